@@ -1,0 +1,716 @@
+#include "tlcwrite.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <utility>
+#include <cstring>
+#include <ctime>
+
+#include "celltable.h"
+#include "host.h"
+#include "mainsetup.h"
+#include "namecheck.h"
+#include "store.h"
+
+TlcWriteState TlcWrite;
+
+namespace {
+
+void Flush() {
+  if (!TlcWrite.open || !TlcWrite.out.f) return;
+  if (TlcWrite.used && fwrite(TlcWrite.buf, 1, TlcWrite.used, TlcWrite.out.f) != TlcWrite.used) TlcWrite.ioError = 1;
+  TlcWrite.used = 0;
+}
+
+void Put(const char* s, size_t n) {
+  while (n) {
+    if (TlcWrite.used == sizeof TlcWrite.buf) Flush();
+    if (!TlcWrite.open) return;
+    size_t room = sizeof TlcWrite.buf - TlcWrite.used;
+    size_t k = n < room ? n : room;
+    memcpy(TlcWrite.buf + TlcWrite.used, s, k);
+    TlcWrite.used += k;
+    s += k;
+    n -= k;
+  }
+}
+
+void Puts(const char* s) { Put(s, strlen(s)); }
+
+void PutInt(int64_t v) {
+  char tmp[24];
+  char* e = tmp + sizeof tmp;
+  char* p = e;
+  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  Put(p, static_cast<size_t>(e - p));
+}
+
+// Integers separated by single blanks, then a newline.
+void PutInts(const int64_t* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (i) Put(" ", 1);
+    PutInt(v[i]);
+  }
+  Put("\n", 1);
+}
+
+void Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Printf(const char* fmt, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  Put(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
+}
+
+bool OldForm() { return MainSetup.writeOldTlc == 1; }
+
+void Open(char tag) {
+  char s[5];
+  if (OldForm()) {
+    s[0] = '=';
+    s[1] = tag;
+    s[2] = '\n';
+    Put(s, 3);
+  } else {
+    s[0] = '<';
+    s[1] = tag;
+    s[2] = '>';
+    s[3] = '\n';
+    Put(s, 4);
+  }
+}
+
+void Close(char tag) {
+  if (OldForm()) return;
+  char s[5] = {'<', '/', tag, '>', '\n'};
+  Put(s, 5);
+}
+
+void PutLine(const char* s) {
+  Puts(s);
+  Put("\n", 1);
+}
+
+// A name or text line: bytes that would end or blur the line are replaced.
+void PutTextLine(const char* s) {
+  char clean[TLC_LINE_LIMIT + 1];
+  size_t n = 0;
+  for (; s[n] && n < TLC_LINE_LIMIT; ++n) {
+    unsigned char c = static_cast<unsigned char>(s[n]);
+    clean[n] = c < 0x20 ? '_' : static_cast<char>(c);
+  }
+  clean[n] = 0;
+  PutLine(clean);
+}
+
+int BeginFile(const char* path) {
+  TlcWrite.ioError = 0;
+  TlcWrite.used = 0;
+  TlcWrite.open = SafeWriteOpen(&TlcWrite.out, path);
+  return TlcWrite.open;
+}
+
+int EndFile() {
+  if (!TlcWrite.open) return 1;
+  Flush();
+  int ok = SafeWriteCommit(&TlcWrite.out, TlcWrite.ioError);
+  TlcWrite.open = 0;
+  TlcWrite.used = 0;
+  return ok ? 0 : 1;
+}
+
+void Fail(const char* fmt, const char* arg) {
+  char msg[400];
+  snprintf(msg, sizeof msg, fmt, arg);
+  HostError(msg);
+  TlcWrite.lastWriteFailed = 1;
+}
+
+int ScaleInt() {
+  double s = MainSetup.scale;
+  return (s >= 1 && s < 2147483647.0) ? static_cast<int>(s) : 1;
+}
+
+double Scale() { return MainSetup.scale > 0 ? MainSetup.scale : 1.0; }
+
+// The points of path index into TlcRec.path; 0 when the chain holds more
+// than the editor's limit.
+int PathPoints(int32_t index, int32_t* count) {
+  const int32_t* p = StorePathRec(index);
+  int n = 0;
+  int32_t v = p ? p[2] : 0;
+  for (int32_t steps = 0; v > 0 && steps < Store.vertexCount; ++steps) {
+    const int32_t* r = StoreVertexRec(v);
+    if (!r) break;
+    if (n == TLC_PATH_MAX) {
+      *count = n + 1;
+      return 0;
+    }
+    TlcRec.path.x[n] = r[1];
+    TlcRec.path.y[n] = r[2];
+    ++n;
+    v = r[3];
+  }
+  *count = n;
+  return 1;
+}
+
+bool IsText(const int32_t* p) { return p[0] <= 0; }
+
+int Orient(int32_t word) { return static_cast<int>((static_cast<uint32_t>(word) >> ORIENT_SHIFT) & ORIENT_MASK); }
+
+// Fills TlcRec.text from text path index, shifted by (dx, dy).
+void TextOf(int32_t index, int64_t dx, int64_t dy) {
+  const int32_t* p = StorePathRec(index);
+  const int32_t* v = StoreVertexRec(p[2]);
+  TlcTextRec& t = TlcRec.text;
+  t.layer = p[0] & FLAG_LAYER_MASK;
+  t.size = p[1];
+  t.o = Orient(p[0]);
+  t.x = static_cast<int32_t>((v ? v[1] : 0) + dx);
+  t.y = static_cast<int32_t>((v ? v[2] : 0) + dy);
+  int n = StoreTextGet(index, t.text, sizeof t.text);
+  t.nv = TextVertexCount(n);
+}
+
+// Checks made before a file is touched, so that a cell is never half
+// written: every instance names a cell and every path fits the limit.
+int CheckObjects(const char* cellName, bool instances, bool selectedOnly) {
+  if (instances) {
+    for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+      const int32_t* c = StoreCellRec(0, i);
+      if (!c || (selectedOnly && !(c[0] & INST_SELECTED))) continue;
+      if (!CellNameOf(c[0] & INST_CELL_MASK)) {
+        Fail("Instance of an Unknown Cell in %s ... Cell not Saved", cellName);
+        return 0;
+      }
+    }
+  }
+  for (int32_t i = 1; i <= Store.pathCount; ++i) {
+    const int32_t* p = StorePathRec(i);
+    if (!p || IsText(p) || (selectedOnly && !(p[0] & PATH_SELECTED))) continue;
+    int32_t n;
+    if (!PathPoints(i, &n)) {
+      char msg[200];
+      snprintf(msg, sizeof msg, "Path Vertex Count of %d exceeds Limit of %d ... %.40s not Saved", n, TLC_PATH_MAX,
+               cellName);
+      HostError(msg);
+      TlcWrite.lastWriteFailed = 1;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void ScriptNumber(double v) { Printf("%g", v); }
+
+// An old-form text stands bare on its line, so a text that tidying would
+// change, or that would read as a record's opening or as wrapped, is
+// wrapped as in the new form; every reader takes the wrapping in both forms.
+bool NeedsWrap(const char* text) {
+  size_t n = strlen(text);
+  if (n == 0) return false;
+  unsigned char last = static_cast<unsigned char>(text[n - 1]);
+  if (text[0] == ' ' || text[0] == '\t' || last < '!' || last > '~') return true;
+  if (strncmp(text, "<![CDATA[", 9) == 0) return true;
+  return text[0] == '<' && TlcTagOf(text) != TLC_TAG_NONE;
+}
+
+}  // namespace
+
+void TlcWriteReset() {
+  if (TlcWrite.open) {
+    SafeWriteCommit(&TlcWrite.out, 1);
+    TlcWrite.open = 0;
+  }
+  memset(&TlcWrite, 0, sizeof TlcWrite);
+}
+
+void TlcNow(char date[TLC_DATE_MAX + 1], char tm[TLC_DATE_MAX + 1]) {
+  if (TlcWrite.fixedDate[0] && TlcWrite.fixedTime[0]) {
+    snprintf(date, TLC_DATE_MAX + 1, "%s", TlcWrite.fixedDate);
+    snprintf(tm, TLC_DATE_MAX + 1, "%s", TlcWrite.fixedTime);
+    return;
+  }
+  time_t now = time(nullptr);
+  struct tm* lt = localtime(&now);
+  if (!lt) {
+    snprintf(date, TLC_DATE_MAX + 1, "01/01/00");
+    snprintf(tm, TLC_DATE_MAX + 1, "00:00:00");
+    return;
+  }
+  auto two = [](int v) { return static_cast<unsigned>(((v % 100) + 100) % 100); };
+  snprintf(date, TLC_DATE_MAX + 1, "%02u/%02u/%02u", two(lt->tm_mon + 1), two(lt->tm_mday), two(lt->tm_year));
+  snprintf(tm, TLC_DATE_MAX + 1, "%02u:%02u:%02u", two(lt->tm_hour), two(lt->tm_min), two(lt->tm_sec));
+}
+
+void TlcPathTidy(char* path) {
+  if (!path || !path[0]) return;
+  if (isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+    path[0] = static_cast<char>(toupper(static_cast<unsigned char>(path[0])));
+    if (path[2] == 0) {
+      path[2] = '\\';
+      path[3] = 0;
+    }
+  }
+  for (char* p = path; *p; ++p)
+    if (*p == '\\' && p[1]) p[1] = static_cast<char>(toupper(static_cast<unsigned char>(p[1])));
+}
+
+int TlcCreate(const char* folder, const char* name) {
+  TlcWrite.lastWriteFailed = 0;
+  char path[400];
+  int n = snprintf(path, sizeof path, "%s%s.tlc", folder ? folder : "", name ? name : "");
+  if (!name || !name[0] || n < 0 || static_cast<size_t>(n) >= sizeof path) {
+    TlcWrite.lastWriteFailed = 1;
+    return 0;
+  }
+  TlcPathTidy(path);
+  if (!BeginFile(path)) {
+    Fail("Unable to Write %s TLC File", path);
+    return 0;
+  }
+  if (!OldForm()) Puts("<?xml version=\"1.0\"?>\n<TLC>\n");
+  return 1;
+}
+
+int TlcFinish() {
+  if (!TlcWrite.open) return 1;
+  if (!OldForm()) Puts("</TLC>\n");
+  int r = EndFile();
+  if (r) TlcWrite.lastWriteFailed = 1;
+  return r;
+}
+
+void TlcWriteHeader() {
+  const TlcHeaderRec& h = TlcRec.hdr;
+  Open('H');
+  PutTextLine(h.name);
+  PutTextLine(h.version1);
+  PutTextLine(h.version2);
+  Printf("%.*g\n", 9, h.scale);
+  PutTextLine(h.unit);
+  PutTextLine(h.date);
+  PutTextLine(h.time);
+  int64_t a[5] = {h.rank, h.l, h.b, h.r, h.t};
+  PutInts(a, 5);
+  int64_t c[4] = {h.nb, h.np, h.nv, h.nc};
+  PutInts(c, 4);
+  Close('H');
+}
+
+void TlcWriteLayers() {
+  Open('L');
+  PutInt(MainSetup.layerCount);
+  Put("\n", 1);
+  for (int i = 0; i < MainSetup.layerCount && i < LAYER_MAX; ++i) {
+    char name[9];
+    TlcCopyCut(name, MainSetup.layers[i].name, 8, 0);
+    Puts(name);
+    Put(" ", 1);
+    PutInt(MainSetup.layers[i].number & 0x1FF);
+    Put("\n", 1);
+  }
+  Close('L');
+}
+
+void TlcWriteCellRec() {
+  const TlcCellRec& c = TlcRec.cel;
+  Open('C');
+  PutTextLine(c.name);
+  int64_t v[4] = {c.o, c.x, c.y, c.r};
+  PutInts(v, 4);
+  Close('C');
+}
+
+void TlcWriteBox() {
+  TlcBoxRec& b = TlcRec.box;
+  if (b.l > b.r) std::swap(b.l, b.r);
+  if (b.b > b.t) std::swap(b.b, b.t);
+  Open('B');
+  int64_t v[5] = {b.layer, b.l, b.b, b.r, b.t};
+  PutInts(v, 5);
+  Close('B');
+}
+
+void TlcWritePath() {
+  const TlcPathRec& p = TlcRec.path;
+  int n = p.nv < 0 ? 0 : p.nv > TLC_PATH_MAX ? TLC_PATH_MAX : p.nv;
+  Open('P');
+  int64_t v[3] = {p.layer, p.width, n};
+  PutInts(v, 3);
+  for (int i = 0; i < n; ++i) {
+    PutInt(p.x[i]);
+    Put(" ", 1);
+    PutInt(p.y[i]);
+    Put(" ", 1);
+    if (i % 5 == 4 || i == n - 1) Put("\n", 1);
+  }
+  Close('P');
+}
+
+void TlcWriteText() {
+  const TlcTextRec& t = TlcRec.text;
+  Open('T');
+  int64_t v[4] = {t.layer, t.size, t.nv, t.o};
+  PutInts(v, 4);
+  int64_t xy[2] = {t.x, t.y};
+  PutInts(xy, 2);
+  char line[TLC_TEXT_MAX + 16];
+  if (OldForm() && !NeedsWrap(t.text))
+    snprintf(line, sizeof line, "%s", t.text);
+  else
+    snprintf(line, sizeof line, "<![CDATA[%s]]>", t.text);
+  PutTextLine(line);
+  Close('T');
+}
+
+void TlcWriteMissing(const char* name) {
+  TlcTextRec& t = TlcRec.text;
+  int layer = MainSetup.mctLayer;
+  t.layer = (layer >= 1 && layer <= LAYER_MAX) ? layer : LAYER_MAX;
+  t.size = ScaleInt();
+  t.o = 0;
+  t.x = TlcRec.cel.x;
+  t.y = TlcRec.cel.y;
+  snprintf(t.text, sizeof t.text, "<<%.32s>>", name ? name : "");
+  t.nv = TextVertexCount(static_cast<int>(strlen(t.text)));
+  TlcWriteText();
+}
+
+void TlcWriteMissingHeader(const char* name) {
+  TlcHeaderRec& h = TlcRec.hdr;
+  TlcCopyCut(h.name, name, TLC_NAME_MAX, 1);
+  snprintf(h.version1, sizeof h.version1, "%s", TLC_VERSION);
+  snprintf(h.version2, sizeof h.version2, "%s", TLC_VERSION);
+  h.scale = MainSetup.scale;
+  TlcCopyCut(h.unit, MainSetup.physunit, TLC_VERSION_MAX, 0);
+  TlcNow(h.date, h.time);
+  char text[48];
+  snprintf(text, sizeof text, "<<%.32s>>", name ? name : "");
+  int64_t len = static_cast<int64_t>(strlen(text));
+  int64_t size = ScaleInt();
+  h.rank = 1;
+  h.l = h.b = 0;
+  h.r = static_cast<int32_t>(TlcRec.cel.x + len * size / 3 * 2);
+  h.t = static_cast<int32_t>(TlcRec.cel.y + size);
+  h.nb = 0;
+  h.np = 1;
+  h.nv = TextVertexCount(static_cast<int>(len));
+  h.nc = 0;
+  TlcWriteHeader();
+}
+
+int TlcWriteCell(const char* stem, const char* cellName) {
+  for (int& c : TlcWrite.scriptCounts) c = 0;
+  TlcWrite.lastWriteFailed = 0;
+  bool script = TlcWrite.scriptFlag != 0;
+  TlcWrite.scriptFlag = 0;
+  if (!cellName || !cellName[0] || !stem || !stem[0]) {
+    TlcWrite.lastWriteFailed = 1;
+    return 1;
+  }
+  const CellEntry* e = CellEntryOf(CellFind(cellName));
+  if (!e) {
+    Fail("Cell %s is not in the Cell Table ... Cell not Saved", cellName);
+    return 1;
+  }
+  // The rank is bits 0-4 of the rank word; Organize may keep more above.
+  int rank = e->rank & 0x1F;
+  if (rank == 0) rank = 1;
+  if (rank > 24) {
+    Fail("Rank of %s is outside 1..24 ... Cell not Saved", cellName);
+    return 1;
+  }
+  if (!CheckObjects(cellName, rank > 1, false)) return 1;
+  char path[400];
+  int n = snprintf(path, sizeof path, "%s%s", stem, script ? ".txt" : ".tlc");
+  if (n < 0 || static_cast<size_t>(n) >= sizeof path) {
+    TlcWrite.lastWriteFailed = 1;
+    return 1;
+  }
+  TlcPathTidy(path);
+  if (!BeginFile(path)) {
+    Fail("Unable to Write %s File", path);
+    return 1;
+  }
+  char date[TLC_DATE_MAX + 1], tm[TLC_DATE_MAX + 1];
+  TlcNow(date, tm);
+  double s = Scale();
+  if (script) {
+    Printf("*** Script for %s (%d)  %s  %s  %s\n", e->name, rank, TLC_VERSION, date, tm);
+  } else {
+    if (!OldForm()) Puts("<?xml version=\"1.0\"?>\n<TLC>\n");
+    TlcWriteLayers();
+    TlcHeaderRec& h = TlcRec.hdr;
+    TlcCopyCut(h.name, cellName, TLC_NAME_MAX, 1);
+    snprintf(h.version1, sizeof h.version1, "%s", TLC_VERSION);
+    snprintf(h.version2, sizeof h.version2, "%s", TLC_VERSION);
+    h.scale = MainSetup.scale;
+    TlcCopyCut(h.unit, MainSetup.physunit, TLC_VERSION_MAX, 0);
+    snprintf(h.date, sizeof h.date, "%s", date);
+    snprintf(h.time, sizeof h.time, "%s", tm);
+    h.rank = rank;
+    h.l = e->l;
+    h.b = e->b;
+    h.r = e->r;
+    h.t = e->t;
+    h.nb = e->nb;
+    h.np = e->np;
+    h.nv = e->nv;
+    h.nc = e->nc;
+    TlcWriteHeader();
+  }
+  if (rank > 1) {
+    for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+      const int32_t* c = StoreCellRec(0, i);
+      if (!c) continue;
+      const char* name = CellNameOf(c[0] & INST_CELL_MASK);
+      if (script) {
+        Printf("\n*cell%d\nobj %s\nadd ", ++TlcWrite.scriptCounts[0], name);
+        ScriptNumber(c[1] / s);
+        Put(" ", 1);
+        ScriptNumber(c[2] / s);
+        Printf(" %d\n", Orient(c[0]));
+        continue;
+      }
+      TlcCellRec& r = TlcRec.cel;
+      TlcCopyCut(r.name, name, TLC_NAME_MAX, 0);
+      r.o = Orient(c[0]);
+      r.x = c[1];
+      r.y = c[2];
+      r.r = (c[0] & INST_OUTLINE) ? 1 : 0;
+      TlcWriteCellRec();
+    }
+  }
+  for (int32_t i = 1; i <= Store.boxCount; ++i) {
+    const int32_t* q = StoreBoxRec(i);
+    if (!q) continue;
+    if (script) {
+      Printf("\n*box%d\nobj b\nlayr %d\nadd %g %g %g %g\n", ++TlcWrite.scriptCounts[1], q[0] & FLAG_LAYER_MASK,
+             q[1] / s, q[2] / s, q[3] / s, q[4] / s);
+      continue;
+    }
+    TlcBoxRec& b = TlcRec.box;
+    b.layer = q[0] & FLAG_LAYER_MASK;
+    b.l = q[1];
+    b.b = q[2];
+    b.r = q[3];
+    b.t = q[4];
+    TlcWriteBox();
+  }
+  for (int32_t i = 1; i <= Store.pathCount; ++i) {
+    const int32_t* p = StorePathRec(i);
+    if (!p) continue;
+    if (IsText(p)) {
+      TextOf(i, 0, 0);
+      const TlcTextRec& t = TlcRec.text;
+      if (script)
+        Printf("\n*text%d\ntlyr %d\ntsiz %g\ntext %g %g %s\n", ++TlcWrite.scriptCounts[3], t.layer, t.size / s,
+               t.x / s, t.y / s, t.text);
+      else
+        TlcWriteText();
+      continue;
+    }
+    int32_t count;
+    PathPoints(i, &count);
+    // A path left without points (a load stopped at the vertex limit) has
+    // nothing to write and no record that could be read back.
+    if (count == 0) continue;
+    TlcPathRec& q = TlcRec.path;
+    q.layer = p[0] & FLAG_LAYER_MASK;
+    q.width = p[1];
+    q.nv = count;
+    if (script) {
+      Printf("\n*path%d\nobj p\nlayr %d\nwdth %g\n", ++TlcWrite.scriptCounts[2], q.layer, q.width / s);
+      for (int k = 0; k < count; ++k) Printf("add %g %g\n", q.x[k] / s, q.y[k] / s);
+      Puts("aput\n");
+      continue;
+    }
+    TlcWritePath();
+  }
+  if (script)
+    Puts("\nfit\n");
+  else if (!OldForm())
+    Puts("</TLC>\n");
+  if (EndFile() != 0) {
+    TlcWrite.lastWriteFailed = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int CopyWrite(const char* cellName) {
+  TlcWrite.lastWriteFailed = 0;
+  if (!cellName || !cellName[0]) {
+    TlcWrite.lastWriteFailed = 1;
+    return 1;
+  }
+  if (CellNameCheck(cellName, 0) != 0) {
+    TlcWrite.lastWriteFailed = 1;
+    return 1;
+  }
+  double s = MainSetup.scale;
+  double fx = TlcWrite.copyDx * s, fy = TlcWrite.copyDy * s;
+  if (!(fx > -4.0 * TLC_COORD_MAX && fx < 4.0 * TLC_COORD_MAX && fy > -4.0 * TLC_COORD_MAX && fy < 4.0 * TLC_COORD_MAX)) {
+    Fail("Copy Offset out of Range ... %s not Written", cellName);
+    return 1;
+  }
+  int64_t dx = static_cast<int64_t>(fx), dy = static_cast<int64_t>(fy);
+  int cell = CellFind(cellName);
+  int rank = 1;
+  if (cell) {
+    rank = CellTable.cells[cell].rank & 0x1F;
+  } else {
+    for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+      const int32_t* c = StoreCellRec(0, i);
+      if (!c || !(c[0] & INST_SELECTED)) continue;
+      const CellEntry* e = CellEntryOf(c[0] & INST_CELL_MASK);
+      int r = e ? (e->rank & 0x1F) + 1 : 1;
+      if (r > rank) rank = r;
+    }
+  }
+  if (rank < 1 || rank > 24) {
+    Fail("Rank of %s would be outside 1..24 ... Copy not Written", cellName);
+    return 1;
+  }
+  if (!CheckObjects(cellName, true, true)) return 1;
+  // Every shifted coordinate must stay in the drawing's range.
+  auto inRange = [&](int64_t x, int64_t y) {
+    return x + dx >= -TLC_COORD_MAX && x + dx <= TLC_COORD_MAX && y + dy >= -TLC_COORD_MAX && y + dy <= TLC_COORD_MAX;
+  };
+  bool range = true;
+  for (int32_t i = 1; i <= Store.boxCount && range; ++i) {
+    const int32_t* q = StoreBoxRec(i);
+    if (q && (q[0] & BOX_SEL_ALL)) range = inRange(q[1], q[2]) && inRange(q[3], q[4]);
+  }
+  for (int32_t i = 1; i <= Store.pathCount && range; ++i) {
+    const int32_t* p = StorePathRec(i);
+    if (!p || !(p[0] & PATH_SELECTED)) continue;
+    int32_t v = p[2];
+    for (int32_t steps = 0; v > 0 && steps < Store.vertexCount && range; ++steps) {
+      const int32_t* r = StoreVertexRec(v);
+      if (!r) break;
+      if (!(static_cast<uint32_t>(r[0]) & VERTEX_CHAR)) range = inRange(r[1], r[2]);
+      v = r[3];
+    }
+  }
+  for (int32_t i = 1; i <= Store.instCount[0] && range; ++i) {
+    const int32_t* c = StoreCellRec(0, i);
+    if (c && (c[0] & INST_SELECTED)) range = inRange(c[1], c[2]);
+  }
+  if (!range) {
+    Fail("Copy Offset Moves Objects out of Range ... %s not Written", cellName);
+    return 1;
+  }
+  char path[64];
+  snprintf(path, sizeof path, "%s.tlc", cellName);
+  TlcPathTidy(path);
+  if (!BeginFile(path)) {
+    Fail("Unable to Write %s File", path);
+    return 1;
+  }
+  if (cell) {
+    // Appending: the old records come first, copied into the scratch file.
+    FILE* old = fopen(path, "rb");
+    if (old) {
+      char chunk[8192];
+      size_t got;
+      while ((got = fread(chunk, 1, sizeof chunk, old)) > 0) Put(chunk, got);
+      if (ferror(old)) TlcWrite.ioError = 1;
+      fclose(old);
+    }
+  } else {
+    if (!OldForm()) Puts("<?xml version=\"1.0\"?>\n<TLC>\n");
+    TlcWriteLayers();
+  }
+  int32_t nc = 0, nb = 0, np = 0;
+  int64_t nv = 0;
+  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+    const int32_t* c = StoreCellRec(0, i);
+    if (!c || !(c[0] & INST_SELECTED)) continue;
+    int number = c[0] & INST_CELL_MASK;
+    const CellEntry* e = CellEntryOf(number);
+    if (e && (e->rank & 0x1F) >= rank) continue;
+    TlcCellRec& r = TlcRec.cel;
+    TlcCopyCut(r.name, CellNameOf(number), TLC_NAME_MAX, 0);
+    r.o = Orient(c[0]);
+    r.x = static_cast<int32_t>(c[1] + dx);
+    r.y = static_cast<int32_t>(c[2] + dy);
+    r.r = (c[0] & INST_OUTLINE) ? 1 : 0;
+    TlcWriteCellRec();
+    ++nc;
+  }
+  for (int32_t i = 1; i <= Store.boxCount; ++i) {
+    const int32_t* q = StoreBoxRec(i);
+    if (!q || !(q[0] & BOX_SEL_ALL)) continue;
+    TlcBoxRec& b = TlcRec.box;
+    b.layer = q[0] & FLAG_LAYER_MASK;
+    b.l = static_cast<int32_t>(q[1] + dx);
+    b.b = static_cast<int32_t>(q[2] + dy);
+    b.r = static_cast<int32_t>(q[3] + dx);
+    b.t = static_cast<int32_t>(q[4] + dy);
+    TlcWriteBox();
+    ++nb;
+  }
+  for (int32_t i = 1; i <= Store.pathCount; ++i) {
+    const int32_t* p = StorePathRec(i);
+    if (!p || !(p[0] & PATH_SELECTED)) continue;
+    ++np;
+    if (IsText(p)) {
+      TextOf(i, dx, dy);
+      TlcWriteText();
+      nv += TlcRec.text.nv;
+      continue;
+    }
+    int32_t count;
+    PathPoints(i, &count);
+    if (count == 0) {
+      --np;
+      continue;
+    }
+    TlcPathRec& q = TlcRec.path;
+    q.layer = p[0] & FLAG_LAYER_MASK;
+    q.width = p[1];
+    q.nv = count;
+    for (int k = 0; k < count; ++k) {
+      q.x[k] = static_cast<int32_t>(q.x[k] + dx);
+      q.y[k] = static_cast<int32_t>(q.y[k] + dy);
+    }
+    TlcWritePath();
+    nv += count;
+  }
+  if (!cell) {
+    TlcHeaderRec& h = TlcRec.hdr;
+    TlcCopyCut(h.name, cellName, TLC_NAME_MAX, 1);
+    snprintf(h.version1, sizeof h.version1, "%s", TLC_VERSION);
+    snprintf(h.version2, sizeof h.version2, "%s", TLC_VERSION);
+    h.scale = MainSetup.scale;
+    TlcCopyCut(h.unit, MainSetup.physunit, TLC_VERSION_MAX, 0);
+    TlcNow(h.date, h.time);
+    h.rank = rank;
+    h.l = 0;
+    h.b = 0;
+    h.r = 1;
+    h.t = 0;
+    h.nb = nb;
+    h.np = np;
+    h.nv = static_cast<int32_t>(nv > INT32_MAX ? INT32_MAX : nv);
+    h.nc = nc;
+    TlcWriteHeader();
+  }
+  if (!OldForm()) Puts("</TLC>\n");
+  if (EndFile() != 0) {
+    TlcWrite.lastWriteFailed = 1;
+    return 1;
+  }
+  return 0;
+}
