@@ -1,0 +1,611 @@
+// Compile of whole hierarchies into the circuit file, the node list file
+// and the log, checked against hand-checked files and by outside tools.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <regex>
+#include <string>
+
+#include "ckt_compile.h"
+#include "ckt_extract.h"
+#include "ckt_load.h"
+#include "ckt_support.h"
+
+namespace {
+
+using namespace ckttest;
+namespace fs = std::filesystem;
+
+std::string Source() {
+  const char* src = getenv("QUIL_SOURCE");
+  return src ? src : "../..";
+}
+std::string Fixture() { return Source() + "/tests/fixtures/circuit/netlist/"; }
+std::string Expected() { return Source() + "/tests/fixtures/circuit/netlist_expected/"; }
+
+std::string ReadAll(const std::string& path) {
+  std::string s;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+void WriteAll(const std::string& path, const std::string& s) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(s.data(), 1, s.size(), f);
+  fclose(f);
+}
+
+// Dates, times and the compile time of a run differ from run to run.
+std::string Mask(std::string s) {
+  s = std::regex_replace(s, std::regex("\r"), "");
+  s = std::regex_replace(s, std::regex("[0-9][0-9]/[0-9][0-9]/[0-9][0-9]"), "MM/DD/YY");
+  s = std::regex_replace(s, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"), "HH:MM:SS");
+  s = std::regex_replace(s, std::regex("Final Compile Time: [0-9]+ hr [0-9]+ min [0-9]+ sec"),
+                         "Final Compile Time: T");
+  return s;
+}
+
+// A copy of the fixture drawing, compiled with its own settings.
+struct Compiled {
+  std::string folder;
+  int result = -1;
+  std::string cir, nod, log;
+  explicit Compiled(const char* cell, void (*tweak)() = nullptr, void (*edit)(const std::string&) = nullptr) {
+    char tmpl[] = "/tmp/ckt_netlist_XXXXXX";
+    folder = std::string(mkdtemp(tmpl)) + "/";
+    for (const auto& e : fs::directory_iterator(Fixture()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), folder + e.path().filename().string());
+    if (edit) edit(folder);
+    snprintf(g_store->folder, sizeof g_store->folder, "%s", folder.c_str());
+    EXPECT_EQ(CrfRead(), 0);
+    UsfRead((folder + "QuilCkt.usf").c_str());
+    SetValue(GRP_MAIN, S_CFN, cell);
+    if (tweak) tweak();
+    for (int g = 0; g < CKT_GROUPS; g++) SetupApply(g, 0);
+    CompileReset();
+    result = CompileRun();
+    CompileFinish(result, 1);
+    cir = ReadAll(folder + cell + ".cir");
+    nod = ReadAll(folder + cell + ".nod");
+    log = ReadAll(folder + g_set.val[GRP_MAIN][S_WR2]);
+  }
+  ~Compiled() { fs::remove_all(folder); }
+};
+
+// Each file equals its hand-checked copy; QUIL_UPDATE_EXPECTED=1 writes
+// the copies anew (to be read through before they are committed).
+void Golden(const std::string& name, const std::string& text) {
+  std::string path = Expected() + name;
+  if (getenv("QUIL_UPDATE_EXPECTED")) WriteAll(path, Mask(text));
+  EXPECT_EQ(Mask(text), ReadAll(path)) << name;
+}
+
+TEST(CktNetlist, CompilesToTheHandCheckedFiles) {
+  for (const char* cell : {"INV", "NAND2", "CHAIN3"}) {
+    SCOPED_TRACE(cell);
+    Engine e;
+    Compiled c(cell);
+    EXPECT_EQ(c.result, 1);
+    EXPECT_EQ(g_cktRun.errCount, 0);
+    EXPECT_TRUE(e.rec->messages.empty()) << e.rec->messages.front().text;
+    Golden(std::string(cell) + ".cir", c.cir);
+    Golden(std::string(cell) + ".nod", c.nod);
+    Golden(std::string(cell) + ".log", c.log);
+  }
+}
+
+// Output of a shell command (stdout and stderr); its exit status in *rc.
+std::string Shell(const std::string& cmd, int* rc) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) {
+    *rc = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  *rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+bool Have(const char* tool) {
+  int rc;
+  Shell(std::string("command -v ") + tool, &rc);
+  return rc == 0;
+}
+
+// v(out) against the input sweep of ngspice's printed DC table.
+std::map<int, double> DcTable(const std::string& out) {
+  std::map<int, double> v;
+  std::regex row("^[0-9]+\\t([-+0-9.e]+)\\t([-+0-9.e]+)");
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    std::smatch m;
+    if (std::regex_search(line, m, row)) v[(int)lround(std::stod(m[1]) * 10)] = std::stod(m[2]);
+    start = end + 1;
+  }
+  return v;
+}
+
+// The extracted netlists simulate: an inverter and an odd chain invert, an
+// even chain does not. Models and supplies come from the header file, the
+// sweep from the footer file.
+TEST(CktNetlist, NgspiceSimulatesTheExtractedCircuits) {
+  if (!Have("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  const double vdd = 3.3;
+  struct Case {
+    const char* cell;
+    bool inverts;
+  } cases[] = {{"INV", true}, {"CHAIN3", true}, {"CHAIN2", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.cell);
+    Engine e;
+    Compiled c(k.cell);
+    ASSERT_EQ(c.result, 1);
+    int rc;
+    std::string out = Shell("cd " + c.folder + " && timeout 60 ngspice -b " + k.cell + ".cir", &rc);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+    std::map<int, double> v = DcTable(out);
+    ASSERT_EQ(v.size(), 34u) << out;
+    double low = v[0], high = v[33];
+    if (k.inverts) {
+      EXPECT_GT(low, 0.9 * vdd);
+      EXPECT_LT(high, 0.1 * vdd);
+    } else {
+      EXPECT_LT(low, 0.1 * vdd);
+      EXPECT_GT(high, 0.9 * vdd);
+    }
+  }
+}
+
+// The inverter subcircuit extracted from the chain matches a hand-written
+// netlist in netgen's compare; a reference with gate and drain swapped
+// does not.
+TEST(CktNetlist, NetgenMatchesTheExtractedInverter) {
+  if (!Have("netgen-lvs")) GTEST_SKIP() << "netgen-lvs is not installed";
+  Engine e;
+  Compiled c("CHAIN3");
+  ASSERT_EQ(c.result, 1);
+  std::string ref = Expected() + "inv_ref.sp";
+  WriteAll(c.folder + "bad_ref.sp", std::regex_replace(ReadAll(ref), std::regex("MN1 OUT IN"), "MN1 IN OUT"));
+  struct Case {
+    std::string ref;
+    bool match;
+  } cases[] = {{ref, true}, {c.folder + "bad_ref.sp", false}};
+  for (const Case& k : cases) {
+    int rc;
+    std::string out = Shell("cd " + c.folder + " && timeout 120 netgen-lvs -batch lvs \"CHAIN3.cir INV\" \"" + k.ref +
+                              " INV\" /dev/null comp.out",
+                          &rc);
+    std::string comp = ReadAll(c.folder + "comp.out");
+    bool matched = out.find("Circuits match uniquely.") != std::string::npos;
+    EXPECT_EQ(matched, k.match) << out << comp;
+    if (k.match) {
+      EXPECT_NE(comp.find("Circuits match uniquely."), std::string::npos) << comp;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Replaces text in one file of the copied drawing.
+void Replace(const std::string& path, const std::string& from, const std::string& to) {
+  std::string s = ReadAll(path);
+  size_t at = s.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  s.replace(at, from.size(), to);
+  WriteAll(path, s);
+}
+
+int Seen(const Engine& e, const char* part) { return e.Count(part); }
+
+TEST(CktNetlist, LinesWrapAtColumnHundred) {
+  struct Case {
+    int column, len, result;
+    const char* written;
+  } cases[] = {
+      {60, 40, 100, ""},      // exactly at the limit stays on the line
+      {60, 41, 41, "\n+"},    // past it: a continuation line
+      {100, 1, 0, "\n"},      // a lone newline piece ends the line plainly
+      {0, 100, 100, ""},
+  };
+  Engine e;
+  char tmpl[] = "/tmp/ckt_wrap_XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  for (const Case& k : cases) {
+    g_compile.cir = fdopen(dup(fd), "w+");
+    ASSERT_TRUE(g_compile.cir);
+    g_compile.scriptPass = 0;
+    EXPECT_EQ(CktWrap(k.column, k.len), k.result);
+    fflush(g_compile.cir);
+    fclose(g_compile.cir);
+    g_compile.cir = nullptr;
+    std::string got = ReadAll(tmpl);
+    EXPECT_EQ(got, k.written) << k.column << "+" << k.len;
+    if (ftruncate(fd, 0) != 0) ADD_FAILURE();
+    lseek(fd, 0, SEEK_SET);
+  }
+  close(fd);
+  remove(tmpl);
+}
+
+// Long port names continue on "+" lines; the definition line is followed
+// by one empty line.
+TEST(CktNetlist, ALongPortListContinuesOnPlusLines) {
+  Engine e;
+  Compiled c("INV", nullptr, [](const std::string& f) {
+    const char* names[][2] = {{"[IN]]", "[INPUT_NODE_OF_THE_INVERTER_CELL_A]]"},
+                              {"[OUT]]", "[OUTPUT_NODE_OF_THE_INVERTER_CELL_]]"},
+                              {"[VDD]]", "[POSITIVE_SUPPLY_OF_THE_INVERTER__]]"},
+                              {"[VSS]]", "[NEGATIVE_SUPPLY_OF_THE_INVERTER__]]"}};
+    for (auto& n : names) Replace(f + "INV.tlc", std::string("<![CDATA") + n[0], std::string("<![CDATA") + n[1]);
+  });
+  EXPECT_EQ(c.result, 1);
+  EXPECT_NE(c.cir.find("\n* INV INPUT_NODE_OF_THE_INVERTER_CELL_A OUTPUT_NODE_OF_THE_INVERTER_CELL_\n"
+                       "+ POSITIVE_SUPPLY_OF_THE_INVERTER__ NEGATIVE_SUPPLY_OF_THE_INVERTER__\n\n"
+                       "M1 OUTPUT_NODE_OF_THE_INVERTER_CELL_ INPUT_NODE_OF_THE_INVERTER_CELL_A\n"
+                       "+ NEGATIVE_SUPPLY_OF_THE_INVERTER__ NEGATIVE_SUPPLY_OF_THE_INVERTER__ NMOD L=1u W=2u\n"),
+            std::string::npos)
+      << c.cir;
+}
+
+TEST(CktNetlist, AliasLookup) {
+  char tmpl[] = "/tmp/ckt_paf_XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  WriteAll(tmpl,
+           "NMOS = <NMOD W=2u L=1u>\n"
+           "Multi=<PMOD L=1u\n+ W=4u>\n"
+           "Empty = <>\n"
+           "A_VERY_LONG_ALIAS_NAME_THAT_RUNS_ON_AND_ON_AND_ON_PAST_ANY_BUFFER_THE_READER_KEEPS=<long>\n"
+           "W = <width alias>\n");
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* result;
+  } cases[] = {
+      {"nmos", tmpl, "NMOD W=2u L=1u"},            // names compare without case
+      {"MULTI", tmpl, "PMOD L=1u\n+ W=4u"},       // newlines are kept
+      {"Empty", tmpl, "?"},                        // an empty alias
+      {"W", tmpl, "width alias"},                  // never "W=" inside another entry's brackets
+      {"L", tmpl, "L"},                            // nor "L=": a missing alias is its own name
+      {"PMOD", tmpl, "PMOD"},
+      {"NMOS", "/nonexistent/aliases.paf", "NMOS"},  // a missing file is no error
+      {"A_VERY_LONG_ALIAS_NAME_THAT_RUNS_ON_AND_ON_AND_ON_PAST_ANY_BUFFER_THE_READER_KEEPS", tmpl,
+       "A_VERY_LONG_ALIAS_NAME_THAT_RUNS_ON_AND_ON_AND_ON_PAST_ANY_BUFFER_THE_READER_KEEPS"},
+  };
+  for (const Case& k : cases) EXPECT_STREQ(PafLookup(k.name, k.path), k.result) << k.name;
+  remove(tmpl);
+}
+
+// A block of fewer than two entries is closed too, so the next block does
+// not absorb it.
+TEST(CktNetlist, NodeBlocksAreAlwaysClosed) {
+  Engine e;
+  NodesReset();
+  CompileReset();
+  char tmpl[] = "/tmp/ckt_nod_XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  g_compile.nod = fdopen(fd, "w");
+  g_nodes.devCount = 0;
+  NodWrite(1);
+  g_nodes.dev[0] = CktDevice{1, 0, 0, 2, -3, 0};
+  g_nodes.devCount = 1;
+  NodWrite(1);
+  fclose(g_compile.nod);
+  g_compile.nod = nullptr;
+  EXPECT_EQ(ReadAll(tmpl), "\n::\n\nvn3:0\n ?.2 \n::\n");
+  remove(tmpl);
+}
+
+TEST(CktNetlist, NamesSortWithoutCaseByteByByte) {
+  Engine e;
+  CompileReset();
+  CompileRun();  // allocates the node list; no main cell, so it stops
+  g_cktRun.abortFlag = 0;
+  int32_t dat = Text(L_NODE, 0, 0, "dat_"), Dat = Text(L_NODE, 0, 0, "Dat"), q1 = Text(L_NODE, 0, 0, "q1"),
+          Q = Text(L_NODE, 0, 0, "Q"), Q_ = Text(L_NODE, 0, 0, "Q_");
+  int32_t in[] = {-2, dat, -11, Q_, -1, q1, -10, Dat, Q};
+  DeviceKeysForget();  // names of an earlier store are stale
+  g_compile.nodeCount = 0;
+  for (int32_t n : in) g_compile.nodeList[g_compile.nodeCount++] = n;
+  EXPECT_EQ(SortNodeList(), 0);
+  std::string order;
+  for (int32_t i = 0; i < g_compile.nodeCount; i++) order += std::string(NodeName(g_compile.nodeList[i])) + " ";
+  EXPECT_EQ(order, "Dat dat_ Q q1 Q_ vn1 vn10 vn11 vn2 ");
+}
+
+// Which instance a device text belongs to.
+TEST(CktNetlist, DeviceTextSelection) {
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    const char* texts[4];  // of instances 1..3 and of the cell itself
+  } cases[] = {
+      {"inside one instance", 5, 5, {"T", "?", "?", ""}},
+      {"on an edge of one", 0, 8, {"T", "?", "?", "T"}},  // edges are outside for the cell
+      {"inside two that overlap", 12, 5, {"?", "?", "?", ""}},
+      {"on an origin on a neighbour's edge", 10, 0, {"?", "T", "?", "T"}},
+      {"outside all", 100, 100, {"?", "?", "?", "T"}},
+      {"inside one enclosed by a big one", 45, 5, {"?", "?", "T", ""}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Engine e;
+    CellTableAdd("DEV", 1, 0, 0, 15, 10, 0, 0, 0, 0);
+    CellTableAdd("BIG", 1, 0, 0, 60, 30, 0, 0, 0, 0);
+    CellTableAdd("TOP", 2, 0, 0, 200, 200, 0, 0, 0, 3);
+    TlcMakeC(0, "DEV", 0, 0, 0, 0);    // 0..15 x 0..10
+    TlcMakeC(0, "DEV", 0, 10, 0, 0);   // 10..25: overlaps the first
+    TlcMakeC(0, "DEV", 0, 40, 0, 0);   // 40..55 x 0..10, inside the fourth
+    TlcMakeC(0, "BIG", 0, 30, -10, 0); // 30..90 x -10..20
+    Text(L_NODE, k.x, k.y, "T");
+    DeviceTextsForget();
+    for (int i = 1; i <= 3; i++) EXPECT_STREQ(DeviceText(L_NODE, i, 4), k.texts[i - 1]) << i;
+    EXPECT_STREQ(DeviceText(L_NODE, 0, 4), k.texts[3]);
+    EXPECT_STREQ(DeviceText(L_NODE, -1, 4), "Lower Cell Number Error");
+  }
+}
+
+// Parameter texts inside one instance join top first; one beginning with
+// "+" starts a new line; without any the cell name stands as its alias.
+TEST(CktNetlist, ParameterTextsJoinTopFirst) {
+  Engine e;
+  CellTableAdd("DEV", 1, 0, 0, 20, 20, 0, 0, 0, 0);
+  TlcMakeC(0, "DEV", 0, 0, 0, 0);
+  TlcMakeC(0, "DEV", 0, 100, 0, 0);
+  Text(L_NODE, 5, 5, "+ W=4u");
+  Text(L_NODE, 5, 15, "PMOD");
+  Text(L_NODE, 5, 10, " L=1u");
+  DeviceTextsForget();
+  EXPECT_STREQ(ParamText(L_NODE, 1, 2), "PMOD L=1u\n+ W=4u");
+  EXPECT_STREQ(ParamText(L_NODE, 2, 2), "@DEV");
+  EXPECT_STREQ(ParamText(L_NODE, 0, 2), "");
+}
+
+// Bad input: each is reported, counted and logged; the log ends with the
+// outcome and the error count.
+TEST(CktNetlist, BadInputIsReportedAndCounted) {
+  struct Case {
+    const char* what;
+    const char* cell;
+    void (*tweak)();
+    void (*edit)(const std::string&);
+    std::vector<int> answers;
+    int result;
+    const char* message;
+    int times;
+    const char* logEnd;
+  } cases[] = {
+      {"a listed cell without its file", "INV", nullptr,
+       [](const std::string& f) { fs::remove(f + "NMOS.tlc"); }, std::vector<int>(20, HOST_IDNO), 1,
+       "Cell NMOS is in the Cell Reference File but its TLC File is Missing", 1, "Errors"},
+      {"a blank in a node name", "INV", nullptr,
+       [](const std::string& f) { Replace(f + "INV.tlc", "[OUT]]", "[MY OUT]]"); }, std::vector<int>(20, HOST_IDNO),
+       1, "Node Name \"MY OUT\" in INV holds a Blank", 1, "0 Warnings  1 Errors"},
+      {"a blank in a device text", "INV", nullptr,
+       [](const std::string& f) { Replace(f + "INV.tlc", "[M1]]", "[M 1]]"); }, std::vector<int>(20, HOST_IDNO),
+       1, "Device Text \"M 1\" in INV holds a Blank", 1, "0 Warnings  1 Errors"},
+      {"an unreadable alias file", "INV", [] { SetValue(GRP_MAIN, S_PAF, "missing.paf"); }, nullptr,
+       std::vector<int>(20, HOST_IDNO), 1, "There is a Possible Incorrect Parameter or Alias for Device Cell", 2,
+       "0 Warnings  2 Errors"},
+      {"a header file that is missing, cancelled", "INV", [] { SetValue(GRP_MAIN, S_HFN, "none.hdr"); }, nullptr,
+       {HOST_IDCANCEL}, 0, "Header File is Missing ... Continue or Cancel", 1, "Aborted ... Files may be Incomplete"},
+      {"a header file that is missing, continued", "INV", [] { SetValue(GRP_MAIN, S_HFN, "none.hdr"); }, nullptr,
+       {HOST_IDOK}, 1, "Header File is Missing ... Continue or Cancel", 1, "0 Warnings  0 Errors"},
+      {"a footer file that is missing", "INV", [] { SetValue(GRP_MAIN, S_FFN, "none.ftr"); }, nullptr,
+       {HOST_IDCANCEL}, 0, "Footer File is Missing ... Continue or Cancel", 1, "Aborted ... Files may be Incomplete"},
+      {"a subcircuit cell without connectors", "CHAIN3", nullptr,
+       [](const std::string& f) {
+         // The connector texts go to a layer the compile does not read.
+         for (int i = 0; i < 4; i++) Replace(f + "INV.tlc", "<T>\n12 ", "<T>\n10 ");
+       },
+       std::vector<int>(20, HOST_IDNO), 1, "Definition Block has no Device or Subcircuit Lines", 1, "Errors"},
+      {"a port on no conductor", "INV", nullptr,
+       [](const std::string& f) { Replace(f + "INV.tlc", "15 20\n<![CDATA[1 IN]]>", "15 100\n<![CDATA[1 IN]]>"); },
+       std::vector<int>(20, HOST_IDNO), 1, "Node Name 1 in INV Definition Line is Unknown", 1, "Errors"},
+      {"pins on layers that are not traced", "INV",
+       [] {
+         SetValue(GRP_TRACE, 0, "5");
+         SetValue(GRP_TRACE, 1, "9");
+       },
+       nullptr, std::vector<int>(40, HOST_IDNO), 1, "Node Name 3 in Device Line for NMOS in INV is Unknown", 1,
+       "Errors"},
+      {"a main cell without lower cells", "NMOS", nullptr, nullptr, {}, 0, "No Lower Cells in Main Cell", 1,
+       "Aborted ... Files may be Incomplete"},
+      {"a main cell not in the drawing", "NOSUCH", nullptr, nullptr, {}, 0, "Cell NOSUCH is Missing ... Can't Continue",
+       1, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Engine e;
+    e.rec->answers.assign(k.answers.begin(), k.answers.end());
+    Compiled c(k.cell, k.tweak, k.edit);
+    EXPECT_EQ(c.result, k.result);
+    EXPECT_EQ(Seen(e, k.message), k.times) << ::testing::PrintToString(HostRecordTexts());
+    if (k.logEnd[0]) {
+      EXPECT_NE(c.log.find(k.logEnd), std::string::npos) << c.log;
+      EXPECT_GT(c.log.size(), 0u);
+    }
+    if (g_cktRun.errCount > 0) {
+      EXPECT_NE(c.log.find("ERROR ... "), std::string::npos);
+      EXPECT_NE(c.log.find(std::to_string(g_cktRun.errCount) + " Errors"), std::string::npos) << c.log;
+    }
+    // A run that stopped never ends its circuit file as a finished one.
+    if (!k.result && !strstr(k.message, "Footer")) {
+      EXPECT_EQ(c.cir.find(".END\n"), std::string::npos);
+    }
+  }
+}
+
+// Connector scripts asked for: the first pass writes no circuit file; with
+// both passes the circuit file is the one of a plain compile.
+TEST(CktNetlist, ScriptPassWithoutScripts) {
+  {
+    Engine e;
+    Compiled c("CHAIN3", [] {
+      SetValue(GRP_MAIN, S_WAR, "Y");
+      SetValue(GRP_MAIN, S_CSO, "Y");
+    });
+    EXPECT_EQ(c.result, 1);
+    EXPECT_TRUE(c.cir.empty());
+    EXPECT_NE(c.log.find("**** Start of Script Compile ****"), std::string::npos);
+    EXPECT_EQ(c.log.find("**** Start of Spice Compile ****"), std::string::npos);
+    EXPECT_EQ(g_cktRun.errCount, 0);
+  }
+  {
+    Engine e;
+    Compiled c("CHAIN3", [] { SetValue(GRP_MAIN, S_WAR, "Y"); });
+    EXPECT_EQ(c.result, 1);
+    EXPECT_EQ(Mask(c.cir), ReadAll(Expected() + "CHAIN3.cir"));
+    EXPECT_EQ(Mask(c.nod), ReadAll(Expected() + "CHAIN3.nod"));
+    // The main cell waits for the Spice pass.
+    size_t script = c.log.find("Start of Script Compile"), spice = c.log.find("Start of Spice Compile");
+    ASSERT_NE(spice, std::string::npos);
+    EXPECT_EQ(c.log.substr(script, spice - script).find("Compiling CHAIN3"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two instances that share a device text keep their pins together, each on
+// its own complete device line, and sort after the instances of a smaller
+// text; the node list orders by name, device text and pin.
+TEST(CktNetlist, SharedDeviceTextsKeepEachInstanceWhole) {
+  Engine e;
+  Compiled c("NAND2", nullptr, [](const std::string& f) {
+    Replace(f + "NAND2.tlc", "[M1]]", "[Z9]]");
+    Replace(f + "NAND2.tlc", "[M2]]", "[Z9]]");
+  });
+  EXPECT_EQ(c.result, 1);
+  EXPECT_NE(c.cir.find("M3 OUT A VDD VDD PMOD L=1u W=4u\n"
+                       "M4 OUT B VDD VDD PMOD L=1u\n+ W=4u\n"
+                       "Z9 vn1 A VSS VSS NMOD L=1u W=2u\n"
+                       "Z9 OUT B vn1 vn1 NMOD L=1u W=2u\n"),
+            std::string::npos)
+      << c.cir;
+  EXPECT_NE(c.nod.find("vn1:0\n Z9.1  Z9.3  Z9.4 \n"), std::string::npos) << c.nod;
+}
+
+}  // namespace
+
+#include "../../fixtures/circuit/ckt_fixture.h"
+
+namespace {
+
+// A 30 x 30 array: INV is compiled once, every placement gets its line in
+// name order, and every pin is listed under its node.
+TEST(CktNetlist, ArrayCompilesEveryPlacementOnce) {
+  Engine e;
+  char tmpl[] = "/tmp/ckt_array_XXXXXX";
+  std::string folder = std::string(mkdtemp(tmpl)) + "/";
+  cktfix::Drawing d = cktfix::InverterArray(30);
+  d.Get("INV").Text(12, 2, -3, "MN");  // the PMOS keeps none: a warning each
+  ASSERT_TRUE(d.Write(folder));
+  WriteAll(folder + "a.paf", "NMOS=<NMOD>\nPMOS=<PMOD>\n");
+  snprintf(g_store->folder, sizeof g_store->folder, "%s", folder.c_str());
+  ASSERT_EQ(CrfRead(), 0);
+  StandardTrace();
+  SetValue(GRP_MAIN, S_CFN, "TOP");
+  SetValue(GRP_MAIN, S_PAF, "a.paf");
+  SetValue(GRP_MAIN, S_DVL, "12");
+  SetValue(GRP_MAIN, S_PML, "13");
+  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(g, 0);
+  CompileReset();
+  int r = CompileRun();
+  CompileFinish(r, 1);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(g_cktRun.errCount, 0);
+  EXPECT_EQ(g_cktRun.warnCount, 1);  // INV is compiled once
+  EXPECT_EQ(e.Count("Device Cell PMOS at X=0 Y=0.03 has no Device Text"), 0);  // a list line, no box
+  std::string cir = ReadAll(folder + "TOP.cir"), nod = ReadAll(folder + "TOP.nod");
+  EXPECT_NE(cir.find("\nMN "), std::string::npos);
+  EXPECT_NE(cir.find("\n? "), std::string::npos);
+  size_t subckts = 0, lines = 0;
+  for (size_t at = 0; (at = cir.find("\n.SUBCKT ", at)) != std::string::npos; at++) subckts++;
+  for (size_t at = 0; (at = cir.find("\nX_", at)) != std::string::npos; at++) lines++;
+  EXPECT_EQ(subckts, 1u);
+  EXPECT_EQ(lines, 900u);
+  // Names sort byte by byte without case: digits before the underscore.
+  size_t x1 = cir.find("\nX_1_INV "), x10 = cir.find("\nX_10_INV "), x100 = cir.find("\nX_100_INV "),
+         x2 = cir.find("\nX_2_INV ");
+  EXPECT_LT(x100, x10);
+  EXPECT_LT(x10, x1);
+  EXPECT_LT(x1, x2);
+  size_t entries = 0;
+  for (size_t at = 0; (at = nod.find("_INV.", at)) != std::string::npos; at++) entries++;
+  EXPECT_EQ(entries, 3600u);
+  for (const std::string& line : {std::string("\nVDD:0\n"), std::string("\nGND:0\n")})
+    EXPECT_NE(nod.find(line), std::string::npos);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// Lower cells are parsed once a run: a broken record in one is still
+// reported (and stops the run when read for flattening), and a cell file
+// changed between two runs is read anew.
+TEST(CktNetlist, LowerCellsAreReadAnewEachRun) {
+  {
+    Engine e;
+    e.rec->answers.assign(20, HOST_IDNO);
+    Compiled c("CHAIN3", nullptr, [](const std::string& f) {
+      Replace(f + "INV.tlc", "<TLC>\n", "<TLC>\n<B>\n7 0 0\n</B>\n");
+    });
+    EXPECT_EQ(c.result, 0);
+    EXPECT_GE(e.Count("Box Record Read Error"), 1);
+    EXPECT_EQ(c.cir.find(".END\n"), std::string::npos);
+  }
+  // A run reads the parsed copy; the next run starts without it.
+  Engine e;
+  char tmpl[] = "/tmp/ckt_lower_XXXXXX";
+  std::string folder = std::string(mkdtemp(tmpl)) + "/";
+  snprintf(g_store->folder, sizeof g_store->folder, "%s", folder.c_str());
+  StandardTrace();
+  CellTableAdd("LOW", 1, 0, 0, 10, 10, 0, 0, 0, 0);
+  WriteAll(folder + "LOW.tlc", "<TLC>\n<B>\n7 0 0 10 10\n</B>\n</TLC>\n");
+  LowerCacheUse(1);
+  EXPECT_EQ(TlcReadLower("LOW", 100, 0, 0), 0);
+  EXPECT_EQ(TlcReadLower("LOW", 200, 0, 0), 0);
+  ASSERT_EQ(g_store->nb, 2);
+  EXPECT_EQ(BoxRec(2)->left, 200);
+  EXPECT_EQ(BoxRec(2)->right, 210);
+  LowerCacheUse(0);
+  LowerCacheUse(1);
+  WriteAll(folder + "LOW.tlc", "<TLC>\n<B>\n7 0 0 20 10\n</B>\n<B>\n9 0 0 5 5\n</B>\n</TLC>\n");
+  EXPECT_EQ(TlcReadLower("LOW", 0, 0, 0), 0);
+  ASSERT_EQ(g_store->nb, 4);
+  EXPECT_EQ(BoxRec(3)->right, 20);
+  EXPECT_EQ(BoxRec(4)->layer, 9);
+  LowerCacheUse(0);
+  fs::remove_all(folder);
+}
+
+}  // namespace
