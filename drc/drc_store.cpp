@@ -36,11 +36,14 @@ int ReadObjectsS(void* ctx, const char* cell) {
 int32_t BoxCountS(void*) { return TlcStore.nB; }
 
 void BoxS(void*, int32_t i, DrcBoxRec* out) {
-  out->layer = getB(0, i);
-  out->l = getB(1, i);
-  out->b = getB(2, i);
-  out->r = getB(3, i);
-  out->t = getB(4, i);
+  static const int32_t zeros[TLCS_BOX_FIELDS] = {};
+  const int32_t* f = TlcBoxRow(i);
+  if (!f) f = zeros;
+  out->layer = f[0];
+  out->l = f[1];
+  out->b = f[2];
+  out->r = f[3];
+  out->t = f[4];
 }
 
 int32_t PathCountS(void*) { return TlcStore.nP; }

@@ -37,6 +37,9 @@ int32_t getB(int field, int32_t n);
 int32_t getP(int field, int32_t n);
 int32_t getV(int field, int32_t n);
 int32_t getA(int depth, int field, int32_t n);
+// The five fields of box n in one lookup (walks that read every box); null
+// where getB would give zeros.
+const int32_t* TlcBoxRow(int32_t n);
 int putB(int32_t value, int field, int32_t n);
 int putP(int32_t value, int field, int32_t n);
 int putV(int32_t value, int field, int32_t n);

@@ -213,6 +213,10 @@ int32_t getB(int field, int32_t n) {
   int32_t* p = Field(Store.box, field, n);
   return p ? *p : 0;
 }
+const int32_t* TlcBoxRow(int32_t n) {
+  auto* r = Rec(Store.box, n);
+  return r ? r->f : nullptr;
+}
 int32_t getP(int field, int32_t n) {
   int32_t* p = Field(Store.path, field, n);
   return p ? *p : 0;

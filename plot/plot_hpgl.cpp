@@ -177,6 +177,43 @@ void PlotPutF(PlotState& st, const char* fmt, ...) {
   PlotPut(st, text);
 }
 
+namespace {
+
+// One command of coordinates, built in place: "%.0f" through printf's
+// general float conversion took a third of a large plot's time.
+struct CoordText {
+  char text[192];
+  size_t n = 0;
+  void Put(const char* t) {
+    while (*t && n + 1 < sizeof text) text[n++] = *t++;
+    text[n] = '\0';
+  }
+  // As "%.0f" writes it: to nearest, halves to even (the default rounding
+  // mode, as printf), "-0" for a negative value that rounds to zero.
+  void Num(double v) {
+    if (!(std::fabs(v) < 1e15)) {
+      char t[64];
+      snprintf(t, sizeof t, "%.0f", v);
+      Put(t);
+      return;
+    }
+    double r = std::nearbyint(v);
+    char t[24];
+    int k = (int)sizeof t;
+    t[--k] = '\0';
+    long long m = (long long)r;
+    unsigned long long u = m < 0 ? 0ull - (unsigned long long)m : (unsigned long long)m;
+    do {
+      t[--k] = (char)('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (std::signbit(r)) t[--k] = '-';
+    Put(t + k);
+  }
+};
+
+}  // namespace
+
 void SegmentOut(PlotState& st, int kind) {
   PlotOut& o = st.out;
   if (o.wantPen != o.pen) {
@@ -194,11 +231,14 @@ void SegmentOut(PlotState& st, int kind) {
   }
   double x1 = ClipUnits(st, o.x1), y1 = ClipUnits(st, o.y1);
   double x2 = ClipUnits(st, o.x2), y2 = ClipUnits(st, o.y2);
+  CoordText c;
   switch (kind) {
     case SEG_LINE:
       if (x1 != o.lastX || y1 != o.lastY) PlotPut(st, "PU;");
       LineType(st);
-      PlotPutF(st, "PA%.0f,%.0f;PD;PA%.0f,%.0f;", x1, y1, x2, y2);
+      c.Put("PA"); c.Num(x1); c.Put(","); c.Num(y1); c.Put(";PD;PA"); c.Num(x2); c.Put(","); c.Num(y2);
+      c.Put(";");
+      PlotPut(st, c.text);
       o.lastX = x2;
       o.lastY = y2;
       break;
@@ -206,16 +246,24 @@ void SegmentOut(PlotState& st, int kind) {
       if (o.fill) {
         LineType(st);
         FillType(st);
-        PlotPutF(st, "PU;PA%.0f,%.0f;PD;RA%.0f,%.0f;LT;", x1, y1, x2, y2);
+        c.Put("PU;PA"); c.Num(x1); c.Put(","); c.Num(y1); c.Put(";PD;RA"); c.Num(x2); c.Put(","); c.Num(y2);
+        c.Put(";LT;");
+        PlotPut(st, c.text);
+        c.n = 0;
       }
       LineType(st);
-      PlotPutF(st, "PU;PA%.0f,%.0f;PD;ER%.0f,%.0f;", x1, y1, x2 - x1, y2 - y1);
+      c.Put("PU;PA"); c.Num(x1); c.Put(","); c.Num(y1); c.Put(";PD;ER"); c.Num(x2 - x1); c.Put(",");
+      c.Num(y2 - y1);
+      c.Put(";");
+      PlotPut(st, c.text);
       break;
     case SEG_POLY_START:
-      PlotPutF(st, "PU;PA%.0f,%.0f;PM0;PD%.0f,%.0f", x1, y1, x2, y2);
+      c.Put("PU;PA"); c.Num(x1); c.Put(","); c.Num(y1); c.Put(";PM0;PD"); c.Num(x2); c.Put(","); c.Num(y2);
+      PlotPut(st, c.text);
       break;
     case SEG_POLY_POINT:
-      PlotPutF(st, ",%.0f,%.0f", x2, y2);
+      c.Put(","); c.Num(x2); c.Put(","); c.Num(y2);
+      PlotPut(st, c.text);
       break;
     case SEG_POLY_END:
       PlotPut(st, ";PU;PM2;");

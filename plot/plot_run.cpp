@@ -62,6 +62,7 @@ int PlotRun(PlotState& st) {
   st.abortFlag = 0;
   st.out.failed = 0;
   w.firstPass = 1;
+  w.loaded[0] = '\0';  // files may have changed since the last run
   w.missingNoted = 0;
   w.objects = 0;
   st.out.pen = 0;

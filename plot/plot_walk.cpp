@@ -81,7 +81,8 @@ void PlotObjects(PlotState& st, int d) {
 }
 
 // The store holds one cell's objects: a cell placed again right after
-// itself (an array) is not read again within the pass.
+// itself (an array), or the main cell of a flat plot again in the next
+// layer's pass, is not read again.
 int ReadObjects(PlotState& st, const char* name) {
   PlotWalk& w = st.walk;
   if (w.loaded[0] && strcmp(w.loaded, name) == 0) return 0;
@@ -161,7 +162,6 @@ void PlotLayerTree(PlotState& st) {
   const DrcCellSource* s = w.cw.src;
   w.readErrBPV = w.readErrC = 0;
   w.lastReadFailed = 0;
-  w.loaded[0] = '\0';  // every pass reads the cell files anew
   const char* main = st.set.v[PK_CLN];
   // A main cell that places no cells (as the cell list tells) is read once,
   // for its objects.

@@ -71,6 +71,7 @@ class PlotTest : public ::testing::Test {
     DrcMemFinish(d);
     DrcMemSource(d);
     st.walk.cw.src = &d.src;
+    st.walk.loaded[0] = '\0';  // a new drawing: as at the start of a run
     Cells.count = (int)d.cells.size();
     for (size_t i = 0; i < d.cells.size(); ++i) {
       CellInfo& c = Cells.cell[i + 1];

@@ -1,6 +1,8 @@
 // The HP-GL writer and the plot geometry: coordinates, clipping, segment
 // streams, header and trailer.
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "plot_fixture.h"
 
@@ -143,6 +145,32 @@ TEST_F(HpglTest, SegmentStreams) {
   st.out.y2 = 8;
   SegmentOut(st, SEG_LINE);
   EXPECT_EQ(out, "LT;PA5,6;PD;PA7,8;");
+}
+
+// Plotter units (whole numbers after clipping) are written by the commands'
+// own digit writer: signs, the clip bounds and a box edge twice their size.
+TEST_F(HpglTest, CoordinatesInEveryCommand) {
+  const double values[] = {-32767, -1000, -1, 0, 9, 10, 32767};
+  for (double v : values) {
+    char want[64];
+    snprintf(want, sizeof want, "%.0f,%.0f", v, v);
+    char wantEr[64];  // the box from -32767 to v: ER gives the size
+    snprintf(wantEr, sizeof wantEr, "ER%.0f,%.0f;", v + 32767, v + 32767);
+    for (int kind : {SEG_LINE, SEG_RECT, SEG_POLY_START, SEG_POLY_POINT}) {
+      out.clear();
+      st.set.rot = 0;
+      st.out.pen = st.out.wantPen = 1;
+      st.out.dash = st.out.fill = 0;
+      st.out.lastX = st.out.lastY = 0;
+      st.out.x1 = st.out.y1 = -32767;
+      st.out.x2 = st.out.y2 = v;
+      SegmentOut(st, kind);
+      const char* w = kind == SEG_RECT ? wantEr : want;
+      EXPECT_NE(out.find(w), std::string::npos) << "value " << v << " kind " << kind << ": " << out;
+      if (kind != SEG_POLY_POINT)
+        EXPECT_NE(out.find("PA-32767,-32767"), std::string::npos) << out;
+    }
+  }
 }
 
 TEST_F(HpglTest, ClosedPolygonWithSolidFill) {

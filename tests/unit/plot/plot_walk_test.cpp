@@ -78,6 +78,20 @@ TEST_F(WalkTest, EachPassReadsEveryCellOnceInARow) {
   EXPECT_EQ(d.reads, 8);
 }
 
+// A flat cell's records stay in the store from one layer's pass to the next.
+TEST_F(WalkTest, AFlatCellIsReadOnceForAllLayers) {
+  Cell("TOP", "<B>\n1 0 0 10 10\n</B>\n<B>\n2 0 0 20 20\n</B>\n");
+  Finish();
+  Layer(0, 1, 1);
+  Layer(1, 2, 2);
+  Main("TOP");
+  Pass(1);
+  EXPECT_EQ(Count(out, "ER10,10;"), 1);
+  Pass(2);
+  EXPECT_EQ(Count(out, "ER20,20;"), 1) << out;
+  EXPECT_EQ(d.reads, 1) << out;
+}
+
 TEST_F(WalkTest, SmallBoxesAndPathsAreDropped) {
   struct Case {
     const char* tlc;
