@@ -3,11 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "host.h"
+#include "largeblock.h"
 #include "pagedtable.h"
 #include "q7tlcrw.h"
 #include "satlib.h"
@@ -36,19 +33,6 @@ enum {
   SLAB_BYTES = SLAB_BLOCKS * TLC_BLOCK_BYTES,
   SLAB_SMALL_COUNT = 6,  // slabs of 1, 1, 2, 4, 8 and 16 blocks come first
 };
-
-void* SlabMake(size_t bytes) {
-#if defined(__linux__)
-  if (bytes == SLAB_BYTES) {
-    void* p = nullptr;
-    if (posix_memalign(&p, SLAB_BYTES, bytes) != 0) return nullptr;
-    madvise(p, bytes, MADV_HUGEPAGE);  // a hint; without it the slab works the same
-    memset(p, 0, bytes);
-    return p;
-  }
-#endif
-  return calloc(1, bytes);
-}
 
 template <int Fields, int PerBlock, int Blocks, int32_t Max>
 struct BlockTable {
@@ -94,7 +78,7 @@ typename Table::Record* Block(Table& t, int i) {
       p = t.slab[k];
       memset(p, 0, bytes);  // an untouched record reads as nothing
     } else {
-      p = static_cast<char*>(SlabMake(bytes));
+      p = LargeBlockMake(bytes);
       if (!p) {
         TlcStore.oomFlag = 1;
         return nullptr;
@@ -133,7 +117,8 @@ void TableFree(Table& t, int giveBack) {
   t.used = t.left = 0;
   t.next = nullptr;
   if (!giveBack) return;
-  for (int k = 0; k < t.slabs; ++k) free(t.slab[k]);
+  for (int k = 0; k < t.slabs; ++k)
+    LargeBlockFree(t.slab[k], static_cast<size_t>(SlabSpan(k, Table::BLOCKS)) * TLC_BLOCK_BYTES);
   t.slabs = 0;
 }
 

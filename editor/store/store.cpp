@@ -7,14 +7,9 @@
 #include <cstring>
 #include <utility>
 
-// Large pages for reservations where the system offers them.
-#if defined(__linux__)
-#define STORE_LARGE_PAGES 1
-#include <sys/mman.h>
-#endif
-
 #include "celltable.h"
 #include "host.h"
+#include "largeblock.h"
 #include "orient.h"
 
 StoreState Store;
@@ -33,37 +28,6 @@ int32_t* RecOf(Table& table, int32_t index) {
   return r->f;
 }
 
-// A zero-filled block of size bytes (a multiple of the system's page), null
-// when it can't be had. Filling millions of records on fresh memory costs
-// mostly the system's faults, one per 4 KB touched; where the system has
-// large pages the block lies on 2 MB boundaries and asks for them, one fault
-// per 2 MB.
-char* BlockMake(size_t size) {
-#ifdef STORE_LARGE_PAGES
-  const uintptr_t large = uintptr_t(2) << 20;
-  const size_t span = size + large;
-  void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) return nullptr;
-  const uintptr_t from = reinterpret_cast<uintptr_t>(m);
-  const uintptr_t at = (from + large - 1) & ~(large - 1);
-  if (at > from) munmap(m, at - from);
-  if (from + span > at + size) munmap(reinterpret_cast<void*>(at + size), from + span - (at + size));
-  madvise(reinterpret_cast<void*>(at), size, MADV_HUGEPAGE);
-  return reinterpret_cast<char*>(at);
-#else
-  return static_cast<char*>(calloc(1, size));
-#endif
-}
-
-void BlockFree(char* bytes, size_t size) {
-#ifdef STORE_LARGE_PAGES
-  munmap(bytes, size);
-#else
-  (void)size;
-  free(bytes);
-#endif
-}
-
 template <typename Table>
 void FreePages(Table& table) {
   // A reservation's pages go back with their block, not one by one.
@@ -75,7 +39,7 @@ void FreePages(Table& table) {
     }
     for (int i = b.first; i <= b.last; ++i) table.page[i] = nullptr;
     Store.pagesMade -= b.last - b.first + 1;
-    BlockFree(b.bytes, static_cast<size_t>(b.last - b.first + 1) * STORE_PAGE_BYTES);
+    LargeBlockFree(b.bytes, static_cast<size_t>(b.last - b.first + 1) * STORE_PAGE_BYTES);
     b = Store.blocks[--Store.blockCount];
   }
   Store.pagesMade -= PagedFree(table);
@@ -96,7 +60,7 @@ void Reserve(PagedTable<T, B, P, M, X>& table, int32_t count, int64_t more) {
   int last = first;
   while (last < end && !table.page[last + 1]) ++last;
   if (first > end || last - first + 1 < STORE_BLOCK_MIN_PAGES) return;
-  char* bytes = BlockMake(static_cast<size_t>(last - first + 1) * STORE_PAGE_BYTES);
+  char* bytes = LargeBlockMake(static_cast<size_t>(last - first + 1) * STORE_PAGE_BYTES);
   if (!bytes) return;
   for (int i = first; i <= last; ++i) table.page[i] = reinterpret_cast<T*>(bytes + int64_t(i - first) * B);
   if (table.top <= last) table.top = last + 1;
