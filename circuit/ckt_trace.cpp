@@ -129,6 +129,9 @@ struct Seed {
   std::vector<SeedBlock> blocks;
   std::vector<int32_t> parent;  // groups: box n as n, path n as nb + n
   int ready = 0;
+  // Scratch of one cell, kept with its memory for the next.
+  std::vector<int32_t> blockOf, twinOf, own, number;
+  std::vector<uint8_t> pathSrc, alone, met;
 };
 }  // namespace
 
@@ -897,7 +900,33 @@ int ContactsPass(CktState& st, int kind, const LayerMask& mask, uint64_t bits, u
 }  // namespace
 
 void IndexDrop(CktState& st) {
-  st.trace->grid = Grid();
+  // The arrays keep their memory for the next cell: touching fresh pages
+  // costs more than filling them.
+  Grid& g = st.trace->grid;
+  g.built = 0;
+  g.x0 = g.y0 = g.x1 = g.y1 = 0;
+  for (GridLevel& l : g.level) {
+    l.cw = l.ch = 1;
+    l.perX = l.perY = 1;
+    l.gx = l.gy = 1;
+    l.head.clear();
+    l.items.clear();
+  }
+  g.used.clear();
+  for (LayerGrid& lg : g.layer) {
+    lg.level.clear();
+    lg.used.clear();
+    lg.srcBoxes.clear();
+    lg.srcPaths.clear();
+    lg.gridPaths.clear();
+  }
+  g.layersPresent.clear();
+  for (std::vector<int32_t>* v : {&g.bl, &g.bb, &g.br, &g.bt, &g.pl, &g.pb, &g.pr, &g.pt}) v->clear();
+  g.stampB.clear();
+  g.stampP.clear();
+  g.stamp = 0;
+  g.boxLevel.clear();
+  g.pathLevel.clear();
   ContactsDrop(st);
 }
 
@@ -929,7 +958,7 @@ void IndexBuild(CktState& st) {
     count++;
   }
   g.built = 1;
-  g.layer.assign(kLayers, LayerGrid());
+  if (g.layer.size() != kLayers) g.layer.assign(kLayers, LayerGrid());
   if (count == 0) return;
   g.x0 = minX;
   g.y0 = minY;
@@ -1243,7 +1272,10 @@ int SeedGroups(CktState& st) {
 
   // Each placement takes the groups of the first placement of the same
   // cell the same way round, when its objects are that one's moved.
-  std::vector<int32_t> blockOf(ids, -1), twinOf(sd.blocks.size(), -1);
+  std::vector<int32_t>& blockOf = sd.blockOf;
+  std::vector<int32_t>& twinOf = sd.twinOf;
+  blockOf.assign(ids, -1);
+  twinOf.assign(sd.blocks.size(), -1);
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     const SeedBlock& b = sd.blocks[k];
     if (b.box0 < 1 || b.path0 < 1 || b.box1 > nb + 1 || b.path1 > np + 1) return 0;
@@ -1264,7 +1296,8 @@ int SeedGroups(CktState& st) {
     if (wanted[l].any()) srcLayers.set(l);
   }
   const Grid& g = st.trace->grid;
-  std::vector<uint8_t> pathSrc((size_t)np + 1, 0);  // 0 not tried, 1 loads, 2 not
+  std::vector<uint8_t>& pathSrc = sd.pathSrc;  // 0 not tried, 1 loads, 2 not
+  pathSrc.assign((size_t)np + 1, 0);
   auto alive = [&](int32_t code) {
     if (code > 0) return g.br[code] > g.bl[code] && g.bt[code] > g.bb[code];
     uint8_t& state = pathSrc[(size_t)-code];
@@ -1282,7 +1315,7 @@ int SeedGroups(CktState& st) {
   auto layerOf = [&](int32_t code) { return code > 0 ? layB[code] : layP[-code]; };
   auto idOf = [nb](int32_t code) { return code > 0 ? code : nb - code; };
   std::vector<int32_t>& all = sd.parent;
-  std::vector<int32_t> own;  // groups within the first placement of each kind
+  std::vector<int32_t>& own = sd.own;  // groups within the first placement of each kind
   all.resize(ids);
   own.resize(ids);
   for (size_t i = 0; i < ids; i++) all[i] = own[i] = (int32_t)i;
@@ -1290,7 +1323,8 @@ int SeedGroups(CktState& st) {
   st.scan.overflow = 0;
   // A later placement that meets nothing outside itself adds no pair of
   // its own: its objects are left out of the search.
-  std::vector<uint8_t> alone(sd.blocks.size(), 0);
+  std::vector<uint8_t>& alone = sd.alone;
+  alone.assign(sd.blocks.size(), 0);
   {
     struct Item {
       int64_t l, b, r, t;
@@ -1325,7 +1359,8 @@ int SeedGroups(CktState& st) {
         items.push_back(box[k]);
       }
     std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.l < y.l; });
-    std::vector<uint8_t> met(sd.blocks.size(), 0);
+    std::vector<uint8_t>& met = sd.met;
+    met.assign(sd.blocks.size(), 0);
     for (size_t i = 0; i < items.size(); i++)
       for (size_t j = i + 1; j < items.size() && items[j].l <= items[i].r; j++) {
         const Item& x = items[i];
@@ -1374,7 +1409,8 @@ int SeedGroups(CktState& st) {
   }
   // Two real numbers in one group: which objects keep which, and the clash
   // messages, come from the order of the passes.
-  std::vector<int32_t> real(ids, 0);
+  std::vector<int32_t>& real = sd.number;
+  real.assign(ids, 0);
   auto note = [&](int32_t id, int32_t n) {
     if (n <= 0) return 1;
     int32_t r = GroupOf(all, id);
@@ -1414,7 +1450,8 @@ void GroupsNumber(CktState& st, F&& choose) {
 void GroupsSpread(CktState& st) {
   Seed& sd = st.trace->seed;
   int32_t nb = st.store->nb, np = st.store->np;
-  std::vector<int32_t> best((size_t)nb + np + 1, 0);
+  std::vector<int32_t>& best = sd.number;
+  best.assign((size_t)nb + np + 1, 0);
   auto better = [](int32_t have, int32_t n) {
     if (n == 0 || have > 0) return have;
     if (have == 0 || n > 0) return n;
@@ -1444,7 +1481,7 @@ void SeedRelax(CktState& st, int a) {
   GroupsSpread(st);
   if (a == 1) RemainStatus(st);
   if (a == 1) {
-    st.trace->seed = Seed();
+    st.trace->seed.ready = 0;
     st.trace->seeded++;
   }
 }
