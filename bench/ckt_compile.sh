@@ -29,7 +29,7 @@ for n in "${sizes[@]}"; do
 done
 
 # Paired runs against klayout (PAIRS=5 by default): each pair times our
-# compile (best of one) and klayout's extraction one after the other, so a
+# compile (best of three) and klayout's extraction one after the other, so a
 # drift of the machine's speed hits both; the median ratio and the worst
 # pair are reported. The flat 100 x 100 array, then N x N built as N rows
 # of a row cell (the hierarchical form a user draws; 300 x 300 for the
@@ -45,7 +45,7 @@ paired() {  # kind n
   local ratios=() es=() ks=()
   for i in $(seq "$pairs"); do
     local e k
-    e=$("$build/bin/ckt_compile" --best 1 $flag "$n" 2>/dev/null | awk '/x'"$n"' / {print $4}')
+    e=$("$build/bin/ckt_compile" --best 3 $flag "$n" 2>/dev/null | awk '/x'"$n"' / {print $4}')
     k=$(klayout -b -r "$root/bench/ckt_compile_klayout.py" -rd gds="$dir/$n/gds/TOP.gds" | awk '/klayout_extract_s/ {print $2}')
     es+=("$e"); ks+=("$k"); ratios+=("$(echo "$e / $k" | bc -l)")
   done
