@@ -1,6 +1,7 @@
 // Compile time (circuit file, node list file and log) of N x N inverter
 // arrays: the time per transistor must stay flat as the array grows.
-//   ckt_compile [--keep DIR] [--best R] [--outputs] [N ...]   (default 10 30 100, best of 3)
+//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows] [N ...]   (default 10 30 100, best of 3)
+// With --rows each drawing is N placements of a row cell of N inverters.
 // With --keep each drawing stays in DIR/N for the outside comparison
 // (bench/ckt_compile.sh writes its GDSII file and runs klayout on it).
 // With --outputs each array is also compiled with capacitors (ground and
@@ -53,6 +54,7 @@ double Compile(CktState& st, const std::string& folder, int* errors, long* cirBy
   SetupDefaults(st);
   ScanReset(st);
   st.nodes.useIndex = 1;
+  st.nodes.seed = getenv("CKT_BENCH_SEED") ? atoi(getenv("CKT_BENCH_SEED")) : 1;
   NodesReset(st);
   CompileReset(st);
   snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
@@ -135,11 +137,13 @@ int main(int argc, char** argv) {
   std::string keep;
   int best = 3;
   bool outputs = false;
+  bool rows = false;  // N rows of a row cell instead of a flat array
   std::vector<int> sizes;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--keep") == 0 && i + 1 < argc) keep = argv[++i];
     else if (strcmp(argv[i], "--best") == 0 && i + 1 < argc) best = atoi(argv[++i]);
     else if (strcmp(argv[i], "--outputs") == 0) outputs = true;
+    else if (strcmp(argv[i], "--rows") == 0) rows = true;
     else sizes.push_back(atoi(argv[i]));
   }
   if (sizes.empty()) sizes = {10, 30, 100};
@@ -156,7 +160,7 @@ int main(int argc, char** argv) {
       char tmpl[] = "/tmp/ckt_compile_XXXXXX";
       folder = std::string(mkdtemp(tmpl)) + "/";
     }
-    cktfix::Drawing d = cktfix::InverterArray(n);
+    cktfix::Drawing d = rows ? cktfix::InverterRows(n) : cktfix::InverterArray(n);
     d.Get("INV").Text(12, 2, -3, "MN").Text(12, 2, 33, "MP");  // device texts
     d.Write(folder);
     FILE* f = fopen((folder + "bench.paf").c_str(), "w");
@@ -170,7 +174,7 @@ int main(int argc, char** argv) {
     long transistors = 2L * n * n;
     double per = s * 1e6 / (double)transistors;
     char name[40];
-    snprintf(name, sizeof name, "array %dx%d", n, n);
+    snprintf(name, sizeof name, rows ? "rows %dx%d" : "array %dx%d", n, n);
     printf("%-16s %12ld %10.3f %12ld %14.2f %8d\n", name, transistors, s, bytes, per, errors);
     if (prevPer > 0) printf("%-16s growth of time per transistor: %.2f\n", "", per / prevPer);
     prevPer = per;

@@ -27,3 +27,35 @@ for n in "${sizes[@]}"; do
   e=$(awk -v n="array ${n}x${n}" '$0 ~ "^"n" " {print $4}' "$work.engine.txt")
   printf "%-16s %12d %12.3f %12.3f %10.2f\n" "array ${n}x${n}" $((2 * n * n)) "$e" "$k" "$(echo "$e / $k" | bc -l)"
 done
+
+# Paired runs against klayout (PAIRS=5 by default): each pair times our
+# compile (best of three) and klayout's extraction one after the other, so a
+# drift of the machine's speed hits both; the median ratio and the worst
+# pair are reported. The flat 100 x 100 array, then N x N built as N rows
+# of a row cell (the hierarchical form a user draws; 300 x 300 for the
+# growth of the time per transistor).
+pairs="${PAIRS:-5}"
+paired() {  # kind n
+  local kind="$1" n="$2" flag="" dir
+  [ "$kind" = rows ] && flag="--rows"
+  dir="$work/paired_${kind}"
+  "$build/bin/ckt_compile" --keep "$dir" --best 1 $flag "$n" >/dev/null 2>&1
+  /usr/bin/python3 "$root/bench/ckt_compile_gds.py" "$dir/$n" TOP
+  (cd "$dir/$n/gds" && "$build/bin/gdsout_write" TOP.tlc >/dev/null 2>&1)
+  local ratios=() es=() ks=()
+  for i in $(seq "$pairs"); do
+    local e k
+    e=$("$build/bin/ckt_compile" --best 3 $flag "$n" 2>/dev/null | awk '/x'"$n"' / {print $4}')
+    k=$(klayout -b -r "$root/bench/ckt_compile_klayout.py" -rd gds="$dir/$n/gds/TOP.gds" | awk '/klayout_extract_s/ {print $2}')
+    es+=("$e"); ks+=("$k"); ratios+=("$(echo "$e / $k" | bc -l)")
+  done
+  local med worst emed kmed
+  med=$(printf "%s\n" "${ratios[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  worst=$(printf "%s\n" "${ratios[@]}" | sort -g | tail -1)
+  emed=$(printf "%s\n" "${es[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  kmed=$(printf "%s\n" "${ks[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  printf "%-16s %12d %12.4f %12.4f %10.2f %10.2f\n" "$kind ${n}x${n}" $((2 * n * n)) "$emed" "$kmed" "$med" "$worst"
+}
+printf "\n%-16s %12s %12s %12s %10s %10s   (%s paired runs, medians)\n" "drawing" "transistors" "engine s" "klayout s" "ratio" "worst" "$pairs"
+paired array 100
+for n in ${ROWS:-50 100 200 300}; do paired rows "$n"; done

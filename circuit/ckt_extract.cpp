@@ -114,12 +114,15 @@ void LowerFlatten(CktState& st, int d) {
 
 void LowerLoad(CktState& st) {
   int32_t prev = -1;
+  SeedBlocksBegin(st);
   for (int32_t e = 0; e < st.nodes.devCount && !CktStopped(st); e++) {
     int32_t inst = st.nodes.dev[e].inst;
     if (inst == prev) continue;
     prev = inst;
     InstanceFetch(st, 0, inst);
+    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
     LowerFlatten(st, 0);
+    SeedBlockAdd(st, st.store->place[0].cell, st.store->place[0].orient, box0, path0);
     st.extract.lowerCells++;
   }
   AbortPoll(st, 10);
@@ -225,12 +228,13 @@ int CellTrace(CktState& st, int32_t cell, int32_t n) {
     SchematicPasses(st, 1);
   } else {
     StatusLine(st, "Connecting Real Nodes", 1);
-    NodeRelax(st, 0);
+    SeedGroups(st);
+    SeedRelax(st, 0);
     StatusLine(st, "Creating Virtual Nodes", 1);
     StatusLine2(st, "", 0);
     VirtualNodesCreate(st);
     StatusLine(st, "Connecting and Reducing Virtual Nodes", 1);
-    NodeRelax(st, 1);
+    SeedRelax(st, 1);
   }
   if (CktStopped(st)) return -1;
 

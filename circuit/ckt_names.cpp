@@ -128,7 +128,7 @@ void NodesReset(CktState& st) {
   if (!st.nodes.dev || !st.nodes.conn) abort();
   CktDevice* dev = st.nodes.dev;
   CktConn* conn = st.nodes.conn;
-  int useIndex = st.nodes.useIndex;
+  int useIndex = st.nodes.useIndex, seed = st.nodes.seed;
   CktSymbol sym[CKT_MAX_SYMBOLS];
   memcpy(sym, st.nodes.sym, sizeof sym);
   int32_t symCount = st.nodes.symCount;
@@ -137,6 +137,7 @@ void NodesReset(CktState& st) {
   st.nodes.dev = dev;
   st.nodes.conn = conn;
   st.nodes.useIndex = useIndex;
+  st.nodes.seed = seed;
   memcpy(st.nodes.sym, sym, sizeof sym);
   st.nodes.symCount = symCount;
 }

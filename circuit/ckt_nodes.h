@@ -43,6 +43,7 @@ struct CktNodes {
   int schematic;         // schematic rules for the cell being extracted
   int levelDepth;
   int useIndex;          // spatial index of the target scans (off = literal walk)
+  int seed;              // groups of repeated placements found once (off = relaxation)
   // Connection counts of the pins: real, direct, virtual, symbol.
   int32_t pinReal, pinDirect, pinVirtual, pinSymbol;
 };
@@ -68,6 +69,22 @@ void IndexDrop(CktState& st);
 int IndexBuilt(CktState& st);
 // Candidates whose bounds hold the point, in store order.
 void IndexQueryPoint(CktState& st, int32_t x, int32_t y, std::vector<int32_t>& boxes, std::vector<int32_t>& paths);
+
+// Tracing seeded by groups: the objects of each lower placement are noted
+// as they are loaded (SeedBlockAdd after the placement's objects, with the
+// first box and path it added); SeedGroups then finds the connected groups
+// of the cell's objects with the touch tests of the relaxation, made once
+// for all placements of a cell the same way round, and 1 when the groups
+// decide the numbers as the relaxation would: every pair touches both ways
+// or neither, no group holds two real numbers, nothing was dropped from an
+// outline. SeedRelax(kind) then numbers by groups, or relaxes when they
+// cannot be used.
+void SeedBlocksBegin(CktState& st);
+void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0);
+int SeedGroups(CktState& st);
+void SeedRelax(CktState& st, int kind);
+// Cells whose numbers came from groups since the program began.
+int32_t SeededCells(CktState& st);
 
 // Virtual nodes.
 void VirtualNodesCreate(CktState& st);

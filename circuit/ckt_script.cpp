@@ -383,12 +383,29 @@ int TrackWrite(CktState& st, int32_t cell) {
   fprintf(f.get(), "tlyr %d\n", st.set.ttl);
   const double g = st.run.scale > 0 ? st.run.scale : 1.0;
   std::unordered_map<int32_t, std::string> names;
+  // Placed cells repeat the same few coordinates: each is formatted once
+  // while it stays in its slot.
+  struct Formatted {
+    int64_t at;
+    int used;
+    char text[40];
+  };
+  std::vector<Formatted> memo(4096, Formatted{0, 0, {0}});
+  auto number = [&](int64_t v) -> const char* {
+    Formatted& m = memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 52)];
+    if (!m.used || m.at != v) {
+      snprintf(m.text, sizeof m.text, "%10.2f", (double)v / g);
+      m.at = v;
+      m.used = 1;
+    }
+    return m.text;
+  };
   auto line = [&](int64_t x, int64_t y, int32_t node) {
     auto it = names.find(node);
     if (it == names.end()) it = names.emplace(node, NodeName(st, node)).first;
     char xs[40], ys[40];
-    snprintf(xs, sizeof xs, "%10.2f", (double)x / g);
-    snprintf(ys, sizeof ys, "%10.2f", (double)y / g);
+    memcpy(xs, number(x), sizeof xs);
+    memcpy(ys, number(y), sizeof ys);
     // Ten characters hold the number and its blank until y needs them all.
     fprintf(f.get(), "text %s%s%s %s\n", xs, ys[0] == ' ' ? "" : " ", ys, it->second.c_str());
   };

@@ -116,9 +116,30 @@ struct Contacts {
 };
 }  // namespace
 
+// The objects of each lower placement loaded into the cell being traced,
+// and the connected groups of the cell's objects when they were found
+// without the relaxation (see SeedGroups).
+namespace {
+struct SeedBlock {
+  int32_t cell;
+  int orient;
+  int32_t box0, box1, path0, path1;  // first and last + 1 of each
+};
+struct Seed {
+  std::vector<SeedBlock> blocks;
+  std::vector<int32_t> parent;  // groups: box n as n, path n as nb + n
+  int ready = 0;
+  // Scratch of one cell, kept with its memory for the next.
+  std::vector<int32_t> blockOf, twinOf, own, number;
+  std::vector<uint8_t> pathSrc, alone, met;
+};
+}  // namespace
+
 struct CktTraceState {
   Grid grid;
   Contacts contacts;
+  Seed seed;
+  int32_t seeded = 0;  // cells numbered by groups since the state began
 };
 
 CktTraceState* CktTraceStateNew() { return new CktTraceState(); }
@@ -449,31 +470,31 @@ inline int Stopped(CktState& st) { return st.run.abortFlag || st.run.oomFlag; }
 
 void ContactsDrop(CktState& st) { st.trace->contacts = Contacts(); }
 
-// The lists of contacts, by pairs: objects sit in a uniform grid of about
-// one cell per object and a pair is met in the one cell that holds the
-// lower left corner of where their bounds meet. Objects that span many
-// cells (rails, wells) ask the index instead. Each list is then put in
-// store order, boxes first, as the index gives candidates.
-void ContactsCollect(CktState& st) {
-  Contacts& c = st.trace->contacts;
+// Calls pair(a, b) once for every two objects (box n as n, path n as -n)
+// whose bounds meet, of those on layers some pass traces (src[layer]: the
+// layer is a source of some pass; any[layer]: some pass targets it).
+// Objects sit in a uniform grid of about one cell per object and a pair is
+// met in the one cell that holds the lower left corner of where their
+// bounds meet. Objects that span many cells (rails, wells) ask the index
+// instead.
+template <class K, class F>
+void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vector<int16_t>& layP,
+                  const LayerMask& srcLayers, const LayerMask& anyWanted, K&& keep, F&& pair) {
   Grid& g = st.trace->grid;
   int32_t nb = st.store->nb, np = st.store->np;
-  LayerMask anyWanted;
-  for (const LayerMask& m : c.wanted) anyWanted |= m;
   struct Part {
     int32_t code;
     int32_t ax, bx, ay, by;  // its cells
-    int16_t layer;
-    uint8_t src, big;
+    uint8_t big;
   };
   std::vector<Part> part;
   part.reserve((size_t)nb + np);
   std::vector<int32_t> partB(nb + 1, -1), partP(np + 1, -1);
   auto join = [&](int32_t code, int layer) {
-    uint8_t src = c.wanted[(size_t)layer].any();
-    if (!src && !anyWanted.test((size_t)layer)) return;
+    if (!srcLayers.test((size_t)layer) && !anyWanted.test((size_t)layer)) return;
+    if (!keep(code)) return;
     (code > 0 ? partB[code] : partP[-code]) = (int32_t)part.size();
-    part.push_back(Part{code, 0, 0, 0, 0, (int16_t)layer, src, 0});
+    part.push_back(Part{code, 0, 0, 0, 0, 0});
   };
   struct Bounds {
     int32_t l, b, r, t;
@@ -483,89 +504,102 @@ void ContactsCollect(CktState& st) {
                     : Bounds{g.pl[-code], g.pb[-code], g.pr[-code], g.pt[-code]};
   };
   for (int32_t i = 1; i <= nb; i++)
-    if (g.br[i] > g.bl[i] && g.bt[i] > g.bb[i]) join(i, c.layB[i]);
+    if (g.br[i] > g.bl[i] && g.bt[i] > g.bb[i]) join(i, layB[i]);
   for (int32_t i = 1; i <= np; i++)
-    if (c.layP[i] >= 0) join(-i, c.layP[i]);
+    if (layP[i] >= 0) join(-i, layP[i]);
+  int32_t n = (int32_t)part.size();
+  if (n == 0) return;
+  int side = 1;
+  while ((int64_t)side * side < n && side < 4096) side++;
+  // Any mapping that keeps order serves, as long as it is the same for
+  // every object: a product instead of a division.
+  double sx = side / ((double)(g.x1 - g.x0) + 1), sy = side / ((double)(g.y1 - g.y0) + 1);
+  auto cellX = [&](int32_t x) { return std::min(side - 1, std::max(0, (int)(((double)x - g.x0) * sx))); };
+  auto cellY = [&](int32_t y) { return std::min(side - 1, std::max(0, (int)(((double)y - g.y0) * sy))); };
+  std::vector<int32_t> head((size_t)side * side + 1, 0), cellOf;
+  std::vector<int32_t> big;
+  for (int pass = 0; pass < 2; pass++) {
+    if (pass == 1) {
+      for (size_t k = 1; k < head.size(); k++) head[k] += head[k - 1];
+      cellOf.assign((size_t)head.back(), 0);
+    }
+    for (int32_t k = 0; k < n; k++) {
+      Part& o = part[(size_t)k];
+      if (pass == 0) {
+        Bounds ob = bounds(o.code);
+        o.ax = cellX(ob.l);
+        o.bx = cellX(ob.r);
+        o.ay = cellY(ob.b);
+        o.by = cellY(ob.t);
+        if ((int64_t)(o.bx - o.ax + 1) * (o.by - o.ay + 1) > 16) {
+          o.big = 1;
+          big.push_back(k);
+        }
+      }
+      if (o.big) continue;
+      for (int cy = o.ay; cy <= o.by; cy++)
+        for (int cx = o.ax; cx <= o.bx; cx++) {
+          size_t cell = (size_t)cy * side + cx;
+          if (pass == 0) head[cell + 1]++;
+          else cellOf[(size_t)head[cell]++] = k;
+        }
+    }
+  }
+  // head[cell] is now the end of the cell's run, head[cell - 1] its start.
+  for (int cy = 0; cy < side; cy++)
+    for (int cx = 0; cx < side; cx++) {
+      size_t cell = (size_t)cy * side + cx;
+      int32_t from = cell ? head[cell - 1] : 0, to = head[cell];
+      for (int32_t p = from; p < to; p++)
+        for (int32_t q = p + 1; q < to; q++) {
+          const Part& a = part[(size_t)cellOf[(size_t)p]];
+          const Part& b = part[(size_t)cellOf[(size_t)q]];
+          if (std::max(a.ax, b.ax) != cx || std::max(a.ay, b.ay) != cy) continue;
+          Bounds ab = bounds(a.code), bb = bounds(b.code);
+          if (Meets(ab.l, ab.b, ab.r, ab.t, bb.l, bb.b, bb.r, bb.t)) pair(a.code, b.code);
+        }
+    }
+  std::vector<int32_t> boxes, paths;
+  for (int32_t k : big) {
+    const Part& a = part[(size_t)k];
+    Bounds ab = bounds(a.code);
+    IndexQuery(st, ab.l, ab.b, ab.r, ab.t, boxes, paths);
+    auto with = [&](int32_t other) {
+      if (other < 0 || other == k) return;
+      const Part& b = part[(size_t)other];
+      if (b.big && other < k) return;  // met from the other side
+      pair(a.code, b.code);
+    };
+    for (int32_t j : boxes) with(partB[j]);
+    for (int32_t j : paths) with(partP[j]);
+  }
+}
+
+// The lists of contacts, by pairs (each list then put in store order,
+// boxes first, as the index gives candidates).
+void ContactsCollect(CktState& st) {
+  Contacts& c = st.trace->contacts;
+  int32_t nb = st.store->nb, np = st.store->np;
+  LayerMask anyWanted, srcLayers;
+  for (size_t l = 0; l < c.wanted.size(); l++) {
+    anyWanted |= c.wanted[l];
+    if (c.wanted[l].any()) srcLayers.set(l);
+  }
   std::vector<int32_t> owner, target;  // directed pairs
   owner.reserve(2 * ((size_t)nb + np));
   target.reserve(2 * ((size_t)nb + np));
-  auto emit = [&](const Part& a, const Part& b) {
-    if (a.src && c.wanted[(size_t)a.layer].test((size_t)b.layer)) {
-      owner.push_back(a.code > 0 ? a.code : nb - a.code);
-      target.push_back(b.code);
+  auto layerOf = [&](int32_t code) { return code > 0 ? c.layB[code] : c.layP[-code]; };
+  MeetingPairs(st, c.layB, c.layP, srcLayers, anyWanted, [](int32_t) { return 1; }, [&](int32_t a, int32_t b) {
+    int la = layerOf(a), lb = layerOf(b);
+    if (c.wanted[(size_t)la].test((size_t)lb)) {
+      owner.push_back(a > 0 ? a : nb - a);
+      target.push_back(b);
     }
-    if (b.src && c.wanted[(size_t)b.layer].test((size_t)a.layer)) {
-      owner.push_back(b.code > 0 ? b.code : nb - b.code);
-      target.push_back(a.code);
+    if (c.wanted[(size_t)lb].test((size_t)la)) {
+      owner.push_back(b > 0 ? b : nb - b);
+      target.push_back(a);
     }
-  };
-  int32_t n = (int32_t)part.size();
-  if (n > 0) {
-    int side = 1;
-    while ((int64_t)side * side < n && side < 4096) side++;
-    // Any mapping that keeps order serves, as long as it is the same for
-    // every object: a product instead of a division.
-    double sx = side / ((double)(g.x1 - g.x0) + 1), sy = side / ((double)(g.y1 - g.y0) + 1);
-    auto cellX = [&](int32_t x) { return std::min(side - 1, std::max(0, (int)(((double)x - g.x0) * sx))); };
-    auto cellY = [&](int32_t y) { return std::min(side - 1, std::max(0, (int)(((double)y - g.y0) * sy))); };
-    std::vector<int32_t> head((size_t)side * side + 1, 0), cellOf;
-    std::vector<int32_t> big;
-    for (int pass = 0; pass < 2; pass++) {
-      if (pass == 1) {
-        for (size_t k = 1; k < head.size(); k++) head[k] += head[k - 1];
-        cellOf.assign((size_t)head.back(), 0);
-      }
-      for (int32_t k = 0; k < n; k++) {
-        Part& o = part[(size_t)k];
-        if (pass == 0) {
-          Bounds ob = bounds(o.code);
-          o.ax = cellX(ob.l);
-          o.bx = cellX(ob.r);
-          o.ay = cellY(ob.b);
-          o.by = cellY(ob.t);
-          if ((int64_t)(o.bx - o.ax + 1) * (o.by - o.ay + 1) > 16) {
-            o.big = 1;
-            big.push_back(k);
-          }
-        }
-        if (o.big) continue;
-        for (int cy = o.ay; cy <= o.by; cy++)
-          for (int cx = o.ax; cx <= o.bx; cx++) {
-            size_t cell = (size_t)cy * side + cx;
-            if (pass == 0) head[cell + 1]++;
-            else cellOf[(size_t)head[cell]++] = k;
-          }
-      }
-    }
-    // head[cell] is now the end of the cell's run, head[cell - 1] its start.
-    for (int cy = 0; cy < side; cy++)
-      for (int cx = 0; cx < side; cx++) {
-        size_t cell = (size_t)cy * side + cx;
-        int32_t from = cell ? head[cell - 1] : 0, to = head[cell];
-        for (int32_t p = from; p < to; p++)
-          for (int32_t q = p + 1; q < to; q++) {
-            const Part& a = part[(size_t)cellOf[(size_t)p]];
-            const Part& b = part[(size_t)cellOf[(size_t)q]];
-            if (std::max(a.ax, b.ax) != cx || std::max(a.ay, b.ay) != cy) continue;
-            Bounds ab = bounds(a.code), bb = bounds(b.code);
-            if (Meets(ab.l, ab.b, ab.r, ab.t, bb.l, bb.b, bb.r, bb.t)) emit(a, b);
-          }
-      }
-    std::vector<int32_t> boxes, paths;
-    for (int32_t k : big) {
-      const Part& a = part[(size_t)k];
-      Bounds ab = bounds(a.code);
-      IndexQuery(st, ab.l, ab.b, ab.r, ab.t, boxes, paths);
-      auto with = [&](int32_t other) {
-        if (other < 0 || other == k) return;
-        const Part& b = part[(size_t)other];
-        if (b.big && other < k) return;  // met from the other side
-        emit(a, b);
-      };
-      for (int32_t j : boxes) with(partB[j]);
-      for (int32_t j : paths) with(partP[j]);
-    }
-  }
+  });
   // Lists by owner (boxes 1..nb, then paths as nb + n), each in store order.
   std::vector<int32_t> head((size_t)nb + np + 2, 0);
   for (int32_t o : owner) head[(size_t)o + 1]++;
@@ -584,31 +618,45 @@ void ContactsCollect(CktState& st) {
   c.headP[0] = 0;
 }
 
-void ContactsBuild(CktState& st) {
-  Contacts& c = st.trace->contacts;
-  Grid& g = st.trace->grid;
-  ContactsDrop(st);
-  c.wanted.assign(kLayers, LayerMask());
+// Per source layer, the layers some pass of the relaxation traces it to.
+void WantedLayers(CktState& st, std::vector<LayerMask>& wanted) {
+  wanted.assign(kLayers, LayerMask());
   for (int up = 1; up >= 0; up--)
     for (int i = up ? 0 : 7; up ? i <= 6 : i >= 1; i += up ? 1 : -1)
       PassesOfLevel(st, 0, i, up, [&](const PassSpec& p) {
         int src;
         LayerMask m = TargetMask(st, p, &src);
-        if (m.any()) c.wanted[(size_t)src] |= m;
+        if (m.any()) wanted[(size_t)src] |= m;
       });
+}
+
+// Layer of every box, and of every path that can be a target (-1 for a
+// text, a line or a path without bounds); 0 when a record is missing.
+int ObjectLayers(CktState& st, std::vector<int16_t>& layB, std::vector<int16_t>& layP) {
+  const Grid& g = st.trace->grid;
   int32_t nb = st.store->nb, np = st.store->np;
-  c.layB.assign(nb + 1, 0);
-  c.layP.assign(np + 1, -1);  // -1: never a target (text, line or no bounds)
+  layB.assign(nb + 1, 0);
+  layP.assign(np + 1, -1);
   for (int32_t i = 1; i <= nb; i++) {
     CktBox* b = BoxRec(st, i);
-    if (!b) return;
-    c.layB[i] = (int16_t)(b->layer & 0x1ff);
+    if (!b) return 0;
+    layB[i] = (int16_t)(b->layer & 0x1ff);
   }
   for (int32_t i = 1; i <= np; i++) {
     CktPath* p = PathRec(st, i);
-    if (!p) return;
-    if (p->word >= 0 && g.pl[i] <= g.pr[i] && PathIsArea(st, i)) c.layP[i] = (int16_t)(p->word & 0x1ff);
+    if (!p) return 0;
+    if (p->word >= 0 && g.pl[i] <= g.pr[i] && PathIsArea(st, i)) layP[i] = (int16_t)(p->word & 0x1ff);
   }
+  return 1;
+}
+
+void ContactsBuild(CktState& st) {
+  Contacts& c = st.trace->contacts;
+  Grid& g = st.trace->grid;
+  ContactsDrop(st);
+  WantedLayers(st, c.wanted);
+  int32_t nb = st.store->nb, np = st.store->np;
+  if (!ObjectLayers(st, c.layB, c.layP)) return;
   ContactsCollect(st);
   c.touch.assign(c.item.size(), 0);
   // Who lists each object: a change of its number wakes them.
@@ -852,7 +900,33 @@ int ContactsPass(CktState& st, int kind, const LayerMask& mask, uint64_t bits, u
 }  // namespace
 
 void IndexDrop(CktState& st) {
-  st.trace->grid = Grid();
+  // The arrays keep their memory for the next cell: touching fresh pages
+  // costs more than filling them.
+  Grid& g = st.trace->grid;
+  g.built = 0;
+  g.x0 = g.y0 = g.x1 = g.y1 = 0;
+  for (GridLevel& l : g.level) {
+    l.cw = l.ch = 1;
+    l.perX = l.perY = 1;
+    l.gx = l.gy = 1;
+    l.head.clear();
+    l.items.clear();
+  }
+  g.used.clear();
+  for (LayerGrid& lg : g.layer) {
+    lg.level.clear();
+    lg.used.clear();
+    lg.srcBoxes.clear();
+    lg.srcPaths.clear();
+    lg.gridPaths.clear();
+  }
+  g.layersPresent.clear();
+  for (std::vector<int32_t>* v : {&g.bl, &g.bb, &g.br, &g.bt, &g.pl, &g.pb, &g.pr, &g.pt}) v->clear();
+  g.stampB.clear();
+  g.stampP.clear();
+  g.stamp = 0;
+  g.boxLevel.clear();
+  g.pathLevel.clear();
   ContactsDrop(st);
 }
 
@@ -884,7 +958,7 @@ void IndexBuild(CktState& st) {
     count++;
   }
   g.built = 1;
-  g.layer.assign(kLayers, LayerGrid());
+  if (g.layer.size() != kLayers) g.layer.assign(kLayers, LayerGrid());
   if (count == 0) return;
   g.x0 = minX;
   g.y0 = minY;
@@ -1104,6 +1178,315 @@ int IndexBuilt(CktState& st) { return st.trace->grid.built; }
 void IndexQueryPoint(CktState& st, int32_t x, int32_t y, std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
   IndexQuery(st, x, y, x, y, boxes, paths);
 }
+
+namespace {
+
+int32_t GroupOf(std::vector<int32_t>& parent, int32_t id) {
+  int32_t r = id;
+  while (parent[(size_t)r] != r) r = parent[(size_t)r];
+  while (parent[(size_t)id] != r) {
+    int32_t next = parent[(size_t)id];
+    parent[(size_t)id] = r;
+    id = next;
+  }
+  return r;
+}
+
+// Joins two groups; the smaller id stays the group's.
+void GroupsJoin(std::vector<int32_t>& parent, int32_t a, int32_t b) {
+  a = GroupOf(parent, a);
+  b = GroupOf(parent, b);
+  if (a == b) return;
+  if (a < b) parent[(size_t)b] = a;
+  else parent[(size_t)a] = b;
+}
+
+// Whether a placement's objects are those of an earlier one moved: same
+// counts, layers and widths, bounds shifted by one offset.
+int BlockTwins(CktState& st, const SeedBlock& a, const SeedBlock& b) {
+  if (a.box1 - a.box0 != b.box1 - b.box0 || a.path1 - a.path0 != b.path1 - b.path0) return 0;
+  const Grid& g = st.trace->grid;
+  int64_t dx = 0, dy = 0;
+  int have = 0;
+  auto same = [&](int32_t l0, int32_t b0, int32_t l1, int32_t b1) {
+    if (!have) {
+      dx = (int64_t)l1 - l0;
+      dy = (int64_t)b1 - b0;
+      have = 1;
+    }
+    return (int64_t)l1 - l0 == dx && (int64_t)b1 - b0 == dy;
+  };
+  for (int32_t k = 0; k < a.box1 - a.box0; k++) {
+    int32_t i = a.box0 + k, j = b.box0 + k;
+    const CktBox* x = BoxRec(st, i);
+    const CktBox* y = BoxRec(st, j);
+    if (!x || !y || x->layer != y->layer) return 0;
+    if (!same(g.bl[i], g.bb[i], g.bl[j], g.bb[j]) || !same(g.br[i], g.bt[i], g.br[j], g.bt[j])) return 0;
+  }
+  for (int32_t k = 0; k < a.path1 - a.path0; k++) {
+    int32_t i = a.path0 + k, j = b.path0 + k;
+    const CktPath* x = PathRec(st, i);
+    const CktPath* y = PathRec(st, j);
+    if (!x || !y || x->word != y->word || x->width != y->width) return 0;
+    if ((g.pl[i] > g.pr[i]) != (g.pl[j] > g.pr[j])) return 0;
+    if (g.pl[i] > g.pr[i]) continue;
+    if (!same(g.pl[i], g.pb[i], g.pl[j], g.pb[j]) || !same(g.pr[i], g.pt[i], g.pr[j], g.pt[j])) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void SeedBlocksBegin(CktState& st) {
+  st.trace->seed.blocks.clear();
+  st.trace->seed.ready = 0;
+}
+
+void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0) {
+  st.trace->seed.blocks.push_back(
+      SeedBlock{cell, orient, box0, st.store->nb + 1, path0, st.store->np + 1});
+}
+
+int SeedGroups(CktState& st) {
+  Seed& sd = st.trace->seed;
+  sd.ready = 0;
+  sd.parent.clear();
+  if (!st.nodes.seed || st.nodes.schematic || !st.trace->grid.built || CktStopped(st)) return 0;
+  if (st.store->bLim || st.store->pLim || st.store->vLim || st.store->aLim) return 0;
+  // A layer both conductor and insulator would mix the kinds of the passes.
+  for (int l = 1; l < kLayers; l++)
+    if (InsulatorLayer(st, l) && ConductorLayer(st, l)) return 0;
+  std::vector<LayerMask> wanted;
+  std::vector<int16_t> layB, layP;
+  WantedLayers(st, wanted);
+  if (!ObjectLayers(st, layB, layP)) return 0;
+  int32_t nb = st.store->nb, np = st.store->np;
+  size_t ids = (size_t)nb + np + 1;
+  // Only names placed so far: a virtual number here is not the creation's.
+  for (int32_t i = 1; i <= nb; i++)
+    if (BoxRec(st, i)->node < 0) return 0;
+  for (int32_t i = 1; i <= np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (p->word >= 0 && p->node < 0) return 0;
+  }
+
+  // Each placement takes the groups of the first placement of the same
+  // cell the same way round, when its objects are that one's moved.
+  std::vector<int32_t>& blockOf = sd.blockOf;
+  std::vector<int32_t>& twinOf = sd.twinOf;
+  blockOf.assign(ids, -1);
+  twinOf.assign(sd.blocks.size(), -1);
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    const SeedBlock& b = sd.blocks[k];
+    if (b.box0 < 1 || b.path0 < 1 || b.box1 > nb + 1 || b.path1 > np + 1) return 0;
+    for (int32_t i = b.box0; i < b.box1; i++) blockOf[(size_t)i] = (int32_t)k;
+    for (int32_t i = b.path0; i < b.path1; i++) blockOf[(size_t)nb + i] = (int32_t)k;
+    twinOf[k] = (int32_t)k;
+    for (size_t e = 0; e < k; e++)
+      if (twinOf[e] == (int32_t)e && sd.blocks[e].cell == b.cell && sd.blocks[e].orient == b.orient &&
+          BlockTwins(st, sd.blocks[e], b)) {
+        twinOf[k] = (int32_t)e;
+        break;
+      }
+  }
+
+  LayerMask anyWanted, srcLayers;
+  for (size_t l = 0; l < wanted.size(); l++) {
+    anyWanted |= wanted[l];
+    if (wanted[l].any()) srcLayers.set(l);
+  }
+  const Grid& g = st.trace->grid;
+  std::vector<uint8_t>& pathSrc = sd.pathSrc;  // 0 not tried, 1 loads, 2 not
+  pathSrc.assign((size_t)np + 1, 0);
+  auto alive = [&](int32_t code) {
+    if (code > 0) return g.br[code] > g.bl[code] && g.bt[code] > g.bb[code];
+    uint8_t& state = pathSrc[(size_t)-code];
+    if (state == 0) state = PathIsArea(st, -code) && LoadPathOutline(st, -code, 0, 0, 0) ? 1 : 2;
+    return state == 1;
+  };
+  // The touch test a visit of source a makes on target b.
+  auto touches = [&](int32_t a, int32_t b) {
+    if (a > 0 && b > 0) return BoxesTouch(g.bl[a], g.bb[a], g.br[a], g.bt[a], g.bl[b], g.bb[b], g.br[b], g.bt[b]);
+    if (a > 0) LoadBoxOutline(st, a, 0, 0);
+    else LoadPathOutline(st, -a, 0, 0, 0);
+    int loaded = b > 0 ? LoadBoxOutline(st, b, 1, 1) : LoadPathOutline(st, -b, 1, 1, 0);
+    return loaded && (SlotsTouchRows(st) || SlotsTouchEdges(st)) ? 1 : 0;
+  };
+  auto layerOf = [&](int32_t code) { return code > 0 ? layB[code] : layP[-code]; };
+  auto idOf = [nb](int32_t code) { return code > 0 ? code : nb - code; };
+  std::vector<int32_t>& all = sd.parent;
+  std::vector<int32_t>& own = sd.own;  // groups within the first placement of each kind
+  all.resize(ids);
+  own.resize(ids);
+  for (size_t i = 0; i < ids; i++) all[i] = own[i] = (int32_t)i;
+  int oneWay = 0, overflow = st.scan.overflow;
+  st.scan.overflow = 0;
+  // A later placement that meets nothing outside itself adds no pair of
+  // its own: its objects are left out of the search.
+  std::vector<uint8_t>& alone = sd.alone;
+  alone.assign(sd.blocks.size(), 0);
+  {
+    struct Item {
+      int64_t l, b, r, t;
+      int32_t block;  // -1 for an object of the cell's own
+    };
+    std::vector<Item> items;
+    std::vector<Item> box(sd.blocks.size(), Item{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, -1});
+    auto grow = [](Item& it, int64_t l, int64_t b, int64_t r, int64_t t) {
+      it.l = std::min(it.l, l);
+      it.b = std::min(it.b, b);
+      it.r = std::max(it.r, r);
+      it.t = std::max(it.t, t);
+    };
+    auto counts = [&](int32_t code) {
+      int layer = code > 0 ? layB[code] : layP[-code];
+      if (layer < 0) return 0;
+      if (code > 0 && !(g.br[code] > g.bl[code] && g.bt[code] > g.bb[code])) return 0;
+      return srcLayers.test((size_t)layer) || anyWanted.test((size_t)layer) ? 1 : 0;
+    };
+    for (int32_t i = 1; i <= nb + np; i++) {
+      int32_t code = i <= nb ? i : -(i - nb);
+      if (!counts(code)) continue;
+      int64_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
+      int64_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
+      int32_t k = blockOf[(size_t)i];
+      if (k < 0) items.push_back(Item{l, b, r, t, -1});
+      else grow(box[(size_t)k], l, b, r, t);
+    }
+    for (size_t k = 0; k < box.size(); k++)
+      if (box[k].l <= box[k].r) {
+        box[k].block = (int32_t)k;
+        items.push_back(box[k]);
+      }
+    std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.l < y.l; });
+    std::vector<uint8_t>& met = sd.met;
+    met.assign(sd.blocks.size(), 0);
+    for (size_t i = 0; i < items.size(); i++)
+      for (size_t j = i + 1; j < items.size() && items[j].l <= items[i].r; j++) {
+        const Item& x = items[i];
+        const Item& y = items[j];
+        if (x.block < 0 && y.block < 0) continue;
+        if (y.b > x.t || x.b > y.t) continue;
+        if (x.block >= 0) met[(size_t)x.block] = 1;
+        if (y.block >= 0) met[(size_t)y.block] = 1;
+      }
+    for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
+  }
+  auto keep = [&](int32_t code) {
+    int32_t k = blockOf[(size_t)idOf(code)];
+    return k < 0 || !alone[(size_t)k];
+  };
+  MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, [&](int32_t a, int32_t b) {
+    if (oneWay || CktStopped(st)) return;
+    int32_t ia = idOf(a), ib = idOf(b);
+    int32_t block = blockOf[(size_t)ia];
+    int inside = block >= 0 && block == blockOf[(size_t)ib];
+    if (inside && twinOf[(size_t)block] != block) return;  // its twin's pair
+    int la = layerOf(a), lb = layerOf(b);
+    int ab = wanted[(size_t)la].test((size_t)lb) && alive(a) && touches(a, b);
+    int ba = wanted[(size_t)lb].test((size_t)la) && alive(b) && touches(b, a);
+    if (ab != ba) {
+      oneWay = 1;  // numbers would pass one way only: the relaxation decides
+      return;
+    }
+    if (!ab) return;
+    GroupsJoin(all, ia, ib);
+    if (inside) GroupsJoin(own, ia, ib);
+  });
+  int dropped = st.scan.overflow;
+  st.scan.overflow = overflow;
+  if (oneWay || dropped || CktStopped(st)) return 0;
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    int32_t t = twinOf[k];
+    if (t == (int32_t)k) continue;
+    const SeedBlock& b = sd.blocks[k];
+    const SeedBlock& f = sd.blocks[(size_t)t];
+    auto moved = [&](int32_t id) {  // the twin's object id as one of b's
+      return id <= nb ? b.box0 + (id - f.box0) : nb + b.path0 + (id - nb - f.path0);
+    };
+    for (int32_t i = f.box0; i < f.box1; i++) GroupsJoin(all, moved(i), moved(GroupOf(own, i)));
+    for (int32_t i = f.path0; i < f.path1; i++) GroupsJoin(all, moved(nb + i), moved(GroupOf(own, nb + i)));
+  }
+  // Two real numbers in one group: which objects keep which, and the clash
+  // messages, come from the order of the passes.
+  std::vector<int32_t>& real = sd.number;
+  real.assign(ids, 0);
+  auto note = [&](int32_t id, int32_t n) {
+    if (n <= 0) return 1;
+    int32_t r = GroupOf(all, id);
+    if (real[(size_t)r] && real[(size_t)r] != n) return 0;
+    real[(size_t)r] = n;
+    return 1;
+  };
+  for (int32_t i = 1; i <= nb; i++)
+    if (!note(i, BoxRec(st, i)->node)) return 0;
+  for (int32_t i = 1; i <= np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (p->word >= 0 && !note(nb + i, p->node)) return 0;
+  }
+  sd.ready = 1;
+  return 1;
+}
+
+namespace {
+
+// Every member of a group takes the number its group chooses.
+template <class F>
+void GroupsNumber(CktState& st, F&& choose) {
+  Seed& sd = st.trace->seed;
+  int32_t nb = st.store->nb, np = st.store->np;
+  for (int32_t i = 1; i <= nb; i++) {
+    CktBox* b = BoxRec(st, i);
+    b->node = choose(GroupOf(sd.parent, i), b->node);
+  }
+  for (int32_t i = 1; i <= np; i++) {
+    CktPath* p = PathRec(st, i);
+    if (p->word >= 0) p->node = choose(GroupOf(sd.parent, nb + i), p->node);
+  }
+}
+
+// The number of each group: its real number, else its virtual number
+// nearest zero (the first created), else none.
+void GroupsSpread(CktState& st) {
+  Seed& sd = st.trace->seed;
+  int32_t nb = st.store->nb, np = st.store->np;
+  std::vector<int32_t>& best = sd.number;
+  best.assign((size_t)nb + np + 1, 0);
+  auto better = [](int32_t have, int32_t n) {
+    if (n == 0 || have > 0) return have;
+    if (have == 0 || n > 0) return n;
+    return std::max(have, n);
+  };
+  for (int32_t i = 1; i <= nb; i++) {
+    int32_t r = GroupOf(sd.parent, i);
+    best[(size_t)r] = better(best[(size_t)r], BoxRec(st, i)->node);
+  }
+  for (int32_t i = 1; i <= np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (p->word < 0) continue;
+    int32_t r = GroupOf(sd.parent, nb + i);
+    best[(size_t)r] = better(best[(size_t)r], p->node);
+  }
+  GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
+}
+
+}  // namespace
+
+void SeedRelax(CktState& st, int a) {
+  if (!st.trace->seed.ready) {
+    NodeRelax(st, a);
+    return;
+  }
+  if (CktStopped(st)) return;
+  GroupsSpread(st);
+  if (a == 1) RemainStatus(st);
+  if (a == 1) {
+    st.trace->seed.ready = 0;
+    st.trace->seeded++;
+  }
+}
+
+int32_t SeededCells(CktState& st) { return st.trace->seeded; }
 
 void NodeRelax(CktState& st, int a) {
   int own = st.nodes.useIndex && !st.trace->grid.built;

@@ -67,6 +67,7 @@ struct Engine {
     st.scan.literal = literal ? 1 : 0;
     ScanReset(st);
     st.nodes.useIndex = literal ? 0 : 1;
+    st.nodes.seed = st.nodes.useIndex;
     NodesReset(st);
     CktRunBegin(st);
     StoreRunBegin(st);

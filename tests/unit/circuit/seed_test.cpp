@@ -1,0 +1,202 @@
+// Tracing seeded by the groups of repeated placements against the
+// relaxation: every output of a compile (circuit file, node list, log,
+// messages, counts) must be the same either way, on the fixtures and on
+// random hierarchies. CKT_SEED_RUNS=N runs N random drawings (default 12).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../../fixtures/circuit/ckt_fixture.h"
+#include "ckt_compile.h"
+#include "ckt_load.h"
+#include "ckt_support.h"
+
+namespace {
+
+using namespace ckttest;
+namespace fs = std::filesystem;
+
+struct Outputs {
+  int result = -1, errors = 0, warnings = 0;
+  std::string cir, nod, log, messages;
+  int32_t seeded = 0;
+};
+
+// Dates, times and the run's length differ between two runs.
+std::string Steady(const std::string& s) {
+  static const std::regex stamp("[0-9]{2}/[0-9]{2}/[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}|Final Compile Time:[^\n]*");
+  return std::regex_replace(s, stamp, "");
+}
+
+// One compile of TOP (or the usf's cell) in a copy of the folder.
+Outputs Compile(const std::string& from, int seed, const std::vector<std::string>& keys) {
+  char tmpl[] = "/tmp/ckt_seed_XXXXXX";
+  std::string folder = std::string(mkdtemp(tmpl)) + "/";
+  for (const auto& e : fs::directory_iterator(from))
+    if (e.is_regular_file()) fs::copy_file(e.path(), folder + e.path().filename().string());
+  Engine e;
+  CktState& st = e.st;
+  st.nodes.seed = seed;
+  e.rec->answers.assign(1000, HOST_IDNO);
+  snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
+  EXPECT_EQ(CrfRead(st), 0);
+  if (fs::exists(folder + "QuilCkt.usf")) UsfRead(st, (folder + "QuilCkt.usf").c_str());
+  else StandardTrace(st);
+  for (const std::string& k : keys) {
+    std::vector<char> line(k.begin(), k.end());
+    line.push_back(0);
+    UsfReadLine(st, line.data());
+  }
+  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
+  CompileReset(st);
+  int32_t before = SeededCells(st);
+  Outputs o;
+  o.result = CompileRun(st);
+  CompileFinish(st, o.result, 1);
+  o.seeded = SeededCells(st) - before;
+  o.errors = st.run.errCount;
+  o.warnings = st.run.warnCount;
+  std::string cell = st.set.val[GRP_MAIN][S_CFN];
+  o.cir = Steady(ReadAll(folder + cell + ".cir"));
+  o.nod = Steady(ReadAll(folder + cell + ".nod"));
+  o.log = Steady(ReadAll(folder + st.set.val[GRP_MAIN][S_WR2]));
+  for (const HostMessage& m : e.rec->messages) o.messages += Steady(m.text) + "\n";
+  fs::remove_all(folder);
+  return o;
+}
+
+// Both ways; the number of cells numbered by groups with seeding on.
+int32_t ExpectSame(const std::string& folder, const std::vector<std::string>& keys) {
+  Outputs off = Compile(folder, 0, keys);
+  Outputs on = Compile(folder, 1, keys);
+  EXPECT_EQ(off.seeded, 0);
+  EXPECT_EQ(on.result, off.result);
+  EXPECT_EQ(on.errors, off.errors);
+  EXPECT_EQ(on.warnings, off.warnings);
+  EXPECT_EQ(on.cir, off.cir);
+  EXPECT_EQ(on.nod, off.nod);
+  EXPECT_EQ(on.log, off.log);
+  EXPECT_EQ(on.messages, off.messages);
+  return on.seeded;
+}
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/ckt_seedsrc_XXXXXX";
+    path = std::string(mkdtemp(tmpl)) + "/";
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+const std::vector<std::string> kFull = {"cfn=TOP", "ald=Y", "wnf=Y", "cvl=Y"};
+
+TEST(CktSeed, FixturesCompileAlikeEitherWay) {
+  struct Case {
+    const char* name;
+    cktfix::Drawing d;
+    std::vector<std::string> keys;
+  };
+  std::vector<Case> cases = {
+      {"array 4x4", cktfix::InverterArray(4), kFull},
+      {"rows 5x5", cktfix::InverterRows(5), kFull},
+      {"chain 4", cktfix::InverterChain(4), kFull},
+      {"rows at depth 1", cktfix::InverterRows(3), {"cfn=TOP", "ald=N", "cld=1", "wnf=Y"}},
+      {"rows with scripts", cktfix::InverterRows(3), {"cfn=TOP", "ald=Y", "wnf=Y", "war=Y", "wav=Y"}},
+      {"array smashed", cktfix::InverterArray(3), {"cfn=TOP", "ald=Y", "wnf=Y", "smsh0=NMOS"}},
+      {"array with two names on a rail", cktfix::InverterArray(2), kFull},
+  };
+  // The clash makes the relaxation's order count: TOP falls back to it.
+  cases.back().d.Get("TOP").Text(10, 40, 50, "OTHER");
+  int32_t seeded = 0;
+  for (Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    ASSERT_TRUE(k.d.Write(dir.path));
+    seeded += ExpectSame(dir.path, k.keys);
+  }
+  EXPECT_GT(seeded, 0);
+  const char* src = getenv("QUIL_SOURCE");
+  std::string root = std::string(src ? src : "../..");
+  for (const char* cell : {"TOP", "INV"}) {
+    SCOPED_TRACE(cell);
+    ExpectSame(root + "/samples/demo/", {std::string("cfn=") + cell, "ald=Y"});
+  }
+  ExpectSame(root + "/tests/fixtures/circuit/netlist/", {"ald=Y"});
+}
+
+// A random hierarchy: two devices, a global symbol, a block cell placing
+// them turned and overlapping with its own wiring, and TOP placing blocks
+// turned, overlapping and abutting, with rails, node texts (some naming
+// one net twice or two nets at once), contacts stacked on vias with no
+// metal between, and now and then an outlined block.
+cktfix::Drawing RandomHierarchy(std::mt19937& rng) {
+  auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
+  cktfix::Drawing d;
+  cktfix::AddTransistor(d, "NMOS");
+  cktfix::AddTransistor(d, "PMOS");
+  d.Add("GSYM", 1, -2, -2, 2, 2).Box(7, -2, -2, 2, 2).Text(10, 0, 0, "VDD");
+  int layers[] = {2, 5, 6, 7, 8, 9};
+  cktfix::Cell& blk = d.Add("BLK", 2, -40, -40, 80, 80);
+  int devices = 2 + pick(3);
+  for (int i = 0; i < devices; i++)
+    blk.Inst(pick(2) ? "NMOS" : "PMOS", pick(8), pick(5) * 15 - 10, pick(5) * 15 - 10);
+  for (int i = 0, n = 2 + pick(5); i < n; i++) {
+    int x = pick(60) - 20, y = pick(60) - 20;
+    blk.Box(layers[pick(6)], x, y, x + 2 + pick(30), y + 2 + pick(30));
+  }
+  if (pick(2)) blk.Path(7, 4, {{-30, 0}, {0, 0}, {0, 40}});
+  for (int i = 1, n = 1 + pick(3); i <= n; i++) {
+    char text[24];
+    snprintf(text, sizeof text, "%d P%d", i, i);
+    blk.Text(11, pick(60) - 20, pick(60) - 20, text);
+  }
+  if (pick(2)) blk.Text(10, pick(40), pick(40), pick(2) ? "A" : "a");
+  cktfix::Cell& top = d.Add("TOP", 3, -200, -200, 400, 400);
+  int blocks = 3 + pick(6);
+  for (int i = 0; i < blocks; i++) {
+    // On a pitch near the block's size: some overlap, some abut.
+    top.Inst("BLK", pick(8), pick(5) * (40 + pick(3) * 20), pick(4) * (40 + pick(3) * 20), pick(9) == 0);
+  }
+  if (pick(2)) top.Inst("GSYM", 0, pick(10) * 10, pick(10) * 10);
+  for (int i = 0, n = 1 + pick(4); i < n; i++) {
+    int y = pick(300) - 50;
+    top.Box(7, -100, y, 350, y + 4 + pick(6));
+  }
+  for (int i = 0, n = pick(4); i < n; i++) {
+    int x = pick(300) - 50, y = pick(300) - 50;
+    top.Box(6, x, y, x + 6, y + 6).Box(8, x + 2, y + 2, x + 8, y + 8);  // joined by insulators alone
+  }
+  const char* names[] = {"A", "B", "A", "OUT", "out"};
+  for (int i = 0, n = pick(4); i < n; i++) top.Text(10, pick(300) - 50, pick(300) - 50, names[pick(5)]);
+  return d;
+}
+
+TEST(CktSeed, RandomHierarchiesCompileAlikeEitherWay) {
+  const char* env = getenv("CKT_SEED_RUNS");
+  int runs = env ? atoi(env) : 12;
+  std::mt19937 rng(20261211);
+  int32_t seeded = 0;
+  for (int r = 0; r < runs; r++) {
+    SCOPED_TRACE("drawing " + std::to_string(r));
+    cktfix::Drawing d = RandomHierarchy(rng);
+    TempDir dir;
+    ASSERT_TRUE(d.Write(dir.path));
+    std::vector<std::string> keys = kFull;
+    switch (r % 4) {
+      case 1: keys.push_back("smsh0=PMOS"); break;
+      case 2: keys = {"cfn=TOP", "ald=N", "cld=1", "wnf=Y"}; break;
+      case 3: keys.push_back("otl=Y"); break;
+    }
+    seeded += ExpectSame(dir.path, keys);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(seeded, 0);
+}
+
+}  // namespace
