@@ -206,8 +206,9 @@ int PrinterSetup(HWND owner) {
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
   PrinterCapsRead(gPrinterDc);
   Prn.scale = PrintFitScale(View.width);
-  ShellTrace("print setup: %s on %s, %d dpi, page %d x %d", Prn.device, Prn.port, Prn.caps.dpiX,
-             Prn.caps.pageW, Prn.caps.pageH);
+  ShellTrace("print setup: %s on %s, %d dpi, page %d x %d, offset %d,%d", Prn.device, Prn.port, Prn.caps.dpiX,
+             Prn.caps.pageW, Prn.caps.pageH, GetDeviceCaps(gPrinterDc, PHYSICALOFFSETX),
+             GetDeviceCaps(gPrinterDc, PHYSICALOFFSETY));
   return 1;
 }
 
@@ -291,6 +292,7 @@ void DrawOn(HDC dc, const PrintPlan& plan) {
   GdiCanvas g;
   g.dc = dc;
   g.wine = MainSetup.winemods != 0;
+  g.printer = plan.target == PRINT_DIRECT;
   DrawCanvasSet(GdiCanvasMake(&g));
   Rd.togs = View.togs;
   Rd.ctrl = 0;
