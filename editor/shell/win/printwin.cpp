@@ -437,7 +437,16 @@ HGLOBAL PackedDib(HDC mem, HBITMAP bmp, int w, int h) {
   return g;
 }
 
+double MsSince(const LARGE_INTEGER& t0) {
+  LARGE_INTEGER f, t1;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t1);
+  return f.QuadPart ? (double)(t1.QuadPart - t0.QuadPart) * 1000.0 / (double)f.QuadPart : 0.0;
+}
+
 void PrintClipboard(const PrintPlan& plan) {
+  LARGE_INTEGER t0;
+  QueryPerformanceCounter(&t0);
   HDC screen = GetDC(Sw.main);
   if (!screen) {
     SystemError(GetLastError());
@@ -467,7 +476,8 @@ void PrintClipboard(const PrintPlan& plan) {
     GlobalFree(dib);
   }
   CloseClipboard();
-  ShellTrace("print clipboard: %d x %d f %.6g", plan.mapW, plan.mapH, plan.f);
+  ShellTrace("print clipboard: %d x %d f %.6g sort %d boxes %lld ms %.1f", plan.mapW, plan.mapH, plan.f,
+             Prn.layerSort, (long long)Rd.boxesDrawn, MsSince(t0));
 }
 
 void ViewFresh() {
