@@ -2,7 +2,7 @@
 # The clipboard print of QUIL7.EXE under Wine at map width 2048: the flat
 # cell of 1,000,000 boxes and the 100 x 100 array (render_make.py), layer
 # sort None and Ascending, with the setup's small-object cut and with every
-# box drawn (drawres= and celldrawres= 1000000). The screen is 2560 wide so
+# box drawn (drawres= and celldrawres= 1000000), each at fit. The screen is 2560 wide so
 # that 2048 is not cut. Each line is the editor's trace of one print: from
 # the map's making to the bitmap on the clipboard.
 #   print_wine.sh            (after the win64 build)
@@ -31,7 +31,7 @@ dir="$QUIL_E2E_STATE/print_bench"
 DLG="Print  (Print Screen)"
 
 run_cell() {
-  local cell="$1" res="$2" sort k
+  local cell="$1" res="$2" zoom="$3" sort k
   sed -i -e "s/^cellname=.*/cellname=$cell/" -e "s/^drawres=.*/drawres=$res/" \
     -e "s/^celldrawres=.*/celldrawres=$res/" "$dir/QUIL7.USF"
   editor_start "$dir"
@@ -45,6 +45,22 @@ run_cell() {
     n=$((n + 1))
   done
   trace_settle || fail "the editor kept writing its trace"
+  sleep 2
+  # The cell at fit, as klayout's image shows it.
+  local draws
+  draws=$(trace_count '^draw ')
+  n=0
+  until robot copydata QUIL7 "$zoom" >/dev/null; do
+    [ $n -ge 10 ] && fail "zoom not delivered"
+    sleep 1
+    n=$((n + 1))
+  done
+  n=0
+  until [ "$(trace_count '^draw ')" -gt "$draws" ]; do
+    [ $n -ge 1200 ] && fail "no redraw after $zoom"
+    sleep 0.1
+    n=$((n + 1))
+  done
   k=0
   for sort in None Ascending; do
     robot command QUIL7 12 >/dev/null
@@ -66,6 +82,6 @@ run_cell() {
 }
 
 for res in 1000 1000000; do
-  run_cell FLAT $res
-  run_cell ARR $res
+  run_cell FLAT $res "zoom -5,-5 105,105"
+  run_cell ARR $res "zoom -5,-5 115,115"
 done

@@ -457,7 +457,10 @@ void PrintClipboard(const PrintPlan& plan) {
   ReleaseDC(Sw.main, screen);
   if (!made) return;
   HGDIOBJ oldPal = DrawRes.palette ? SelectPalette(m.mem, DrawRes.palette, FALSE) : nullptr;
+  LARGE_INTEGER td;
+  QueryPerformanceCounter(&td);
   DrawOn(m.mem, plan);
+  double drawMs = MsSince(td);
   if (oldPal) SelectPalette(m.mem, (HPALETTE)oldPal, FALSE);
   if (!OpenClipboard(Sw.main)) {
     SystemError(GetLastError());
@@ -476,8 +479,8 @@ void PrintClipboard(const PrintPlan& plan) {
     GlobalFree(dib);
   }
   CloseClipboard();
-  ShellTrace("print clipboard: %d x %d f %.6g sort %d boxes %lld ms %.1f", plan.mapW, plan.mapH, plan.f,
-             Prn.layerSort, (long long)Rd.boxesDrawn, MsSince(t0));
+  ShellTrace("print clipboard: %d x %d f %.6g sort %d boxes %lld draw ms %.1f ms %.1f", plan.mapW, plan.mapH,
+             plan.f, Prn.layerSort, (long long)Rd.boxesDrawn, drawMs, MsSince(t0));
 }
 
 void ViewFresh() {
