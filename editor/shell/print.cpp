@@ -64,6 +64,8 @@ int PrintMapWidthClamp(int64_t typed, int guardHalf) {
   return (int)(typed > hi ? hi : typed);
 }
 
+void PrintSetupMapLimit(int guardHalf) { MainSetup.prnbw = PrintMapWidthClamp(MainSetup.prnbw, guardHalf); }
+
 int PrintMapHeight(int mapWidth, int areaW, int areaH, double aspect) {
   if (areaW <= 0 || areaH <= 0) return mapWidth;
   if (!(aspect > 0)) aspect = 1.0;

@@ -61,6 +61,9 @@ double PrintFitScale(double viewWidth);
 // The clipboard map width: at most twice the guard half-size, 64 when 64
 // or less.
 int PrintMapWidthClamp(int64_t typed, int guardHalf);
+// prnbw= as read from the setup held to the same limits, so a negative or
+// huge value never sizes a bitmap.
+void PrintSetupMapLimit(int guardHalf);
 // The map's height for a drawing area w x h (pixels) and aspect=.
 int PrintMapHeight(int mapWidth, int areaW, int areaH, double aspect);
 

@@ -534,6 +534,4 @@ void PrintRun() {
   ViewFresh();
 }
 
-void PrintSetupLimit() {
-  MainSetup.prnbw = PrintMapWidthClamp(MainSetup.prnbw, GetSystemMetrics(SM_CXFULLSCREEN) / 2);
-}
+void PrintSetupLimit() { PrintSetupMapLimit(GetSystemMetrics(SM_CXFULLSCREEN) / 2); }

@@ -131,6 +131,12 @@ TEST_F(PrintFixture, FitScaleMapWidthAndRequiredDpi) {
   } widths[] = {{10, 640, 64}, {64, 640, 64}, {65, 640, 65},       {1280, 640, 1280},
                 {1281, 640, 1280}, {-5, 640, 64}, {int64_t(1) << 40, 640, 1280}, {500, 0, 64}};
   for (const auto& w : widths) EXPECT_EQ(PrintMapWidthClamp(w.typed, w.guardHalf), w.want) << w.typed;
+  // prnbw= from the setup file gets the same limits when it is read.
+  for (int32_t read : {-5, 0, 63, 500, 1280, 99999, INT32_MAX}) {
+    MainSetup.prnbw = read;
+    PrintSetupMapLimit(640);
+    EXPECT_EQ(MainSetup.prnbw, read <= 64 ? 64 : read > 1280 ? 1280 : read) << read;
+  }
 
   struct {
     double inchH;
