@@ -94,6 +94,8 @@ struct CmdShellHooks {
   // files (2) or the resistance table (3); COLORS. 1 OK.
   int (*listEditor)(int kind);
   int (*colorsDialog)();
+  // Print: the HCPY dialog and the print or clipboard copy of the view.
+  void (*print)();
 };
 // Global: the one window installs the hooks once at its creation.
 extern CmdShellHooks CmdShell;

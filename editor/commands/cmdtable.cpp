@@ -5,6 +5,7 @@
 #include "cmdedit.h"
 #include "cmdengine.h"
 #include "cmdmove.h"
+#include "cmdprint.h"
 #include "cmdview.h"
 
 const CmdEntry CmdTable[CMD_COUNT] = {
@@ -84,7 +85,7 @@ const CmdEntry CmdTable[CMD_COUNT] = {
     {"Rdrw", 144, 0x009c, HandlerSdrw},
     {"Draw", 31, 0x00dc, HandlerView},
     {"Last", 30, 0x009c, HandlerView},
-    {"Print", 12, 0x0021, nullptr},
+    {"Print", 12, 0x0021, HandlerPrint},
     {"Cmd", 109, 0x0021, CmdRun},
 };
 

@@ -90,6 +90,9 @@ static void IndexEnsure(int own) {
   if (!own && Rw.indexCell == Store.heldCell && Rw.indexBoxes == Store.boxCount &&
       Rw.indexPaths == Store.pathCount)
     return;
+  if (own && Rw.indexKeep && Rw.indexCell == -1 && Rw.indexBoxes == Store.boxCount &&
+      Rw.indexPaths == Store.pathCount)
+    return;
   IndexBuild(0, Rw.boxIdx, Rw.boxStart);
   IndexBuild(1, Rw.pathIdx, Rw.pathStart);
   Rw.indexCell = own ? -1 : Store.heldCell;
@@ -404,7 +407,7 @@ void DrawAll(int n) {
   Rw.fullRedraw = 1;
   Rw.noExpand = 0;
   Rd.smallest = (int32_t)std::min(Rd.view.width, 2147483647.0);
-  LayerIndexDrop();
+  if (!Rw.indexKeep) LayerIndexDrop();
   int cur = Store.currentCell;
   // Nothing is loaded over a cell without instances: its objects stay put.
   int loads = Store.instCount[0] > 0 || Rw.eip;

@@ -52,6 +52,9 @@ struct RedrawState {
   int32_t boxStart[258], pathStart[258];
   int indexCell = -1;            // the cell the lists were built for
   int32_t indexBoxes = -1, indexPaths = -1;
+  // Set around redraws that change nothing in the store between them (the
+  // layer passes of a print): the current cell's lists are kept.
+  int indexKeep = 0;
 };
 
 extern RedrawState Rw;

@@ -10,6 +10,7 @@
 #include "mainsetup.h"
 #include "orient.h"
 #include "palette.h"
+#include "print.h"
 #include "redraw.h"
 
 RenderState Rd;
@@ -36,6 +37,7 @@ void RenderReset() {
 
 void DrawStateReset() {
   Rd.printing = Rd.printDirect = Rd.printClip = Rd.darkField = Rd.printBW = 0;
+  Rd.printXf = 0;
   Rd.fullRes = Rd.mergeSolidFill = 0;
   Rd.erasePass = Rd.selOnly = Rd.noFillPass = Rd.ownFull = 0;
   Rd.inInst = Rd.instSelected = Rd.instErase = 0;
@@ -92,6 +94,12 @@ void DrawToTop(double x, double y, double* tx, double* ty) {
 }
 
 void DrawToDevice(double x, double y, double* dx, double* dy) {
+  if (Rd.printXf) {
+    double ux = x - Rd.view.cx, uy = Rd.view.cy - y;
+    *dx = Rd.pm[0] * ux + Rd.pm[1] * uy;
+    *dy = Rd.pm[2] * ux + Rd.pm[3] * uy;
+    return;
+  }
   *dx = (x - Rd.view.cx) * Rd.view.sx;
   *dy = (Rd.view.cy - y) * Rd.view.sy;
 }
@@ -591,7 +599,9 @@ void DrawPathVertexMarkers(int32_t n) {
     if (gVw[i] & VERTEX_SELECTED) colour = Rd.erasePass ? 0 : PAL_SELECT;
     else if (Rd.togs & TOG_VERTS) colour = Rd.erasePass ? 0 : LyrColour(layer);
     else continue;
-    DrawMarker(i + 1 < cnt ? MARKER_VERTEX : MARKER_LAST, gVx[i], gVy[i], colour);
+    int image = i + 1 < cnt ? MARKER_VERTEX : MARKER_LAST;
+    if (Rd.printing) DrawMarkerPrint(image, gVx[i], gVy[i], colour);
+    else DrawMarker(image, gVx[i], gVy[i], colour);
   }
 }
 

@@ -53,6 +53,9 @@ struct RenderState {
   int fullRes = 0, mergeSolidFill = 0;
   int pageOx = 0, pageOy = 0;
   int printDpi = 0;  // printer page origin (the centre while printing)
+  // While printing: (x - cx, cy - y) in database units to device pixels.
+  int printXf = 0;
+  double pm[4] = {1, 0, 0, 1};
 
   // Passes and states of the object being drawn.
   int erasePass = 0, selOnly = 0, noFillPass = 0, ownFull = 0;

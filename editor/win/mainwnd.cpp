@@ -13,6 +13,7 @@
 #include "display.h"
 #include "drawres.h"
 #include "pending.h"
+#include "printwin.h"
 #include "rubber.h"
 #include "namecheck.h"
 #include "shellwin.h"
@@ -484,6 +485,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       CmdShell.pane = PaneHook;
       CmdShell.gridDraw = GridHook;
       CmdWinInstall();
+      CmdShell.print = PrintRun;
       View.step = 0;
       View.togs &= ~0x8u;
       SendMessageA(hwnd, WM_CMDSTART, 0, 0);

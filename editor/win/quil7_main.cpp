@@ -13,6 +13,7 @@
 #include "editorcmd.h"
 #include "drawres.h"
 #include "pending.h"
+#include "printwin.h"
 #include "mainsetup.h"
 #include "redraw.h"
 #include "shellwin.h"
@@ -145,6 +146,7 @@ int DrawingLoad() {
     return 0;
   }
   if (!DrawingInUseCheck()) return 0;
+  PrintSetupLimit();
   DrawingObjKindSet();
   DrawingTffRead();
   return 1;

@@ -79,6 +79,11 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
     pp[i].x = pts[i].x;
     pp[i].y = pts[i].y;
   }
+  HBRUSH solid = nullptr;
+  if (g->printer && p.fill == FILL_SOLID) {
+    solid = CreateSolidBrush(GdiColourOf(p));
+    if (solid) brush = solid;
+  }
   HGDIOBJ oldPen = SelectObject(g->dc, GetStockObject(NULL_PEN));
   HGDIOBJ oldBrush = SelectObject(g->dc, brush);
   SetPolyFillMode(g->dc, ALTERNATE);
@@ -87,7 +92,12 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
   COLORREF c = GdiColourOf(p);
   // Set pattern bits paint in the background colour, clear bits in black,
   // which merging and masking leave without effect.
-  switch (p.mix) {
+  if (g->printer) {
+    // The pattern's set pixels in the colour on white paper.
+    SetTextColor(g->dc, RGB(255, 255, 255));
+    SetBkColor(g->dc, c);
+    SetROP2(g->dc, R2_COPYPEN);
+  } else switch (p.mix) {
     case CANVAS_MIX_MASKMERGE:
       SetBkColor(g->dc, RGB(255, 255, 255));
       SetROP2(g->dc, R2_MASKNOTPEN);
@@ -113,6 +123,7 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
   SetBkMode(g->dc, TRANSPARENT);
   SelectObject(g->dc, oldBrush);
   SelectObject(g->dc, oldPen);
+  if (solid) DeleteObject(solid);
   if (big) HeapFree(GetProcessHeap(), 0, big);
 }
 

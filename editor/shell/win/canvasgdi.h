@@ -10,6 +10,9 @@
 struct GdiCanvas {
   HDC dc = nullptr;
   int wine = 0;     // plain pens (Wine mode)
+  // A printer's page: no raster operations there (a PostScript driver has
+  // none), so fills are painted as they should end up.
+  int printer = 0;
   // The pen in use, kept while consecutive primitives ask for the same one.
   HPEN pen = nullptr;
   COLORREF penColour = 0;

@@ -40,6 +40,8 @@
 //   ROBOT lclick CLASS X Y               a left click at a client point: the mouse moves
 //                                        there first, as a user's hand would
 //   ROBOT front CLASS                    make the window the foreground window
+//   ROBOT clip-save FILE                 save the clipboard's bitmap as a BMP file; prints
+//                                        its width and height
 #include <windows.h>
 
 #include <cstdio>
@@ -184,6 +186,40 @@ int NeedWindow(HWND w, const char* what) {
 
 }  // namespace
 
+// The clipboard's bitmap, in the device-independent form that another
+// process can read, written as a BMP file.
+static int ClipSave(const char* path) {
+  if (!OpenClipboard(nullptr)) {
+    printf("clipboard: not opened\n");
+    return 1;
+  }
+  int rc = 1;
+  HANDLE h = GetClipboardData(CF_DIB);
+  const BITMAPINFOHEADER* bi = h ? (const BITMAPINFOHEADER*)GlobalLock(h) : nullptr;
+  if (!bi) {
+    printf("clipboard: no bitmap (error %lu)\n", GetLastError());
+  } else {
+    SIZE_T size = GlobalSize(h);
+    DWORD colours = bi->biClrUsed ? bi->biClrUsed : (bi->biBitCount <= 8 ? 1u << bi->biBitCount : 0);
+    DWORD masks = bi->biCompression == BI_BITFIELDS ? 12 : 0;
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;
+    fh.bfSize = (DWORD)(sizeof fh + size);
+    fh.bfOffBits = (DWORD)(sizeof fh + bi->biSize + masks + colours * 4);
+    FILE* f = fopen(path, "wb");
+    if (f && fwrite(&fh, sizeof fh, 1, f) == 1 && fwrite(bi, size, 1, f) == 1) {
+      printf("%ld %ld\n", (long)bi->biWidth, (long)(bi->biHeight < 0 ? -bi->biHeight : bi->biHeight));
+      rc = 0;
+    } else {
+      printf("clipboard: %s not written\n", path);
+    }
+    if (f) fclose(f);
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return rc;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string act = argv[1];
@@ -300,6 +336,7 @@ int main(int argc, char** argv) {
     printf("pressed: %s\n", argv[3]);
     return 0;
   }
+  if (act == "clip-save" && argc >= 3) return ClipSave(argv[2]);
   if ((act == "set-text" || act == "get-text") && argc >= 4) {
     // Two boxes of one caption can be up at once (a message box over its
     // dialog), so the control is looked for in each until one has it.

@@ -1,0 +1,151 @@
+// The clipboard print at map width 2048 on the recording canvas (counting
+// only): a flat cell of 1,000,000 boxes on layers 1..10 and a 100 x 100
+// array of a 100-box cell, each at fit on a 1200 x 900 drawing area, with
+// layer sort None (one walk) and Ascending (one pass a layer of the ten
+// shown); once with the setup's small-object cut, once with every box drawn. Prints the best of three of each print and what it drew.
+//
+//   print_bench        (build with -DCMAKE_BUILD_TYPE=Release in a folder
+//                       of its own for figures)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "canvas.h"
+#include "celltable.h"
+#include "layerview.h"
+#include "mainsetup.h"
+#include "print.h"
+#include "redraw.h"
+#include "render.h"
+#include "store.h"
+#include "tlcread.h"
+
+namespace {
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+RecCanvas gRec;
+
+void Setup() {
+  StoreReset();
+  CellTableReset();
+  TlcLoadReset();
+  MainSetupReset();
+  LayerViewReset();
+  RenderReset();
+  RedrawReset();
+  PrintReset();
+  for (int n = 1; n <= 10; ++n) MainSetup.attr[n - 1] = {n, n % 14 + 1, 0};
+  // The ten layers shown: Ascending runs ten passes.
+  LyrView.viewOverride = 0;
+  LyrView.scratch = LayerSet();
+  for (int n = 1; n <= 10; ++n) LyrMaskSet(n);
+  LyrView.view = LyrView.scratch;
+  gRec.keep = 0;
+  DrawCanvasSet(RecCanvasMake(&gRec));
+  Prn.clip = 1;
+  Prn.guardHalf = 1024;
+  MainSetup.prnbw = 2048;
+}
+
+void Run(const char* what, double cx, double cy, double width) {
+  for (int sort : {LAYER_SORT_NONE, LAYER_SORT_UP}) {
+    Prn.layerSort = sort;
+    double best = 1e9;
+    int64_t polys = 0;
+    for (int i = 0; i < 3; ++i) {
+      for (auto& c : gRec.counts) c = 0;
+      DrawViewSet((int32_t)cx, (int32_t)cy, width, 0, 0, 1200, 900, 1.0, MainSetup.drawres,
+                  MainSetup.celldrawres);
+      double t0 = Now();
+      PrintPlan p;
+      PrintPlanMake(&p, 1200, 900);
+      PrintBegin(p);
+      PrintDraw(-1);
+      PrintEnd();
+      double t = Now() - t0;
+      if (t < best) best = t;
+      polys = gRec.counts[REC_POLYGON];
+    }
+    printf("%-40s %-9s %8.4f s  map %d x %d  polygons %8lld\n", what, sort ? "Ascending" : "None", best,
+           PrintMapWidthClamp(MainSetup.prnbw, Prn.guardHalf), PrintMapHeight(2048, 1200, 900, 1.0),
+           (long long)polys);
+  }
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream f(path);
+  f << text;
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/print_bench_XXXXXX";
+  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+
+  Setup();
+  for (int32_t j = 0; j < 1000; ++j)
+    for (int32_t i = 0; i < 1000; ++i) {
+      int32_t* r = StoreBoxRec(++Store.boxCount);
+      r[0] = 1 + (i + j) % 10;
+      r[1] = i * 100;
+      r[2] = j * 100;
+      r[3] = i * 100 + 80;
+      r[4] = j * 100 + 80;
+    }
+  int flat = CellFindAdd("FLAT");
+  CellTable.cells[flat].rank = 1;
+  Store.currentCell = Store.heldCell = flat;
+  Run("flat 1M boxes, fit", 50000, 50000, 110000);
+  // drawres= and celldrawres= high enough that nothing is small: every box
+  // drawn, as klayout draws them.
+  MainSetup.drawres = MainSetup.celldrawres = 1000000;
+  Run("flat 1M boxes, fit, every box", 50000, 50000, 110000);
+
+  Setup();
+  std::string cell = "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nC100\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n"
+                     "1 0 0 980 980\n100 0 0 0\n</H>\n";
+  for (int j = 0; j < 10; ++j)
+    for (int i = 0; i < 10; ++i)
+      cell += "<B>\n" + std::to_string(1 + (i + j) % 10) + " " + std::to_string(i * 100) + " " +
+              std::to_string(j * 100) + " " + std::to_string(i * 100 + 80) + " " + std::to_string(j * 100 + 80) +
+              "\n</B>\n";
+  cell += "</TLC>\n";
+  Write("C100.tlc", cell);
+  std::string top = "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nARR\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n"
+                    "2 0 0 109980 109980\n0 0 0 10000\n</H>\n";
+  for (int j = 0; j < 100; ++j)
+    for (int i = 0; i < 100; ++i)
+      top += "<C>\nC100\n0 " + std::to_string(i * 1100) + " " + std::to_string(j * 1100) + " 0\n</C>\n";
+  top += "</TLC>\n";
+  Write("ARR.tlc", top);
+  int c100 = CellFindAdd("C100");
+  CellEntry* e = &CellTable.cells[c100];
+  e->rank = 1;
+  e->r = e->t = 980;
+  e->nb = 100;
+  int arr = CellFindAdd("ARR");
+  e = &CellTable.cells[arr];
+  e->rank = 2;
+  e->r = e->t = 109980;
+  e->nc = 10000;
+  if (CellObjLoad(arr) != 0 || CellInstLoad(arr, 0) != 0) {
+    fprintf(stderr, "load failed\n");
+    return 1;
+  }
+  Store.currentCell = arr;
+  Run("array 100 x 100 of a 100-box cell, fit", 55000, 55000, 121000);
+  MainSetup.drawres = MainSetup.celldrawres = 1000000;
+  Run("array 100 x 100, fit, every box", 55000, 55000, 121000);
+  std::string rm = std::string("rm -rf '") + tmpl + "'";
+  if (system(rm.c_str()) != 0) return 1;
+  return 0;
+}
