@@ -12,6 +12,7 @@
 #include "undo.h"
 #include "display.h"
 #include "drawres.h"
+#include "helptopic.h"
 #include "pending.h"
 #include "rubber.h"
 #include "namecheck.h"
@@ -332,7 +333,9 @@ void NotAvailable(const char* name) {
 void Command(int id) {
   switch (id) {
     case 10:
-      ShellTrace("help");
+      // The topic of a button pressed with F1 held goes with this Help only.
+      ShellTrace("help%s%s", HelpTopic.topic[0] ? " " : "", HelpTopic.topic);
+      HelpTopic.topic[0] = '\0';
       NotAvailable("Help");
       return;
     case 11:
@@ -484,6 +487,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       CmdShell.pane = PaneHook;
       CmdShell.gridDraw = GridHook;
       CmdWinInstall();
+      ShellDialogsInstall();
       View.step = 0;
       View.togs &= ~0x8u;
       SendMessageA(hwnd, WM_CMDSTART, 0, 0);

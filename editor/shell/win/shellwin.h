@@ -101,6 +101,14 @@ int RunnerRun();
 // The POLAR dialog: the angle of polar mode, or polar mode off (Cancel).
 void PolarAsk();
 
+// F1 on a button: its help topic kept and Help posted; 0 when the id has
+// no topic (nothing posted).
+int HelpTopicPost(int id);
+// The shell's configuration dialogs installed as the command engine's
+// hooks; PRNCOLORS over the printer colour table (1 OK, 0 Cancel).
+void ShellDialogsInstall();
+int PrnColorsDialog();
+
 // Layout and panels.
 void MainLayout();
 void ToolStripCreate();
