@@ -206,19 +206,32 @@ INT_PTR CALLBACK LyrTableProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) 
   return FALSE;
 }
 
-// The view (kind 0) or open (1) table of the rank: the rows' flags change.
-int LayerTableHook(int kind, int rank) {
-  (void)rank;
-  LyrTableDlg d = {kind == 1 ? LT_KIND_OPEN : LT_KIND_VIEW, 0, 0};
-  return CmdDlgModal("LYRTABLE", LyrTableProc, (LPARAM)&d);
+}  // namespace
+
+// LYRTABLE of a kind: the view or open flags of the rows change at once (1);
+// picking gives the layer chosen, `layer` preselected (0 cancelled).
+int LyrTableEdit(int kind, int layer) {
+  LyrTableDlg d = {kind, 0, kind == LT_KIND_PICK ? layer : 0};
+  int r = CmdDlgModal("LYRTABLE", LyrTableProc, (LPARAM)&d);
+  if (kind != LT_KIND_PICK) return r;
+  return r ? d.picked : 0;
 }
 
-// One layer picked, the initial one preselected: 1 with the layer, 0 cancelled.
-int LayerChooseHook(int initial, int* layer) {
-  LyrTableDlg d = {LT_KIND_PICK, 0, initial};
-  if (!CmdDlgModal("LYRTABLE", LyrTableProc, (LPARAM)&d)) return 0;
-  *layer = d.picked < 1 ? 1 : d.picked > LAYER_MAX ? LAYER_MAX : d.picked;
+// One layer chosen with n preselected, limited to 1..256: the dialog's
+// result (0 cancelled), the layer left in *layer.
+int LyrTableChoose(int n, int* layer) {
+  int picked = LyrTableEdit(LT_KIND_PICK, n);
+  if (!picked) return 0;
+  *layer = picked < 1 ? 1 : picked > LAYER_MAX ? LAYER_MAX : picked;
   return 1;
+}
+
+namespace {
+
+// The view (kind 0) or open (1) set of the rank: the table of its kind.
+int LayerTableHook(int kind, int rank) {
+  (void)rank;
+  return LyrTableEdit(kind == 1 ? LT_KIND_OPEN : LT_KIND_VIEW, 0);
 }
 
 // --- ATTR -----------------------------------------------------------------------------------
@@ -527,7 +540,7 @@ int PrnColorsDialog() { return ColorsRun("PRNCOLORS", MainSetup.prnrgb, 0); }
 
 void ShellDialogsInstall() {
   CmdShell.layerTable = LayerTableHook;
-  CmdShell.layerDialog = LayerChooseHook;
+  CmdShell.layerDialog = LyrTableChoose;
   CmdShell.attrDialog = AttrHook;
   CmdShell.listEditor = ListEditorHook;
   CmdShell.colorsDialog = ColorsHook;

@@ -108,6 +108,11 @@ int HelpTopicPost(int id);
 // hooks; PRNCOLORS over the printer colour table (1 OK, 0 Cancel).
 void ShellDialogsInstall();
 int PrnColorsDialog();
+// LYRTABLE: kind 0 view, 1 open (1 done), 2 pick one layer with `layer`
+// preselected (the layer, 0 cancelled); LyrTableChoose limits the chosen
+// layer to 1..256 and leaves it in *layer (1 chosen, 0 cancelled).
+int LyrTableEdit(int kind, int layer);
+int LyrTableChoose(int n, int* layer);
 
 // Layout and panels.
 void MainLayout();

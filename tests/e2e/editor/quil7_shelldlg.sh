@@ -5,7 +5,8 @@
 #   view REF   View, Clear All, VIA ticked: the via keeps its colour, the
 #              rail is gone, the setup file's view text of rank 3 says 8
 #   attr REF   Attr, the VIA box, "b": the via is drawn in palette colour 9
-#   layr       Layr picks METAL2: the drawing layer is 9 (pane and setup)
+#   layr       Layr picks METAL2: the drawing layer is 9 (pane and setup);
+#              Grid turns its button's check with the grid flag
 #   open       Open, Clear All, METAL2 ticked: a "get" over the whole cell
 #              takes only the four METAL2 paths; the open text says 9
 #   clyr       the via at 0,12000 taken by "get", Clyr picks METAL2: the
@@ -112,6 +113,15 @@ layr)
   n=0
   until robot ctl-text QUIL7 603 | grep -q 'Layr= METAL2 (9)'; do
     [ $n -ge 50 ] && fail "pane 603: '$(robot ctl-text QUIL7 603)'"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  # The Grid button's check follows the grid display flag.
+  g=$(robot ctl-check QUIL7 128)
+  button 128
+  n=0
+  until [ "$(robot ctl-check QUIL7 128)" = "$((1 - g))" ]; do
+    [ $n -ge 50 ] && fail "Grid button check stays $g"
     sleep 0.2
     n=$((n + 1))
   done
