@@ -486,8 +486,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       CmdShell.redraw = RedrawHook;
       CmdShell.pane = PaneHook;
       CmdShell.gridDraw = GridHook;
-      CmdWinInstall();
       ShellDialogsInstall();
+      CmdWinInstall();
       View.step = 0;
       View.togs &= ~0x8u;
       SendMessageA(hwnd, WM_CMDSTART, 0, 0);

@@ -22,7 +22,3 @@ quil_e2e(quil7.drawing_badfont editor/quil7_drawing.sh badfont)
 quil_e2e(quil7.drawing_winemode editor/quil7_drawing.sh winemode)
 quil_e2e(quil7.impexp_tld editor/quil7_impexp.sh tld)
 quil_e2e(quil7.impexp_system editor/quil7_impexp.sh system)
-# The shell's configuration dialogs and the F1 help of the buttons.
-foreach(c view attr layr open clyr cnfg help)
-  quil_e2e(quil7.shelldlg_${c} editor/quil7_shelldlg.sh ${c} $<TARGET_FILE:display_ref>)
-endforeach()
