@@ -9,6 +9,8 @@ The header gives the program the templates' sizes in dialog units, so the
 start-up can measure the strips and panels without building them."""
 import sys
 
+import gen_shelldlg
+
 FONT = 'FONT 8, "MS Shell Dlg"'
 PANEL_STYLE = "DS_SETFONT | DS_CONTROL | WS_CHILD | WS_CLIPSIBLINGS"
 
@@ -247,6 +249,7 @@ def main():
         menu(n, out)
     bottom(out)
     fixed(out)
+    gen_shelldlg.dialogs(out)
     accels(out)
     bitmaps(res, out)
     with open(sys.argv[1], "w") as f:

@@ -8,6 +8,7 @@
 
 #include "cmdengine.h"
 #include "cmdtable.h"
+#include "mainsetup.h"
 #include "pending.h"
 #include "panes.h"
 #include "shellwin.h"
@@ -21,8 +22,6 @@ const char* const kToolBitmapNames[TOOL_BITMAP_COUNT] = {
     "MXPHELP", "MRUN", "MHCPY", "MSYS",   "MIMPORT", "MEXPORT", "MUNDO", "MREDO",
     "MSAVE",   "MCELL", "MRECL", "MLIST", "MLEFT",   "MUP",     "MDN",   "MRIGHT",
     "MFIT",    "MCNTR", "MXPND", "MZOOM", "MLAST",   "MDRAW"};
-
-void HelpTopic(int id) { ShellTrace("help %d", id); }
 
 // Every panel takes the editor's feedback off the drawing when the mouse
 // reaches it, and shows the system cursor there.
@@ -40,7 +39,7 @@ INT_PTR CALLBACK ToolStripProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
   if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
     int id = LOWORD(wParam);
     if (KeyF1Held()) {
-      HelpTopic(id);
+      HelpTopicPost(id);
       return TRUE;
     }
     SetFocus(Sw.main);
@@ -61,7 +60,7 @@ INT_PTR CALLBACK CmdPanelProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
       return TRUE;
     }
     if (KeyF1Held()) {
-      HelpTopic(id);
+      HelpTopicPost(id);
       return TRUE;
     }
     int index = CmdIndexById(id);
@@ -81,7 +80,7 @@ INT_PTR CALLBACK BottomProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
     ToggleButton t = ToggleButtonOf(id);
     if (!t.mode) return TRUE;
     if (KeyF1Held()) {
-      HelpTopic(id);
+      HelpTopicPost(id);
       return TRUE;
     }
     switch (t.mode) {
@@ -337,6 +336,10 @@ void TogglePanelSync() {
   if (Sw.bottom)
     for (int id = 700; id <= 710; ++id)
       CheckDlgButton(Sw.bottom, id, ToggleChecked(id, View.togs) ? BST_CHECKED : BST_UNCHECKED);
+  // The Grid button of both panels shows whether the grid is displayed.
+  int rank = Cell.rank >= 0 && Cell.rank <= RANK_MAX ? Cell.rank : 0;
+  for (HWND p : Sw.panel)
+    if (p) CheckDlgButton(p, 128, MainSetup.rankView[rank].vgrid ? BST_CHECKED : BST_UNCHECKED);
   if (Sw.main) SetFocus(Sw.main);
 }
 

@@ -12,6 +12,7 @@
 #include "undo.h"
 #include "display.h"
 #include "drawres.h"
+#include "helptopic.h"
 #include "pending.h"
 #include "printwin.h"
 #include "rubber.h"
@@ -333,7 +334,9 @@ void NotAvailable(const char* name) {
 void Command(int id) {
   switch (id) {
     case 10:
-      ShellTrace("help");
+      // The topic of a button pressed with F1 held goes with this Help only.
+      ShellTrace("help%s%s", HelpTopic.topic[0] ? " " : "", HelpTopic.topic);
+      HelpTopic.topic[0] = '\0';
       NotAvailable("Help");
       return;
     case 11:
@@ -484,6 +487,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       CmdShell.redraw = RedrawHook;
       CmdShell.pane = PaneHook;
       CmdShell.gridDraw = GridHook;
+      ShellDialogsInstall();
       CmdWinInstall();
       CmdShell.print = PrintRun;
       View.step = 0;

@@ -474,6 +474,11 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         return TRUE;
       }
       if ((id < 200 || id > 208) && (id < 300 || id > 316)) break;
+      // F1 held: the button's help page instead of its work.
+      if (KeyF1Held()) {
+        HelpTopicPost(id);
+        return TRUE;
+      }
       SetDlgItemTextA(h, 1000, "");
       SetDlgItemTextA(h, 1001, "");
       if (id >= 302) {

@@ -101,6 +101,19 @@ int RunnerRun();
 // The POLAR dialog: the angle of polar mode, or polar mode off (Cancel).
 void PolarAsk();
 
+// F1 on a button: its help topic kept and Help posted; 0 when the id has
+// no topic (nothing posted).
+int HelpTopicPost(int id);
+// The shell's configuration dialogs installed as the command engine's
+// hooks; PRNCOLORS over the printer colour table (1 OK, 0 Cancel).
+void ShellDialogsInstall();
+int PrnColorsDialog();
+// LYRTABLE: kind 0 view, 1 open (1 done), 2 pick one layer with `layer`
+// preselected (the layer, 0 cancelled); LyrTableChoose limits the chosen
+// layer to 1..256 and leaves it in *layer (1 chosen, 0 cancelled).
+int LyrTableEdit(int kind, int layer);
+int LyrTableChoose(int n, int* layer);
+
 // Layout and panels.
 void MainLayout();
 void ToolStripCreate();
