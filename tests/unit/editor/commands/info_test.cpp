@@ -132,4 +132,19 @@ TEST_F(Info, CnfgWritesTheSetupFileWithTheDialogsValues) {
   EXPECT_EQ(I->cnfgRuns, 3);
 }
 
+// nrset= from a setup file indexes the 32-row resistance table: whatever
+// the file holds, the row used lies within it.
+TEST_F(Info, TheResistanceRowOfTheSetupFileIsClampedToTheTable) {
+  struct Case {
+    const char* line;
+    int row;
+  } cases[] = {{"nrset=0", 1}, {"nrset=-7", 1}, {"nrset=5", 5}, {"nrset=32", 32}, {"nrset=33", 32}, {"nrset=99999", 32}};
+  for (const Case& c : cases) {
+    char line[32];
+    snprintf(line, sizeof line, "%s", c.line);
+    ASSERT_EQ(MainSetupLine(line), 1) << c.line;
+    EXPECT_EQ(ResRowCurrent(), c.row) << c.line;
+  }
+}
+
 }  // namespace
