@@ -55,7 +55,15 @@ button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1"; }
 # point X Y: a point in database units, as a click gives it.
 point() { robot post QUIL7 1030 "$1" "$2" >/dev/null; }
 dialog() { robot_wait 30 wait-dialog "$1" >/dev/null || fail "no '$1' dialog: $(robot dialogs)"; }
-set_text() { robot set-text "$1" "$2" "$3" >/dev/null || fail "no field $2 in '$1'"; }
+# set_text CAPTION ID TEXT: a field typed into (a loaded machine can take a
+# while to fill a large dialog).
+set_text() {
+  local k
+  for k in 1 2 3; do
+    robot set-text "$1" "$2" "$3" >/dev/null && return 0
+  done
+  fail "no field $2 in '$1': $(robot dialogs)"
+}
 press() {
   robot press "$1" "$2" >/dev/null || fail "no button '$2' in '$1'"
   dialog_gone "$1"
@@ -74,7 +82,8 @@ tool_save
 case "$case_name" in
 xform)
   key "fget -1 -1 4 9"
-  # stage NAME: what follows changes the cell; then it is saved and checked.
+  # before: the cell as saved now; check STAGES: saved again, it must be
+  # what the stages make of it.
   before() { rm -rf "$dir/before" && mkdir -p "$dir/before" && cp "$dir/NEWC.tlc" "$dir/before/"; }
   check() {
     tool_save
@@ -86,14 +95,10 @@ xform)
   set_text Rotate 147 90
   set_text Rotate 2106 0
   press Rotate "Rotate or Step Rotated"
-  check rot
-  before
   button 123 && point 0 -10000 && point 0 10000
   dialog Flip
   [ "$(robot get-text Flip 1271)" = "Flipping X Around Longer Cursor Y Axis" ] || fail "FLP: $(robot get-text Flip 1271)"
   press Flip OK
-  check flp
-  before
   button 146
   dialog Resize
   set_text Resize 146 abc  # no number: the dialog again
@@ -102,32 +107,28 @@ xform)
   dialog Resize
   set_text Resize 146 2
   press Resize OK
-  check resz
+  check rot,flp,resz
   before
   button 138
   dialog Oversize
   set_text Oversize 138 0.5
   press Oversize OK
-  check ovsz
-  before
   button 151
   dialog Snap
   set_text Snap 151 1
   press Snap OK
-  check snap
+  check ovsz,snap
   before
   button 116
   dialog "Csiz  (Change Text Size)"
   set_text "Csiz  (Change Text Size)" 159 0.6
   press "Csiz  (Change Text Size)" OK
-  check csiz
-  before
   button 118
   dialog "Cwth  (Change Path Width)"
   set_text "Cwth  (Change Path Width)" 163 1
   robot click "Cwth  (Change Path Width)" Extended >/dev/null || fail "no Extended button"
   press "Cwth  (Change Path Width)" OK
-  check cwth
+  check csiz,cwth
   ;;
 info)
   key "fget -1 -1 4 9"

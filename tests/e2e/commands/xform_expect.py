@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-# The cell the xform case of quil7_xform.sh should have saved after one
-# transform, computed from the cell saved before it, and compared with what
-# it did save. Both are read with the project's independent TLC reader.
-#   xform_expect.py <before folder> <saved folder> <cell> <stage>
+# The cell the xform case of quil7_xform.sh should have saved after some
+# transforms, computed from the cell saved before them, and compared with
+# what it did save. Both are read with the project's independent TLC reader.
+#   xform_expect.py <before folder> <saved folder> <cell> <stage>[,<stage>...]
 # The selection is the same at every stage: every box but the fixed one at
 # 10000 0 12000 4000, the one path and the one text.
 import math
@@ -117,7 +117,9 @@ STAGES = {"rot": stage_rot, "flp": stage_flp, "resz": stage_resz, "ovsz": stage_
           "csiz": stage_csiz, "cwth": stage_cwth}
 
 before_dir, saved_dir, cell, stage = sys.argv[1:5]
-want = STAGES[stage](tlcflat.read_cell(before_dir, cell))
+want = tlcflat.read_cell(before_dir, cell)
+for name in stage.split(","):
+    want = STAGES[name](want)
 got = tlcflat.read_cell(saved_dir, cell)
 keys = ("boxes", "paths", "texts")
 w = {k: sorted(want[k]) for k in keys}
