@@ -61,6 +61,8 @@ int ResRowStep(int row, int delta) {
   return r < 1 ? 1 : r > RES_MAX ? RES_MAX : r;
 }
 
+int ResRowCurrent() { return ResRowStep(MainSetup.nrset, 0); }
+
 void ResRowText(char* out, size_t size, int row, int kind) {
   if (!out || size == 0) return;
   if (row < 1) row = 1;

@@ -40,6 +40,9 @@ int StepAccept(const char* nx, const char* dx, const char* ny, const char* dy, i
 // RES: the row of the sheet-resistance table after a step of delta
 // (the ">" and "<" buttons), within 1..32.
 int ResRowStep(int row, int delta);
+// The row nrset= names, within 1..32: the setup file may hold any number,
+// and every reader of the table takes its row from here.
+int ResRowCurrent();
 // The row's description: long form (kind 0, text 1233 when the dialog
 // opens) or the short form the row buttons show (kind 1).
 void ResRowText(char* out, size_t size, int row, int kind);

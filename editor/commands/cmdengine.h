@@ -96,6 +96,23 @@ struct CmdShellHooks {
   int (*colorsDialog)();
   // Print: the HCPY dialog and the print or clipboard copy of the view.
   void (*print)();
+
+  // The transform commands' dialogs. ROT over rotangle=: the angle, the
+  // step count and the mode (1 text orientation only); 1 OK. FLP: mirrorX
+  // picks the text shown, textOnly holds the last mode and takes the new
+  // one; 1 OK. RESZ (kind 0), OVSZ (1), SNAP (2): the text typed (text
+  // holds the initial one); 1 OK. CSIZ: 1 with a size of 15..9830400.
+  // CWTH: 1 with a width (0 a polygon) and mark 0, or with "*" the mark +1
+  // (Inline) or -1 (Extended).
+  int (*rotDialog)(double* angle, int* steps, int* textOnly);
+  int (*flipDialog)(int mirrorX, int* textOnly);
+  int (*valueDialog)(int kind, char* text, size_t size);
+  int (*csizDialog)(int32_t initial, int32_t* size);
+  int (*cwthDialog)(int32_t initial, int32_t* width, int* mark);
+  // FONT: the font file chosen (name holds the current one); 1 OK. CNFG
+  // over the drawing configuration: 1 OK.
+  int (*fontDialog)(char* name, size_t size);
+  int (*cnfgDialog)();
 };
 // Global: the one window installs the hooks once at its creation.
 extern CmdShellHooks CmdShell;

@@ -4,9 +4,11 @@
 
 #include "cmdedit.h"
 #include "cmdengine.h"
+#include "cmdinfo.h"
 #include "cmdmove.h"
 #include "cmdprint.h"
 #include "cmdview.h"
+#include "cmdxform.h"
 
 const CmdEntry CmdTable[CMD_COUNT] = {
     {"Get", 127, 0x40ee, HandlerGet},
@@ -25,8 +27,8 @@ const CmdEntry CmdTable[CMD_COUNT] = {
     {"Wmov", 166, 0x802e, HandlerWmov},
     {"Cmov", 110, 0x802e, HandlerWmov},
     {"Cpy", 114, 0x402e, HandlerCpy},
-    {"Rot", 147, 0x202d, nullptr},
-    {"Flp", 123, 0x402d, nullptr},
+    {"Rot", 147, 0x202d, HandlerRot},
+    {"Flp", 123, 0x402d, HandlerFlp},
     {"Prev", 141, 0x002d, HandlerPrev},
     {"Pbeg", 139, 0x406d, HandlerFget},
     {"Pend", 140, 0x406d, HandlerFget},
@@ -37,16 +39,16 @@ const CmdEntry CmdTable[CMD_COUNT] = {
     {"Text", 155, 0x28ee, HandlerText},
     {"Add", 100, 0x20ee, HandlerAdd},
     {"Del", 119, 0x006d, HandlerDel},
-    {"Info", 129, 0x022d, nullptr},
+    {"Info", 129, 0x022d, HandlerInfo},
     {"Show", 115, 0x002d, nullptr},
     {"Sort", 152, 0x006d, nullptr},
     {"Arc", 103, 0x006d, HandlerArc},
     {"Attr", 104, 0x002d, HandlerAttr},
-    {"Font", 124, 0x002d, nullptr},
+    {"Font", 124, 0x002d, HandlerFont},
     {"Ccel", 106, 0x002d, nullptr},
-    {"Csiz", 116, 0x002d, nullptr},
+    {"Csiz", 116, 0x002d, HandlerCsiz},
     {"Clyr", 108, 0x002d, HandlerClyr},
-    {"Cwth", 118, 0x002d, nullptr},
+    {"Cwth", 118, 0x002d, HandlerCwth},
     {"Dpth", 121, 0x002d, HandlerDpth},
     {"Tlyr", 157, 0x002d, HandlerTlyr},
     {"Tsiz", 159, 0x002d, HandlerTsiz},
@@ -54,16 +56,16 @@ const CmdEntry CmdTable[CMD_COUNT] = {
     {"Wdth", 163, 0x002d, HandlerWdth},
     {"Outl", 137, 0x402e, HandlerOutlFull},
     {"Full", 126, 0x402e, HandlerOutlFull},
-    {"Cnfg", 111, 0x002d, nullptr},
+    {"Cnfg", 111, 0x002d, HandlerCnfg},
     {"Copy", 112, 0x006d, nullptr},
     {"Smsh", 150, 0x006d, nullptr},
     {"Udup", 160, 0x006d, nullptr},
     {"Step", 153, 0x002d, HandlerStep},
     {"Res", 145, 0x0222, nullptr},
     {"Cap", 105, 0x0222, nullptr},
-    {"ReSz", 146, 0x002d, nullptr},
-    {"Snap", 151, 0x002d, nullptr},
-    {"OvSz", 138, 0x002d, nullptr},
+    {"ReSz", 146, 0x002d, HandlerResz},
+    {"Snap", 151, 0x002d, HandlerSnap},
+    {"OvSz", 138, 0x002d, HandlerOvsz},
     {"Orig", 136, 0x202d, HandlerOrig},
     {"Swin", 154, 0x002d, HandlerSwin},
     {"Rwin", 148, 0x002d, HandlerRwin},

@@ -101,9 +101,10 @@ INT_PTR CALLBACK FieldProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == 1) {
         char typed[CMD_LINE_SIZE];
         GetDlgItemTextA(dlg, d->edit, typed, sizeof typed);
-        if (d->extended >= 0)
-          WidthDlgText(typed, IsDlgButtonChecked(dlg, 1412) == BST_CHECKED, d->text, sizeof d->text);
-        else
+        if (d->extended >= 0) {
+          d->extended = IsDlgButtonChecked(dlg, 1412) == BST_CHECKED;
+          WidthDlgText(typed, d->extended, d->text, sizeof d->text);
+        } else
           snprintf(d->text, sizeof d->text, "%s", typed);
         EndDialog(dlg, 1);
         return TRUE;
@@ -279,6 +280,15 @@ INT_PTR CALLBACK CnfgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 }  // namespace
 
 int CnfgDialogRun() { return CmdDlgModal("CNFG", CnfgProc, 0); }
+
+int CmdFieldDialog(const char* tmpl, int edit, char* text, size_t size, int* extended) {
+  FieldDlg d = {edit, "", extended ? (*extended != 0) : -1};
+  snprintf(d.text, sizeof d.text, "%s", text);
+  if (!CmdDlgModal(tmpl, FieldProc, (LPARAM)&d)) return 0;
+  snprintf(text, size, "%s", d.text);
+  if (extended) *extended = d.extended;
+  return 1;
+}
 
 int StepDialogRun(StepAnswers* s) {
   StepAnswers work = *s;

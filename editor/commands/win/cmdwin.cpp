@@ -536,4 +536,5 @@ void CmdWinInstall() {
   CmdShell.pointDialog = PointDialog;
   CellNameUi.newCellRank = NewCellRankAsk;
   CmdDialogsInstall();
+  CmdXformDialogsInstall();
 }

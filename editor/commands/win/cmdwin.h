@@ -24,5 +24,11 @@ int StepDialogRun(StepAnswers* s);
 int CnfgDialogRun();
 // SCALE over scale= and physunit=: 1 OK (stored), 0 Cancel.
 int ScaleDialogRun();
+// A one-field dialog (edit holds text, which gets what was typed); with
+// extended (not null) the Extended/Inline pair shows it and hands back its
+// state. 1 OK, 0 Cancel.
+int CmdFieldDialog(const char* tmpl, int edit, char* text, size_t size, int* extended);
+// The transform commands' dialogs, FONT and CNFG (part of CmdWinInstall).
+void CmdXformDialogsInstall();
 
 #endif

@@ -11,7 +11,7 @@ controls laid out left to right at 6 dialog units apart. A control is
   check   check box              radio    radio button (first of a group: radio1)
   button  push button            ok       the default push button
   list    list box (4 rows high) combo    drop-down combo box
-  text    static text of 3 rows
+  text    static text of 3 rows            text2   static text of 2 rows
 The OK and Cancel buttons close each dialog unless it has its own last row."""
 import sys
 
@@ -47,23 +47,30 @@ DIALOGS = [
     ]),
     ("WDGRD", "Custom Grid", 160, length_rows([("Grid", 2006)]) + [OK_CANCEL]),
     ("WDTH", "Path Width", 160, width_rows()),
-    ("CWTH", "Change Width", 160, width_rows()),
+    ("CWTH", "Cwth  (Change Path Width)", 200, length_rows([("New Path Width", 163)]) + [
+        [("label", -1, "* = Change End Only", 100)],
+        [("label", -1, "Path End", 40), ("radio1", 1412, "Extended", 60), ("radio", 1413, "Inline", 60)], OK_CANCEL]),
     ("TSIZ", "Text Size", 160, length_rows([("Size", 159)]) + [OK_CANCEL]),
-    ("CSIZ", "Change Text Size", 160, length_rows([("Size", 159)]) + [OK_CANCEL]),
+    ("CSIZ", "Csiz  (Change Text Size)", 160, length_rows([("New Text Size", 159)]) + [OK_CANCEL]),
     ("STEP", "Step", 180, length_rows([("Nx", 2025), ("Dx", 2029), ("Ny", 2027), ("Dy", 2030)]) + [
         [("check", 1310, "Step Sequential", 80)], OK_CANCEL]),
-    ("SNAP", "Snap", 160, length_rows([("Distance", 151)]) + [OK_CANCEL]),
+    ("SNAP", "Snap", 160, length_rows([("Snap to Nearest", 151)]) + [OK_CANCEL]),
     ("SMSH", "Smash", 180, [
         [("radio1", 1249, "Smash  Boxes to Poly", 160)],
         [("radio", 1250, "Smash Poly to Boxes", 160)],
         [("check", 1253, "Smash Text to Poly", 160)], OK_CANCEL]),
-    ("ROT", "Rotate", 200, length_rows([("Angle", 147), ("Steps", 2106)]) + [
-        [("ok", 1, "OK", 40), ("button", 1268, "Text", 40), ("button", 2, "Cancel", 40)]]),
+    ("ROT", "Rotate", 240, [
+        [("label", -1, "Angle in Deg", 100), ("edit", 147, "", 80)],
+        [("text2", -1, "Number of Rotated Steps\\n0=Rotate Only", 100), ("edit", 2106, "", 80)],
+        [("ok", 1, "Rotate or Step Rotated", 84), ("button", 1268, "RotateText Orientation", 84),
+         ("button", 2, "Cancel", 40)]]),
     ("FLP", "Flip", 220, [
-        [("check", 1269, "Text Orientation", 100)],
-        [("label", 1271, "Flipping X Around Longer Cursor Y Axis", 200)], OK_CANCEL]),
+        [("label", 1271, "Flipping X Around Longer Cursor Y Axis", 200)],
+        [("text", -1, "Cells Flip if Active\\nBoxes Flip if All Sides are Active\\nPaths Flip if All Vertices are Active",
+          200)],
+        [("check", 1269, "Flip Text Orientation", 100)], OK_CANCEL]),
     ("RESZ", "Resize", 160, length_rows([("Multiplier", 146)]) + [OK_CANCEL]),
-    ("OVSZ", "Oversize", 160, length_rows([("Distance", 138)]) + [OK_CANCEL]),
+    ("OVSZ", "Oversize", 160, length_rows([("Oversize", 138)]) + [OK_CANCEL]),
     ("RES", "Resistance", 220, length_rows([("Ohms/Square", 2033), ("Row", 2032)]) + [
         [("text", 1233, "", 200)],
         [("button", 2037, "<", 20), ("button", 2035, ">", 20), ("ok", 1, "Continue", 44),
@@ -81,7 +88,7 @@ DIALOGS = [
         [("button", 2039, "<--", 188)],
         [("list", 1006, "", 188)],
         [("button", 2, "Cancel", 40)]]),
-    ("FONT", "Font", 220, [[("label", -1, "Font File", 40), ("combo", 2012, "", 160)], OK_CANCEL]),
+    ("FONT", "Font  (Select Text Font File)", 220, [[("label", -1, "Font File", 40), ("combo", 2012, "", 160)], OK_CANCEL]),
     ("SCALE", "Scale  (Set Drawing Scale)", 200, [
         [("label", -1, "Physical Unit Name", 100), ("edit", 1020, "", 80)],
         [("label", -1, "QUIL TLC Units/Phys Unit", 100), ("edit", 1021, "", 80)], OK_CANCEL]),
@@ -105,7 +112,7 @@ def cnfg():
     rows.append([("button", 1232, "Layers", 50), ("button", 1233, "Fkeys", 50), ("button", 1234, "Fonts", 50),
                  ("button", 1235, "Auto R", 50), ("button", 1236, "Colors", 50)])
     rows.append(OK_CANCEL)
-    return ("CNFG", "Drawing Configuration", 400, rows)
+    return ("CNFG", "Cnfg  (Drawing Configuration)", 400, rows)
 
 
 def q(s):
@@ -117,6 +124,8 @@ def control(kind, cid, text, x, y, w):
         return "  LTEXT %s, %d, %d, %d, %d, 8" % (q(text), cid, x, y + 2, w)
     if kind == "text":
         return "  LTEXT %s, %d, %d, %d, %d, 40" % (q(text), cid, x, y, w)
+    if kind == "text2":
+        return "  LTEXT %s, %d, %d, %d, %d, 16" % (q(text), cid, x, y, w)
     if kind == "edit":
         return "  EDITTEXT %d, %d, %d, %d, 12, ES_AUTOHSCROLL" % (cid, x, y, w)
     if kind == "check":
@@ -145,7 +154,7 @@ def dialog(name, caption, width, rows, out):
         for kind, cid, text, w in row:
             body.append(control(kind, cid, text, x, y, w))
             x += w + 4
-            tall = max(tall, 84 if kind == "list" else 42 if kind == "text" else ROW)
+            tall = max(tall, 84 if kind == "list" else 42 if kind == "text" else 20 if kind == "text2" else ROW)
         y += tall
     # Quoted: some names (FONT) are words of the resource language.
     out.append('"%s" DIALOGEX 0, 0, %d, %d' % (name, width, y + 4))

@@ -32,7 +32,7 @@ TEST_F(EditFuzz, RandomSequencesKeepTheStoreWhole) {
   for (int i = 0; i < 3000; ++i) {
     std::string line;
     ctrl = num(0, 3) == 0;
-    switch (num(0, 14)) {
+    switch (num(0, 16)) {
       case 0: line = std::string("obj ") + objs[num(0, 4)]; break;
       case 1:
       case 2:
@@ -72,6 +72,23 @@ TEST_F(EditFuzz, RandomSequencesKeepTheStoreWhole) {
                (num(0, 1) ? " 1" : "");
         break;
       case 14: line = "orig " + coord() + " " + coord(); break;
+      // Transforming the selection.
+      case 15: {
+        static const char* const angles[] = {"90", "-90", "180", "270", "45", "30", "-135", "0", "3601"};
+        if (num(0, 1))
+          line = "rot " + coord() + " " + coord() + " " + angles[num(0, 8)] + " " + std::to_string(num(0, 3)) +
+                 (num(0, 3) == 0 ? " 1" : "");
+        else
+          line = "flp " + coord() + " " + coord() + " " + coord() + " " + coord() + (num(0, 3) == 0 ? " 1" : "");
+        break;
+      }
+      case 16: {
+        static const char* const cmds[] = {"resz", "ovsz", "snap", "csiz", "cwth"};
+        static const char* const stars[] = {"*", "-*"};
+        int k = num(0, 4);
+        line = std::string(cmds[k]) + " " + (k == 4 && num(0, 3) == 0 ? stars[num(0, 1)] : k == 0 ? std::to_string(num(-30, 30) * 0.25) : coord());
+        break;
+      }
     }
     if (!line.empty()) (num(0, 1) ? Typed(line.c_str()) : Key(line.c_str()));
     ASSERT_EQ(StoreInvariants(), "") << i << ": " << line;
