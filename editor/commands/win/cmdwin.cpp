@@ -518,6 +518,8 @@ int CtrlHook() { return KeyCtrlHeld(); }
 
 }  // namespace
 
+int CellListAsk(char* out, size_t size) { return ListByName(Sw.main, out, size); }
+
 void CmdWinInstall() {
   CmdShell.post = PostHook;
   CmdShell.done = DoneHook;
@@ -536,4 +538,5 @@ void CmdWinInstall() {
   CmdShell.pointDialog = PointDialog;
   CellNameUi.newCellRank = NewCellRankAsk;
   CmdDialogsInstall();
+  CmdCellDialogsInstall();
 }
