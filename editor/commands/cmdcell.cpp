@@ -634,6 +634,8 @@ struct BoxKeyHash {
       h ^= (uint32_t)v;
       h *= 1099511628211ull;
     }
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
     return (size_t)(h ^ (h >> 29));
   }
 };
@@ -694,14 +696,29 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
   Progress("Unduping ...", 1, 4);
   {
     int32_t n = Store.boxCount;
-    for (int32_t i = 1; i <= n; ++i) BoxNormalise(i);
+    // The boxes side by side, and an open-addressed table of their numbers:
+    // one probe sequence a box, no allocation per box.
+    std::vector<BoxKey> recs((size_t)n + 1);
+    for (int32_t i = 1; i <= n; ++i) {
+      BoxNormalise(i);
+      memcpy(recs[i].f, StoreBoxRec(i), sizeof recs[i].f);
+    }
+    size_t size = 16;
+    while (size < (size_t)n * 2) size <<= 1;
+    std::vector<int32_t> table(size, 0);
     std::vector<char> drop((size_t)n + 1, 0);
-    std::unordered_set<BoxKey, BoxKeyHash> seen;
-    seen.reserve((size_t)n);
+    BoxKeyHash hash;
     for (int32_t i = n; i >= 1; --i) {
-      BoxKey k;
-      memcpy(k.f, StoreBoxRec(i), sizeof k.f);
-      if (!seen.insert(k).second) drop[i] = 1;
+      for (size_t h = hash(recs[i]) & (size - 1);; h = (h + 1) & (size - 1)) {
+        if (!table[h]) {
+          table[h] = i;
+          break;
+        }
+        if (recs[table[h]] == recs[i]) {
+          drop[i] = 1;
+          break;
+        }
+      }
       if (EscStop(st, i)) break;
     }
     int32_t to = 0;
@@ -710,7 +727,7 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
         ++r->boxes;
         continue;
       }
-      if (++to != i) memcpy(StoreBoxRec(to), StoreBoxRec(i), sizeof(int32_t) * BOX_FIELDS);
+      if (++to != i) memcpy(StoreBoxRec(to), recs[i].f, sizeof(int32_t) * BOX_FIELDS);
     }
     Store.boxCount = to;
   }
