@@ -357,7 +357,9 @@ void HandlerRes(CmdEngineState& st) {
       return ResAuto(st, MainSetup.nrset);
     });
     if (!go) {
+      // Cancelled or refused: Get waits again, not this command's dialog.
       CmdDone(st, 0);
+      CmdStart(st, 0, 0);
       return;
     }
   }
@@ -401,7 +403,9 @@ void HandlerCap(CmdEngineState& st) {
       return 1;
     });
     if (!go) {
+      // Cancelled or refused: Get waits again, not this command's dialog.
       CmdDone(st, 0);
+      CmdStart(st, 0, 0);
       return;
     }
   }

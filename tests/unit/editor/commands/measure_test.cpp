@@ -125,6 +125,24 @@ TEST_F(Meas, ResWidthRules) {
   }
 }
 
+TEST_F(Meas, CancelOrAWidthMismatchLeavesGetWaiting) {
+  for (int cancel : {1, 0}) {
+    SCOPED_TRACE(cancel);
+    StoreReset();
+    MeasureReset();
+    Button() = cancel ? 0 : 1;
+    MainSetup.res[0].width = cancel ? 10 : 11;
+    Path({{0, 0}, {100, 0}}, 10);
+    Start("Res");
+    int dialogs = Dialogs();
+    EXPECT_EQ(st.current, CmdIndexByName("Get"));
+    EXPECT_EQ(st.pending, CmdIndexByName("Get"));
+    CmdRestart(st);  // what a script's end or a view command brings back
+    CmdPump(st);
+    EXPECT_EQ(Dialogs(), dialogs);
+  }
+}
+
 TEST_F(Meas, ResManualFirstPairIsTheWidth) {
   Button() = 2;
   MainSetup.rval = 4;
