@@ -852,9 +852,11 @@ void HandlerSmsh(CmdEngineState& st) {
     return OneShotEnd(st);
   } else if (!CmdShell.smshDialog(&a.polyToBox, &a.textToPoly)) {
     return OneShotEnd(st);
+  } else {
+    // The dialog's choices are the next dialog's; a line's are its own.
+    MainSetup.polytobox = a.polyToBox;
+    gTextToPoly = a.textToPoly;
   }
-  MainSetup.polytobox = a.polyToBox;
-  gTextToPoly = a.textToPoly;
   UndoSave(st, 4, 1);
   SmashReport r;
   SmashCore(st, a, &r);
