@@ -113,6 +113,22 @@ struct CmdShellHooks {
   // over the drawing configuration: 1 OK.
   int (*fontDialog)(char* name, size_t size);
   int (*cnfgDialog)();
+
+  // The cell commands' dialogs: SMSH (answers as given, 1 OK), CCEL (a cell
+  // name, 1 OK), COPY (1 OK with name, offsets and the import tick).
+  int (*smshDialog)(int* polyToBox, int* textToPoly);
+  int (*ccelDialog)(char* name, size_t size);
+  int (*copyDialog)(char* name, size_t size, double* dx, double* dy, int* import);
+  // SHOWLIST over cell name until it is closed (the store is the dialog's
+  // to load cells into; the engine puts the current cell back after).
+  void (*showList)(const char* name);
+  // RES: row 1..32 and the manual sheet resistance; 0 Cancel, 1 Continue,
+  // 2 Manual. CAP: kind (1 fringe), the values and the units; 0 Esc, 1
+  // Continue, 2 Manual.
+  int (*resDialog)(int* row, double* manualR);
+  int (*capDialog)(int* fringe, double* ca, double* cf, char* units, size_t size);
+  // The span a measurement just counted, drawn as the highlighted primitive.
+  void (*span)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 };
 // Global: the one window installs the hooks once at its creation.
 extern CmdShellHooks CmdShell;

@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include "cmdcell.h"
 #include "cmdedit.h"
 #include "cmdengine.h"
 #include "cmdinfo.h"
+#include "cmdmeasure.h"
 #include "cmdmove.h"
 #include "cmdprint.h"
 #include "cmdview.h"
@@ -40,12 +42,12 @@ const CmdEntry CmdTable[CMD_COUNT] = {
     {"Add", 100, 0x20ee, HandlerAdd},
     {"Del", 119, 0x006d, HandlerDel},
     {"Info", 129, 0x022d, HandlerInfo},
-    {"Show", 115, 0x002d, nullptr},
-    {"Sort", 152, 0x006d, nullptr},
+    {"Show", 115, 0x002d, HandlerShow},
+    {"Sort", 152, 0x006d, HandlerSort},
     {"Arc", 103, 0x006d, HandlerArc},
     {"Attr", 104, 0x002d, HandlerAttr},
     {"Font", 124, 0x002d, HandlerFont},
-    {"Ccel", 106, 0x002d, nullptr},
+    {"Ccel", 106, 0x002d, HandlerCcel},
     {"Csiz", 116, 0x002d, HandlerCsiz},
     {"Clyr", 108, 0x002d, HandlerClyr},
     {"Cwth", 118, 0x002d, HandlerCwth},
@@ -57,12 +59,12 @@ const CmdEntry CmdTable[CMD_COUNT] = {
     {"Outl", 137, 0x402e, HandlerOutlFull},
     {"Full", 126, 0x402e, HandlerOutlFull},
     {"Cnfg", 111, 0x002d, HandlerCnfg},
-    {"Copy", 112, 0x006d, nullptr},
-    {"Smsh", 150, 0x006d, nullptr},
-    {"Udup", 160, 0x006d, nullptr},
+    {"Copy", 112, 0x006d, HandlerCopy},
+    {"Smsh", 150, 0x006d, HandlerSmsh},
+    {"Udup", 160, 0x006d, HandlerUdup},
     {"Step", 153, 0x002d, HandlerStep},
-    {"Res", 145, 0x0222, nullptr},
-    {"Cap", 105, 0x0222, nullptr},
+    {"Res", 145, 0x0222, HandlerRes},
+    {"Cap", 105, 0x0222, HandlerCap},
     {"ReSz", 146, 0x002d, HandlerResz},
     {"Snap", 151, 0x002d, HandlerSnap},
     {"OvSz", 138, 0x002d, HandlerOvsz},

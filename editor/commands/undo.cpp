@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "celltable.h"
+#include "cmdcell.h"
 #include "cmdengine.h"
 #include "host.h"
 #include "mainsetup.h"
@@ -384,18 +385,29 @@ int CellSaveNow() {
   return 1;
 }
 
+// "Undup Before Saving Cell": the duplicates go before the cell is written.
+static int UdupThenSave() {
+  if (MainSetup.unduponsave) {
+    CmdEngineState st;
+    UdupReport r;
+    UndoSave(st, 4, 1);
+    UdupAll(st, &r);
+  }
+  return CellSaveNow();
+}
+
 int CellSavePrompt(int closing, int endSession) {
   if (!Cell.name[0] || Cell.rank == 0) {
     RankViewSave();
     Cell.modified = 0;
     return 1;
   }
-  if (endSession) return CellSaveNow();
+  if (endSession) return UdupThenSave();
   if (!Cell.modified && !MainSetup.askonsave && !Undo.askFlag) {
     RankViewSave();
     return 1;
   }
-  if (!TlcOpen("", Cell.name)) return CellSaveNow();
+  if (!TlcOpen("", Cell.name)) return UdupThenSave();
   TlcClose();
   char msg[400];
   const char* tail = "Save the Current Cell as %s to Hard Drive ?\n\nAny Old File will be Replaced";
@@ -420,5 +432,5 @@ int CellSavePrompt(int closing, int endSession) {
     RankViewSave();
     return 1;
   }
-  return CellSaveNow();
+  return UdupThenSave();
 }

@@ -705,6 +705,35 @@ int32_t DrawGlyph(int code, int k, int32_t x0, int32_t y0, int32_t size, int ori
     int pos = 0, start = 0, count = 0;
     double xs[TFF_SLOT], ys[TFF_SLOT];
     while (TffStrokeNext(slot, &pos, &start, &count)) {
+      if (Rd.convertText) {
+        int64_t cx[TFF_SLOT], cy[TFF_SLOT];
+        int np = 0;
+        for (int i = 0; i < count && np < TFF_SLOT; ++i) {
+          int gx = slot[start + i] >> 4, gy = slot[start + i] & 15;
+          int64_t sx = sz * gx / 15;
+          wmax = std::max(wmax, sx);
+          OrientPoint(orient, sx + gPen, sz * gy / 15, &cx[np], &cy[np]);
+          cx[np] += x0;
+          cy[np] += y0;
+          ++np;
+        }
+        int closed = np > 2 && slot[start] == slot[start + count - 1];
+        int dot = np > 0;
+        for (int i = 1; i < np; ++i)
+          if (cx[i] != cx[0] || cy[i] != cy[0]) dot = 0;
+        if (dot) {
+          // A dot: a stroke of the pen's width and as long, centred on it.
+          int64_t h = Rd.convertWidth / 2;
+          cx[1] = cx[0] + h;
+          cy[1] = cy[0];
+          cx[0] -= h;
+          np = 2;
+          closed = 0;
+        }
+        if (np > 0 && !PathFromPoints(cx, cy, np, Rd.convertLayer, closed ? 0 : Rd.convertWidth))
+          Rd.convertFailed = 1;
+        continue;
+      }
       int np = 0;
       for (int i = 0; i < count && np < TFF_SLOT; ++i) {
         int gx = slot[start + i] >> 4, gy = slot[start + i] & 15;
@@ -847,3 +876,77 @@ static void DrawMarked(int pass, int32_t count, int32_t* (*recOf)(int32_t), uint
 void DrawMarkedBoxes(int pass) { DrawMarked(pass, Store.boxCount, StoreBoxRec, BOX_SEL_ALL, DrawBox); }
 
 void DrawMarkedPaths(int pass) { DrawMarked(pass, Store.pathCount, StorePathRec, PATH_SELECTED, DrawPathObj); }
+
+int PathFromPoints(const int64_t* xs, const int64_t* ys, int n, int layer, int32_t width) {
+  const int64_t lim = 536870912;  // 2^29
+  int keep = 0;
+  for (int i = 0; i < n; ++i) {
+    if (xs[i] < -lim || xs[i] > lim || ys[i] < -lim || ys[i] > lim) return 0;
+    if (i == 0 || xs[i] != xs[i - 1] || ys[i] != ys[i - 1]) ++keep;
+  }
+  if (keep < 2 || keep > 1024) return 0;
+  if (StorePathLim() != 0) return 0;
+  if ((int64_t)Store.vertexCount + keep > VERTEX_LIMIT || StoreVertexLim() != 0) return 0;
+  int32_t p = Store.pathCount + 1, v0 = Store.vertexCount;
+  int32_t* pr = StorePathRec(p);
+  if (!pr || !StoreVertexRec(v0 + keep)) return 0;
+  int32_t v = v0;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && xs[i] == xs[i - 1] && ys[i] == ys[i - 1]) continue;
+    int32_t* vr = StoreVertexRec(++v);
+    if (!vr) return 0;
+    vr[0] = p;
+    vr[1] = (int32_t)xs[i];
+    vr[2] = (int32_t)ys[i];
+    vr[3] = v - v0 < keep ? v + 1 : 0;
+  }
+  pr[0] = layer & FLAG_LAYER_MASK;
+  pr[1] = width;
+  pr[2] = v0 + 1;
+  Store.vertexCount = v0 + keep;
+  Store.pathCount = p;
+  return 1;
+}
+
+int32_t TextStrokeWidth(int32_t size) {
+  int64_t w = ((int64_t)size + 14) / 15;
+  if (w < 1) w = 1;
+  if (w & 1) ++w;
+  return (int32_t)w;
+}
+
+int TextToStrokes(int32_t n) {
+  int32_t* rec = StorePathRec(n);
+  if (!rec || n > Store.pathCount || rec[2] < 1 || rec[2] > Store.vertexCount) return 0;
+  uint32_t flags = (uint32_t)rec[0];
+  int32_t size = rec[1] < 15 ? 15 : rec[1];
+  const int32_t* ref = StoreVertexRec(rec[2]);
+  if (!ref) return 0;
+  int32_t x0 = ref[1], y0 = ref[2];
+  int orient = (int)((flags >> ORIENT_SHIFT) & ORIENT_MASK);
+  char text[1024];
+  int len = StoreTextGet(n, text, sizeof text);
+  Rd.convertText = 1;
+  Rd.convertLayer = (int)(flags & FLAG_LAYER_MASK);
+  Rd.convertWidth = TextStrokeWidth(size);
+  Rd.convertFailed = 0;
+  int index = 0;
+  CanvasPaint pen{};
+  for (int i = 0; i < len && !Rd.convertFailed; ++i) {
+    int c = (unsigned char)text[i];
+    if (c < 32 || c > 127) continue;
+    DrawGlyph(c, -1, x0, y0, size, orient, index++, pen);
+  }
+  int ok = !Rd.convertFailed;
+  Rd.convertText = 0;
+  Rd.convertFailed = 0;
+  return ok;
+}
+
+void DrawCurPrim(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!Rd.haveCanvas) return;
+  int save = Rd.xfLevel;
+  Rd.xfLevel = -1;
+  DrawLineTop(DrawPaint(7, 0, 0), x1, y1, x2, y2);
+  Rd.xfLevel = save;
+}

@@ -63,6 +63,11 @@ struct RenderState {
   int altFill = 0;        // a Draw with Alt held: fills as when printing
   int ctrl = 0;           // Ctrl held: nothing is small
   int convertText = 0;    // texts become polygons (Smsh)
+  // What the conversion stores: the layer, the width of an open stroke,
+  // and whether a stroke could not be stored (store full or out of range).
+  int convertLayer = 1;
+  int32_t convertWidth = 0;
+  int convertFailed = 0;
   int noFillOvr = 0, solidFillOvr = 0, noDashOvr = 0;
   uint32_t togs = 642;
 
@@ -149,6 +154,23 @@ int32_t DrawGlyph(int code, int k, int32_t x0, int32_t y0, int32_t size, int ori
 void DrawCellName(const char* name, int32_t l, int32_t b, int32_t r, int32_t t);
 // A multiple of 15, at least 15.
 int32_t TextSizeRound(double v);
+
+// Stores n points as a new unselected path of that layer and width, one
+// vertex per point chained in order (a point equal to the one before it is
+// left out): 1 stored; 0 when fewer than two points remain, a coordinate
+// lies beyond +-2^29 or the path or vertex limit is reached (nothing
+// stored).
+int PathFromPoints(const int64_t* xs, const int64_t* ys, int n, int layer, int32_t width);
+// Text n of the store as strokes (conversion mode): closed strokes as
+// polygons, open ones as paths of the smallest even width not below
+// size / 15, all on the text's layer. 1 when every stroke was stored, 0
+// when one failed (what was stored stays; the caller rolls back).
+int TextToStrokes(int32_t n);
+// The highlighted primitive: the segment a measurement just counted,
+// current-cell coordinates, clipped and drawn in colour 7.
+void DrawCurPrim(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The width of a text's open strokes.
+int32_t TextStrokeWidth(int32_t size);
 
 // The wide outline of a path's vertices (database units, level coordinates):
 // fills Rd.wx/wy/wv with the closed outline order and returns the point

@@ -743,7 +743,8 @@ int CopyCheck(const char* cellName, CopyPlan* plan) {
     Fail("Copy Offset out of Range ... %s not Written", cellName);
     return 0;
   }
-  int64_t dx = static_cast<int64_t>(fx), dy = static_cast<int64_t>(fy);
+  // Nearest, halves away from zero: 0.0015 at scale 1000 is 2 units, not 1.
+  int64_t dx = std::llround(fx), dy = std::llround(fy);
   int cell = CellFind(cellName);
   int rank = 1;
   if (cell) {

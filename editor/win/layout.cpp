@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cmdengine.h"
+#include "cmdmeasure.h"
 #include "cmdtable.h"
 #include "mainsetup.h"
 #include "pending.h"
@@ -65,6 +66,8 @@ INT_PTR CALLBACK CmdPanelProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
     }
     int index = CmdIndexById(id);
     if (index < 0) return TRUE;
+    // Res and Cap from their buttons ask their dialog again.
+    if (CmdTable[index].flags & 0x2) MeasureAutoClear();
     SetFocus(Sw.main);
     PostMessageA(Sw.main, WM_CMDSTART, (WPARAM)index, 0);
     return TRUE;

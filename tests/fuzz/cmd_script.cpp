@@ -62,6 +62,13 @@ void Fresh() {
   CellTable.cells[low].r = CellTable.cells[low].t = 100;
   int top = CellFindAdd("TOP");
   CellTable.cells[top].rank = 2;
+  // A file for LOW, so that Smsh has a cell to read: a box, a path and a
+  // text turned once.
+  if (FILE* f = fopen("LOW.tlc", "wb")) {
+    fputs("<TLC>\n<B>\n3 0 0 40 20\n</B>\n<P>\n4 6 3\n0 0 50 0 50 50\n</P>\n"
+          "<T>\n5 30 2 1\n10 10\n<![CDATA[LO]]>\n</T>\n</TLC>\n", f);
+    fclose(f);
+  }
   // No cell name: the edits run but write no undo files.
   Cell = CurrentCell();
   Cell.rank = 2;

@@ -518,6 +518,8 @@ int CtrlHook() { return KeyCtrlHeld(); }
 
 }  // namespace
 
+int CellListAsk(char* out, size_t size) { return ListByName(Sw.main, out, size); }
+
 void CmdWinInstall() {
   CmdShell.post = PostHook;
   CmdShell.done = DoneHook;
@@ -537,4 +539,5 @@ void CmdWinInstall() {
   CellNameUi.newCellRank = NewCellRankAsk;
   CmdDialogsInstall();
   CmdXformDialogsInstall();
+  CmdCellDialogsInstall();
 }

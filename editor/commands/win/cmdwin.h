@@ -17,6 +17,10 @@ int CmdDlgCancel(HWND dlg, UINT msg, WPARAM wParam);
 void CmdWinInstall();
 // The view and setting commands' dialogs (part of CmdWinInstall).
 void CmdDialogsInstall();
+// The cell and measuring commands' dialogs (part of CmdWinInstall).
+void CmdCellDialogsInstall();
+// ANYLIST over the drawing's cells: 1 with a name chosen.
+int CellListAsk(char* out, size_t size);
 // STEP over the counts and pitches of s (shown, then taken): 1 OK.
 struct StepAnswers;
 int StepDialogRun(StepAnswers* s);

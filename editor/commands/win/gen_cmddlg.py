@@ -82,6 +82,7 @@ DIALOGS = [
     ("CCEL", "Change Cell", 200, length_rows([("Cell Name", 106)]) + [
         [("button", 2009, "List", 40)] + OK_CANCEL]),
     ("COPY", "Copy Cell", 200, length_rows([("Cell Name", 2022), ("X Offset", 2023), ("Y Offset", 2024)]) + [
+        [("check", 2026, "Always Import the Cell after a Copy", 180)],
         [("button", 2009, "List", 40)] + OK_CANCEL]),
     ("SHOW", "Show", 200, length_rows([("Cell Name", 1019)]) + [[("button", 2009, "List", 40)] + OK_CANCEL]),
     ("SHOWLIST", "Show List", 200, [

@@ -122,6 +122,22 @@ void DisplayGridDraw(HDC dc, int n) {
   RestoreDC(dc, saved);
 }
 
+void DisplaySpanDraw(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!dc || DrawAreaEmpty(View.area)) return;
+  const DrawArea& a = View.area;
+  DrawViewSet(View.cxi, View.cyi, View.width, a.left, a.top, a.right, a.bottom, View.aspectSetup,
+              MainSetup.drawres, MainSetup.celldrawres);
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
+  gCanvas.dc = dc;
+  gCanvas.wine = MainSetup.winemods != 0;
+  DrawCanvasSet(GdiCanvasMake(&gCanvas));
+  DrawCurPrim(x1, y1, x2, y2);
+  GdiCanvasEnd(&gCanvas);
+  GdiFlush();
+  RestoreDC(dc, saved);
+}
+
 void DisplayPanesUpdate() {
   char text[1200];
   SelCounts c;

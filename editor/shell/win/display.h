@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // The Esc poll and the 500 ms timer of the redraw.
 void DisplayInit(HWND main);
 // A full redraw of the drawing area on dc: background, the cell with its
@@ -19,6 +21,8 @@ void DisplaySelectedDraw(HDC dc);
 // and layer sets), as command completion leaves them.
 // Display grid n (0 custom, 1..10 presets) over the drawing as it stands.
 void DisplayGridDraw(HDC dc, int n);
+// The span a measurement counted, drawn over the drawing (DrawCurPrim).
+void DisplaySpanDraw(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void DisplayPanesUpdate();
 
 // The busy cursor (IDC_APPSTARTING) on, or the arrow.

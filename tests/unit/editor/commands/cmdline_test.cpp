@@ -118,7 +118,7 @@ TEST_F(LineCmd, TheCommandPendingBeforeAScriptComesBackHoweverItEnds) {
     int step;  // 1 for a cancel in step mode on the third line
   } cases[] = {
       {"obj b\nadd 0 0 1 1\n", 1, 0},
-      {"obj b\nadd 0 0 1 1\nsmsh\nadd 2 2 3 3\n", 0, 0},
+      {"obj b\nadd 0 0 1 1\nsmsh 7\nadd 2 2 3 3\n", 0, 0},
       {"obj b\nadd 0 0 1 1\nget 1 2 3\nadd 2 2 3 3\n", 0, 0},
       {"obj b\nadd 0 0 1 1\nnope\nadd 2 2 3 3\n", 0, 0},
       {"obj b\nadd 0 0 1 1\ncntr 1e300 0\nadd 2 2 3 3\n", 0, 0},

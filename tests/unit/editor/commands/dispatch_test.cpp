@@ -157,16 +157,26 @@ TEST_F(Dispatch, PromptShowsTheShiftTwin) {
 
 TEST_F(Dispatch, LaterCommandsRefuseCleanly) {
   GetWaits();
-  for (const char* name : {"Res", "Smsh"}) {
-    CmdStart(st, Index(name), 0);  // a button: the prompt pane says so
+  // Whichever commands this edition does not carry out yet.
+  std::vector<std::string> later;
+  std::string lineLater;
+  for (int i = 0; i < CMD_COUNT; ++i) {
+    if (CmdImplemented(i) || CmdTable[i].id == ID_CMD) continue;
+    if (later.size() < 4) later.push_back(CmdTable[i].name);
+    if (lineLater.empty() && CmdLineAllowed(i) && CmdCoords(i) == 0) lineLater = CmdTable[i].name;
+  }
+  if (later.empty()) GTEST_SKIP() << "every command is carried out";
+  for (const std::string& name : later) {
+    CmdStart(st, Index(name.c_str()), 0);  // a button: the prompt pane says so
     EXPECT_EQ(panes.back(), std::string(name) + " is not available in this Edition");
     EXPECT_TRUE(rec->messages.empty());
     EXPECT_EQ(CmdPump(st), 0);
     EXPECT_EQ(st.current, 0);  // Get still waits for its point 2
     EXPECT_EQ(View.step, 2);
   }
-  EXPECT_EQ(Script("fit\nsmsh\nfit\n"), 0);  // a script stops there, told why
-  EXPECT_EQ(LastMessage(), "Smsh is not available in this Edition");
+  if (lineLater.empty()) return;
+  EXPECT_EQ(Script("fit\n" + lineLater + "\nfit\n"), 0);  // a script stops there, told why
+  EXPECT_EQ(LastMessage(), lineLater + " is not available in this Edition");
 }
 
 // Without their dialog the setting commands say so instead of doing

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The cell and measuring commands in the editor, from their panel buttons
+# and dialogs, on a cell built by lines from another program (WM_COPYDATA):
+#   cells    Smsh of an instance placed at orientation 3, Sort, Udup, Ccel,
+#            Copy to a new cell; each saved cell, read back with the
+#            project's independent TLC reader, is what cell_expect.py
+#            computes from the sample drawing's own files.
+#   measure  Res over a wire 100 units long and 10 wide (sheet 20, end 5,
+#            corner 1): pane 602 reads " dR=0   R=205"; a second press of
+#            Res opens its dialog again; Cap of a 10 x 5 polygon's area.
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../harness.sh"
+source "$here/../editor/quil7_lib.sh"
+
+case_name="${1:?case}"
+dir=$(sample_drawing "quil7cell_$case_name")
+# An empty cell NEWC of rank 3 is current.
+{
+  echo 5
+  sed -n '2,9p' "$dir/QUIL7.CRF"
+  printf 'NEWC\n3 0 0 1 1 0 0 0 0\n'
+} >"$dir/QUIL7.CRF.new" && mv "$dir/QUIL7.CRF.new" "$dir/QUIL7.CRF"
+printf '<?xml version="1.0"?>\n<TLC>\n<H>\nNEWC\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n3 0 0 1 1\n0 0 0 0\n</H>\n</TLC>\n' \
+  >"$dir/NEWC.tlc"
+sed -i 's/^cellname=.*/cellname=NEWC/; s/^objname=.*/objname=B/' "$dir/QUIL7.USF"
+sed -i '/^res=/d' "$dir/QUIL7.USF"
+echo "res=20 5 1 0.01 wire" >>"$dir/QUIL7.USF"
+
+editor_start "$dir"
+robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
+editor_ready
+trace_wait '^load NEWC' 1 || fail "NEWC was not loaded: $(cat "$TRACE")"
+
+# key LINE: a line from another program; sent again while the editor is
+# busy (a redraw) and ignores it.
+key() {
+  local want n=0 ignored
+  want=$(($(trace_count "^line key $1\$") + 1))
+  while :; do
+    ignored=$(trace_count "copydata ignored")
+    robot copydata QUIL7 "$1" >/dev/null
+    [ "$(trace_count "copydata ignored")" -gt "$ignored" ] || break
+    n=$((n + 1))
+    [ $n -ge 50 ] && fail "line '$1' kept being ignored"
+    sleep 0.2
+  done
+  trace_wait "^line key $1\$" "$want" || fail "line '$1' did not run: $(tail -5 "$TRACE")"
+}
+# script LINES...: the lines run as a script through the CMD dialog (lines
+# that would open a dialog from another program's line, Obj and Wdth).
+script() {
+  printf '%s\n' "$@" >"$dir/lines.txt"
+  robot post QUIL7 1025 77 0 >/dev/null  # Cmd
+  robot wait-dialog "Command Line" 10000 >/dev/null || fail "no CMD dialog"
+  robot set-text "Command Line" 1325 lines.txt >/dev/null || fail "no script box: $(robot dialogs)"
+  robot press "Command Line" "Run Script" >/dev/null || fail "no Run Script button"
+  dialog_gone "Command Line" 10 || fail "CMD stays"
+  sleep 0.5
+  trace_settle || fail "the script kept running: $(tail -5 "$TRACE")"
+}
+button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1"; }
+started() { trace_wait "^start $1" "${2:-1}" || fail "$1 did not start: $(tail -5 "$TRACE")"; }
+save() {
+  robot click-id QUIL7 18 >/dev/null || fail "no Save button on the tool strip"
+  robot wait-dialog "Save Cell" 10000 >/dev/null || fail "no SCELL dialog"
+  robot press "Save Cell" OK >/dev/null
+  dialog_gone "Save Cell" 10 || fail "SCELL stays"
+  sleep 0.5
+  mkdir -p "$dir/$1" && cp "$dir/NEWC.tlc" "$dir/$1/"
+}
+expect() { python3 "$here/cell_expect.py" "$dir" "$@" >&2 || fail "$1: the saved cell is not as expected"; }
+
+case "$case_name" in
+cells)
+  script "obj INV" "add 1 2 3" "obj b" "add 20 20 21 21" "add 21 20 20 21" "add 30 30 30 31"
+  key "cget -10 -10 20 20"
+  button 150  # Smsh
+  robot wait-dialog "Smash" 10000 >/dev/null || fail "no SMSH dialog"
+  robot press "Smash" OK >/dev/null
+  dialog_gone "Smash" 10 || fail "SMSH stays"
+  started Smsh
+  save smashed
+  expect smashed
+  button 152  # Sort
+  started Sort
+  button 160  # Udup
+  started Udup
+  save unduped
+  expect unduped
+  # The NMOS placed by INV becomes a PMOS.
+  key "cget -1.5 -1.5 3.5 5.5"
+  button 106  # Ccel
+  robot wait-dialog "Change Cell" 10000 >/dev/null || fail "no CCEL dialog"
+  robot set-text "Change Cell" 106 PMOS >/dev/null
+  robot press "Change Cell" OK >/dev/null
+  dialog_gone "Change Cell" 10 || fail "CCEL stays"
+  save changed
+  expect changed
+  # Everything copied to a new cell, one unit to the right.
+  key "aget -100 -100 100 100"
+  button 112  # Copy
+  robot wait-dialog "Copy Cell" 10000 >/dev/null || fail "no COPY dialog"
+  robot set-text "Copy Cell" 2022 CPY1 >/dev/null
+  robot set-text "Copy Cell" 2023 abc >/dev/null
+  robot press "Copy Cell" OK >/dev/null
+  sleep 0.5
+  robot dialog-text "Copy Cell" >/dev/null 2>&1 || fail "a non-numeric offset closed COPY"
+  robot set-text "Copy Cell" 2023 1 >/dev/null
+  robot press "Copy Cell" OK >/dev/null
+  robot wait-dialog "Copy" 10000 >/dev/null || fail "Copy said nothing: $(robot dialogs)"
+  robot dialog-text "Copy" | grep -q "Copied" || fail "Copy did not say Copied: $(robot dialog-text "Copy")"
+  robot press "Copy" OK >/dev/null
+  dialog_gone "Copy" 10 || fail "the Copy box stays"
+  wait_file "$dir/CPY1.tlc" 10 CPY1 || fail "no CPY1.tlc"
+  expect copied
+  ;;
+measure)
+  script "obj p" "wdth 0.01" "add 0 0" "add 0.1 0" "aput"
+  key "get -1 -1 1 1"
+  button 145  # Res
+  robot wait-dialog "Resistance" 10000 >/dev/null || fail "no RES dialog"
+  robot press "Resistance" Continue >/dev/null
+  dialog_gone "Resistance" 10 || fail "RES stays"
+  n=0
+  while [ "$(robot ctl-text QUIL7 602)" != " dR=0   R=205" ]; do
+    [ $n -ge 50 ] && fail "pane 602 reads '$(robot ctl-text QUIL7 602)'"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  button 145  # the second press asks again
+  robot wait-dialog "Resistance" 10000 >/dev/null || fail "a second Res press did not open RES"
+  robot press "Resistance" Cancel >/dev/null
+  dialog_gone "Resistance" 10 || fail "RES stays"
+  script "aput" "wdth 0" "add 0 0.1" "add 0.01 0.1" "add 0.01 0.105" "add 0 0.105" "add 0 0.1" "aput"
+  key "aput"
+  key "get -0.001 0.099 0.011 0.106"
+  button 105  # Cap
+  robot wait-dialog "Capacitance" 10000 >/dev/null || fail "no CAP dialog"
+  robot set-text "Capacitance" 1296 2e6 >/dev/null
+  robot set-text "Capacitance" 2029 aF >/dev/null
+  robot press "Capacitance" Continue >/dev/null
+  dialog_gone "Capacitance" 10 || fail "CAP stays"
+  # 50 square units at 1000 units a micrometre: 5e-5 um^2 x 2e6 = 100.
+  n=0
+  while [ "$(robot ctl-text QUIL7 602)" != " dC=100   C=100 aF" ]; do
+    [ $n -ge 50 ] && fail "pane 602 reads '$(robot ctl-text QUIL7 602)'"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  key "aput"
+  save measured  # the wires stay; closing asks nothing
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+editor_close
