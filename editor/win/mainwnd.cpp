@@ -490,6 +490,7 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       ShellDialogsInstall();
       CmdWinInstall();
       CmdShell.print = PrintRun;
+      PrnColorsRun = [](HWND) { return PrnColorsDialog(); };  // HCPY's Colors button
       View.step = 0;
       View.togs &= ~0x8u;
       SendMessageA(hwnd, WM_CMDSTART, 0, 0);
