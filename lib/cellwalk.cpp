@@ -240,7 +240,7 @@ void InstIndexBuild(const CwCellSource* s, int level, int32_t n, CwInstIndex& x)
 }
 
 // The instances of bank d (the list of `cell`) that may meet the area, in
-// list order, into w.near[d]; false when the whole list is to be walked. The
+// list order, into w.meets[d]; false when the whole list is to be walked. The
 // area goes into the cell's coordinates by the placements of levels 0..d-1;
 // every candidate still gets the exact test of the walk.
 bool InstNear(CellWalk& w, int d, int cell, int32_t n) {
@@ -265,8 +265,8 @@ bool InstNear(CellWalk& w, int d, int cell, int32_t n) {
   }
   if (ax0 > ax1) std::swap(ax0, ax1);
   if (ay0 > ay1) std::swap(ay0, ay1);
-  std::vector<int32_t>& near = w.near[d];
-  near.clear();
+  std::vector<int32_t>& meets = w.meets[d];
+  meets.clear();
   // Whole grid cells one beyond the area on every side: a placement touching
   // the area's edge is never missed.
   int64_t u0 = std::max<int64_t>((ax0 - x.x0) / x.cw - 1, 0), u1 = std::min<int64_t>((ax1 - x.x0) / x.cw + 1, x.g - 1);
@@ -282,10 +282,10 @@ bool InstNear(CellWalk& w, int d, int cell, int32_t n) {
         int32_t i = x.items[(size_t)q];
         if (x.stamp[(size_t)i] == x.epoch) continue;
         x.stamp[(size_t)i] = x.epoch;
-        near.push_back(i);
+        meets.push_back(i);
       }
     }
-  std::sort(near.begin(), near.end());
+  std::sort(meets.begin(), meets.end());
   return true;
 }
 
@@ -318,8 +318,8 @@ void MapInstances(CellWalk& w, int d, int cell) {
   size_t at = 0;
   for (int32_t i = 1;; ++i) {
     if (indexed) {
-      if (at >= w.near[d].size()) break;
-      i = w.near[d][at++];
+      if (at >= w.meets[d].size()) break;
+      i = w.meets[d][at++];
     }
     if (i > s->instCount(s->ctx, d)) break;
     PlaceStackPush(w, d, i);

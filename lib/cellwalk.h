@@ -132,7 +132,7 @@ struct CellWalk {
   CwObjIndex* objects = nullptr;  // the loaded cell's index
   std::unordered_map<int, CwObjIndex> keptObjects;  // by cell, for sources that keep
   std::unordered_map<int, CwInstIndex> keptInsts;   // by cell, for sources that keep
-  std::vector<int32_t> near[CW_LEVELS];             // the placements an area meets, per level
+  std::vector<int32_t> meets[CW_LEVELS];            // the placements an area may meet, per level
 };
 
 // Walks the main cell over the area (instances first, its own objects last).
