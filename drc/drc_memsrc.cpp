@@ -90,6 +90,9 @@ int32_t InstCount(void* ctx, int level) { return (int32_t)D(ctx).bank[level].siz
 
 void Inst(void* ctx, int level, int32_t i, DrcInstRec* out) { *out = D(ctx).bank[level][i - 1]; }
 
+// The cells are held whole: what a read gave stays until the drawing changes.
+int Kept(void* ctx, int level) { return level >= 0 || D(ctx).loaded != 0; }
+
 }  // namespace
 
 int DrcMemFind(const DrcMemDrawing& d, const char* name) {
@@ -222,4 +225,5 @@ void DrcMemSource(DrcMemDrawing& d) {
   d.src.readInstances = ReadInstances;
   d.src.instCount = InstCount;
   d.src.inst = Inst;
+  d.src.kept = Kept;
 }

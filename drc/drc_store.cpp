@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "drc_state.h"
 #include "q7tlcrw.h"
@@ -26,16 +30,100 @@ int CellInfoS(void*, int index, DrcCellInfo* out) {
   return 0;
 }
 
+// Each cell's boxes and paths as its first read in a run gave them: every
+// map of every area walks the hierarchy again, and a cell placed among
+// others (or the main cell, mapped after its instances) need not be read and
+// parsed again each time. A cell whose read failed, met a store limit or
+// would take the kept records beyond their budget is not kept: it is read as
+// before, each time it is needed, with the same records and messages.
+struct KeptPath {
+  uint32_t word0;
+  int32_t width;
+  int32_t nv;
+  size_t at;  // first x in KeptCell::xy
+};
+struct KeptCell {
+  std::vector<DrcBoxRec> boxes;
+  std::vector<KeptPath> paths;
+  std::vector<int32_t> xy;
+};
+const size_t kKeptBudget = (size_t)512 << 20;  // bytes of kept records, as a rule
+
+struct Keep {
+  std::unordered_map<std::string, size_t> slot;  // cell name -> cells index
+  std::vector<KeptCell> cells;
+  size_t bytes = 0;
+  size_t budget = kKeptBudget;
+  const KeptCell* current = nullptr;  // the cell read last, when kept
+};
+Keep Kept;
+
+size_t StoreBytes() {
+  size_t nv = 0;
+  for (int32_t i = 1; i <= TlcStore.nP; ++i) {
+    if ((uint32_t)getP(0, i) & TXHB) continue;
+    for (int32_t v = getP(2, i); v > 0 && nv <= (size_t)TlcStore.nV; v = getV(3, v)) ++nv;
+  }
+  return (size_t)TlcStore.nB * sizeof(DrcBoxRec) + (size_t)TlcStore.nP * sizeof(KeptPath) + nv * 8;
+}
+
+void PathVertices(int32_t i, DrcPathRec* out);
+
+// The store's records of the cell just read, as the walk reads them.
+void KeepCurrent(const char* cell) {
+  size_t bytes = StoreBytes();
+  if (Kept.bytes + bytes > Kept.budget) return;
+  Kept.cells.emplace_back();
+  KeptCell& k = Kept.cells.back();
+  k.boxes.resize((size_t)TlcStore.nB);
+  for (int32_t i = 1; i <= TlcStore.nB; ++i) {
+    DrcBoxRec& b = k.boxes[(size_t)i - 1];
+    b.layer = getB(0, i);
+    b.l = getB(1, i);
+    b.b = getB(2, i);
+    b.r = getB(3, i);
+    b.t = getB(4, i);
+  }
+  k.paths.resize((size_t)TlcStore.nP);
+  DrcPathRec p;
+  for (int32_t i = 1; i <= TlcStore.nP; ++i) {
+    KeptPath& q = k.paths[(size_t)i - 1];
+    q.word0 = (uint32_t)getP(0, i);
+    q.width = getP(1, i);
+    q.at = k.xy.size();
+    q.nv = 0;
+    if (q.word0 & TXHB) continue;  // texts are never mapped
+    PathVertices(i, &p);
+    q.nv = p.nv;
+    k.xy.insert(k.xy.end(), p.xy, p.xy + 2 * p.nv);
+  }
+  Kept.bytes += bytes;
+  Kept.slot[cell] = Kept.cells.size() - 1;
+  Kept.current = &k;
+  freeBPV();  // the kept copy is what the walk reads from now on
+}
+
 int ReadObjectsS(void* ctx, const char* cell) {
+  auto at = ctx ? Kept.slot.find(cell ? cell : "") : Kept.slot.end();
+  if (at != Kept.slot.end()) {
+    Kept.current = &Kept.cells[at->second];
+    return 0;
+  }
+  Kept.current = nullptr;
   ++Reads;
   int r = TlcReadBPV(cell);
   if (TlcStore.oomFlag && ctx) static_cast<DrcState*>(ctx)->g.stopCode = DRC_STOP_MEMORY;
+  if (r == 0 && ctx && cell && cell[0] && !TlcLimitHit()) KeepCurrent(cell);
   return r ? 1 : 0;
 }
 
-int32_t BoxCountS(void*) { return TlcStore.nB; }
+int32_t BoxCountS(void*) { return Kept.current ? (int32_t)Kept.current->boxes.size() : TlcStore.nB; }
 
 void BoxS(void*, int32_t i, DrcBoxRec* out) {
+  if (Kept.current) {
+    *out = Kept.current->boxes[(size_t)i - 1];
+    return;
+  }
   static const int32_t zeros[TLCS_BOX_FIELDS] = {};
   const int32_t* f = TlcBoxRow(i);
   if (!f) f = zeros;
@@ -46,7 +134,7 @@ void BoxS(void*, int32_t i, DrcBoxRec* out) {
   out->t = f[4];
 }
 
-int32_t PathCountS(void*) { return TlcStore.nP; }
+int32_t PathCountS(void*) { return Kept.current ? (int32_t)Kept.current->paths.size() : TlcStore.nP; }
 
 void PathVertices(int32_t i, DrcPathRec* out) {
   out->word0 = (uint32_t)getP(0, i);
@@ -65,6 +153,14 @@ void PathVertices(int32_t i, DrcPathRec* out) {
 }
 
 void PathS(void*, int32_t i, DrcPathRec* out) {
+  if (Kept.current) {
+    const KeptPath& q = Kept.current->paths[(size_t)i - 1];
+    out->word0 = q.word0;
+    out->width = q.width;
+    out->nv = q.nv;
+    out->xy = q.nv ? &Kept.current->xy[q.at] : XY;
+    return;
+  }
   if ((uint32_t)getP(0, i) & TXHB) {  // texts are never mapped
     out->word0 = (uint32_t)getP(0, i);
     out->width = getP(1, i);
@@ -89,16 +185,29 @@ void BanksForget(int from) {
   for (int d = from < 0 ? 0 : from; d <= NRANK; ++d) BankCell[d][0] = '\0';
 }
 
+// Cells whose instance list did not read in this run: it is neither read
+// nor reported again (each map of each area would otherwise report it anew).
+std::unordered_set<std::string> FailedLists;
+
 int ReadInstancesS(void* ctx, const char* cell, int level) {
   bool named = cell && cell[0] && std::strlen(cell) <= NAMLEN;
   if (named && level >= 0 && level <= NRANK && std::strcmp(BankCell[level], cell) == 0) return 0;
+  if (ctx && named && FailedLists.count(cell)) return 1;
   int r = TlcReadC(cell, level);
   if (TlcStore.oomFlag && ctx) static_cast<DrcState*>(ctx)->g.stopCode = DRC_STOP_MEMORY;
   if (level >= 0 && level <= NRANK) {
     BanksForget(level);
     if (r == 0 && named && !TlcLimitHit()) std::snprintf(BankCell[level], sizeof BankCell[level], "%s", cell);
   }
+  if (ctx && r != 0 && named && level >= 0 && level <= NRANK) FailedLists.insert(cell);
   return r ? 1 : 0;
+}
+
+// A bank holds the list of the cell it was read for until another read at
+// its level or above; objects are steady when the cell read last was kept.
+int KeptS(void*, int level) {
+  if (level < 0) return Kept.current != nullptr;
+  return level <= NRANK && BankCell[level][0] != '\0';
 }
 
 int32_t InstCountS(void*, int level) { return level >= 0 && level <= NRANK ? TlcStore.nA[level] : 0; }
@@ -109,8 +218,8 @@ void InstS(void*, int level, int32_t i, DrcInstRec* out) {
   out->y = getA(level, 2, i);
 }
 
-const DrcCellSource kSource = {nullptr,    CellInfoS,      ReadObjectsS, BoxCountS, BoxS,
-                               PathCountS, PathS,          ReadInstancesS, InstCountS, InstS};
+const DrcCellSource kSource = {nullptr, CellInfoS,      ReadObjectsS, BoxCountS, BoxS,  PathCountS,
+                               PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS};
 
 const DrcCellSource kSourceAll = {nullptr,    CellInfoS,      ReadObjectsS, BoxCountS, BoxS,
                                   PathCountS, PathAllS,       ReadInstancesS, InstCountS, InstS};
@@ -126,6 +235,8 @@ const DrcCellSource* DrcStoreSource(DrcState& st) {
   return &st.run.storeSrc;
 }
 
+void DrcStoreKeepBudget(size_t bytes) { Kept.budget = bytes; }
+
 int DrcStoreFind(void*, const char* name) { return GetCinfo(name); }
 
 long DrcStoreReads() { return Reads; }
@@ -133,5 +244,7 @@ long DrcStoreReads() { return Reads; }
 void DrcStoreReset() {
   Reads = 0;
   BanksForget(0);
+  FailedLists.clear();
+  Kept = Keep();
   TlcStoreReset();
 }

@@ -4,6 +4,8 @@
 #ifndef QUIL_DRC_STORE_H
 #define QUIL_DRC_STORE_H
 
+#include <cstddef>
+
 #include "drc_raster.h"
 
 struct DrcState;
@@ -20,7 +22,10 @@ const DrcCellSource* DrcStoreSource(DrcState& st);
 const DrcCellSource* DrcStoreSourceAll();
 // Cell-table index of a name (case ignored), 0 when absent.
 int DrcStoreFind(void* ctx, const char* name);
-// Object reads since the last reset (tests and figures).
+// Bytes of cell records a run may keep (until the next reset), so that each
+// cell's file is read once; a cell that would go beyond is read each time.
+void DrcStoreKeepBudget(size_t bytes);
+// Object reads from files since the last reset (tests and figures).
 long DrcStoreReads();
 void DrcStoreReset();
 

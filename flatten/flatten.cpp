@@ -182,6 +182,7 @@ int FlatWriteC(FlatState* st, int d) {
 int HasConText(FlatState* st, int index) {
   if (index < 1 || index > CELL_INFO_MAX) return 0;
   if (st->conText[index] >= 0) return st->conText[index];
+  st->held[0] = '\0';
   if (TlcReadBPV(CellName(index))) return -1;
   int found = 0;
   for (int32_t p = 1; p <= TlcStore.nP && !found; ++p) {
@@ -343,7 +344,11 @@ int FlattenCell(FlatState* st, const char* name, int depth) {
   } else if (st->flatten) {
     return 1;  // device cells stay placed references
   }
-  if (TlcReadBPV(name)) return ReadFailed(name);
+  if (strcmp(st->held, name) != 0) {
+    st->held[0] = '\0';
+    if (TlcReadBPV(name)) return ReadFailed(name);
+    if (!TlcLimitHit()) snprintf(st->held, sizeof st->held, "%s", name);
+  }
   if (!WriteObjects(st, depth)) return 0;
   if (rank <= 1) return 1;
   for (int32_t k = 1; k <= TlcStore.nA[depth]; ++k) {
@@ -600,6 +605,7 @@ static int WriteChosen(FlatState* st, FlatListEntry& e) {
 }
 
 int FlattenRun(FlatState* st) {
+  st->held[0] = '\0';  // the files as they are now
   if (!RunCheck(st) || !RunList(st) || !RunLogOpen(st)) return 0;
   int n = st->listCount;
   StatusShow(FLAT_ID_OPERATION, "Writing Flat Cells ...");

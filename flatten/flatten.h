@@ -69,6 +69,10 @@ struct FlatState {
   FlatListEntry list[FLAT_LIST_MAX + 1];
   FlatDevArea* areas;                      // FLAT_DEVAREA_MAX, taken by the first run
   signed char conText[CELL_INFO_MAX + 1];  // -1 not known yet
+  // The cell whose boxes and paths the store holds from a read without
+  // error in this run, "" none: the placements of one cell in a row (an
+  // array) take them without opening its file again each time.
+  char held[NAMLEN + 1];
 };
 
 // The flattener's program table (display name "QuilFlat"); the frame hands

@@ -27,8 +27,7 @@ void Orient(int code, int64_t* x, int64_t* y) {
   *y = oy;
 }
 
-void IndexBuild(CellWalk& w, int cell) {
-  CwObjIndex& x = w.index;
+void IndexBuild(CellWalk& w, int cell, CwObjIndex& x) {
   const CwCellSource* s = w.src;
   x.cell = cell;
   x.nb = s->boxCount(s->ctx);
@@ -105,10 +104,10 @@ void InverseXform(const CellWalk& w, int depth, int64_t* px, int64_t* py) {
 
 void MapAllObjects(CellWalk& w, int depth) {
   const CwCellSource* s = w.src;
-  CwObjIndex& x = w.index;
   CwBoxRec b;
   CwPathRec p;
-  if (x.cell == w.loadedCell && x.cell != 0 && x.gx > 0) {
+  if (w.objects && w.objects->cell == w.loadedCell && w.objects->cell != 0 && w.objects->gx > 0) {
+    CwObjIndex& x = *w.objects;
     // The area in the cell's own coordinates.
     int64_t ax0 = w.areaL, ay0 = w.areaB, ax1 = w.areaR, ay1 = w.areaT;
     InverseXform(w, depth, &ax0, &ay0);
@@ -164,7 +163,129 @@ bool LoadObjects(CellWalk& w, int cell, const char* name) {
     return false;
   }
   w.loadedCell = cell;
-  IndexBuild(w, cell);
+  if (w.src->kept && w.src->kept(w.src->ctx, -1)) {
+    // The same records for the rest of the walk's life: one index each.
+    auto at = w.keptObjects.find(cell);
+    if (at == w.keptObjects.end()) {
+      at = w.keptObjects.emplace(cell, CwObjIndex()).first;
+      IndexBuild(w, cell, at->second);
+    }
+    w.objects = &at->second;
+  } else {
+    IndexBuild(w, cell, w.index);
+    w.objects = &w.index;
+  }
+  return true;
+}
+
+// Below this many instances a list is walked whole.
+enum { INST_INDEX_MIN = 64 };
+
+// Instance i's placed extents in the coordinates of the cell whose list it
+// is: its cell's listed extents turned by its orientation, moved to it.
+void InstExtents(const CwCellSource* s, int level, int32_t i, int64_t o[4]) {
+  CwInstRec in = {0, 0, 0};
+  s->inst(s->ctx, level, i, &in);
+  CwCellInfo info;
+  std::memset(&info, 0, sizeof info);
+  int cell = (int)(in.word & 0x3fff);
+  if (cell == 0 || s->cellInfo(s->ctx, cell, &info) != 0) info.l = info.b = info.r = info.t = 0;
+  int64_t l = info.l, b = info.b, r = info.r, t = info.t;
+  int orient = (int)((in.word >> 17) & 7);
+  Orient(orient, &l, &b);
+  Orient(orient, &r, &t);
+  o[0] = std::min(l, r) + in.x;
+  o[1] = std::min(b, t) + in.y;
+  o[2] = std::max(l, r) + in.x;
+  o[3] = std::max(b, t) + in.y;
+}
+
+void InstIndexBuild(const CwCellSource* s, int level, int32_t n, CwInstIndex& x) {
+  x = CwInstIndex();
+  x.n = n;
+  std::vector<int64_t> bb((size_t)n * 4);
+  int64_t l = INT64_MAX, b = INT64_MAX, r = INT64_MIN, t = INT64_MIN;
+  for (int32_t i = 0; i < n; ++i) {
+    int64_t* o = &bb[(size_t)i * 4];
+    InstExtents(s, level, i + 1, o);
+    l = std::min(l, o[0]);
+    b = std::min(b, o[1]);
+    r = std::max(r, o[2]);
+    t = std::max(t, o[3]);
+  }
+  int g = (int)std::sqrt((double)n / 2.0);
+  g = std::max(1, std::min(g, 2048));
+  x.g = g;
+  x.x0 = l;
+  x.y0 = b;
+  x.cw = std::max<int64_t>(1, (r - l) / g + 1);
+  x.ch = std::max<int64_t>(1, (t - b) / g + 1);
+  auto col = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - x.x0) / x.cw)); };
+  auto row = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - x.y0) / x.ch)); };
+  x.start.assign((size_t)g * g + 1, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t* o = &bb[(size_t)i * 4];
+    for (int v = row(o[1]); v <= row(o[3]); ++v)
+      for (int u = col(o[0]); u <= col(o[2]); ++u) x.start[(size_t)v * g + u + 1]++;
+  }
+  for (size_t k = 1; k < x.start.size(); ++k) x.start[k] += x.start[k - 1];
+  x.items.assign((size_t)x.start.back(), 0);
+  std::vector<int32_t> fill(x.start.begin(), x.start.end() - 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t* o = &bb[(size_t)i * 4];
+    for (int v = row(o[1]); v <= row(o[3]); ++v)
+      for (int u = col(o[0]); u <= col(o[2]); ++u) x.items[(size_t)fill[(size_t)v * g + u]++] = i + 1;
+  }
+  x.stamp.assign((size_t)n + 1, 0);
+}
+
+// The instances of bank d (the list of `cell`) that may meet the area, in
+// list order, into w.meets[d]; false when the whole list is to be walked. The
+// area goes into the cell's coordinates by the placements of levels 0..d-1;
+// every candidate still gets the exact test of the walk.
+bool InstNear(CellWalk& w, int d, int cell, int32_t n) {
+  const CwCellSource* s = w.src;
+  if (n < INST_INDEX_MIN || !s->kept || !s->kept(s->ctx, d)) return false;
+  CwInstIndex& x = w.keptInsts[cell];
+  if (x.n != n || x.g == 0) InstIndexBuild(s, d, n, x);
+  int64_t ax0 = w.areaL, ay0 = w.areaB, ax1 = w.areaR, ay1 = w.areaT;
+  int64_t sx = 0, sy = 0;
+  for (int k = 0; k < d; ++k) {
+    sx += w.stack[k].x;
+    sy += w.stack[k].y;
+  }
+  ax0 -= sx;
+  ax1 -= sx;
+  ay0 -= sy;
+  ay1 -= sy;
+  for (int k = 0; k < d; ++k) {
+    int inv = OrientInverse(w.stack[k].orient);
+    Orient(inv, &ax0, &ay0);
+    Orient(inv, &ax1, &ay1);
+  }
+  if (ax0 > ax1) std::swap(ax0, ax1);
+  if (ay0 > ay1) std::swap(ay0, ay1);
+  std::vector<int32_t>& meets = w.meets[d];
+  meets.clear();
+  // Whole grid cells one beyond the area on every side: a placement touching
+  // the area's edge is never missed.
+  int64_t u0 = std::max<int64_t>((ax0 - x.x0) / x.cw - 1, 0), u1 = std::min<int64_t>((ax1 - x.x0) / x.cw + 1, x.g - 1);
+  int64_t v0 = std::max<int64_t>((ay0 - x.y0) / x.ch - 1, 0), v1 = std::min<int64_t>((ay1 - x.y0) / x.ch + 1, x.g - 1);
+  if (++x.epoch == 0) {
+    std::fill(x.stamp.begin(), x.stamp.end(), 0);
+    x.epoch = 1;
+  }
+  for (int64_t v = v0; v <= v1; ++v)
+    for (int64_t u = u0; u <= u1; ++u) {
+      size_t k = (size_t)v * x.g + (size_t)u;
+      for (int32_t q = x.start[k]; q < x.start[k + 1]; ++q) {
+        int32_t i = x.items[(size_t)q];
+        if (x.stamp[(size_t)i] == x.epoch) continue;
+        x.stamp[(size_t)i] = x.epoch;
+        meets.push_back(i);
+      }
+    }
+  std::sort(meets.begin(), meets.end());
   return true;
 }
 
@@ -189,9 +310,18 @@ bool RankEntered(const CellWalk& w, int d) {
   return rank > 0 && rank < w.stack[d - 1].rank;
 }
 
-void MapInstances(CellWalk& w, int d) {
+void MapInstances(CellWalk& w, int d, int cell) {
   const CwCellSource* s = w.src;
-  for (int32_t i = 1; i <= s->instCount(s->ctx, d); ++i) {
+  // With an index only the placements near the area are tested, in the same
+  // order as the whole list would be: the others would fail the test.
+  bool indexed = InstNear(w, d, cell, s->instCount(s->ctx, d));
+  size_t at = 0;
+  for (int32_t i = 1;; ++i) {
+    if (indexed) {
+      if (at >= w.meets[d].size()) break;
+      i = w.meets[d][at++];
+    }
+    if (i > s->instCount(s->ctx, d)) break;
     PlaceStackPush(w, d, i);
     CwPlace& e = w.stack[d];
     if (!w.inArea || !RankEntered(w, d)) continue;
@@ -204,7 +334,7 @@ void MapInstances(CellWalk& w, int d) {
         ReadError(w, e.name, CW_STOP_C_READ);
         break;
       }
-      MapInstances(w, d + 1);
+      MapInstances(w, d + 1, e.cell);
     }
     if (Stopped(w)) break;
     if (!LoadObjects(w, e.cell, e.name)) break;
@@ -267,6 +397,9 @@ int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4]) {
 void CwForget(CellWalk& w) {
   w.loadedCell = 0;
   w.index = CwObjIndex();
+  w.objects = nullptr;
+  w.keptObjects.clear();
+  w.keptInsts.clear();
 }
 
 int64_t CwNearest(double v) { return (int64_t)(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5)); }
@@ -308,7 +441,7 @@ void CwWalk(CellWalk& w) {
       ReadError(w, info.name, CW_STOP_C_READ);
       return;
     }
-    MapInstances(w, 0);
+    MapInstances(w, 0, w.mainCell);
   }
   if (Stopped(w)) return;
   if (!LoadObjects(w, w.mainCell, info.name)) return;

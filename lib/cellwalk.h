@@ -8,6 +8,7 @@
 #define QUIL_LIB_CELLWALK_H
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 enum {
@@ -62,6 +63,11 @@ struct CwCellSource {
   int (*readInstances)(void* ctx, const char* cell, int level);
   int32_t (*instCount)(void* ctx, int level);
   void (*inst)(void* ctx, int level, int32_t i, CwInstRec* out);
+  // Optional: nonzero when what the last readObjects gave (level -1), or what
+  // bank `level` holds after its last readInstances, stays as it is for that
+  // cell until the walk is forgotten; the walk then keeps its indexes of that
+  // cell for later areas. Null: nothing is kept.
+  int (*kept)(void* ctx, int level);
 };
 
 struct CwPlace {
@@ -79,6 +85,18 @@ struct CwObjIndex {
   int64_t x0 = 0, y0 = 0, cw = 1, ch = 1;
   int gx = 0, gy = 0;
   int32_t nb = 0, np = 0;
+  std::vector<int32_t> start, items;
+  std::vector<uint32_t> stamp;
+  uint32_t epoch = 0;
+};
+
+// Grid index of one cell's instance list by the placed extents of its
+// instances in the cell's own coordinates, so that an area visits only the
+// placements near it, still in list order.
+struct CwInstIndex {
+  int64_t x0 = 0, y0 = 0, cw = 1, ch = 1;
+  int g = 0;
+  int32_t n = 0;
   std::vector<int32_t> start, items;
   std::vector<uint32_t> stamp;
   uint32_t epoch = 0;
@@ -110,7 +128,11 @@ struct CellWalk {
   int64_t offX = 0, offY = 0;  // origin of the level being mapped
   int inArea = 0;
   int loadedCell = 0;          // cell whose objects are in the store
-  CwObjIndex index;
+  CwObjIndex index;            // of the loaded cell when the source keeps nothing
+  CwObjIndex* objects = nullptr;  // the loaded cell's index
+  std::unordered_map<int, CwObjIndex> keptObjects;  // by cell, for sources that keep
+  std::unordered_map<int, CwInstIndex> keptInsts;   // by cell, for sources that keep
+  std::vector<int32_t> meets[CW_LEVELS];            // the placements an area may meet, per level
 };
 
 // Walks the main cell over the area (instances first, its own objects last).

@@ -20,9 +20,22 @@ void Put(const char* fmt, ...) {
     TlcWriter.failed = 1;
     return;
   }
-  va_list ap;
+  // Formatted here and handed over whole: the MinGW fprintf writes each call
+  // straight to the file, a system call per record line under Wine, where
+  // fwrite fills the stream's buffer.
+  char line[512];
+  va_list ap, again;
   va_start(ap, fmt);
-  if (vfprintf(TlcWriter.file, fmt, ap) < 0) TlcWriter.failed = 1;
+  va_copy(again, ap);
+  int n = vsnprintf(line, sizeof line, fmt, ap);
+  if (n < 0) {
+    TlcWriter.failed = 1;
+  } else if ((size_t)n < sizeof line) {
+    if (fwrite(line, 1, (size_t)n, TlcWriter.file) != (size_t)n) TlcWriter.failed = 1;
+  } else if (vfprintf(TlcWriter.file, fmt, again) < 0) {
+    TlcWriter.failed = 1;
+  }
+  va_end(again);
   va_end(ap);
 }
 

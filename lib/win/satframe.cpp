@@ -62,17 +62,63 @@ void SlotSetInt(const char* key, int v) {
 // no longer waits out thousands of short pause dialogs or key reads. A
 // message box makes the next pause whole again, as the person answering it
 // is meant to see it.
-enum { RUN_PACE_MS = 50 };
+enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5 };
+
+//
+// Counters likewise: a static control under Wine paints itself at once on
+// every new text, and engines count every few records, so inside a run a
+// counter's new text is held while the last counter shown is less than
+// RUN_PACE_MS old, and shown with the next counter, pause or message box
+// after that, and when the run ends: the last value always shows.
+enum { HELD_MAX = 32, HELD_TEXT = 64 };
+
+struct HeldCounter {
+  int id;
+  char text[HELD_TEXT];
+};
 
 struct RunPace {
-  int paused = 0;      // a pause ended in this run
+  int paused = 0;      // 1 a pause ended in this run, -1 a message box did
   DWORD pauseEnd = 0;  // when
   int keyRead = 0;     // the Esc key was read in this run
   DWORD keyTime = 0;   // when
+  DWORD pumpTime = 0;      // the messages were let through last
+  int counterShown = 0;    // a counter was shown in this run
+  DWORD counterTime = 0;   // when
+  HeldCounter held[HELD_MAX];  // newest text of each counter not yet shown
+  int nHeld = 0;
 };
 RunPace Pace;
 
+void CountersShowHeld() {
+  for (int k = 0; k < Pace.nHeld; ++k)
+    if (SatWin.display) SetDlgItemTextA(SatWin.display, Pace.held[k].id, Pace.held[k].text);
+  Pace.nHeld = 0;
+  Pace.counterShown = 1;
+  Pace.counterTime = GetTickCount();
+}
+
+// Held counters once the last shown is RUN_PACE_MS old.
+void CountersDue() {
+  if (Pace.nHeld > 0 && GetTickCount() - Pace.counterTime >= RUN_PACE_MS) CountersShowHeld();
+}
+
+// 1 when the text is held for later.
+int CounterHold(int id, const char* text) {
+  if (!SatFrame.running || !Pace.counterShown || GetTickCount() - Pace.counterTime >= RUN_PACE_MS ||
+      strlen(text) >= HELD_TEXT)
+    return 0;
+  int k = 0;
+  while (k < Pace.nHeld && Pace.held[k].id != id) ++k;
+  if (k == HELD_MAX) return 0;
+  if (k == Pace.nHeld) Pace.nHeld++;
+  Pace.held[k].id = id;
+  snprintf(Pace.held[k].text, HELD_TEXT, "%s", text);
+  return 1;
+}
+
 void PendingPump() {
+  Pace.pumpTime = GetTickCount();
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
@@ -85,7 +131,8 @@ void PendingPump() {
 }
 
 int HostWinMsg(const char* text, const char* caption, int kind, int type) {
-  Pace.paused = 0;
+  Pace.paused = -1;  // the next pause is whole, and the PAUSE dialog's
+  if (Pace.nHeld) CountersShowHeld();
   const char* cap = SatDisplayName();
   UINT icon = 0;
   switch (kind) {
@@ -115,12 +162,32 @@ int HostWinAbortPoll() {
   return MsgBoxShow(SatWin.main, q, SatDisplayName(), 0x124) == IDYES;
 }
 
-void HostWinPause(int ms) {
-  if (SatFrame.running && Pace.paused && GetTickCount() - Pace.pauseEnd < RUN_PACE_MS) {
+// A run's own pause: the time waited with the messages let through as they
+// come (windows repaint, Esc reaches the poll), without the modal PAUSE
+// dialog, whose making and unmaking under Wine took several times the pause.
+void RunWait(int ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
     PendingPump();
+    DWORD gone = GetTickCount() - start;
+    if (gone >= (DWORD)ms) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)ms - gone, QS_ALLINPUT);
+  }
+}
+
+void HostWinPause(int ms) {
+  CountersDue();
+  if (SatFrame.running && Pace.paused == 1 && GetTickCount() - Pace.pauseEnd < RUN_PACE_MS) {
+    // Looking at the queue is a round trip to the Wine server: a loop that
+    // pauses after every record looks every few milliseconds, no more.
+    if (GetTickCount() - Pace.pumpTime >= RUN_PUMP_MS) PendingPump();
     return;
   }
-  PauseShow(SatOwner(), ms);
+  // The pause after a message box is the one a person sees: as it was.
+  if (SatFrame.running && Pace.paused >= 0)
+    RunWait(ms < 0 ? -ms : ms);
+  else
+    PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;
   Pace.pauseEnd = GetTickCount();
 }
@@ -129,6 +196,8 @@ const HostOps kFrameHost = {HostWinMsg, HostWinStatus, HostWinProgress, HostWinA
 
 void DispStatus(int id, const char* text, int counter) {
   if (!SatWin.display) return;
+  if (counter && CounterHold(id, text)) return;
+  if (counter) CountersShowHeld();  // the ones held before it, then it
   SetDlgItemTextA(SatWin.display, id, text);
   if (counter) return;
   SetFocus(SatWin.display);
@@ -185,6 +254,7 @@ void CmdGo() {
   SetFocus(SatWin.display);
   AbortPoll(10);
   int result = SatRunWork();
+  if (Pace.nHeld) CountersShowHeld();
   ShowWindow(SatWin.main, SW_RESTORE);
   SatRunFinish(result);
   if (SatWin.display) DestroyWindow(SatWin.display);

@@ -146,17 +146,69 @@ TEST_F(StoreTest, InstanceListsReadOnceAWhileTheirBankHoldsThem) {
   ASSERT_EQ(src->readInstances(src->ctx, "TOP", 1), 0);
   EXPECT_EQ(firstX(1), 50);
 
+  // A list that did not read fails again at every level without being read
+  // or reported again in the run; a new run reads (and reports) it anew.
   std::ofstream(dir / "BAD.TLC") << "<C>\nA\n0 1\n</C>\n";
-  for (int k = 0; k < 2; ++k) EXPECT_EQ(src->readInstances(src->ctx, "BAD", 0), 1);
-  size_t errors = 0;
-  for (auto& m : HostRecordGet().messages) errors += m.text == "Cell Record Read Error";
-  EXPECT_EQ(errors, 2u);
+  auto errors = [] {
+    size_t n = 0;
+    for (auto& m : HostRecordGet().messages) n += m.text == "Cell Record Read Error";
+    return n;
+  };
+  for (int level : {0, 0, 2}) EXPECT_EQ(src->readInstances(src->ctx, "BAD", level), 1) << level;
+  EXPECT_EQ(errors(), 1u);
 
   ASSERT_EQ(src->readInstances(src->ctx, "TOP", 0), 0);
   write("TOP.TLC", 500);
   DrcStoreReset();
   ASSERT_EQ(src->readInstances(src->ctx, "TOP", 0), 0);
   EXPECT_EQ(firstX(0), 500);
+  EXPECT_EQ(src->readInstances(src->ctx, "BAD", 0), 1);
+  EXPECT_EQ(errors(), 2u);
+}
+
+// Every cell's boxes and paths are read from its file once in a run however
+// often and in whatever order the walks need them (A, BB, A placed in a row,
+// the main cell after them), and walk as they read; a file changed during
+// the run is seen by the next run.
+TEST_F(StoreTest, CellsReadOnceARunUnlessBeyondTheStoreLimits) {
+  Cells3({{"A", "<B>\n1 0 0 40 10\n</B>\n<P>\n1 6 3\n0 20 30 20 30 50\n</P>\n<T>\n1 10 1 0\n5 5\nT\n</T>\n"},
+          {"BB", "<B>\n1 0 0 9 90\n</B>\n"},
+          {"TOP", "<C>\nA\n0 0 0 0\n</C>\n<C>\nBB\n1 100 0 0\n</C>\n<C>\nA\n5 200 0 0\n</C>\n"
+                  "<B>\n1 -50 -50 -20 -20\n</B>\n"}});
+  DrcMemSource(mem);
+  st.ras.layer = 1;
+  st.ras.res = 1;
+  st.ras.areaL = -100;
+  st.ras.areaB = -100;
+  st.ras.areaR = -100 + 512;
+  st.ras.areaT = -100 + 320;
+  int top = DrcStoreFind(nullptr, "TOP");
+  std::vector<uint64_t> want = Walk(&mem.src, DrcMemFind(mem, "TOP"));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_TRUE(Walk(DrcStoreSource(st), top) == want) << k;
+
+    EXPECT_EQ(DrcStoreReads(), 3) << k;
+  }
+  std::ofstream(dir / "A.TLC") << "<B>\n1 0 0 4 4\n</B>\n";
+  EXPECT_TRUE(Walk(DrcStoreSource(st), top) == want);
+  DrcStoreReset();
+  EXPECT_FALSE(Walk(DrcStoreSource(st), top) == want);
+
+  // Records beyond what may be kept: read each time they are needed, as
+  // before, and mapped the same.
+  std::ofstream(dir / "A.TLC") << "<B>\n1 0 0 40 10\n</B>\n<P>\n1 6 3\n0 20 30 20 30 50\n</P>\n";
+  for (size_t budget : {(size_t)0, (size_t)90}) {  // nothing, then A and BB but not TOP
+    DrcStoreReset();
+    DrcStoreKeepBudget(budget);
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_TRUE(Walk(DrcStoreSource(st), top) == want) << budget;
+      EXPECT_EQ(DrcStoreReads(), budget ? 2 + k : 4 * k) << budget;  // A, BB, A, TOP
+    }
+  }
+  DrcStoreReset();
+  EXPECT_TRUE(Walk(DrcStoreSource(st), top) == want);
+  EXPECT_EQ(DrcStoreReads(), 3);
+  EXPECT_EQ(st.g.stopCode, 0);
 }
 
 }  // namespace
