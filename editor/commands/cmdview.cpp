@@ -148,11 +148,11 @@ int64_t TextLength(int32_t p, int64_t size) {
 
 void ObjMarkClear() {
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    int32_t* q = StoreBoxRec(i);
+    int32_t* q = StoreBoxFlagsRec(i);
     if (q) q[0] = (int32_t)((uint32_t)q[0] & ~(uint32_t)OBJ_MARKED);
   }
   for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    int32_t* r = StorePathRec(i);
+    int32_t* r = StorePathFlagsRec(i);
     if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
   }
 }
