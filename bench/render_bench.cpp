@@ -1,6 +1,6 @@
 // Full redraws on the recording canvas (counting only): a flat cell of
-// 1,000,000 boxes at fit and zoomed to 100 boxes across, and a 100 x 100
-// array of a 100-box cell likewise. Prints the time of each walk and what
+// 1,000,000 boxes at fit, zoomed to 100 boxes, 30 um and 0.3 um across,
+// and a 100 x 100 array of a 100-box cell likewise. Prints the time of each walk and what
 // it drew.
 //
 //   render_bench        (build with -DCMAKE_BUILD_TYPE=Release in a folder
@@ -88,6 +88,8 @@ int main() {
   Store.currentCell = Store.heldCell = flat;
   Run("flat 1M boxes, fit", 50000, 50000, 110000, 5);
   Run("flat 1M boxes, 100 boxes across", 50000, 50000, 10000, 5);
+  Run("flat 1M boxes, 30 um across", 50000, 50000, 30000, 5);
+  Run("flat 1M boxes, 0.3 um across", 50150, 50150, 300, 5);
 
   // A 100-box cell (10 x 10 boxes of 80 at 100) placed 100 x 100 times at
   // a pitch of 1100.
@@ -128,6 +130,7 @@ int main() {
   Store.currentCell = arr;
   Run("array 100 x 100 of a 100-box cell, fit", 55000, 55000, 121000, 5);
   Run("array 100 x 100 of a 100-box cell, 100 across", 55000, 55000, 11000, 5);
+  Run("array 100 x 100 of a 100-box cell, 30 um across", 55000, 55000, 30000, 5);
   Run("array, fit, small objects drawn (Ctrl)", 55000, 55000, 121000, 0 + 1);
   Rd.ctrl = 1;
   Run("array, fit, Ctrl held: every box drawn", 55000, 55000, 121000, 3);

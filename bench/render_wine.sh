@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Full redraws of QUIL7.EXE under Wine with GDI: a flat cell of 1,000,000
-# boxes and a 100 x 100 array of a 100-box cell, each at fit and zoomed to
-# 100 boxes across. The editor's trace gives each redraw's time.
+# boxes at fit, 30 um and 0.3 um across, and a 100 x 100 array of a 100-box
+# cell at fit, 100 boxes and 30 um across. The editor's trace gives each
+# redraw's time; klayout renders the same views of the same cells
+# (render_klayout.py) in the same run.
 #   render_wine.sh            (after the win64 build; prints one line a view)
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -53,6 +55,13 @@ run_cell() {
   editor_close
 }
 
-run_cell FLAT fit "zoom -5,-5 105,105" "100 across" "zoom 45,45 55,55"
-run_cell ARR fit "zoom -5,-5 115,115" "100 across" "zoom 50,50 61,61"
+run_cell FLAT fit "zoom -5,-5 105,105" "100 across" "zoom 45,45 55,55" "30 um" "zoom 35,35 65,65" \
+  "0.3 um" "zoom 50,50 50.3,50.3"
+run_cell ARR fit "zoom -5,-5 115,115" "100 across" "zoom 50,50 61,61" "30 um" "zoom 40,40 70,70"
 bash "$root/tests/e2e/session.sh" stop >/dev/null
+if command -v klayout >/dev/null; then
+  klayout -b -rd cell=FLAT -rd views="-5,-5,105,105;45,45,55,55;35,35,65,65;50,50,50.3,50.3" \
+    -r "$root/bench/render_klayout.py" | grep '^klayout'
+  klayout -b -rd cell=ARR -rd views="-5,-5,115,115;50,50,61,61;40,40,70,70" \
+    -r "$root/bench/render_klayout.py" | grep '^klayout'
+fi

@@ -148,11 +148,11 @@ int64_t TextLength(int32_t p, int64_t size) {
 
 void ObjMarkClear() {
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    int32_t* q = StoreBoxRec(i);
+    int32_t* q = StoreBoxFlagsRec(i);
     if (q) q[0] = (int32_t)((uint32_t)q[0] & ~(uint32_t)OBJ_MARKED);
   }
   for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    int32_t* r = StorePathRec(i);
+    int32_t* r = StorePathFlagsRec(i);
     if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
   }
 }
@@ -165,14 +165,14 @@ void ObjectExtents(int64_t e[4]) {
     e[3] = std::max(e[3], std::max(y0, y1));
   };
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* q = StoreBoxRec(i);
+    const int32_t* q = StoreBoxRead(i);
     if (q) widen(q[1], q[2], q[3], q[4]);
   }
   for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    const int32_t* p = StorePathRec(i);
+    const int32_t* p = StorePathRead(i);
     if (!p) continue;
     if ((uint32_t)p[0] & TEXT_BIT) {
-      const int32_t* v = p[2] > 0 && p[2] <= Store.vertexCount ? StoreVertexRec(p[2]) : nullptr;
+      const int32_t* v = p[2] > 0 && p[2] <= Store.vertexCount ? StoreVertexRead(p[2]) : nullptr;
       if (!v) continue;
       int64_t size = 2 * (std::llabs((int64_t)p[1]) / 2);
       int64_t length = TextLength(i, size);
@@ -185,7 +185,7 @@ void ObjectExtents(int64_t e[4]) {
     int64_t half = std::llabs((int64_t)p[1]) / 2;
     int32_t vi = p[2];
     for (int32_t steps = 0; vi > 0 && vi <= Store.vertexCount && steps <= Store.vertexCount; ++steps) {
-      const int32_t* v = StoreVertexRec(vi);
+      const int32_t* v = StoreVertexRead(vi);
       if (!v) break;
       widen(v[1] - half, v[2] - half, v[1] + half, v[2] + half);
       vi = v[3];

@@ -17,11 +17,11 @@ static const char kTitleEdition[] = QUIL_VERSION_TAG;
 void SelCountsCalc(SelCounts* c) {
   memset(c, 0, sizeof *c);
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* r = StoreBoxRec(i);
+    const int32_t* r = StoreBoxRead(i);
     if (r && ((uint32_t)r[0] & BOX_SEL_ALL)) ++c->boxes;
   }
   for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    const int32_t* r = StorePathRec(i);
+    const int32_t* r = StorePathRead(i);
     if (!r) continue;
     uint32_t f = (uint32_t)r[0];
     if (f & TEXT_BIT) ++c->allTexts;
@@ -31,7 +31,7 @@ void SelCountsCalc(SelCounts* c) {
     }
   }
   for (int32_t i = 1; i <= Store.vertexCount; ++i) {
-    const int32_t* r = StoreVertexRec(i);
+    const int32_t* r = StoreVertexRead(i);
     if (r && ((uint32_t)r[0] & VERTEX_SELECTED) && !((uint32_t)r[0] & VERTEX_CHAR)) ++c->vertices;
   }
   for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
@@ -235,7 +235,7 @@ void RankCellsList(int r, InfoAddFn add, void* ctx) {
 
 void BoxFieldLine(int f, int32_t box, const char* name, InfoAddFn add, void* ctx) {
   static const uint32_t kBits[5] = {0, BOX_SEL_LEFT, BOX_SEL_BOTTOM, BOX_SEL_RIGHT, BOX_SEL_TOP};
-  const int32_t* rec = StoreBoxRec(box);
+  const int32_t* rec = StoreBoxRead(box);
   if (!rec || f < 1 || f > 4) return;
   char line[120];
   snprintf(line, sizeof line, "%c %s=%.*g", ((uint32_t)rec[0] & kBits[f]) ? '*' : ' ', name ? name : "", 9,
@@ -251,12 +251,12 @@ void LayerCountsList(InfoAddFn add, void* ctx) {
   memset(paths, 0, sizeof paths);
   memset(texts, 0, sizeof texts);
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* r = StoreBoxRec(i);
+    const int32_t* r = StoreBoxRead(i);
     int l = r ? (int)((uint32_t)r[0] & FLAG_LAYER_MASK) : 0;
     if (l >= 1 && l <= LAYER_MAX) ++boxes[l];
   }
   for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    const int32_t* r = StorePathRec(i);
+    const int32_t* r = StorePathRead(i);
     int l = r ? (int)((uint32_t)r[0] & FLAG_LAYER_MASK) : 0;
     if (l < 1 || l > LAYER_MAX) continue;
     if ((uint32_t)r[0] & TEXT_BIT) ++texts[l];

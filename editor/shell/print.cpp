@@ -225,10 +225,8 @@ void PrintDraw(int grid) {
     DrawAll(0);
   } else {
     int saveSingle = Rw.singleLayer, saveNo = Rw.singleLayerNo;
-    // The passes change nothing in the store: the lists of the current
-    // cell's objects made by the first pass serve the others.
-    LayerIndexDrop();
-    Rw.indexKeep = 1;
+    // The passes change nothing in the store: the index of the current
+    // cell's objects made by the first pass serves the others.
     Rw.singleLayer = 1;
     for (int j = 1; j <= LAYER_MAX; ++j) {
       int layer = Prn.layerSort == LAYER_SORT_UP ? j : LAYER_MAX + 1 - j;
@@ -238,8 +236,6 @@ void PrintDraw(int grid) {
     }
     Rw.singleLayer = saveSingle;
     Rw.singleLayerNo = saveNo;
-    Rw.indexKeep = 0;
-    LayerIndexDrop();
   }
   if (grid >= 0) DrawGrid(grid);
   if (!Rd.printDirect && (Rd.togs & TOG_ORIGIN))

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "celltable.h"
+#include "drawindex.h"
 #include "host.h"
 #include "layerview.h"
 #include "mainsetup.h"
@@ -18,14 +19,10 @@
 RedrawState Rw;
 
 void RedrawReset() {
-  std::vector<int32_t> b, p;
-  b.swap(Rw.boxIdx);
-  p.swap(Rw.pathIdx);
   Rw = RedrawState();
   memset(Rw.lv, 0, sizeof Rw.lv);
   memset(Rw.held, 0, sizeof Rw.held);
-  b.swap(Rw.boxIdx);
-  p.swap(Rw.pathIdx);
+  DrawIndexReset();
 }
 
 int CurrentRank() {
@@ -56,91 +53,42 @@ void SwapFileDelete() {
   Store.swapCell = 0;
 }
 
-// --- per-layer index lists --------------------------------------------------
+// --- the layer walk ---------------------------------------------------------
 
-void LayerIndexDrop() {
-  Rw.indexCell = -1;
-  Rw.indexBoxes = Rw.indexPaths = -1;
-}
+void LayerIndexDrop() { DrawIndexDrop(); }
 
-static void IndexBuild(int paths, std::vector<int32_t>& idx, int32_t* start) {
-  int32_t count = paths ? Store.pathCount : Store.boxCount;
-  int32_t tally[258] = {0};
-  for (int32_t i = 1; i <= count; ++i) {
-    const int32_t* r = paths ? StorePathRec(i) : StoreBoxRec(i);
-    int layer = r ? (int)((uint32_t)r[0] & FLAG_LAYER_MASK) : 0;
-    if (layer > 256) layer = 0;
-    ++tally[layer + 1];
-  }
-  for (int l = 1; l < 258; ++l) tally[l] += tally[l - 1];
-  memcpy(start, tally, sizeof tally);
-  idx.resize((size_t)count);
-  for (int32_t i = 1; i <= count; ++i) {
-    const int32_t* r = paths ? StorePathRec(i) : StoreBoxRec(i);
-    int layer = r ? (int)((uint32_t)r[0] & FLAG_LAYER_MASK) : 0;
-    if (layer > 256) layer = 0;
-    idx[(size_t)tally[layer]++] = i;
-  }
-}
-
-// Lists for what the store holds now. A lower cell's objects stay as they
-// were loaded for the whole redraw, so its lists are kept while the same
-// cell is held; the current cell's own objects are listed afresh.
-static void IndexEnsure(int own) {
-  if (!own && Rw.indexCell == Store.heldCell && Rw.indexBoxes == Store.boxCount &&
-      Rw.indexPaths == Store.pathCount)
-    return;
-  if (own && Rw.indexKeep && Rw.indexCell == -1 && Rw.indexBoxes == Store.boxCount &&
-      Rw.indexPaths == Store.pathCount)
-    return;
-  IndexBuild(0, Rw.boxIdx, Rw.boxStart);
-  IndexBuild(1, Rw.pathIdx, Rw.pathStart);
-  Rw.indexCell = own ? -1 : Store.heldCell;
-  Rw.indexBoxes = Store.boxCount;
-  Rw.indexPaths = Store.pathCount;
-}
-
-static int IndexValid() {
-  return Rw.indexBoxes == Store.boxCount && Rw.indexPaths == Store.pathCount &&
-         (int32_t)Rw.boxIdx.size() == Store.boxCount && (int32_t)Rw.pathIdx.size() == Store.pathCount;
-}
-
+// Without a prepared walk (a caller outside the level walk) every record of
+// the layer goes to the renderer, which makes every test itself.
 void DrawLayerBoxes(int layer, int k) {
   if (layer < 0 || layer > 256) return;
-  if (IndexValid()) {
-    for (int32_t j = Rw.boxStart[layer]; j < Rw.boxStart[layer + 1]; ++j) {
-      if (Rd.drawAbort || Rd.cmdAbort) return;
-      DrawBox(Rw.boxIdx[(size_t)j], k);
-    }
+  if (DrawIdx.prepared) {
+    DrawIndexLayerBoxes(layer, k);
     return;
   }
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
     if (Rd.drawAbort || Rd.cmdAbort) return;
-    const int32_t* r = StoreBoxRec(i);
+    const int32_t* r = StoreBoxRead(i);
     if (r && (int)((uint32_t)r[0] & FLAG_LAYER_MASK) == layer) DrawBox(i, k);
   }
 }
 
 void DrawLayerPaths(int layer, int k) {
   if (layer < 0 || layer > 256) return;
-  if (IndexValid()) {
-    for (int32_t j = Rw.pathStart[layer]; j < Rw.pathStart[layer + 1]; ++j) {
-      if (Rd.drawAbort || Rd.cmdAbort) return;
-      DrawPathObj(Rw.pathIdx[(size_t)j], k);
-    }
+  if (DrawIdx.prepared) {
+    DrawIndexLayerPaths(layer, k);
     return;
   }
   for (int32_t i = 1; i <= Store.pathCount; ++i) {
     if (Rd.drawAbort || Rd.cmdAbort) return;
-    const int32_t* r = StorePathRec(i);
+    const int32_t* r = StorePathRead(i);
     if (r && (int)((uint32_t)r[0] & FLAG_LAYER_MASK) == layer) DrawPathObj(i, k);
   }
 }
 
 void DrawLevelLayers(int k) {
-  IndexEnsure(k < 0);
   int save = Rd.xfLevel;
   Rd.xfLevel = k;
+  int indexed = DrawIndexPrepare(k);
   if (Rw.singleLayer) {
     DrawLayerBoxes(Rw.singleLayerNo, k);
     DrawLayerPaths(Rw.singleLayerNo, k);
@@ -148,14 +96,13 @@ void DrawLevelLayers(int k) {
     for (int j = 1; j <= 256; ++j) {
       int layer = MainSetup.reversedraw ? 257 - j : j;
       if (!LyrView.viewOverride && !LyrViewTest(layer)) continue;
-      if (Rw.boxStart[layer + 1] == Rw.boxStart[layer] &&
-          Rw.pathStart[layer + 1] == Rw.pathStart[layer] && IndexValid())
-        continue;
+      if (indexed && DrawIndexLayerEmpty(layer)) continue;
       DrawLayerBoxes(layer, k);
       DrawLayerPaths(layer, k);
       if (DrawAbortPoll(1)) break;
     }
   }
+  DrawIndexDone();
   Rd.xfLevel = save;
 }
 
@@ -274,10 +221,50 @@ static void OutlineFailed(int k) {
 
 // --- the walk ---------------------------------------------------------------
 
+// --- loads of lower cells -----------------------------------------------------
+
+namespace {
+
+HostOps gQuiet;
+const HostOps* gLoud = nullptr;
+
+int QuietMsgBox(const char*, const char*, int, int type) {
+  return (type == HOST_YESNO || type == HOST_YESNOCANCEL) ? HOST_IDYES : HOST_IDOK;
+}
+void LoudStatus(const char* text) { gLoud->status(text); }
+void LoudProgress(long done, long total) { gLoud->progress(done, total); }
+int LoudAbortPoll() { return gLoud->abortPoll(); }
+void LoudPause(int ms) { gLoud->pause(ms); }
+
+// A lower cell's objects (level < 0) or instances into level. A cell whose
+// load failed is reported once, not at every placement and redraw: its
+// other placements in this redraw are outlines without another try, and
+// later redraws try it again without a word until a load succeeds.
+int LowerLoad(int cell, int level) {
+  int valid = cell >= 1 && cell <= CELL_MAX;
+  unsigned char said = level < 0 ? 1 : 2, now = level < 0 ? 4 : 8;
+  if (valid && (Rw.loadFail[cell] & now)) return 1;
+  int quiet = valid && (Rw.loadFail[cell] & said);
+  if (quiet) {
+    gLoud = HostGet();
+    gQuiet = HostOps{QuietMsgBox, LoudStatus, LoudProgress, LoudAbortPoll, LoudPause};
+    HostSet(&gQuiet);
+  }
+  int r = level < 0 ? CellObjLoad(cell) : CellInstLoad(cell, level);
+  if (quiet) HostSet(gLoud);
+  if (valid) {
+    if (r != 0) Rw.loadFail[cell] |= said | now;
+    else Rw.loadFail[cell] &= (unsigned char)~(said | now);
+  }
+  return r;
+}
+
+}  // namespace
+
 void DrawCellObjects(int k) {
   const InstLevel& L = Rw.lv[k];
   if (Store.heldCell != L.cell || L.cell == 0) {
-    if (CellObjLoad(L.cell) != 0) {
+    if (LowerLoad(L.cell, -1) != 0) {
       Rw.objLoadFailed = 1;
       OutlineFailed(k);
       Rw.objLoadFailed = 0;
@@ -295,7 +282,7 @@ void DrawSubtree(int k) {
   ++Rd.instsExpanded;
   if (L.rank > 1 && k + 1 < STORE_LEVELS) {
     if (Rw.held[k + 1] != L.cell || Store.levelCell[k + 1] != L.cell) {
-      if (CellInstLoad(L.cell, k + 1) != 0) {
+      if (LowerLoad(L.cell, k + 1) != 0) {
         Rw.nestedLoadFailed = 1;
         Rw.held[k + 1] = 0;
       } else {
@@ -393,7 +380,6 @@ static void SwapInAfter() {
     return;
   }
   Store.heldCell = cur;
-  LayerIndexDrop();
 }
 
 void DrawAll(int n) {
@@ -404,10 +390,10 @@ void DrawAll(int n) {
   }
   Rd.boxesDrawn = Rd.pathsDrawn = Rd.textsDrawn = Rd.instsExpanded = 0;
   memset(Rw.held, 0, sizeof Rw.held);
+  for (unsigned char& f : Rw.loadFail) f &= 3;
   Rw.fullRedraw = 1;
   Rw.noExpand = 0;
   Rd.smallest = (int32_t)std::min(Rd.view.width, 2147483647.0);
-  if (!Rw.indexKeep) LayerIndexDrop();
   int cur = Store.currentCell;
   // Nothing is loaded over a cell without instances: its objects stay put.
   int loads = Store.instCount[0] > 0 || Rw.eip;

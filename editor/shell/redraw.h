@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "celltable.h"
 #include "store.h"
 
 struct InstLevel {
@@ -42,19 +43,15 @@ struct RedrawState {
   // The swap file could not be read back: the store does not hold the
   // current cell; edits and saves must be refused until it is reloaded.
   int storeBad = 0;
+  // Lower cells that could not be loaded, per cell number: bit 1 its
+  // objects, bit 2 its instances failed and were reported (said no more
+  // until a load of them succeeds); bits 4 and 8 the same failures in this
+  // redraw (its other placements are outlines without another try).
+  unsigned char loadFail[CELL_MAX + 1] = {};
   int hatchErase = 0;      // the redraw after an instance was deselected
   int gridShown = 0;
   void (*timerStart)() = nullptr;  // timer 1, 500 ms
 
-  // Per-layer index lists of the store's boxes and paths: built once per
-  // store content, so a layer's pass touches only its own objects.
-  std::vector<int32_t> boxIdx, pathIdx;
-  int32_t boxStart[258], pathStart[258];
-  int indexCell = -1;            // the cell the lists were built for
-  int32_t indexBoxes = -1, indexPaths = -1;
-  // Set around redraws that change nothing in the store between them (the
-  // layer passes of a print): the current cell's lists are kept.
-  int indexKeep = 0;
 };
 
 extern RedrawState Rw;
@@ -80,7 +77,7 @@ void LevelPush(int k, int i);
 void DrawInstOutline(int k);
 void DrawGrid(int n);
 
-// Forgets the per-layer lists (after anything changed the store).
+// Forgets where the store's objects lie (the next redraw looks again).
 void LayerIndexDrop();
 
 // 1 when the store holds the current cell's objects (or no cell is

@@ -342,7 +342,7 @@ static int SmallMarkerWanted() {
 }
 
 void DrawVertexMark(int32_t v, int colour) {
-  const int32_t* r = StoreVertexRec(v);
+  const int32_t* r = StoreVertexRead(v);
   if (!r) return;
   DrawMarker(r[3] ? MARKER_VERTEX : MARKER_LAST, r[1], r[2], colour);
 }
@@ -366,13 +366,17 @@ static int MissesView(double L, double B, double R, double T) {
   return R < v.winL || L > v.winR || T < v.winB || B > v.winT;
 }
 
-static void SmallestSeen(int64_t w, int64_t h) {
-  int64_t d;
-  if (w == 0) d = h > 0 ? h : 1;
-  else if (h == 0) d = w;
-  else d = std::min(w, h);
+int64_t DrawSmallDim(int64_t w, int64_t h) {
+  if (w == 0) return h > 0 ? h : 1;
+  if (h == 0) return w;
+  return std::min(w, h);
+}
+
+void DrawSmallestNote(int64_t d) {
   if (d < Rd.smallest || Rd.smallest <= 0) Rd.smallest = (int32_t)std::min<int64_t>(d, INT32_MAX);
 }
+
+static void SmallestSeen(int64_t w, int64_t h) { DrawSmallestNote(DrawSmallDim(w, h)); }
 
 static int ObjColour(int layer) {
   int c = LyrColour(layer);
@@ -418,7 +422,7 @@ struct LevelScope {
 
 void DrawBox(int32_t n, int k) {
   DrawAbortPoll(256);
-  int32_t* rec = StoreBoxRec(n);
+  int32_t* rec = StoreBoxFlagsRec(n);
   if (!rec) return;
   LevelScope scope(k);
   uint32_t flags = (uint32_t)rec[0];
@@ -485,7 +489,7 @@ static int PathGather(int32_t first) {
   int32_t v = first;
   int64_t guard = Store.vertexCount;
   while (v > 0 && v <= Store.vertexCount && guard-- > 0) {
-    const int32_t* r = StoreVertexRec(v);
+    const int32_t* r = StoreVertexRead(v);
     if (!r) break;
     gVw.push_back((uint32_t)r[0]);
     gVx.push_back(r[1]);
@@ -590,7 +594,7 @@ static int BothSelected(uint32_t a, uint32_t b) {
 
 void DrawPathVertexMarkers(int32_t n) {
   if (!(Rd.ownFull || Rd.erasePass || Rd.ctrl)) return;
-  const int32_t* p = StorePathRec(n);
+  const int32_t* p = StorePathRead(n);
   if (!p || ((uint32_t)p[0] & TEXT_BIT)) return;
   int layer = (int)((uint32_t)p[0] & FLAG_LAYER_MASK);
   int cnt = PathGather(p[2]);
@@ -607,7 +611,7 @@ void DrawPathVertexMarkers(int32_t n) {
 
 void DrawPathObj(int32_t n, int k) {
   DrawAbortPoll(256);
-  int32_t* rec = StorePathRec(n);
+  int32_t* rec = StorePathFlagsRec(n);
   if (!rec) return;
   uint32_t flags = (uint32_t)rec[0];
   if (flags & TEXT_BIT) {
@@ -760,19 +764,19 @@ int32_t DrawGlyph(int code, int k, int32_t x0, int32_t y0, int32_t size, int ori
 
 void DrawTextObj(int32_t n, int k) {
   if (Rd.togs & TOG_TEXTS) return;
-  int32_t* rec = StorePathRec(n);
+  int32_t* rec = StorePathFlagsRec(n);
   if (!rec) return;
   LevelScope scope(k);
   uint32_t flags = (uint32_t)rec[0];
   // Texts below the least size are drawn at it; the stored size stays.
   int32_t size = rec[1] < 15 ? 15 : rec[1];
-  const int32_t* ref = StoreVertexRec(rec[2]);
+  const int32_t* ref = StoreVertexRead(rec[2]);
   if (rec[2] < 1 || rec[2] > Store.vertexCount || !ref) return;
   int32_t x0 = ref[1], y0 = ref[2];
   int chars = 0;
   int64_t guard = Store.vertexCount;
   for (int32_t v = ref[3]; v > 0 && v <= Store.vertexCount && guard-- > 0;) {
-    const int32_t* r = StoreVertexRec(v);
+    const int32_t* r = StoreVertexRead(v);
     if (!r) break;
     ++chars;
     v = r[3];
@@ -831,7 +835,7 @@ void BoxErase(int32_t n) {
 }
 
 void BoxRedraw(int32_t n) {
-  int32_t* r = StoreBoxRec(n);
+  int32_t* r = StoreBoxFlagsRec(n);
   if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
   DrawBox(n, -1);
 }
@@ -845,7 +849,7 @@ void PathErase(int32_t n) {
 }
 
 void PathRedraw(int32_t n) {
-  int32_t* r = StorePathRec(n);
+  int32_t* r = StorePathFlagsRec(n);
   if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
   Rd.ownFull = 1;
   DrawPathObj(n, -1);
@@ -873,9 +877,9 @@ static void DrawMarked(int pass, int32_t count, int32_t* (*recOf)(int32_t), uint
   Rd.selOnly = saveSel;
 }
 
-void DrawMarkedBoxes(int pass) { DrawMarked(pass, Store.boxCount, StoreBoxRec, BOX_SEL_ALL, DrawBox); }
+void DrawMarkedBoxes(int pass) { DrawMarked(pass, Store.boxCount, StoreBoxFlagsRec, BOX_SEL_ALL, DrawBox); }
 
-void DrawMarkedPaths(int pass) { DrawMarked(pass, Store.pathCount, StorePathRec, PATH_SELECTED, DrawPathObj); }
+void DrawMarkedPaths(int pass) { DrawMarked(pass, Store.pathCount, StorePathFlagsRec, PATH_SELECTED, DrawPathObj); }
 
 int PathFromPoints(const int64_t* xs, const int64_t* ys, int n, int layer, int32_t width) {
   const int64_t lim = 536870912;  // 2^29

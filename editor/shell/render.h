@@ -178,6 +178,11 @@ int32_t TextStrokeWidth(int32_t size);
 int PathOutline(const int32_t* xs, const int32_t* ys, const uint32_t* words, int n,
                 int32_t width);
 
+// The least dimension of an object w by h as the smallest size seen takes
+// it (a zero width counts the height, at least 1), and its noting.
+int64_t DrawSmallDim(int64_t w, int64_t h);
+void DrawSmallestNote(int64_t d);
+
 // Polls the drawing abort every so many objects (1 when set).
 int DrawAbortPoll(int every);
 

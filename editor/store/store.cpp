@@ -96,9 +96,25 @@ void StoreReset() {
   Store.swapSpare = 0;
 }
 
-int32_t* StoreBoxRec(int32_t index) { return RecOf(Store.boxPages, index); }
-int32_t* StorePathRec(int32_t index) { return RecOf(Store.pathPages, index); }
-int32_t* StoreVertexRec(int32_t index) { return RecOf(Store.vertexPages, index); }
+void StoreObjChanged() { Store.objGen = ++Store.objSeq; }
+
+int32_t* StoreBoxRec(int32_t index) {
+  StoreObjChanged();
+  return RecOf(Store.boxPages, index);
+}
+int32_t* StorePathRec(int32_t index) {
+  StoreObjChanged();
+  return RecOf(Store.pathPages, index);
+}
+int32_t* StoreVertexRec(int32_t index) {
+  StoreObjChanged();
+  return RecOf(Store.vertexPages, index);
+}
+const int32_t* StoreBoxRead(int32_t index) { return RecOf(Store.boxPages, index); }
+const int32_t* StorePathRead(int32_t index) { return RecOf(Store.pathPages, index); }
+const int32_t* StoreVertexRead(int32_t index) { return RecOf(Store.vertexPages, index); }
+int32_t* StoreBoxFlagsRec(int32_t index) { return RecOf(Store.boxPages, index); }
+int32_t* StorePathFlagsRec(int32_t index) { return RecOf(Store.pathPages, index); }
 int32_t* StoreCellRec(int level, int32_t index) {
   if (level < 0 || level >= STORE_LEVELS) return nullptr;
   return RecOf(Store.instPages[level], index);
@@ -106,7 +122,7 @@ int32_t* StoreCellRec(int level, int32_t index) {
 
 int32_t StoreBoxGet(int field, int32_t index) {
   if (field < 0 || field >= BOX_FIELDS) return 0;
-  int32_t* r = StoreBoxRec(index);
+  const int32_t* r = StoreBoxRead(index);
   return r ? r[field] : 0;
 }
 int StoreBoxSet(int32_t value, int field, int32_t index) {
@@ -118,7 +134,7 @@ int StoreBoxSet(int32_t value, int field, int32_t index) {
 }
 int32_t StorePathGet(int field, int32_t index) {
   if (field < 0 || field >= PATH_FIELDS) return 0;
-  int32_t* r = StorePathRec(index);
+  const int32_t* r = StorePathRead(index);
   return r ? r[field] : 0;
 }
 int StorePathSet(int32_t value, int field, int32_t index) {
@@ -130,7 +146,7 @@ int StorePathSet(int32_t value, int field, int32_t index) {
 }
 int32_t StoreVertexGet(int field, int32_t index) {
   if (field < 0 || field >= VERTEX_FIELDS) return 0;
-  int32_t* r = StoreVertexRec(index);
+  const int32_t* r = StoreVertexRead(index);
   return r ? r[field] : 0;
 }
 int StoreVertexSet(int32_t value, int field, int32_t index) {
@@ -164,6 +180,7 @@ int StoreVertexLim() { return Limit(Store.vertexCount, VERTEX_LIMIT, "Vertex Lim
 int StoreCellLim() { return Limit(Store.instCount[0], INST_LIMIT, "Cell Limit Exceeded", Level0Rec); }
 
 void StoreFreeObjs() {
+  StoreObjChanged();
   FreePages(Store.boxPages);
   FreePages(Store.pathPages);
   FreePages(Store.vertexPages);
@@ -194,14 +211,14 @@ int StoreTextGet(int32_t index, char* out, int outSize) {
   if (!out || outSize < 1) return 0;
   out[0] = 0;
   int len = 0;
-  int32_t* p = StorePathRec(index);
+  const int32_t* p = StorePathRead(index);
   if (!p) return 0;
-  int32_t* first = StoreVertexRec(p[2]);
+  const int32_t* first = StoreVertexRead(p[2]);
   if (!first) return 0;
   int32_t v = first[3];
   int32_t steps = 0;
   while (v > 0 && steps++ < Store.vertexCount) {
-    int32_t* r = StoreVertexRec(v);
+    const int32_t* r = StoreVertexRead(v);
     if (!r) break;
     uint32_t words[2] = {static_cast<uint32_t>(r[1]), static_cast<uint32_t>(r[2])};
     for (uint32_t w : words) {
@@ -238,14 +255,14 @@ void StoreExtentCalc(int32_t ext[4]) {
     if (y1 > t) t = y1;
   };
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* q = StoreBoxRec(i);
+    const int32_t* q = StoreBoxRead(i);
     if (q) widen(q[1], q[2], q[3], q[4]);
   }
   for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    const int32_t* p = StorePathRec(i);
+    const int32_t* p = StorePathRead(i);
     if (!p) continue;
     if (p[0] <= 0) {
-      const int32_t* v = StoreVertexRec(p[2]);
+      const int32_t* v = StoreVertexRead(p[2]);
       if (!v) continue;
       char text[256];
       int n = StoreTextGet(i, text, sizeof text);
@@ -260,7 +277,7 @@ void StoreExtentCalc(int32_t ext[4]) {
     int64_t half = std::llabs(p[1]) / 2;
     int32_t vi = p[2];
     for (int32_t steps = 0; vi > 0 && steps < Store.vertexCount; ++steps) {
-      const int32_t* v = StoreVertexRec(vi);
+      const int32_t* v = StoreVertexRead(vi);
       if (!v) break;
       widen(v[1] - half, v[2] - half, v[1] + half, v[2] + half);
       vi = v[3];

@@ -98,6 +98,14 @@ struct StoreState {
   int swapSpare;                 // the swap file was last written to the spare folder
   StoreBlock blocks[STORE_BLOCKS];
   int blockCount;
+  // Generation of the object records' content: moved on by every access
+  // that may change a box, path or vertex (the Rec and Set accessors, the
+  // frees). What is derived from the records (the display's spatial index)
+  // is kept while the generation stays, so an edit anywhere needs nothing
+  // more than the accessors it uses already.
+  uint64_t objGen;
+  uint64_t objSeq;               // the last generation handed out
+  uint64_t swapGen;              // the generation Swap.bpv holds
 };
 
 // Global: the one object store of the cell being edited, shared by every part of the editor.
@@ -117,11 +125,25 @@ int StoreCellSet(int32_t value, int level, int field, int32_t index);
 
 // The record itself (its fields in order), making its page; null when the
 // index is outside the kind's range or the page can't be made. For loops
-// that touch every field.
+// that touch every field. Each call counts as a change of the objects.
 int32_t* StoreBoxRec(int32_t index);
 int32_t* StorePathRec(int32_t index);
 int32_t* StoreVertexRec(int32_t index);
 int32_t* StoreCellRec(int level, int32_t index);
+
+// The same records for reading only: no change is counted.
+const int32_t* StoreBoxRead(int32_t index);
+const int32_t* StorePathRead(int32_t index);
+const int32_t* StoreVertexRead(int32_t index);
+
+// Box and path records for changes of their mark or selection bits only
+// (never the layer, coordinates or vertex chain): no change is counted.
+int32_t* StoreBoxFlagsRec(int32_t index);
+int32_t* StorePathFlagsRec(int32_t index);
+
+// A new generation of the object records (after a change made otherwise
+// than through the accessors above).
+void StoreObjChanged();
 
 // Room for count more records of a kind after its count (instances: level
 // 0), made before a pass that adds them: the missing pages from there on,

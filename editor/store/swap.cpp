@@ -100,21 +100,21 @@ int SwapWriteIn(const char* folder) {
   o.used = 0;
   int code = 0;
   for (int32_t i = 1; i <= Store.boxCount && !code; ++i) {
-    const int32_t* r = StoreBoxRec(i);
+    const int32_t* r = StoreBoxRead(i);
     // A zero first word would end the run when read back and lose the rest.
     if (!r || r[0] == 0) code = 2;
     else PutRecord(&o, r, BOX_FIELDS);
   }
   if (!code) PutRecord(&o, nullptr, BOX_FIELDS);
   for (int32_t i = 1; i <= Store.pathCount && !code; ++i) {
-    const int32_t* r = StorePathRec(i);
+    const int32_t* r = StorePathRead(i);
     // A zero first word would end the run when read back and lose the rest.
     if (!r || r[0] == 0) code = 3;
     else PutRecord(&o, r, PATH_FIELDS);
   }
   if (!code) PutRecord(&o, nullptr, PATH_FIELDS);
   for (int32_t i = 1; i <= Store.vertexCount && !code; ++i) {
-    const int32_t* r = StoreVertexRec(i);
+    const int32_t* r = StoreVertexRead(i);
     // A zero first word would end the run when read back and lose the rest.
     if (!r || r[0] == 0) code = 4;
     else PutRecord(&o, r, VERTEX_FIELDS);
@@ -133,6 +133,9 @@ int SwapWriteIn(const char* folder) {
 }  // namespace
 
 int SwapWrite() {
+  // The content written is the store's as it stands: reading it back later
+  // brings that generation back.
+  uint64_t gen = Store.objGen;
   int code = SwapWriteIn(Store.tempFolder);
   Store.swapSpare = 0;
   // A folder that can't take the file (a read-only drawing, a full disk)
@@ -142,6 +145,7 @@ int SwapWrite() {
     code = SwapWriteIn(Store.spareFolder);
     Store.swapSpare = code == 0;
   }
+  Store.swapGen = code == 0 ? gen : 0;
   return code;
 }
 
@@ -164,7 +168,9 @@ int SwapRead() {
               ReadRun(f, VERTEX_FIELDS, VERTEX_LIMIT, StoreVertexRec, &Store.vertexCount);
   int bad = ferror(f) != 0;
   fclose(f);
-  return (whole && !bad && !Store.failed) ? 0 : 1;
+  if (!(whole && !bad && !Store.failed)) return 1;
+  if (Store.swapGen) Store.objGen = Store.swapGen;
+  return 0;
 }
 
 void SwapOut() {

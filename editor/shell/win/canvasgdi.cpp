@@ -14,10 +14,53 @@ COLORREF GdiColourOf(const CanvasPaint& p) {
 
 static GdiCanvas* G(void* ctx) { return static_cast<GdiCanvas*>(ctx); }
 
-static void PenUse(GdiCanvas* g, const CanvasPaint& p) {
-  COLORREF c = GdiColourOf(p);
-  int style = p.style;
-  if (g->pen && g->penColour == c && g->penStyle == style) return;
+// --- the device context's state, sent only when it changes ------------------
+
+static void RopSet(GdiCanvas* g, int rop) {
+  if (g->rop == rop) return;
+  SetROP2(g->dc, rop);
+  g->rop = rop;
+}
+
+static void BkModeSet(GdiCanvas* g, int mode) {
+  if (g->bkMode == mode) return;
+  SetBkMode(g->dc, mode);
+  g->bkMode = mode;
+}
+
+static void BkColourSet(GdiCanvas* g, COLORREF c) {
+  if (g->bkKnown && g->bkColour == c) return;
+  SetBkColor(g->dc, c);
+  g->bkColour = c;
+  g->bkKnown = 1;
+}
+
+static void TextColourSet(GdiCanvas* g, COLORREF c) {
+  if (g->textKnown && g->textColour == c) return;
+  SetTextColor(g->dc, c);
+  g->textColour = c;
+  g->textKnown = 1;
+}
+
+static void PenSelect(GdiCanvas* g) {
+  if (g->penIn) return;
+  SelectObject(g->dc, g->pen);
+  g->penIn = 1;
+}
+
+static void NullPenSelect(GdiCanvas* g) {
+  if (!g->penIn) return;
+  SelectObject(g->dc, GetStockObject(NULL_PEN));
+  g->penIn = 0;
+}
+
+static int PenCached(const GdiCanvas* g, HPEN pen) {
+  for (int i = 0; i < g->penCount; ++i)
+    if (g->pens[i].pen == pen) return 1;
+  return 0;
+}
+
+static HPEN PenMake(const GdiCanvas* g, COLORREF c, int style) {
   HPEN pen = nullptr;
   if (g->wine) {
     static const int kPlain[5] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
@@ -34,28 +77,68 @@ static void PenUse(GdiCanvas* g, const CanvasPaint& p) {
     pen = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &lb, 0, nullptr);
   }
   if (!pen) pen = CreatePen(PS_SOLID, 1, c);
+  return pen;
+}
+
+static void LinesFlush(GdiCanvas* g) {
+  if (!g->lineCount) return;
+  PolyPolyline(g->dc, g->linePts, g->lineCounts, (DWORD)g->lineCount);
+  g->lineCount = 0;
+}
+
+static void PenUse(GdiCanvas* g, const CanvasPaint& p) {
+  COLORREF c = GdiColourOf(p);
+  int style = p.style;
+  if (g->pen && g->penColour == c && g->penStyle == style) {
+    PenSelect(g);
+    return;
+  }
+  LinesFlush(g);
+  HPEN pen = nullptr;
+  for (int i = 0; i < g->penCount && !pen; ++i)
+    if (g->pens[i].colour == c && g->pens[i].style == style) pen = g->pens[i].pen;
+  if (!pen) {
+    pen = PenMake(g, c, style);
+    if (g->penCount < GDI_PEN_CACHE) g->pens[g->penCount++] = {pen, c, style};
+  }
   SelectObject(g->dc, pen);
-  if (g->pen) DeleteObject(g->pen);
+  g->penIn = 1;
+  if (g->pen && !PenCached(g, g->pen)) DeleteObject(g->pen);
   g->pen = pen;
   g->penColour = c;
   g->penStyle = style;
 }
 
+static void LineState(GdiCanvas* g, const CanvasPaint& p) {
+  PenUse(g, p);
+  RopSet(g, R2_COPYPEN);
+  BkModeSet(g, TRANSPARENT);
+}
+
 static void GdiLine(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) {
   GdiCanvas* g = G(ctx);
-  PenUse(g, p);
-  SetROP2(g->dc, R2_COPYPEN);
-  SetBkMode(g->dc, TRANSPARENT);
-  MoveToEx(g->dc, x1, y1, nullptr);
-  LineTo(g->dc, x2, y2);
-  LineTo(g->dc, x2 + 1, y2 + 1);
+  LineState(g, p);
+  // A styled pen's dashes run on from one call to the next: such lines keep
+  // their calls. Solid lines in a row paint the same pixels in one call.
+  if (p.style != 0) {
+    LinesFlush(g);
+    MoveToEx(g->dc, x1, y1, nullptr);
+    LineTo(g->dc, x2, y2);
+    LineTo(g->dc, x2 + 1, y2 + 1);
+    return;
+  }
+  if (g->lineCount == GDI_LINE_BATCH) LinesFlush(g);
+  POINT* q = g->linePts + 3 * g->lineCount;
+  q[0] = {x1, y1};
+  q[1] = {x2, y2};
+  q[2] = {x2 + 1, y2 + 1};
+  g->lineCounts[g->lineCount++] = 3;
 }
 
 static void GdiRect(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) {
   GdiCanvas* g = G(ctx);
-  PenUse(g, p);
-  SetROP2(g->dc, R2_COPYPEN);
-  SetBkMode(g->dc, TRANSPARENT);
+  LineState(g, p);
+  LinesFlush(g);
   POINT pts[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
   Polyline(g->dc, pts, 5);
 }
@@ -67,6 +150,7 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
                  : p.fillSet == FILLSET_FINE ? DrawRes.fine[p.fill]
                                              : DrawRes.screen[p.fill];
   if (!brush) return;
+  LinesFlush(g);
   static POINT buf[256];
   POINT* pp = buf;
   POINT* big = nullptr;
@@ -84,46 +168,54 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
     solid = CreateSolidBrush(GdiColourOf(p));
     if (solid) brush = solid;
   }
-  HGDIOBJ oldPen = SelectObject(g->dc, GetStockObject(NULL_PEN));
-  HGDIOBJ oldBrush = SelectObject(g->dc, brush);
-  SetPolyFillMode(g->dc, ALTERNATE);
-  SetBkMode(g->dc, OPAQUE);
-  SetTextColor(g->dc, RGB(0, 0, 0));
+  NullPenSelect(g);
+  if (g->brushIn != brush) {
+    SelectObject(g->dc, brush);
+    g->brushIn = brush;
+  }
+  if (g->fillMode != ALTERNATE) {
+    SetPolyFillMode(g->dc, ALTERNATE);
+    g->fillMode = ALTERNATE;
+  }
+  BkModeSet(g, OPAQUE);
+  TextColourSet(g, RGB(0, 0, 0));
   COLORREF c = GdiColourOf(p);
   // Set pattern bits paint in the background colour, clear bits in black,
   // which merging and masking leave without effect.
   if (g->printer) {
     // The pattern's set pixels in the colour on white paper.
-    SetTextColor(g->dc, RGB(255, 255, 255));
-    SetBkColor(g->dc, c);
-    SetROP2(g->dc, R2_COPYPEN);
+    TextColourSet(g, RGB(255, 255, 255));
+    BkColourSet(g, c);
+    RopSet(g, R2_COPYPEN);
   } else switch (p.mix) {
     case CANVAS_MIX_MASKMERGE:
-      SetBkColor(g->dc, RGB(255, 255, 255));
-      SetROP2(g->dc, R2_MASKNOTPEN);
+      BkColourSet(g, RGB(255, 255, 255));
+      RopSet(g, R2_MASKNOTPEN);
       Polygon(g->dc, pp, n);
-      SetBkColor(g->dc, c);
-      SetROP2(g->dc, R2_MERGEPEN);
+      BkColourSet(g, c);
+      RopSet(g, R2_MERGEPEN);
       break;
     case CANVAS_MIX_MERGE:
-      SetBkColor(g->dc, c);
-      SetROP2(g->dc, R2_MERGEPEN);
+      BkColourSet(g, c);
+      RopSet(g, R2_MERGEPEN);
       break;
     case CANVAS_MIX_MASKNOT:
-      SetBkColor(g->dc, RGB(255, 255, 255));
-      SetROP2(g->dc, R2_MASKNOTPEN);
+      BkColourSet(g, RGB(255, 255, 255));
+      RopSet(g, R2_MASKNOTPEN);
       break;
     default:
-      SetBkColor(g->dc, c);
-      SetROP2(g->dc, R2_COPYPEN);
+      BkColourSet(g, c);
+      RopSet(g, R2_COPYPEN);
       break;
   }
   Polygon(g->dc, pp, n);
-  SetROP2(g->dc, R2_COPYPEN);
-  SetBkMode(g->dc, TRANSPARENT);
-  SelectObject(g->dc, oldBrush);
-  SelectObject(g->dc, oldPen);
-  if (solid) DeleteObject(solid);
+  if (solid) {
+    // The brush made for this polygon leaves the device context before it goes.
+    HBRUSH none = (HBRUSH)GetStockObject(NULL_BRUSH);
+    SelectObject(g->dc, none);
+    g->brushIn = none;
+    DeleteObject(solid);
+  }
   if (big) HeapFree(GetProcessHeap(), 0, big);
 }
 
@@ -136,15 +228,17 @@ static void GdiMarker(void* ctx, int image, int x, int y, int colour) {
   const MarkerImage* m = MarkerImageOf(image);
   CanvasPaint p{};
   p.colour = colour;
-  SetTextColor(g->dc, RGB(0, 0, 0));
-  SetBkColor(g->dc, RGB(255, 255, 255));
+  LinesFlush(g);
+  TextColourSet(g, RGB(0, 0, 0));
+  BkColourSet(g, RGB(255, 255, 255));
   BitBlt(g->dc, x, y, m->width, m->height, src, 0, 0, 0x00220326);  // DSna
-  SetBkColor(g->dc, GdiColourOf(p));
+  BkColourSet(g, GdiColourOf(p));
   BitBlt(g->dc, x, y, m->width, m->height, src, 0, 0, SRCPAINT);
 }
 
 static void GdiDot(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, int mode) {
   GdiCanvas* g = G(ctx);
+  LinesFlush(g);
   if (mode == 0) {
     SetPixelV(g->dc, x, y, RGB(255, 255, 255));
   } else if (mode == 1) {
@@ -153,10 +247,10 @@ static void GdiDot(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, 
     white.r = white.g = white.b = 255;
     white.style = 0;
     PenUse(g, white);
-    SetROP2(g->dc, R2_XORPEN);
+    RopSet(g, R2_XORPEN);
     MoveToEx(g->dc, x, y, nullptr);
     LineTo(g->dc, x + 1, y);
-    SetROP2(g->dc, R2_COPYPEN);
+    RopSet(g, R2_COPYPEN);
   } else {
     HBRUSH b = CreateSolidBrush(GdiColourOf(p));
     RECT r{x, y, x + w, y + h};
@@ -168,6 +262,12 @@ static void GdiDot(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, 
 Canvas GdiCanvasMake(GdiCanvas* g) {
   g->pen = nullptr;
   g->penStyle = -1;
+  g->penCount = 0;
+  g->penIn = 0;
+  g->brushIn = nullptr;
+  g->rop = g->bkMode = g->fillMode = -1;
+  g->bkKnown = g->textKnown = 0;
+  g->lineCount = 0;
   Canvas c;
   c.ctx = g;
   c.line = GdiLine;
@@ -179,9 +279,17 @@ Canvas GdiCanvasMake(GdiCanvas* g) {
 }
 
 void GdiCanvasEnd(GdiCanvas* g) {
+  if (g->dc) LinesFlush(g);
   if (g->dc) SelectObject(g->dc, GetStockObject(WHITE_PEN));
   if (g->dc) SelectObject(g->dc, GetStockObject(NULL_BRUSH));
-  if (g->pen) DeleteObject(g->pen);
+  if (g->dc) SetROP2(g->dc, R2_COPYPEN);
+  if (g->dc) SetBkMode(g->dc, TRANSPARENT);
+  if (g->pen && !PenCached(g, g->pen)) DeleteObject(g->pen);
+  for (int i = 0; i < g->penCount; ++i) DeleteObject(g->pens[i].pen);
+  g->penCount = 0;
   g->pen = nullptr;
   g->penStyle = -1;
+  g->penIn = 0;
+  g->brushIn = nullptr;
+  g->lineCount = 0;
 }

@@ -7,6 +7,8 @@
 #include "canvas.h"
 #include "palette.h"
 
+enum { GDI_PEN_CACHE = 32, GDI_LINE_BATCH = 256 };
+
 struct GdiCanvas {
   HDC dc = nullptr;
   int wine = 0;     // plain pens (Wine mode)
@@ -17,6 +19,25 @@ struct GdiCanvas {
   HPEN pen = nullptr;
   COLORREF penColour = 0;
   int penStyle = -1;
+  // Pens made during one drawing, kept until its end (the pen in use is
+  // one of them), so that layers taking turns don't make one a primitive.
+  struct PenMade {
+    HPEN pen;
+    COLORREF colour;
+    int style;
+  } pens[GDI_PEN_CACHE];
+  int penCount = 0;
+  // The device context's state as last set (-1: not known), so that only
+  // changes are sent.
+  int penIn = 0;    // the pen in use is selected (not the null pen)
+  HGDIOBJ brushIn = nullptr;
+  int rop = -1, bkMode = -1, fillMode = -1;
+  COLORREF bkColour = 0, textColour = 0;
+  int bkKnown = 0, textKnown = 0;
+  // Solid lines in a row with the same pen, painted by one call.
+  POINT linePts[GDI_LINE_BATCH * 3];
+  DWORD lineCounts[GDI_LINE_BATCH];
+  int lineCount = 0;
 };
 
 // Brushes and marker images are the start-up's (drawres.h).

@@ -289,10 +289,9 @@ TEST_F(SortFixture, LayerSortDrawsEachVisibleLayerInItsOwnPass) {
     PrintEnd();
     EXPECT_EQ(Order(), c.order);
     EXPECT_EQ(Rw.singleLayer, 0);
-    EXPECT_EQ(Rw.indexKeep, 0);
   }
   // The current cell is back in the store, and an edit after the print is
-  // drawn as it stands: the print's lists were not kept. The own box moves
+  // drawn as it stands: the index the print used follows the edit. The own box moves
   // to layer 3, which is not shown.
   EXPECT_EQ(Store.heldCell, Store.currentCell);
   int32_t* r = StoreBoxRec(1);

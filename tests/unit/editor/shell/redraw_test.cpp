@@ -136,6 +136,34 @@ TEST_F(HierFixture, LowerCellWithoutItsFileIsADottedHighlightedOutline) {
   EXPECT_EQ(Store.boxCount, 1);
 }
 
+TEST_F(HierFixture, ALowerCellThatFailsToLoadIsReportedOnceUntilItLoads) {
+  // C1 is placed twice (in C2 and on its own); its load is refused by the
+  // store's limit, then allowed, then refused again.
+  auto dotted = [&] {
+    int n = 0;
+    for (const RecOp& op : canvas.ops) n += op.kind == REC_RECT && op.paint.colour == 15 && op.paint.style == 2;
+    return n;
+  };
+  const struct {
+    int32_t boxes;
+    size_t said, outlines, c1Fills;
+  } steps[] = {
+      {BOX_LIMIT + 1, 1, 2, 0},  // said once, not once per placement
+      {BOX_LIMIT + 1, 0, 2, 0},  // the next redraw says nothing more
+      {1, 0, 0, 2},              // loads again
+      {BOX_LIMIT + 1, 1, 2, 0},  // and fails again: said again
+  };
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    CellTable.cells[c1].nb = steps[i].boxes;
+    rec->messages.clear();
+    Redraw();
+    EXPECT_EQ(rec->messages.size(), steps[i].said) << "step " << i;
+    EXPECT_EQ((size_t)dotted(), steps[i].outlines) << "step " << i;
+    EXPECT_EQ((size_t)Fills()[1], steps[i].c1Fills) << "step " << i;
+    EXPECT_EQ(Store.heldCell, c3) << "step " << i;
+  }
+}
+
 TEST_F(HierFixture, EscapeLeavesTheRemainingInstancesAsDottedOutlines) {
   Rd.abortPoll = [] { return 1; };
   Redraw();
