@@ -32,6 +32,8 @@ const HostOps kConsole = {ConsoleMsgBox, SilentStatus, SilentProgress, SilentAbo
 
 void HostSet(const HostOps* ops) { Host.ops = ops ? ops : &kSilent; }
 
+const HostOps* HostGet() { return Host.ops; }
+
 void HostConsoleSet(FILE* out, int answer) {
   Host.consoleOut = out;
   Host.consoleAnswer = answer;

@@ -45,6 +45,9 @@ struct HostOps {
 // Installs the program's implementation; null restores the silent default
 // (every question answered by its first button, nothing shown).
 void HostSet(const HostOps* ops);
+// The implementation installed (for a window that takes the status lines
+// for a while and passes everything else on).
+const HostOps* HostGet();
 // For the engines' command-line drivers: each message one line on out
 // ("error: ", "warning: " or "note: " before it), each question answered
 // with answer (HOST_IDYES or HOST_IDNO), nothing else shown.
