@@ -19,6 +19,8 @@
 #include "sysmode.h"
 #include "view.h"
 
+int CloneRun(HWND owner);
+
 namespace {
 
 struct SysWinState {
@@ -467,6 +469,10 @@ int Operation(int id) {
       DrawingSetupWrite();
       return 1;
     }
+    case 201:
+      // The copies are taken from the setup as it stands now.
+      DrawingSetupWrite();
+      return CloneRun(SysW.sys);
     case 300:
       return ImportDialogRun();
     case 301:
@@ -542,8 +548,8 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         Launch(id);
         return TRUE;
       }
-      if (id == 201 || id == 202) {
-        ErrorShow(id == 201 ? "Clone is not available in this Edition" : "Show is not available in this Edition");
+      if (id == 202) {
+        ErrorShow("Show is not available in this Edition");
         return TRUE;
       }
       SysW.ran = 1;

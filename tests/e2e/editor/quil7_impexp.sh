@@ -160,6 +160,67 @@ launcher)
   [ "$(wc -l <"$bin/hh_args.txt")" -eq $lines ] || fail "a program started twice: $(cat "$bin/hh_args.txt")"
   editor_close
   ;;
+clone)
+  # Clone (winemods=0) into a new folder with every setup and a desktop
+  # shortcut, then once more into the same folder, cancelled.
+  dir=$(sample_drawing quil7_clone)
+  out=$(work_folder quil7_clone_out)
+  title="Quil Clone Test"
+  link="$WINEPREFIX/drive_c/users/$(whoami)/Desktop/$title.lnk"
+  rm -f "$link"
+  trap 'rm -f "$link"; quil_end_all' EXIT
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  cap="Clone  (Clone New Drawing from Current Drawing)"
+  robot command QUIL7 13 >/dev/null
+  robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+  robot press "System Mode" Clone >/dev/null
+  robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no CLONE dialog"
+  robot set-text "$cap" 1701 "$(winpath "$out")\\New" >/dev/null
+  robot click "$cap" "Clone All Setups" >/dev/null || fail "no Clone All Setups box"
+  robot click "$cap" "Create Desktop Icon" >/dev/null || fail "no Create Desktop Icon box"
+  robot press "$cap" OK >/dev/null
+  robot_wait 30 wait-dialog "Clone" | grep -q "No Icon Title" || fail "an icon without a title taken"
+  robot press "Clone" OK >/dev/null
+  robot set-text "$cap" 1706 "$title" >/dev/null
+  robot press "$cap" OK >/dev/null
+  n=0
+  until [ "$(robot get-text "System Mode" 1001)" = " ... Done !" ]; do
+    [ $n -ge 150 ] && fail "Clone not done: $(robot dialogs)"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  new=$(find "$out" -maxdepth 1 -iname new)
+  [ -d "$new" ] || fail "no clone folder: $(ls "$out")"
+  [ "$(tr -d '\r' <"$new/QUIL7.CRF")" = "0" ] || fail "clone list: $(cat "$new/QUIL7.CRF")"
+  grep -q '^quilrunning=0' "$new/QUIL7.USF" || fail "the copy's quilrunning= not 0"
+  grep -q '^quilrunning=1' "$dir/QUIL7.USF" || fail "the drawing's own quilrunning= cleared"
+  [ -f "$new/QuilCkt.usf" ] || fail "not every setup copied: $(ls "$new")"
+  [ -z "$(find "$new" -iname '*.tlc')" ] || fail "cells copied"
+  [ -f "$link" ] || fail "no shortcut on the desktop: $(ls "$(dirname "$link")")"
+  said=$(lnkinfo "$link" | tr -d '\r') || fail "lnkinfo can't read the shortcut"
+  for want in 'Quil7\Quil7.exe' "QUIL Drawing" "$(winpath "$out")\\New"; do
+    echo "$said" | grep -qiF -- "$want" || fail "shortcut lacks \"$want\": $said"
+  done
+  # The same folder again: it exists, and Cancel keeps it as it is.
+  before=$(cat "$new/QUIL7.USF")
+  robot press "System Mode" Clone >/dev/null
+  robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no CLONE dialog again"
+  robot set-text "$cap" 1701 "$(winpath "$out")\\New" >/dev/null
+  robot press "$cap" OK >/dev/null
+  robot_wait 30 wait-dialog "Clone ?" | grep -q "Folder Exists" || fail "no Folder Exists question"
+  robot press "Clone ?" Cancel >/dev/null
+  n=0
+  until [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ]; do
+    [ $n -ge 150 ] && fail "Cancel not taken: $(robot dialogs)"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  [ "$(cat "$new/QUIL7.USF")" = "$before" ] || fail "Cancel replaced the setup"
+  robot press "System Mode" Exit >/dev/null
+  editor_close
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
