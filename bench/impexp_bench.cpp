@@ -4,6 +4,7 @@
 //   impexp_bench make <folder> <n>     writes the drawing
 //   impexp_bench run <folder> <n>      makes it and times each operation
 // bench/impexp_bench.sh runs it at three sizes beside klayout.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,16 @@ double Since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Processor time of this process (user and system), seconds: on a machine
+// shared with other work the wall time of thousands of file writes swings
+// with the disk, this much less.
+double Cpu() {
+  struct rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void Fresh() {
   MainSetupReset();
   MainSetup.scale = 1000;
@@ -77,43 +88,45 @@ int EmptyDrawing(const std::string& dir) {
   return fclose(f) != 0;
 }
 
+struct Timing {
+  double wall, cpu;
+  int result;
+};
+
+template <typename F>
+Timing Timed(F run) {
+  auto t0 = std::chrono::steady_clock::now();
+  double c0 = Cpu();
+  int r = run();
+  return {Since(t0), Cpu() - c0, r};
+}
+
 int Run(const std::string& dir, int n) {
   if (Make(dir + "/src", n) != 0) return 1;
   std::string src = dir + "/src/", tld = dir + "/tld/", a = dir + "/a/", b = dir + "/b/";
   if (EmptyDrawing(a) || EmptyDrawing(b)) return 1;
-  ImpExpParams p = {};
   Fresh();
-  p = {src.c_str(), tld.c_str(), "ALL", 1, 0};
-  auto t0 = std::chrono::steady_clock::now();
-  int r1 = TlcExport(p);
-  double exportS = Since(t0);
+  Timing exp = Timed([&] { return TlcExport({src.c_str(), tld.c_str(), "ALL", 1, 0}); });
   Fresh();
-  p = {tld.c_str(), a.c_str(), "ALL", 1, 0};
-  t0 = std::chrono::steady_clock::now();
-  int r2 = TlcImport(p);
-  double importS = Since(t0);
+  Timing imp = Timed([&] { return TlcImport({tld.c_str(), a.c_str(), "ALL", 1, 0}); });
   int cellsA = ImpExp.cells;
   Fresh();
-  p = {src.c_str(), b.c_str(), "*", 0, 0};
-  t0 = std::chrono::steady_clock::now();
-  int r3 = TlcImport(p);
-  double tlcS = Since(t0);
+  Timing tlc = Timed([&] { return TlcImport({src.c_str(), b.c_str(), "*", 0, 0}); });
   int cellsB = ImpExp.cells;
   if (chdir(src.c_str()) != 0) return 1;
   Fresh();
   CrfRead();
-  t0 = std::chrono::steady_clock::now();
-  int r4 = SysOrganize(0);
-  double organizeS = Since(t0);
+  Timing org = Timed([] { return SysOrganize(0); });
+  long keptOrg = TlcWrite.keptSame;
   Fresh();
   CrfRead();
-  t0 = std::chrono::steady_clock::now();
-  int r5 = SysReRank("*", 0);
-  double rerankS = Since(t0);
-  printf("cells %d  tld_export %.3f s  tld_import %.3f s (%d)  tlc_import %.3f s (%d)  organize %.3f s  rerank %.3f s"
-         "  results %d%d%d%d%d\n",
-         n, exportS, importS, cellsA, tlcS, cellsB, organizeS, rerankS, r1, r2, r3, r4, r5);
-  return (r1 == 1 && r2 == 1 && r3 == 1 && r4 == 1 && r5 == 1) ? 0 : 1;
+  Timing rr = Timed([] { return SysReRank("*", 0); });
+  long keptRr = TlcWrite.keptSame;
+  printf("cells %d (wall s / cpu s)  tld_export %.3f/%.3f  tld_import %.3f/%.3f (%d)  tlc_import %.3f/%.3f (%d)"
+         "  organize %.3f/%.3f  rerank %.3f/%.3f  files left as they were %ld %ld  results %d%d%d%d%d\n",
+         n, exp.wall, exp.cpu, imp.wall, imp.cpu, cellsA, tlc.wall, tlc.cpu, cellsB, org.wall, org.cpu, rr.wall,
+         rr.cpu, keptOrg, keptRr, exp.result, imp.result, tlc.result, org.result, rr.result);
+  return (exp.result == 1 && imp.result == 1 && tlc.result == 1 && org.result == 1 && rr.result == 1) ? 0 : 1;
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ const DrcCellSource kSource = {nullptr, CellInfoS,      ReadObjectsS, BoxCountS,
                                PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS};
 
 const DrcCellSource kSourceAll = {nullptr,    CellInfoS,      ReadObjectsS, BoxCountS, BoxS,
-                                  PathCountS, PathAllS,       ReadInstancesS, InstCountS, InstS};
+                                  PathCountS, PathAllS,       ReadInstancesS, InstCountS, InstS, nullptr};
 
 }  // namespace
 

@@ -45,7 +45,8 @@ struct HostOps {
 // Installs the program's implementation; null restores the silent default
 // (every question answered by its first button, nothing shown).
 void HostSet(const HostOps* ops);
-// The implementation installed now (to put back after a temporary one).
+// The implementation installed (for a window that takes the status lines
+// for a while and passes everything else on).
 const HostOps* HostGet();
 // For the engines' command-line drivers: each message one line on out
 // ("error: ", "warning: " or "note: " before it), each question answered

@@ -37,7 +37,7 @@ SatUtilState SatUtil;
 // case; exact matches win.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   struct stat st;
-  std::string exact = dir.empty() ? name : dir + "/" + name;
+  std::string exact = dir.empty() ? name : dir == "/" ? "/" + name : dir + "/" + name;
   if (lstat(exact.c_str(), &st) == 0) return exact;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return exact;
@@ -50,7 +50,7 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
   }
   closedir(d);
   if (found.empty()) return exact;
-  return dir.empty() ? found : dir + "/" + found;
+  return dir.empty() ? found : dir == "/" ? "/" + found : dir + "/" + found;
 }
 
 // The system's path form turned into a path of this host.
@@ -74,9 +74,9 @@ std::string HostPath(const char* path) {
       if (part == "." || part == "..") {
         dir = dir.empty() ? part : (dir == "/" ? "/" + part : dir + "/" + part);
       } else {
-        std::string base = dir == "/" ? "" : dir;
-        std::string m = MatchEntry(base, part);
-        dir = (dir == "/" && m[0] != '/') ? "/" + m : m;
+        // The first part of an absolute path is looked up at the root, not
+        // in the current folder.
+        dir = MatchEntry(dir, part);
       }
     }
     i = j + 1;

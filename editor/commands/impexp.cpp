@@ -58,6 +58,94 @@ ImportItem* ListAdd(const char* name) {
   return it;
 }
 
+// What a cell's records add up to: the extent of its objects, its counts
+// and the cells it places, whose outlines are taken from the table when the
+// cell is finished (lower ranks first, so that they are current).
+struct PlacedRef {
+  char name[TLC_NAME_MAX + 1];
+  int32_t o, x, y;
+};
+struct ExtentAcc {
+  int64_t l = TLC_COORD_MAX, b = TLC_COORD_MAX, r = -TLC_COORD_MAX, t = -TLC_COORD_MAX;
+  int64_t nb = 0, np = 0, nv = 0, nc = 0;
+  std::vector<PlacedRef> placed;
+};
+
+void AccWiden(ExtentAcc* a, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  a->l = std::min(a->l, x0);
+  a->b = std::min(a->b, y0);
+  a->r = std::max(a->r, x1);
+  a->t = std::max(a->t, y1);
+}
+
+void AccBox(ExtentAcc* a, const TlcBoxRec& q) {
+  AccWiden(a, q.l, q.b, q.r, q.t);
+  ++a->nb;
+}
+
+void AccPath(ExtentAcc* a, const TlcPathRec& q) {
+  int64_t half = std::llabs(static_cast<int64_t>(q.w)) / 2;
+  for (int i = 0; i < q.nv; ++i) AccWiden(a, q.x[i] - half, q.y[i] - half, q.x[i] + half, q.y[i] + half);
+  ++a->np;
+  a->nv += q.nv;
+}
+
+void AccText(ExtentAcc* a, const TlcTextRec& q) {
+  int n = static_cast<int>(strlen(q.text));
+  int64_t size = 2 * (std::llabs(static_cast<int64_t>(q.size)) / 2);
+  int64_t length = std::llround(n * static_cast<double>(size) * 0.81667);
+  int64_t x1, y1;
+  OrientPoint(q.o, length, size, &x1, &y1);
+  AccWiden(a, q.x, q.y, q.x + x1, q.y + y1);
+  ++a->np;
+  a->nv += TextVertexCount(n);
+}
+
+void AccCell(ExtentAcc* a, const TlcCellRec& c) {
+  PlacedRef ref;
+  snprintf(ref.name, sizeof ref.name, "%s", c.name);
+  ref.o = c.o;
+  ref.x = c.x;
+  ref.y = c.y;
+  a->placed.push_back(ref);
+  ++a->nc;
+}
+
+// The entry's outline and counts: instances by their orientation and their
+// cell's table outline, an empty cell -1 -1 1 1, a zero width or height
+// grown to 2.
+void AccFinish(ExtentAcc a, CellEntry* e) {
+  for (const PlacedRef& c : a.placed) {
+    const CellEntry* s = CellEntryOf(CellFind(c.name));
+    if (!s) continue;
+    int64_t ax, ay, bx, by;
+    OrientPoint(c.o, s->l, s->b, &ax, &ay);
+    OrientPoint(c.o, s->r, s->t, &bx, &by);
+    AccWiden(&a, ax + c.x, ay + c.y, bx + c.x, by + c.y);
+  }
+  if (a.nb + a.np + a.nc == 0) {
+    a.l = a.b = -1;
+    a.r = a.t = 1;
+  }
+  if (a.r == a.l) a.r = a.l + 2;
+  if (a.t == a.b) a.t = a.b + 2;
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
+  e->l = clamp(a.l);
+  e->b = clamp(a.b);
+  e->r = clamp(a.r);
+  e->t = clamp(a.t);
+  e->nb = clamp(a.nb);
+  e->np = clamp(a.np);
+  e->nv = clamp(a.nv);
+  e->nc = clamp(a.nc);
+}
+
+// Per list entry, what its copied records add up to; the one being copied.
+std::vector<ExtentAcc> ItemAcc;
+ExtentAcc* CopyAcc = nullptr;
+
 void SortByRank() {
   std::stable_sort(ImpExp.list, ImpExp.list + ImpExp.count,
                    [](const ImportItem& a, const ImportItem& b) { return a.rank < b.rank; });
@@ -169,10 +257,13 @@ int CopyRecord(int tag, int writeLayers) {
       // A placed cell that is not there to import becomes its name as a
       // text; every other instance keeps its name and its outline flag.
       int k = ListFind(TlcRec.cel.name);
-      if (k >= 0 && ImpExp.list[k].rank == 0)
+      if (k >= 0 && ImpExp.list[k].rank == 0) {
         TlcWriteMissing(ImpExp.list[k].name);
-      else
+        if (CopyAcc) AccText(CopyAcc, TlcRec.text);
+      } else {
         TlcWriteCellRec();
+        if (CopyAcc) AccCell(CopyAcc, TlcRec.cel);
+      }
       return 1;
     }
     case TLC_TAG_B:
@@ -181,6 +272,7 @@ int CopyRecord(int tag, int writeLayers) {
         return 0;
       }
       TlcWriteBox();
+      if (CopyAcc) AccBox(CopyAcc, TlcRec.box);
       return 1;
     case TLC_TAG_P: {
       int cut = 0;
@@ -191,6 +283,7 @@ int CopyRecord(int tag, int writeLayers) {
         return 0;
       }
       TlcWritePath();
+      if (CopyAcc) AccPath(CopyAcc, TlcRec.path);
       return 1;
     }
     case TLC_TAG_T:
@@ -199,6 +292,7 @@ int CopyRecord(int tag, int writeLayers) {
         return 0;
       }
       TlcWriteText();
+      if (CopyAcc) AccText(CopyAcc, TlcRec.text);
       return 1;
     case TLC_TAG_L:
       ImpExp.layers += TlcLayerMerge();
@@ -357,10 +451,12 @@ int ImportTlcCell(const char* src, const char* dst, ImportItem* it) {
     ImpExp.error = 1;
     return 0;
   }
+  CopyAcc = &ItemAcc[static_cast<size_t>(it - ImpExp.list)];
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
     if (tag != TLC_TAG_NONE) CopyRecord(tag, 1);
   }
+  CopyAcc = nullptr;
   if (TlcClose() != 0) Fault("Cell Record Read Error");
   return CellFinish(dst, it);
 }
@@ -380,6 +476,7 @@ int ImportTldCells(const char* dst) {
       continue;
     }
     // A header ends the cell before it.
+    CopyAcc = nullptr;
     if (cur && !CellFinish(dst, cur)) return 0;
     cur = nullptr;
     if (!TlcReadHeader(0)) continue;  // said when the list was built
@@ -395,10 +492,21 @@ int ImportTldCells(const char* dst) {
     }
     TlcWriteHeader();
     cur = it;
+    CopyAcc = &ItemAcc[static_cast<size_t>(k)];
   }
+  CopyAcc = nullptr;
   if (cur && !CellFinish(dst, cur)) return 0;
   return 1;
 }
+
+// Import changes the table only by adding cells: names are found through
+// the index alone while it runs.
+struct IndexTrustScope {
+  IndexTrustScope() { CellIndexTrust(1); }
+  ~IndexTrustScope() { CellIndexTrust(0); }
+  IndexTrustScope(const IndexTrustScope&) = delete;
+  IndexTrustScope& operator=(const IndexTrustScope&) = delete;
+};
 
 int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
   const char* name = p.name ? p.name : "";
@@ -414,6 +522,7 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     Say(msg);
     return 0;
   }
+  IndexTrustScope trust;
   if (p.tld) {
     Status("Building Cell List from TLD File ...", 200);
     if (!TldOpen(src, name)) {
@@ -430,6 +539,7 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
   }
   SortByRank();
   if (!ScaleAgrees()) return 0;
+  ItemAcc.assign(static_cast<size_t>(ImpExp.count), ExtentAcc());
 
   char title[80];
   snprintf(title, sizeof title, "Converting  %.40s", name);
@@ -461,7 +571,7 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     TlcClose();
     Status("Adding Any New Layers ...", 200);
   }
-  // Outlines and counts from the files written, lower ranks first so that
+  // Outlines and counts of the records written, lower ranks first so that
   // each cell finds its subcells' outlines current.
   for (int i = 0; i < ImpExp.count; ++i) {
     ImportItem* it = &ImpExp.list[i];
@@ -469,10 +579,11 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     int n = CellFind(it->name);
     if (!n) continue;
     CellEntry e = CellTable.cells[n];
-    if (!TlcFileExtent(dst, it->name, &e)) ImpExp.error = 1;
+    AccFinish(ItemAcc[static_cast<size_t>(i)], &e);
     e.rank = it->rank;
     CellTable.cells[n] = e;
   }
+  std::vector<ExtentAcc>().swap(ItemAcc);
   // The list names every cell whose file was written, also after a stop.
   Status("Writing Cells File ...", 200);
   if (CrfWriteOther(dst) != 1) {
@@ -482,6 +593,7 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     return 0;
   }
   if (stopped) return 0;
+  CellIndexTrust(0);  // Organize sorts the table in place
   if (p.organize && ImpExp.organize) ImpExp.organize();
   Status(" ... OK !", 200);
   return 1;
@@ -829,91 +941,6 @@ int TldListHeaders() {
     ItemFromHeader(it, h);
   }
   return 1;
-}
-
-int TlcFileExtent(const char* folder, const char* name, CellEntry* e) {
-  if (!TlcOpen(folder, name)) return 0;
-  int64_t l = TLC_COORD_MAX, b = TLC_COORD_MAX, r = -TLC_COORD_MAX, t = -TLC_COORD_MAX;
-  int64_t nb = 0, np = 0, nv = 0, nc = 0;
-  auto widen = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    l = std::min(l, x0);
-    b = std::min(b, y0);
-    r = std::max(r, x1);
-    t = std::max(t, y1);
-  };
-  int ok = 1;
-  while (const char* line = TlcLineGet(TlcLoad.in)) {
-    int tag = TlcTagOf(line);
-    if (tag == TLC_TAG_B) {
-      if (!TlcReadBox(0)) {
-        ok = 0;
-        continue;
-      }
-      const TlcBoxRec& q = TlcRec.box;
-      widen(q.l, q.b, q.r, q.t);
-      ++nb;
-    } else if (tag == TLC_TAG_P) {
-      int cut = 0;
-      if (!TlcReadPath(0, &cut)) {
-        ok = 0;
-        continue;
-      }
-      if (cut) ok = 0;
-      const TlcPathRec& q = TlcRec.path;
-      int64_t half = std::llabs(static_cast<int64_t>(q.w)) / 2;
-      for (int i = 0; i < q.nv; ++i) widen(q.x[i] - half, q.y[i] - half, q.x[i] + half, q.y[i] + half);
-      ++np;
-      nv += q.nv;
-    } else if (tag == TLC_TAG_T) {
-      if (!TlcReadText(0)) {
-        ok = 0;
-        continue;
-      }
-      const TlcTextRec& q = TlcRec.text;
-      int n = static_cast<int>(strlen(q.text));
-      int64_t size = 2 * (std::llabs(static_cast<int64_t>(q.size)) / 2);
-      int64_t length = std::llround(n * static_cast<double>(size) * 0.81667);
-      int64_t x1, y1;
-      OrientPoint(q.o, length, size, &x1, &y1);
-      widen(q.x, q.y, q.x + x1, q.y + y1);
-      ++np;
-      nv += TextVertexCount(n);
-    } else if (tag == TLC_TAG_C) {
-      if (!TlcReadCell(0)) {
-        ok = 0;
-        continue;
-      }
-      ++nc;
-      const TlcCellRec& c = TlcRec.cel;
-      const CellEntry* s = CellEntryOf(CellFind(c.name));
-      if (!s) continue;
-      int64_t ax, ay, bx, by;
-      OrientPoint(c.o, s->l, s->b, &ax, &ay);
-      OrientPoint(c.o, s->r, s->t, &bx, &by);
-      widen(ax + c.x, ay + c.y, bx + c.x, by + c.y);
-    } else if (tag != TLC_TAG_NONE) {
-      TlcSkipRecord(tag);
-    }
-  }
-  if (TlcClose() != 0) ok = 0;
-  if (nb + np + nc == 0) {
-    l = b = -1;
-    r = t = 1;
-  }
-  if (r == l) r = l + 2;
-  if (t == b) t = b + 2;
-  auto clamp = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
-  e->l = clamp(l);
-  e->b = clamp(b);
-  e->r = clamp(r);
-  e->t = clamp(t);
-  e->nb = clamp(nb);
-  e->np = clamp(np);
-  e->nv = clamp(nv);
-  e->nc = clamp(nc);
-  return ok;
 }
 
 int TlcImport(const ImpExpParams& p) {

@@ -73,11 +73,6 @@ int TlcExport(const ImpExpParams& p);
 // outside 1..24 give rank 0 and set the error flag.
 int TldListHeaders();
 
-// Extent and counts of a cell file, by the rules of the store's extent:
-// instances by their orientation and their cell's table outline, an empty
-// cell -1 -1 1 1, a zero width or height grown to 2. 1 when read whole.
-int TlcFileExtent(const char* folder, const char* name, CellEntry* e);
-
 // Case-ignoring match of a name against a pattern with * and ?.
 int NameMatch(const char* pattern, const char* name);
 

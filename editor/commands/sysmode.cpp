@@ -136,6 +136,7 @@ int SysOrganize(int alphasort) {
   // Every file rewritten with its instances in table order; a cell whose
   // load was not whole keeps its file and is named.
   int result = 1;
+  TlcWrite.keepSame = 1;
   for (int i = 1; i <= n; ++i) {
     CellEntry& e = CellTable.cells[i];
     if (LoadWhole(i) != 1) {
@@ -148,6 +149,7 @@ int SysOrganize(int alphasort) {
     InstancesSort();
     if (TlcWriteCell(e.name, e.name) != 0) result = 0;
   }
+  TlcWrite.keepSame = 0;
   if (!ListWrite()) return 0;
   return result;
 }

@@ -17,9 +17,13 @@ CellTableState CellTable;
 
 namespace {
 
+// Cell names are compared without regard to the case of ASCII letters
+// (what toupper does in the C locale, without its call per character).
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool SameName(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    int ca = toupper(static_cast<unsigned char>(*a)), cb = toupper(static_cast<unsigned char>(*b));
+    char ca = UpperAscii(*a), cb = UpperAscii(*b);
     if (ca != cb) return false;
     if (!ca) return true;
   }
@@ -116,12 +120,13 @@ namespace {
 struct NameIndex {
   std::unordered_map<std::string, int> at;
   int builtFor = -1;  // the count when made
+  int trusted = 0;    // misses need no walk (CellIndexTrust)
 };
 NameIndex Index;
 
 std::string KeyOf(const char* name) {
   std::string k(name);
-  for (char& c : k) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  for (char& c : k) c = UpperAscii(c);
   return k;
 }
 
@@ -144,7 +149,10 @@ void CellTableReset() {
   memset(&CellTable, 0, sizeof CellTable);
   Index.at.clear();
   Index.builtFor = -1;
+  Index.trusted = 0;
 }
+
+void CellIndexTrust(int on) { Index.trusted = on; }
 
 const CellEntry* CellEntryOf(int n) {
   if (n < 1 || n > CellTable.count || n > CELL_MAX) return nullptr;
@@ -163,10 +171,11 @@ int CellFind(const char* name) {
   int n = IndexHit(key, name);
   if (n > 0) return n;
   if (n < 0 || Index.builtFor != CellTable.count) {
-    IndexBuild();
+    IndexBuild();  // made from the table just now: a miss is final
     n = IndexHit(key, name);
-    if (n > 0) return n;
+    return n > 0 ? n : 0;
   }
+  if (Index.trusted) return 0;
   for (int i = 1; i <= CellTable.count; ++i)
     if (SameName(CellTable.cells[i].name, name)) {
       IndexBuild();  // an entry renamed in place: the index is behind
@@ -221,6 +230,7 @@ int ReadList(const char* folder, int names, int tlcMode) {
   int64_t want = announced > CELL_MAX ? int64_t(CELL_MAX) : announced;
   CellTableReset();
   int count = 0;
+  std::unordered_map<std::string, int> seen;  // upper-case names read so far
   for (int64_t i = 0; i < want; ++i) {
     CellEntry e;
     Preset(&e);
@@ -237,9 +247,7 @@ int ReadList(const char* folder, int names, int tlcMode) {
     TlcCopyCut(e.name, name, CELL_NAME_MAX, 1);
     // Names differing only in case are one cell file: a second entry would
     // be saved over the first one's.
-    bool twice = false;
-    for (int k = 1; k <= count && !twice; ++k) twice = SameName(CellTable.cells[k].name, e.name);
-    if (twice) {
+    if (!seen.emplace(KeyOf(e.name), count + 1).second) {
       char msg[160];
       snprintf(msg, sizeof msg, "Cell %s is Listed Twice in %s ... the First Entry is Kept", e.name, file);
       HostWarning(msg);

@@ -50,6 +50,11 @@ int CellFind(const char* name);
 // The table cell of that name, appended when missing (rank 1, extent
 // 0 0 1 1, counts 0); 0 when the table is full or the name fails the check.
 int CellFindAdd(const char* name);
+// For loops over thousands of names that change the table only through
+// CellFindAdd: while on, a name the index does not hold is taken as absent
+// without the walk over the table that guards against entries renamed in
+// place. Off again by the caller (CellTableReset also clears it).
+void CellIndexTrust(int on);
 // The number an instance of name gets: the table cell, else its unresolved
 // number (made on first use); 0 when neither can be given (the unresolved
 // numbers are used up, or the name fails the cell name check).

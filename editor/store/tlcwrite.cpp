@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 #include <cstring>
+#include <string>
 #include <ctime>
 
 #include "celltable.h"
@@ -19,10 +20,74 @@ TlcWriteState TlcWrite;
 
 namespace {
 
+// A cell written with keepSame goes to memory first, up to kHeldMax bytes;
+// a bigger one goes on into its file as usual.
+struct HeldFile {
+  int on = 0;
+  std::string text;
+  char path[400] = "";
+};
+HeldFile Held;
+const size_t kHeldMax = 8u << 20;
+
+int OpenScratch(const char* path) {
+  TlcWrite.open = SafeWriteOpen(&TlcWrite.out, path);
+  return TlcWrite.open;
+}
+
 void Flush() {
-  if (!TlcWrite.open || !TlcWrite.out.f) return;
+  if (!TlcWrite.open) return;
+  if (Held.on) {
+    Held.text.append(TlcWrite.buf, TlcWrite.used);
+    TlcWrite.used = 0;
+    if (Held.text.size() <= kHeldMax) return;
+    Held.on = 0;
+    if (!OpenScratch(Held.path)) {
+      TlcWrite.open = 1;  // EndFile says it
+      TlcWrite.ioError = 1;
+      Held.text.clear();
+      return;
+    }
+    if (fwrite(Held.text.data(), 1, Held.text.size(), TlcWrite.out.f.get()) != Held.text.size()) TlcWrite.ioError = 1;
+    std::string().swap(Held.text);
+    return;
+  }
+  if (!TlcWrite.out.f) return;
   if (TlcWrite.used && fwrite(TlcWrite.buf, 1, TlcWrite.used, TlcWrite.out.f.get()) != TlcWrite.used) TlcWrite.ioError = 1;
   TlcWrite.used = 0;
+}
+
+// Whether the file at path holds text but for the date and time lines of
+// its header record (the sixth and seventh lines after "<H>" or "=H").
+bool SameButDate(const char* path, const std::string& text) {
+  QFile f = QFileOpen(path, "rb");
+  if (!f) return false;
+  std::string old;
+  char chunk[65536];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+    old.append(chunk, got);
+    if (old.size() > text.size() + 64) return false;
+  }
+  if (ferror(f.get())) return false;
+  size_t a = 0, b = 0;
+  int sinceHeader = -1;  // lines after the header's opening, -1 before it
+  for (;;) {
+    bool endA = a >= text.size(), endB = b >= old.size();
+    if (endA || endB) return endA && endB;
+    size_t ea = text.find('\n', a), eb = old.find('\n', b);
+    if ((ea == std::string::npos) != (eb == std::string::npos)) return false;
+    if (ea == std::string::npos) ea = text.size();
+    if (eb == std::string::npos) eb = old.size();
+    bool stamp = sinceHeader == 6 || sinceHeader == 7;
+    if (!stamp && text.compare(a, ea - a, old, b, eb - b) != 0) return false;
+    if (sinceHeader >= 0 && sinceHeader < 8)
+      ++sinceHeader;
+    else if (sinceHeader < 0 && (text.compare(a, ea - a, "<H>") == 0 || text.compare(a, ea - a, "=H") == 0))
+      sinceHeader = 1;
+    a = ea + 1;
+    b = eb + 1;
+  }
 }
 
 void Put(const char* s, size_t n) {
@@ -147,16 +212,34 @@ void PutTextLine(const char* s) {
   PutLine(clean);
 }
 
-int BeginFile(const char* path) {
+int BeginFile(const char* path, bool hold = false) {
   TlcWrite.ioError = 0;
   TlcWrite.used = 0;
-  TlcWrite.open = SafeWriteOpen(&TlcWrite.out, path);
-  return TlcWrite.open;
+  Held.on = 0;
+  Held.text.clear();
+  if (hold && snprintf(Held.path, sizeof Held.path, "%s", path) < static_cast<int>(sizeof Held.path)) {
+    Held.on = 1;
+    TlcWrite.open = 1;
+    return 1;
+  }
+  return OpenScratch(path);
 }
 
 int EndFile() {
   if (!TlcWrite.open) return 1;
   Flush();
+  if (Held.on) {
+    Held.on = 0;
+    TlcWrite.open = 0;
+    std::string text;
+    text.swap(Held.text);
+    if (SameButDate(Held.path, text)) {
+      ++TlcWrite.keptSame;
+      return 0;
+    }
+    if (!OpenScratch(Held.path)) return 1;
+    if (fwrite(text.data(), 1, text.size(), TlcWrite.out.f.get()) != text.size()) TlcWrite.ioError = 1;
+  }
   int ok = SafeWriteCommit(&TlcWrite.out, TlcWrite.ioError);
   TlcWrite.open = 0;
   TlcWrite.used = 0;
@@ -274,10 +357,7 @@ bool NeedsWrap(const char* text) {
 }  // namespace
 
 void TlcWriteReset() {
-  if (TlcWrite.open) {
-    SafeWriteCommit(&TlcWrite.out, 1);
-    TlcWrite.open = 0;
-  }
+  TlcDrop();
   TlcWrite = TlcWriteState();
 }
 
@@ -376,7 +456,9 @@ int TlcFinishBare() {
 }
 
 void TlcDrop() {
-  if (TlcWrite.open) SafeWriteCommit(&TlcWrite.out, 1);
+  if (TlcWrite.open && !Held.on) SafeWriteCommit(&TlcWrite.out, 1);
+  Held.on = 0;
+  Held.text.clear();
   TlcWrite.open = 0;
   TlcWrite.used = 0;
 }
@@ -558,7 +640,7 @@ int CellWriteOpen(const char* stem, const CellWritePlan& plan) {
     return 0;
   }
   TlcPathTidy(path);
-  if (!BeginFile(path)) {
+  if (!BeginFile(path, TlcWrite.keepSame && !plan.script)) {
     Fail("Unable to Write %s File", path);
     return 0;
   }

@@ -28,6 +28,11 @@ struct TlcWriteState {
   double copyDx, copyDy;  // Copy offset in physical units
   char fixedDate[TLC_DATE_MAX + 1];  // when set, used instead of the clock
   char fixedTime[TLC_DATE_MAX + 1];
+  // Set by whole-drawing rewrites: TlcWriteCell leaves a cell file as it is
+  // when the new one would differ only in its header's date and time (a
+  // replaced file costs the file system far more than a compare).
+  int keepSame;
+  long keptSame;  // files so left since the last reset
   size_t used;
   char buf[1 << 16];
 };

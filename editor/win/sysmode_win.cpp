@@ -19,6 +19,8 @@
 #include "sysmode.h"
 #include "view.h"
 
+int CloneRun(HWND owner);
+
 namespace {
 
 struct SysWinState {
@@ -258,6 +260,64 @@ int YnBox(const char* title, const char* label, const char* name) {
   return r > 0 ? static_cast<int>(r) : YN_NO;
 }
 
+// --- TLCDSP: the progress window of an Import or Export ----------------------
+
+struct ProgressState {
+  HWND dlg = nullptr;
+  const HostOps* prev = nullptr;  // the editor's own, for everything else
+  HostOps ops = {};
+};
+ProgressState Progress;
+
+INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+// Each status line: the operation, the count of files written, and the
+// line kept in the list of messages.
+void ProgressStatus(const char* text) {
+  if (!Progress.dlg) return;
+  SetDlgItemTextA(Progress.dlg, 1601, text);
+  SetDlgItemInt(Progress.dlg, 1602, static_cast<UINT>(ImpExp.cells), FALSE);
+  HWND lb = GetDlgItem(Progress.dlg, 1603);
+  char line[200];
+  snprintf(line, sizeof line, "%s", text);
+  for (char* c = line; *c; ++c)
+    if (*c == '\n' || *c == '\r') *c = ' ';
+  LRESULT i = SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+  if (i >= 0) SendMessageA(lb, LB_SETTOPINDEX, static_cast<WPARAM>(i), 0);
+  UpdateWindow(Progress.dlg);
+}
+int ProgressMsgBox(const char* text, const char* caption, int kind, int type) {
+  return Progress.prev->msgbox(text, caption, kind, type);
+}
+void ProgressBar(long done, long total) { Progress.prev->progress(done, total); }
+int ProgressAbort() { return Progress.prev->abortPoll(); }
+void ProgressPause(int ms) { Progress.prev->pause(ms); }
+
+// Opens the window at a fixed offset inside the main window, headed by the
+// operation ("Importing ..." or "Exporting ...", the caption of its
+// messages, which the window itself does not take so that a message box
+// is never mistaken for it), and takes the status lines until
+// ProgressClose.
+void ProgressOpen(const char* title) {
+  Progress.dlg = CreateDialogParamA(Sw.inst, "TLCDSP", Sw.main, ProgressProc, 0);
+  if (!Progress.dlg) return;
+  SetDlgItemTextA(Progress.dlg, 1600, title);
+  POINT at = {40, 40};
+  ClientToScreen(Sw.main, &at);
+  SetWindowPos(Progress.dlg, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(Progress.dlg, SW_SHOWNOACTIVATE);
+  Progress.prev = HostGet();
+  Progress.ops = {ProgressMsgBox, ProgressStatus, ProgressBar, ProgressAbort, ProgressPause};
+  HostSet(&Progress.ops);
+}
+
+void ProgressClose() {
+  if (!Progress.dlg) return;
+  HostSet(Progress.prev);
+  DestroyWindow(Progress.dlg);
+  Progress.dlg = nullptr;
+}
+
 void OrganizeHook() { SysOrganize(MainSetup.alphasort); }
 
 void EnginesReady() {
@@ -283,7 +343,9 @@ int ImportDialogRun() {
   if (DialogBoxParamA(Sw.inst, "TLCIMP", SysW.sys ? SysW.sys : Sw.main, ImportProc, 0) != 1) return 0;
   EnginesReady();
   ImpExpParams p = {SysW.folder, "", SysW.text, SysW.tld, SysW.organize};
+  ProgressOpen("Importing ...");
   int r = TlcImport(p);
+  ProgressClose();
   DrawingSetupWrite();  // the layers added
   return r;
 }
@@ -293,7 +355,9 @@ int ExportDialogRun(const char* cellName) {
   if (DialogBoxParamA(Sw.inst, "TLCEXP", SysW.sys ? SysW.sys : Sw.main, ExportProc, 0) != 1) return 0;
   EnginesReady();
   ImpExpParams p = {"", SysW.folder, SysW.text, SysW.tld, SysW.organize};
+  ProgressOpen("Exporting ...");
   int r = TlcExport(p);
+  ProgressClose();
   DrawingCrfRead();  // Export read the list into the table
   return r == 1;
 }
@@ -405,6 +469,10 @@ int Operation(int id) {
       DrawingSetupWrite();
       return 1;
     }
+    case 201:
+      // The copies are taken from the setup as it stands now.
+      DrawingSetupWrite();
+      return CloneRun(SysW.sys);
     case 300:
       return ImportDialogRun();
     case 301:
@@ -485,8 +553,8 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         Launch(id);
         return TRUE;
       }
-      if (id == 201 || id == 202) {
-        ErrorShow(id == 201 ? "Clone is not available in this Edition" : "Show is not available in this Edition");
+      if (id == 202) {
+        ErrorShow("Show is not available in this Edition");
         return TRUE;
       }
       SysW.ran = 1;

@@ -26,10 +26,15 @@ tld)
   robot set-text "Export" 1207 "ALL" >/dev/null
   robot press "Export" OK >/dev/null
   robot_wait 60 wait-dialog "Exporting ..." | grep -q "Write Complete Drawing?" || fail "no whole-drawing question"
+  # The progress window stands beside the questions, headed by the operation.
+  [ "$(robot get-text "TLC Conversion Progress" 1600)" = "Exporting ..." ] || fail "no progress window"
   robot press "Exporting ..." Yes >/dev/null
   said=$(robot_wait 60 wait-dialog "Exporting ...")
   echo "$said" | grep -q "Export is Complete ... $cells Cells" || fail "no completion: $said"
+  [ "$(robot get-text "TLC Conversion Progress" 1602)" = "$cells" ] || fail "files generated not counted"
+  [ "$(robot get-text "TLC Conversion Progress" 1601)" = " ... OK !" ] || fail "progress window not at its end"
   robot press "Exporting ..." OK >/dev/null
+  dialog_gone "TLC Conversion Progress" 30 || fail "progress window left open"
   [ -s "$out/ALL.tld" ] || fail "no TLD file"
   grep -q '^<R>' "$out/ALL.tld" || fail "no cell list in the TLD file"
   # Import it back: every cell exists, so the replace box asks; Yes to All
@@ -81,6 +86,139 @@ system)
   robot press "Error ..." OK >/dev/null
   robot press "System Mode" Exit >/dev/null
   sleep 0.5
+  editor_close
+  ;;
+launcher)
+  # Each launcher row of System Mode: a stand-in that records its command
+  # line under each program file name, the design rule checker and the
+  # GDSII writer themselves, and QUILMX7.EXE missing.
+  dir=$(sample_drawing quil7_launcher)
+  bin=$(work_folder quil7_launcher_bin)
+  cp "$QUIL_BIN"/QUIL7.EXE "$QUIL_BIN"/ROBOT.EXE "$QUIL_BIN"/*.tff "$QUIL_BIN"/GDSOUT7.EXE "$QUIL_BIN"/QUILDRC7.EXE "$bin"/
+  stubs="GDSIN7 CIFIN7 CIFOUT7 DXFIN7 DXFOUT7 QUILCKT7 QUILFLAT7 QUILCODE7 QUILLL7 QUILHPGL7 QUIL3D7 TFFBUILD7"
+  for s in $stubs; do cp "$QUIL_BIN/HHSTUB.EXE" "$bin/$s.EXE"; done
+  QUIL_BIN="$bin"
+  winbin="Z:$(echo "$bin" | tr / '\\')\\"
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  num='-\?[0-9][0-9.e+-]*'
+  # press_row LABEL: opens System Mode and presses the row's button.
+  press_row() {
+    robot command QUIL7 13 >/dev/null
+    robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog for $1"
+    robot press "System Mode" "$1" >/dev/null || fail "no $1 button"
+  }
+  # A started program closes System Mode.
+  closed() { dialog_gone "System Mode" 30 || fail "System Mode stayed open after $1"; }
+  lines=0
+  for row in GdsIn:GDSIN7:0 CifIn:CIFIN7:0 CifOut:CIFOUT7:0 DxfIn:DXFIN7:0 DxfOut:DXFOUT7:0 QuilCkt:QUILCKT7:0 \
+    QuilFlat:QUILFLAT7:0 QuilCode:QUILCODE7:0 QuilLL:QUILLL7:0 QuilHpgl:QUILHPGL7:2 Quil3D:QUIL3D7:0 \
+    TffBuild:TFFBUILD7:0; do
+    label=${row%%:*}
+    rest=${row#*:}
+    file=${rest%%:*}
+    kind=${rest#*:}
+    press_row "$label"
+    lines=$((lines + 1))
+    n=0
+    until [ "$(wc -l <"$bin/hh_args.txt" 2>/dev/null || echo 0)" -ge $lines ]; do
+      [ $n -ge 300 ] && fail "$file.EXE not started by $label"
+      sleep 0.1
+      n=$((n + 1))
+    done
+    got=$(sed -n "${lines}p" "$bin/hh_args.txt" | tr -d '\r')
+    want="$winbin$file.EXE "
+    # The program path is the editor's folder (its letters' case as Wine
+    # gives it) and the file name, then one blank and the argument.
+    prefix="${got:0:${#want}}"
+    [ "${prefix,,}" = "${want,,}" ] || fail "$label: \"$got\", not \"$want...\""
+    arg="${got:${#want}}"
+    if [ "$kind" = 0 ]; then
+      [ -z "$arg" ] || fail "$label: an argument \"$arg\""
+    else
+      # The current cell and the view window's left, bottom, right, top.
+      echo "$arg" | grep -qx "[A-Z][A-Z0-9_]* $num $num $num $num" || fail "$label: \"$got\""
+    fi
+    closed "$label"
+  done
+  # The real programs: their windows come, and the checker was given the cell.
+  for row in GdsOut:GdsOut7 QuilDrc:QuilDrc7; do
+    press_row "${row%%:*}"
+    robot_wait 60 wait-class "${row#*:}" >/dev/null || fail "${row#*:} did not start"
+    closed "${row%%:*}"
+    robot close "${row#*:}" >/dev/null
+    robot gone-class "${row#*:}" 30000 >/dev/null || fail "${row#*:} did not close"
+  done
+  # QUILMX7.EXE is missing: the message names it and System Mode stays.
+  press_row QuilMx
+  said=$(robot_wait 30 wait-dialog "Error ...")
+  echo "${said,,}" | grep -qF "${winbin,,}quilmx7.exe is missing" || fail "no missing-program message: $said"
+  robot press "Error ..." OK >/dev/null
+  robot dialog-text "System Mode" >/dev/null || fail "System Mode closed after a missing program"
+  robot press "System Mode" Exit >/dev/null
+  [ "$(wc -l <"$bin/hh_args.txt")" -eq $lines ] || fail "a program started twice: $(cat "$bin/hh_args.txt")"
+  editor_close
+  ;;
+clone)
+  # Clone (winemods=0) into a new folder with every setup and a desktop
+  # shortcut, then once more into the same folder, cancelled.
+  dir=$(sample_drawing quil7_clone)
+  out=$(work_folder quil7_clone_out)
+  title="Quil Clone Test"
+  link="$WINEPREFIX/drive_c/users/$(whoami)/Desktop/$title.lnk"
+  rm -f "$link"
+  trap 'rm -f "$link"; quil_end_all' EXIT
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  cap="Clone  (Clone New Drawing from Current Drawing)"
+  robot command QUIL7 13 >/dev/null
+  robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+  robot press "System Mode" Clone >/dev/null
+  robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no CLONE dialog"
+  robot set-text "$cap" 1701 "$(winpath "$out")\\New" >/dev/null
+  robot click "$cap" "Clone All Setups" >/dev/null || fail "no Clone All Setups box"
+  robot click "$cap" "Create Desktop Icon" >/dev/null || fail "no Create Desktop Icon box"
+  robot press "$cap" OK >/dev/null
+  robot_wait 30 wait-dialog "Clone" | grep -q "No Icon Title" || fail "an icon without a title taken"
+  robot press "Clone" OK >/dev/null
+  robot set-text "$cap" 1706 "$title" >/dev/null
+  robot press "$cap" OK >/dev/null
+  n=0
+  until [ "$(robot get-text "System Mode" 1001)" = " ... Done !" ]; do
+    [ $n -ge 150 ] && fail "Clone not done: $(robot dialogs)"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  new=$(find "$out" -maxdepth 1 -iname new)
+  [ -d "$new" ] || fail "no clone folder: $(ls "$out")"
+  [ "$(tr -d '\r' <"$new/QUIL7.CRF")" = "0" ] || fail "clone list: $(cat "$new/QUIL7.CRF")"
+  grep -q '^quilrunning=0' "$new/QUIL7.USF" || fail "the copy's quilrunning= not 0"
+  grep -q '^quilrunning=1' "$dir/QUIL7.USF" || fail "the drawing's own quilrunning= cleared"
+  [ -f "$new/QuilCkt.usf" ] || fail "not every setup copied: $(ls "$new")"
+  [ -z "$(find "$new" -iname '*.tlc')" ] || fail "cells copied"
+  [ -f "$link" ] || fail "no shortcut on the desktop: $(ls "$(dirname "$link")")"
+  said=$(lnkinfo "$link" | tr -d '\r') || fail "lnkinfo can't read the shortcut"
+  for want in 'Quil7\Quil7.exe' "QUIL Drawing" "$(winpath "$out")\\New"; do
+    echo "$said" | grep -qiF -- "$want" || fail "shortcut lacks \"$want\": $said"
+  done
+  # The same folder again: it exists, and Cancel keeps it as it is.
+  before=$(cat "$new/QUIL7.USF")
+  robot press "System Mode" Clone >/dev/null
+  robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no CLONE dialog again"
+  robot set-text "$cap" 1701 "$(winpath "$out")\\New" >/dev/null
+  robot press "$cap" OK >/dev/null
+  robot_wait 30 wait-dialog "Clone ?" | grep -q "Folder Exists" || fail "no Folder Exists question"
+  robot press "Clone ?" Cancel >/dev/null
+  n=0
+  until [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ]; do
+    [ $n -ge 150 ] && fail "Cancel not taken: $(robot dialogs)"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  [ "$(cat "$new/QUIL7.USF")" = "$before" ] || fail "Cancel replaced the setup"
+  robot press "System Mode" Exit >/dev/null
   editor_close
   ;;
 *)

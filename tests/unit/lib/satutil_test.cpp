@@ -86,6 +86,38 @@ TEST(Path, RunCommandLinesAreBoundedAndQuoted) {
   EXPECT_STREQ(out, "");
 }
 
+// Names are matched without regard to case, part by part; an absolute
+// path's parts are looked up from the root even when the current folder
+// holds an entry of the same name.
+TEST(Path, HostPathsMatchCaseFromTheirOwnFolder) {
+  char tmpl[] = "/tmp/quilhostXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  fs::path base = tmpl;
+  fs::create_directories(base / "Work" / "TMP");
+  fs::create_directories(base / "Sub");
+  std::ofstream(base / "Sub" / "Cell.tlc") << "x";
+  fs::path old = fs::current_path();
+  fs::current_path(base / "Work");
+  std::string stem = base.filename().string();
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {base.string() + "/Sub/Cell.tlc", base.string() + "/Sub/Cell.tlc"},
+      {"/TMP/" + stem + "/sub/CELL.TLC", base.string() + "/Sub/Cell.tlc"},
+      {"Z:\\tmp\\" + stem + "\\SUB\\cell.tlc", base.string() + "/Sub/Cell.tlc"},
+      {base.string() + "/Sub/New.tlc", base.string() + "/Sub/New.tlc"},  // not there yet: as given
+      {"tmp/x", "TMP/x"},  // a relative path starts in the current folder
+  };
+  for (const Case& c : cases) {
+    char out[300];
+    ASSERT_EQ(SatHostPathTo(out, sizeof out, c.in.c_str()), 1) << c.in;
+    EXPECT_EQ(std::string(out), c.out) << c.in;
+  }
+  fs::current_path(old);
+  fs::remove_all(base);
+}
+
 TEST(Lines, GetLineAndClip) {
   char tmpl[] = "/tmp/quillineXXXXXX";
   int fd = mkstemp(tmpl);

@@ -167,8 +167,9 @@ TEST_F(HpglTest, CoordinatesInEveryCommand) {
       SegmentOut(st, kind);
       const char* w = kind == SEG_RECT ? wantEr : want;
       EXPECT_NE(out.find(w), std::string::npos) << "value " << v << " kind " << kind << ": " << out;
-      if (kind != SEG_POLY_POINT)
+      if (kind != SEG_POLY_POINT) {
         EXPECT_NE(out.find("PA-32767,-32767"), std::string::npos) << out;
+      }
     }
   }
 }

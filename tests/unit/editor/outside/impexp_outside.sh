@@ -5,11 +5,14 @@
 # drawing gives the same cells (tlc_same.py), and both top cells, written
 # by our GDSII writer, are XOR-empty in klayout. Once through one TLD file,
 # once through TLC files, and once through TLC files of the old form.
-#   impexp_outside.sh <impexp_run> <gdsout_write> <source folder>
+# Then the GDSII reader's cells of a klayout library, imported from its
+# output folder and written back, are XOR-empty against the library.
+#   impexp_outside.sh <impexp_run> <gdsout_write> <source folder> [<gdsin_read>]
 set -u
 run="$1"
 gdswriter="$2"
 src="$3"
+gdsreader="${4:-}"
 here="$src/tests/unit/converters/outside"
 work="$(mktemp -d /tmp/impexpoutside.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -58,5 +61,28 @@ grep -q '^=H$' old/TOP.tlc || { echo "FAIL: not the old form"; status=1; }
 fresh viaold
 "$run" import old/ viaold/ '*' tlc 2>oldin.msg || { echo "FAIL: old-form import"; cat oldin.msg; exit 1; }
 check old viaold
+# A GDSII library read by the GDSII reader, its cells imported from the
+# reader's output folder into a new drawing and written back by the GDSII
+# writer: XOR-empty against the library.
+if [ -n "$gdsreader" ]; then
+  fixture="$src/tests/fixtures/converters/gdsin"
+  timeout 120 klayout -b -r "$fixture/make_klayout.py" -rd out="$work/lib.gds" >/dev/null || { echo "FAIL: klayout library"; exit 1; }
+  cp "$fixture/Top.ldm" lib.ldm
+  "$gdsreader" lib.gds cbb=Y ctx=Y mlf=Y >gdsin.out 2>&1 || { echo "FAIL: GDSII reader"; cat gdsin.out; exit 1; }
+  out=$(ls -d ./*_files | grep -i "/lib_files") || { echo "FAIL: no output folder of the reader"; exit 1; }
+  # The upper-case file names the programs' own system would find whatever
+  # the case (Linux is not blind to it).
+  for f in "$out"/*.tlc; do
+    u="$out/$(basename "$f" .tlc | tr a-z A-Z).tlc"
+    [ "$f" = "$u" ] || mv "$f" "$u"
+  done
+  fresh viagds
+  "$run" import "$out/" viagds/ '*' tlc 2>gdsimp.msg || { echo "FAIL: import of the reader's cells"; cat gdsimp.msg; status=1; }
+  grep -qi '^TOP$' viagds/QUIL7.CRF || { echo "FAIL: the reader's top cell not listed"; status=1; }
+  "$gdswriter" "$work/viagds/TOP.tlc" ldf="$work/lib.ldm" ctx=Y gfn="$work/viagds.gds" >gdsout.out 2>&1 ||
+    { echo "FAIL: GDSII writer on the imported cells"; cat gdsout.out; status=1; }
+  timeout 120 klayout -b -r "$src/tests/unit/converters/outside/gdsin_xor.py" -rd a="$work/lib.gds" -rd b="$work/viagds.gds" -rd top=TOP ||
+    { echo "FAIL: the reader's cells through Import"; status=1; }
+fi
 [ $status -eq 0 ] && echo PASS
 exit $status

@@ -418,6 +418,85 @@ TEST_F(TlcFile, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(TlcWriteCell("KEEP", "NOTACELL"), 1);
 }
 
+// With keepSame a file that the new one would match but for its header's
+// date and time stays as it is (same file, old stamp); any other difference
+// replaces it, and a cell too big to hold in memory is written all the same.
+TEST_F(TlcFile, KeepSameLeavesFilesDifferingOnlyInTheirStamp) {
+  auto inode = [](const char* path) {
+    struct stat st = {};
+    return stat(path, &st) == 0 ? static_cast<long>(st.st_ino) : -1L;
+  };
+  struct Case {
+    const char* what;
+    int boxes;      // boxes in the store when rewritten (the file has 2)
+    int rank;       // rank when rewritten (the file has 1)
+    int oldForm;    // writeoldtlc when rewritten (the file is new form)
+    const char* tail;  // appended to the file before the rewrite
+    bool kept;
+  } cases[] = {
+      {"only the stamp differs", 2, 1, 0, "", true},
+      {"a box more", 3, 1, 0, "", false},
+      {"another rank", 2, 2, 0, "", false},
+      {"the other record form", 2, 1, 1, "", false},
+      {"a line more in the file", 2, 1, 0, "<B>\n1 0 0 1 1\n</B>\n", false},
+      {"the last newline missing", 2, 1, 0, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    ResetAllStores();
+    SampleLayers();
+    snprintf(TlcWrite.fixedDate, sizeof TlcWrite.fixedDate, "01/02/25");
+    snprintf(TlcWrite.fixedTime, sizeof TlcWrite.fixedTime, "08:00:00");
+    AddBox(1, 0, 0, 10, 10);
+    AddBox(2, 0, 0, 20, 20);
+    int cell = Register("STAMP", 1);
+    ASSERT_EQ(TlcWriteCell("STAMP", "STAMP"), 0);
+    std::string file = ReadFile("STAMP.tlc");
+    if (!c.tail)
+      file.pop_back();
+    else
+      file += c.tail;
+    WriteFile("STAMP.tlc", file);
+    long before = inode("STAMP.tlc");
+    snprintf(TlcWrite.fixedDate, sizeof TlcWrite.fixedDate, "12/10/26");
+    snprintf(TlcWrite.fixedTime, sizeof TlcWrite.fixedTime, "12:00:00");
+    for (int b = 2; b < c.boxes; ++b) AddBox(3, 0, 0, 30, 30);
+    MainSetup.writeoldtlc = c.oldForm;
+    CellTable.cells[cell].rank = c.rank;
+    TlcWrite.keepSame = 1;
+    EXPECT_EQ(TlcWriteCell("STAMP", "STAMP"), 0) << c.what;
+    TlcWrite.keepSame = 0;
+    std::string after = ReadFile("STAMP.tlc");
+    EXPECT_EQ(TlcWrite.keptSame, c.kept ? 1 : 0) << c.what;
+    EXPECT_EQ(inode("STAMP.tlc") == before, c.kept) << c.what;
+    EXPECT_EQ(after == file, c.kept) << c.what;
+    EXPECT_EQ(after.find("12/10/26") != std::string::npos, !c.kept) << c.what;
+    EXPECT_FALSE(FileExists("STAMP.tlc.tmp")) << c.what;
+    // Whatever happened, the file now reads back as the store.
+    StoreReset();
+    ASSERT_EQ(CellObjLoad(cell), 0) << c.what;
+    EXPECT_EQ(Store.boxCount, c.boxes) << c.what;
+  }
+  EXPECT_TRUE(rec->messages.empty());
+
+  // No file yet, and a cell bigger than what is held in memory (about 9 MB
+  // of box records): both written, the big one as without keepSame.
+  ResetAllStores();
+  SampleLayers();
+  snprintf(TlcWrite.fixedDate, sizeof TlcWrite.fixedDate, "12/10/26");
+  snprintf(TlcWrite.fixedTime, sizeof TlcWrite.fixedTime, "12:00:00");
+  for (int b = 0; b < 420000; ++b) AddBox(1 + b % 7, b, 0, b + 1000, 1000);
+  Register("BIG", 1);
+  ASSERT_EQ(TlcWriteCell("PLAIN", "BIG"), 0);
+  TlcWrite.keepSame = 1;
+  EXPECT_EQ(TlcWriteCell("BIG", "BIG"), 0);
+  EXPECT_EQ(TlcWriteCell("BIG", "BIG"), 0);  // over itself: too big to compare, written
+  TlcWrite.keepSame = 0;
+  EXPECT_EQ(TlcWrite.keptSame, 0);
+  std::string big = ReadFile("BIG.tlc");
+  EXPECT_GT(big.size(), 8u << 20);
+  EXPECT_EQ(big, ReadFile("PLAIN.tlc"));
+}
+
 TEST_F(TlcFile, SaveAsScript) {
   int lower = CellFindAdd("LOWER");
   AddBox(7, 1000, 2000, 3500, 4000);
