@@ -3,15 +3,18 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "celltable.h"
+#include "cmdengine.h"
 #include "host.h"
 #include "impexp.h"
 #include "launch.h"
 #include "mainsetup.h"
+#include "namecheck.h"
 #include "pending.h"
 #include "satutil.h"
 #include "shellwin.h"
@@ -426,12 +429,50 @@ INT_PTR CALLBACK OrganizeProc(HWND h, UINT msg, WPARAM w, LPARAM) {
   return FALSE;
 }
 
+INT_PTR CALLBACK ShowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  char* name = reinterpret_cast<char*>(GetWindowLongPtrA(h, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(h, DWLP_USER, l);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(w)) {
+        case 2009:
+          CellPick(h, 1019);
+          return TRUE;
+        case IDOK:
+          ItemText(h, 1019, name, 64);
+          EndDialog(h, 1);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(h, 0);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
+// Show: the cells placed in one cell, browsed in SHOWLIST. The store is the
+// list's to load cells into; the editor's cell is loaded again when System
+// Mode closes.
+int SysShow() {
+  char name[64] = "";
+  if (DialogBoxParamA(Sw.inst, "SHOW", SysW.sys, ShowProc, reinterpret_cast<LPARAM>(name)) != 1) return 0;
+  if (!name[0] || CellNameCheck(name, 0) != 0 || !CmdShell.showList) return 0;
+  for (char* p = name; *p; ++p) *p = (char)toupper((unsigned char)*p);
+  CmdShell.showList(name);
+  return 1;
+}
+
 int Operation(int id) {
   NameIn in = {};
   switch (id) {
     case 208:
       if (DialogBoxParamA(Sw.inst, "ORGANIZE", SysW.sys, OrganizeProc, 0) != 1) return 0;
       return SysOrganize(MainSetup.alphasort);
+    case 202:
+      return SysShow();
     case 203:
       in.caption = "Remove";
       return NameAsk(&in) ? SysRemove(in.first) : 0;
@@ -551,10 +592,6 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
       SetDlgItemTextA(h, 1001, "");
       if (id >= 302) {
         Launch(id);
-        return TRUE;
-      }
-      if (id == 202) {
-        ErrorShow("Show is not available in this Edition");
         return TRUE;
       }
       SysW.ran = 1;
