@@ -34,32 +34,10 @@ namespace {
 const int32_t kOwnerMask = 0x0FFFFFFF;
 const int64_t kLimit = CMD_COORD_LIMIT;
 
-int InRange(int64_t v) { return v >= -kLimit && v <= kLimit; }
 int IsText(int32_t flags) { return ((uint32_t)flags & TEXT_BIT) != 0; }
 int OrientOf(int32_t word) { return (int)(((uint32_t)word >> ORIENT_SHIFT) & ORIENT_MASK); }
 int32_t OrientSet(int32_t word, int o) {
   return (int32_t)(((uint32_t)word & ~((uint32_t)ORIENT_MASK << ORIENT_SHIFT)) | ((uint32_t)o << ORIENT_SHIFT));
-}
-
-void Pane602(const char* text) {
-  if (CmdShell.pane) CmdShell.pane(602, text);
-}
-
-void Progress(const char* text, long done, long total) {
-  if (CmdShell.progress) CmdShell.progress(text, done, total);
-}
-
-// Esc polled every so many records.
-int EscStop(CmdEngineState& st, long n) {
-  if (st.abort) return 1;
-  if ((n & 1023) != 0 || !CmdShell.escPoll) return 0;
-  if (CmdShell.escPoll()) st.abort = 1;
-  return st.abort;
-}
-
-void RedrawAll() {
-  RedrawRequest(0);
-  RedrawRequest(1);
 }
 
 // The counts of the store, to roll a part-way change back.
@@ -141,7 +119,7 @@ int CellRecordsPlace(const CellRecords& c, int o, int32_t x, int32_t y) {
     OrientPoint(o, px, py, ox, oy);
     *ox += x;
     *oy += y;
-    return InRange(*ox) && InRange(*oy);
+    return CmdInRange(*ox) && CmdInRange(*oy);
   };
   // Everything is checked before anything is written.
   int64_t a, b;
@@ -283,7 +261,7 @@ void SmashCore(CmdEngineState& st, const SmashAnswers& a, SmashReport* r) {
     }
   }
   if (a.polyToBox) {
-    Pane602("Smashing Poly to Boxes ... Please Wait");
+    CmdPane602("Smashing Poly to Boxes ... Please Wait");
     for (int32_t p = Store.pathCount; p >= 1; --p) {
       int32_t k[4];
       if (!RectanglePolygon(p, k)) continue;
@@ -295,7 +273,7 @@ void SmashCore(CmdEngineState& st, const SmashAnswers& a, SmashReport* r) {
       ++r->boxes;
     }
   } else {
-    Pane602("Smashing Boxes to Poly ... Please Wait");
+    CmdPane602("Smashing Boxes to Poly ... Please Wait");
     for (int32_t b = Store.boxCount; b >= 1; --b) {
       const int32_t* q = StoreBoxRec(b);
       if ((q[0] & BOX_SEL_ALL) != BOX_SEL_ALL) continue;
@@ -321,7 +299,7 @@ void SmashCore(CmdEngineState& st, const SmashAnswers& a, SmashReport* r) {
   int told = 0;
   for (int32_t i = Store.instCount[0]; i >= 1; --i) {
     if (!(StoreCellGet(0, 0, i) & INST_SELECTED)) continue;
-    if (EscStop(st, i)) break;
+    if (CmdEscStop(st, i)) break;
     switch (InstSmash(i)) {
       case 0: ++r->insts; break;
       case 1:
@@ -538,24 +516,24 @@ void SortCore(CmdEngineState& st, SortReport* r) {
   // Objects beyond +-2^29 are counted, not folded back (that would move them).
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
     const int32_t* q = StoreBoxRec(i);
-    if (!InRange(q[1]) || !InRange(q[2]) || !InRange(q[3]) || !InRange(q[4])) ++r->outOfRange;
+    if (!CmdInRange(q[1]) || !CmdInRange(q[2]) || !CmdInRange(q[3]) || !CmdInRange(q[4])) ++r->outOfRange;
   }
   for (int32_t p = 1; p <= Store.pathCount; ++p) {
     int out = 0;
     for (int32_t v = StorePathGet(2, p); v > 0 && v <= Store.vertexCount; v = StoreVertexGet(3, v))
-      if (StoreVertexGet(0, v) > 0 && (!InRange(StoreVertexGet(1, v)) || !InRange(StoreVertexGet(2, v)))) out = 1;
+      if (StoreVertexGet(0, v) > 0 && (!CmdInRange(StoreVertexGet(1, v)) || !CmdInRange(StoreVertexGet(2, v)))) out = 1;
     r->outOfRange += out;
   }
   if (Cell.rank >= 2) {
     for (int32_t i = 1; i <= Store.instCount[0]; ++i)
-      if (!InRange(StoreCellGet(0, 1, i)) || !InRange(StoreCellGet(0, 2, i))) ++r->outOfRange;
+      if (!CmdInRange(StoreCellGet(0, 1, i)) || !CmdInRange(StoreCellGet(0, 2, i))) ++r->outOfRange;
     CellInstSort();
   }
   int32_t ext[4];
   StoreExtentCalc(ext);
   int64_t tw = ext[2] / 4 - ext[0] / 4, th = ext[3] / 4 - ext[1] / 4;
-  Progress("Sorting Objects ...", 0, 16);
-  if (EscStop(st, 0)) {
+  CmdProgress("Sorting Objects ...", 0, 16);
+  if (CmdEscStop(st, 0)) {
     r->stopped = 1;
     return;
   }
@@ -575,7 +553,7 @@ void SortCore(CmdEngineState& st, SortReport* r) {
     for (int32_t i = 0; i < n; ++i)
       memcpy(StoreBoxRec(i + 1), &recs[(size_t)key[i].second * BOX_FIELDS], sizeof(int32_t) * BOX_FIELDS);
   }
-  if (EscStop(st, 0)) {
+  if (CmdEscStop(st, 0)) {
     r->stopped = 1;
     return;
   }
@@ -605,7 +583,7 @@ void SortCore(CmdEngineState& st, SortReport* r) {
       }
     }
   }
-  Progress("Sorting Objects ...", 16, 16);
+  CmdProgress("Sorting Objects ...", 16, 16);
 }
 
 // --- Udup ---------------------------------------------------------------------------
@@ -644,7 +622,7 @@ struct BoxKeyHash {
 
 void UdupAll(CmdEngineState& st, UdupReport* r) {
   SelClearAll();
-  Progress("Unduping ...", 0, 4);
+  CmdProgress("Unduping ...", 0, 4);
   // 1. Boxes without area, repeated vertices, instances the rank forbids.
   {
     int32_t to = 0;
@@ -691,9 +669,9 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
     Store.instCount[0] = to;
   }
   VertexSweep(0);
-  if (EscStop(st, 0)) return (void)(r->stopped = 1);
+  if (CmdEscStop(st, 0)) return (void)(r->stopped = 1);
   // 2. Boxes: the last of equal ones stays.
-  Progress("Unduping ...", 1, 4);
+  CmdProgress("Unduping ...", 1, 4);
   {
     int32_t n = Store.boxCount;
     // The boxes side by side, and an open-addressed table of their numbers:
@@ -719,7 +697,7 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
           break;
         }
       }
-      if (EscStop(st, i)) break;
+      if (CmdEscStop(st, i)) break;
     }
     int32_t to = 0;
     for (int32_t i = 1; i <= n; ++i) {
@@ -733,7 +711,7 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
   }
   if (st.abort) return (void)(r->stopped = 1);
   // 3. Paths and texts: equal flags, width and vertex list.
-  Progress("Unduping ...", 2, 4);
+  CmdProgress("Unduping ...", 2, 4);
   {
     int32_t n = Store.pathCount;
     std::vector<char> drop((size_t)n + 1, 0);
@@ -749,7 +727,7 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
         key.push_back(StoreVertexGet(2, v));
       }
       if (!seen.insert(key).second) drop[p] = 1;
-      if (EscStop(st, p)) break;
+      if (CmdEscStop(st, p)) break;
     }
     int32_t to = 0;
     for (int32_t p = 1; p <= n; ++p) {
@@ -764,7 +742,7 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
   }
   if (st.abort) return (void)(r->stopped = 1);
   // 4. Instances: equal word, x and y.
-  Progress("Unduping ...", 3, 4);
+  CmdProgress("Unduping ...", 3, 4);
   {
     int32_t n = Store.instCount[0];
     std::vector<char> drop((size_t)n + 1, 0);
@@ -785,7 +763,7 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
     }
     Store.instCount[0] = to;
   }
-  Pane602("Unduping Done !");
+  CmdPane602("Unduping Done !");
 }
 
 // --- handlers -----------------------------------------------------------------------
@@ -874,7 +852,7 @@ void HandlerSmsh(CmdEngineState& st) {
     if (CmdShell.pane) CmdShell.pane(602, msg);
   }
   ViewUpdate();
-  RedrawAll();
+  CmdRedrawAll();
   OneShotEnd(st);
 }
 
@@ -899,7 +877,7 @@ void HandlerCcel(CmdEngineState& st) {
   UndoSave(st, 4);
   CcelCore(name);
   ViewUpdate();
-  RedrawAll();
+  CmdRedrawAll();
   OneShotEnd(st);
 }
 
@@ -992,7 +970,7 @@ void HandlerShow(CmdEngineState& st) {
   }
   Store.heldCell = 0;
   SwapIn();
-  RedrawAll();
+  CmdRedrawAll();
   OneShotEnd(st);
 }
 
@@ -1007,7 +985,7 @@ void HandlerSort(CmdEngineState& st) {
     snprintf(msg, sizeof msg, "%ld Object(s) lie Out of Range ... they were Sorted but Not Moved", r.outOfRange);
     HostWarning(msg);
   }
-  RedrawAll();
+  CmdRedrawAll();
   OneShotEnd(st);
 }
 
@@ -1016,6 +994,6 @@ void HandlerUdup(CmdEngineState& st) {
   UndoSave(st, 4, 1);
   UdupReport r;
   UdupAll(st, &r);
-  RedrawAll();
+  CmdRedrawAll();
   OneShotEnd(st);
 }

@@ -30,6 +30,28 @@ void RedrawRequest(int kind) {
   if (CmdShell.redraw) CmdShell.redraw(kind);
 }
 
+void CmdRedrawAll() {
+  RedrawRequest(0);
+  RedrawRequest(1);
+}
+
+int CmdInRange(int64_t v) { return v >= -CMD_COORD_LIMIT && v <= CMD_COORD_LIMIT; }
+
+void CmdPane602(const char* text) {
+  if (CmdShell.pane) CmdShell.pane(602, text);
+}
+
+void CmdProgress(const char* text, long done, long total) {
+  if (CmdShell.progress) CmdShell.progress(text, done, total);
+}
+
+int CmdEscStop(CmdEngineState& st, long n) {
+  if (st.abort) return 1;
+  if ((n & 1023) != 0 || !CmdShell.escPoll) return 0;
+  if (CmdShell.escPoll()) st.abort = 1;
+  return st.abort;
+}
+
 static void Post(CmdEngineState& st, int what) {
   if (CmdShell.post) {
     CmdShell.post(what);

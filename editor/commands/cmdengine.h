@@ -212,6 +212,14 @@ int CmdGuardVisible(CmdEngineState& st);
 int CmdGuardCells(CmdEngineState& st);
 void ScriptAbort(CmdEngineState& st);
 void RedrawRequest(int kind);
+// What the edit passes share: both views redrawn; a coordinate within the
+// drawing's range; pane 602 and the progress through the shell; Esc polled
+// once every 1024 records (the poll asks the window system).
+void CmdRedrawAll();
+int CmdInRange(int64_t v);
+void CmdPane602(const char* text);
+void CmdProgress(const char* text, long done, long total);
+int CmdEscStop(CmdEngineState& st, long n);
 void CmdStateSave(CmdEngineState& st);
 void CmdStateRestore(CmdEngineState& st);
 

@@ -28,11 +28,6 @@ void OneShotEnd(CmdEngineState& st) {
   CmdDone(st, st.mode);
 }
 
-void RedrawAll() {
-  RedrawRequest(0);
-  RedrawRequest(1);
-}
-
 }  // namespace
 
 long InfoReport() {
@@ -110,7 +105,7 @@ void HandlerFont(CmdEngineState& st) {
   }
   snprintf(MainSetup.tffname, sizeof MainSetup.tffname, "%s", name);
   TffRead();
-  RedrawAll();
+  CmdRedrawAll();
   OneShotEnd(st);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cmddlgrule.h"
 #include "cmdengine.h"
 #include "cmdtable.h"
 #include "host.h"
@@ -170,7 +171,7 @@ double PolygonScanArea(const int32_t* xs, const int32_t* ys, int np, CmdEngineSt
 
 int ResAuto(CmdEngineState& st, int row) {
   (void)st;
-  row = std::max(1, std::min((int)RES_MAX, row));
+  row = ResRowStep(row, 0);
   const SheetRes& r = MainSetup.res[row - 1];
   double s = Scale();
   Measuring.total = 0;
@@ -295,8 +296,6 @@ void CapManual(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double ca, double
 
 namespace {
 
-int RowOf(int32_t n) { return std::max(1, std::min((int)RES_MAX, (int)n)); }
-
 // The two-point steps of the manual part; 1 at the second point.
 int PairSteps(CmdEngineState& st, const char* pt1, const char* pt2) {
   if (st.abort && View.step > 0) {
@@ -339,11 +338,11 @@ void HandlerRes(CmdEngineState& st) {
         CmdNotAvailable(st, st.current);
         return 0;
       }
-      int row = RowOf(MainSetup.nrset);
+      int row = ResRowCurrent();
       double manual = MainSetup.rval;
       int r = CmdShell.resDialog(&row, &manual);
       if (r == 0) return 0;
-      MainSetup.nrset = RowOf(row);
+      MainSetup.nrset = ResRowStep(row, 0);
       MainSetup.rval = manual;
       Measuring.manualR = manual;
       Measuring.autoDone = 1;

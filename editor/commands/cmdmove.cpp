@@ -34,28 +34,6 @@ int IsText(int32_t flags) { return ((uint32_t)flags & TEXT_BIT) != 0; }
 int Positive(int32_t word) { return word > 0; }
 int VertexSelected(int32_t word) { return word > 0 && (word & VERTEX_SELECTED) != 0; }
 int LayerActive(int32_t flags) { return LyrActiveLayerTest(flags & FLAG_LAYER_MASK); }
-int InRange(int64_t v) { return v >= -kLimit && v <= kLimit; }
-
-void Pane602(const char* text) {
-  if (CmdShell.pane) CmdShell.pane(602, text);
-}
-
-void Progress(const char* text, long done, long total) {
-  if (CmdShell.progress) CmdShell.progress(text, done, total);
-}
-
-// Esc polled every so many records: the poll asks the window system.
-int EscStop(CmdEngineState& st, long n) {
-  if (st.abort) return 1;
-  if ((n & 1023) != 0 || !CmdShell.escPoll) return 0;
-  if (CmdShell.escPoll()) st.abort = 1;
-  return st.abort;
-}
-
-void RedrawAll() {
-  RedrawRequest(0);
-  RedrawRequest(1);
-}
 
 // Walks a chain; never longer than the store holds (a damaged chain ends).
 template <class F>
@@ -93,8 +71,8 @@ struct Span {
   int Ok(int64_t d, int64_t n) const {
     if (lo > hi) return 1;
     int64_t far = d * (n - 1);
-    return InRange(lo + std::min<int64_t>(0, far)) && InRange(hi + std::max<int64_t>(0, far)) && InRange(lo) &&
-           InRange(hi);
+    return CmdInRange(lo + std::min<int64_t>(0, far)) && CmdInRange(hi + std::max<int64_t>(0, far)) && CmdInRange(lo) &&
+           CmdInRange(hi);
   }
 };
 
@@ -187,7 +165,7 @@ void VertexSweep(int progress) {
   if (progress && to < nv) {
     char text[64];
     snprintf(text, sizeof text, "Deleting Vertices ... %ld", (long)(nv - to));
-    Progress(text, (long)(nv - to), (long)(nv - to));
+    CmdProgress(text, (long)(nv - to), (long)(nv - to));
   }
   for (int32_t v = 1; v <= nv; ++v) {
     if (!owner[v]) continue;
@@ -353,13 +331,13 @@ int CopySetApply(CmdEngineState& st, const MoveSet& s, int32_t dx, int32_t dy, i
     if (out) out->insts.push_back(c);
   }
   for (int32_t p : s.paths) {
-    if (EscStop(st, ++n)) return 0;
+    if (CmdEscStop(st, ++n)) return 0;
     int32_t c = PathCopy(p, dx, dy, allVertices);
     if (c < 0) return 0;
     if (c > 0 && out) out->paths.push_back(c);
   }
   for (int32_t b : s.boxes) {
-    if (EscStop(st, ++n)) return 0;
+    if (CmdEscStop(st, ++n)) return 0;
     if (StoreBoxLim() != 0) return 0;
     int32_t c = Store.boxCount + 1;
     int32_t* d = StoreBoxRec(c);
@@ -446,13 +424,13 @@ int StepCore(CmdEngineState& st, const StepAnswers& in) {
     for (int col = 2; col <= a.nx; ++col) {
       if (!CopySetApply(st, cur, dx, 0, 0, &next)) return 0;
       std::swap(cur, next);
-      Progress("Stepping ...", ++done, total);
+      CmdProgress("Stepping ...", ++done, total);
     }
     if (row == a.ny) break;
     if (!CopySetApply(st, cur, 0, a.dy, 0, &next)) return 0;
     std::swap(cur, next);
     if (a.sequential && a.nx > 1) MoveSetApply(st, cur, -(a.nx - 1) * a.dx, 0);
-    Progress("Stepping ...", ++done, total);
+    CmdProgress("Stepping ...", ++done, total);
     if (CmdShell.escPoll && CmdShell.escPoll()) st.abort = 1;
     if (st.abort) return 0;
   }
@@ -544,18 +522,18 @@ int WindowMoveCore(CmdEngineState& st, int which, const SelWindow& w, int overla
 }
 
 void DeleteCore(CmdEngineState& st) {
-  Pane602("Deleting ...");
+  CmdPane602("Deleting ...");
   long n = 0;
   if (Cell.rank >= 2 && !st.abort) {
     const int32_t count = Store.instCount[0];
     std::vector<char> drop((size_t)count + 1, 0);
     int any = 0;
     for (int32_t i = count; i >= 1; --i) {
-      if (EscStop(st, ++n)) break;
+      if (CmdEscStop(st, ++n)) break;
       if (StoreCellGet(0, 0, i) & INST_SELECTED) drop[i] = any = 1;
     }
     if (any) {
-      Progress("Deleting Cells ...", count, count);
+      CmdProgress("Deleting Cells ...", count, count);
       int32_t to = 0;
       for (int32_t i = 1; i <= count; ++i) {
         if (drop[i]) continue;
@@ -569,12 +547,12 @@ void DeleteCore(CmdEngineState& st) {
     std::vector<char> drop((size_t)count + 1, 0);
     int any = 0;
     for (int32_t b = count; b >= 1; --b) {
-      if (EscStop(st, ++n)) break;
+      if (CmdEscStop(st, ++n)) break;
       int32_t f = StoreBoxGet(0, b);
       if ((f & BOX_SEL_ALL) == (int32_t)BOX_SEL_ALL && LayerActive(f)) drop[b] = any = 1;
     }
     if (any) {
-      Progress("Deleting Boxes ...", count, count);
+      CmdProgress("Deleting Boxes ...", count, count);
       int32_t to = 0;
       for (int32_t b = 1; b <= count; ++b) {
         if (drop[b]) continue;
@@ -586,7 +564,7 @@ void DeleteCore(CmdEngineState& st) {
   int anyPath = 0;
   if (!st.abort) {
     for (int32_t p = Store.pathCount; p >= 1; --p) {
-      if (EscStop(st, ++n)) break;
+      if (CmdEscStop(st, ++n)) break;
       int32_t* pr = StorePathRec(p);
       if (!(pr[0] & PATH_SELECTED) || !LayerActive(pr[0])) continue;
       anyPath = 1;
@@ -595,7 +573,7 @@ void DeleteCore(CmdEngineState& st) {
       else
         VertexUnlinkSelected(p);
     }
-    if (anyPath) Progress("Deleting Paths ...", Store.pathCount, Store.pathCount);
+    if (anyPath) CmdProgress("Deleting Paths ...", Store.pathCount, Store.pathCount);
   }
   // What the pass took out of chains goes even when Esc stopped it.
   if (anyPath) VertexSweep(1);
@@ -855,7 +833,7 @@ int GuardsBoth(CmdEngineState& st) { return CmdGuardVisible(st) || CmdGuardCells
 
 void HandlerMov(CmdEngineState& st) {
   if (!VectorSteps(st)) return;
-  if (!GuardsBoth(st) && MoveCore(st, st.dx, st.dy)) RedrawAll();
+  if (!GuardsBoth(st) && MoveCore(st, st.dx, st.dy)) CmdRedrawAll();
   CmdDone(st, st.mode);
 }
 
@@ -863,7 +841,7 @@ void HandlerCpy(CmdEngineState& st) {
   if (!VectorSteps(st)) return;
   if (!GuardsBoth(st)) {
     CopyCore(st, st.dx, st.dy, Ctrl());
-    RedrawAll();
+    CmdRedrawAll();
   }
   CmdDone(st, st.mode);
 }
@@ -910,7 +888,7 @@ void HandlerWmov(CmdEngineState& st) {
     w.x2 = std::max(View.slot[1].x, View.slot[2].x);
     w.y1 = std::min(View.slot[1].y, View.slot[2].y);
     w.y2 = std::max(View.slot[1].y, View.slot[2].y);
-    if (WindowMoveCore(st, which, w, st.doubleClick, st.dx, st.dy)) RedrawAll();
+    if (WindowMoveCore(st, which, w, st.doubleClick, st.dx, st.dy)) CmdRedrawAll();
   }
   st.doubleClick = 0;
   CmdDone(st, st.mode);
@@ -966,7 +944,7 @@ void HandlerStep(CmdEngineState& st) {
   CmdMove.stepLast = a;
   if (!GuardsBoth(st)) {
     StepCore(st, a);
-    RedrawAll();
+    CmdRedrawAll();
   }
   OneShotEnd(st);
 }
@@ -976,26 +954,26 @@ void HandlerDel(CmdEngineState& st) {
   if (!GuardsBoth(st)) {
     UndoSave(st, 4, 1);
     DeleteCore(st);
-    RedrawAll();
+    CmdRedrawAll();
   }
   OneShotEnd(st);
 }
 
 void HandlerCut(CmdEngineState& st) {
   if (View.step != 0) return;
-  if (!CmdGuardVisible(st) && CutCore(st)) RedrawAll();
+  if (!CmdGuardVisible(st) && CutCore(st)) CmdRedrawAll();
   OneShotEnd(st);
 }
 
 void HandlerJoin(CmdEngineState& st) {
   if (View.step != 0) return;
-  if (!CmdGuardVisible(st) && JoinCore(st)) RedrawAll();
+  if (!CmdGuardVisible(st) && JoinCore(st)) CmdRedrawAll();
   OneShotEnd(st);
 }
 
 void HandlerVstp(CmdEngineState& st) {
   if (View.step != 0) return;
-  if (!CmdGuardVisible(st) && VertexStepCore(Ctrl())) RedrawAll();
+  if (!CmdGuardVisible(st) && VertexStepCore(Ctrl())) CmdRedrawAll();
   OneShotEnd(st);
 }
 
@@ -1003,9 +981,9 @@ void HandlerPrev(CmdEngineState& st) {
   if (View.step != 0) return;
   if (!CmdGuardVisible(st)) {
     UndoSave(st, 4);
-    Pane602("Reversing ...");
+    CmdPane602("Reversing ...");
     PathsReverseCore();
-    RedrawAll();
+    CmdRedrawAll();
   }
   OneShotEnd(st);
 }
@@ -1022,6 +1000,6 @@ void HandlerOrig(CmdEngineState& st) {
     return;
   }
   if (View.step != 1) return;
-  if (OrigCore(st, View.slot[1].x, View.slot[1].y)) RedrawAll();
+  if (OrigCore(st, View.slot[1].x, View.slot[1].y)) CmdRedrawAll();
   OneShotEnd(st);
 }

@@ -35,7 +35,6 @@ const double kPi = 3.14159265358979323846;
 // With whole-degree angles copy j and copy j + 360 coincide.
 const int kStepsMax = 360;
 
-int InRange(int64_t v) { return v >= -kLimit && v <= kLimit; }
 int IsText(int32_t flags) { return ((uint32_t)flags & TEXT_BIT) != 0; }
 
 // Nearest integer, halves away from zero; 0 with ok cleared for a value
@@ -46,11 +45,6 @@ int64_t Round64(double v, int* ok) {
     return 0;
   }
   return (int64_t)std::llround(v);
-}
-
-void RedrawAll() {
-  RedrawRequest(0);
-  RedrawRequest(1);
 }
 
 // The vertices of a chain in order; a damaged chain ends where it leaves
@@ -94,7 +88,7 @@ struct PointMap {
 };
 
 int MapInRange(const PointMap& f, int64_t x, int64_t y, int64_t* ox, int64_t* oy) {
-  return f.Map(x, y, ox, oy) && InRange(*ox) && InRange(*oy);
+  return f.Map(x, y, ox, oy) && CmdInRange(*ox) && CmdInRange(*oy);
 }
 
 // Quarter turn about (cx, cy).
@@ -499,7 +493,7 @@ int ResizeCore(CmdEngineState& st, double mult, XformResult* out) {
   auto scaled = [&](int64_t v, int64_t centre, int64_t* o) {
     int ok = 1;
     *o = centre + Round64((double)(v - centre) * m, &ok);
-    return ok && InRange(*o);
+    return ok && CmdInRange(*o);
   };
   for (int32_t b = 1; b <= Store.boxCount; ++b) {
     if (!BoxAny(b)) continue;
@@ -586,7 +580,7 @@ int PolygonOversize(const std::vector<int32_t>& c, int64_t a, int* range) {
     int ok = 1;
     nx[i] = x[i] + Round64((double)a * k * std::cos(t), &ok);
     ny[i] = y[i] + Round64((double)a * k * std::sin(t), &ok);
-    if (!ok || !InRange(nx[i]) || !InRange(ny[i])) {
+    if (!ok || !CmdInRange(nx[i]) || !CmdInRange(ny[i])) {
       *range = 1;
       return 0;
     }
@@ -625,7 +619,7 @@ int OversizeCore(CmdEngineState& st, int32_t a, XformResult* out) {
     if (f & BOX_SEL_RIGHT) r += a;
     if (f & BOX_SEL_BOTTOM) bo -= a;
     if (f & BOX_SEL_TOP) t += a;
-    if (!InRange(l) || !InRange(r) || !InRange(bo) || !InRange(t)) {
+    if (!CmdInRange(l) || !CmdInRange(r) || !CmdInRange(bo) || !CmdInRange(t)) {
       ++res.left;
       continue;
     }
@@ -689,7 +683,7 @@ int SnapCore(CmdEngineState& st, int32_t g, XformResult* out) {
       if (!InstSelected(i)) continue;
       int32_t* c = StoreCellRec(0, i);
       int64_t x = snap(c[1]), y = snap(c[2]);
-      if (!InRange(x) || !InRange(y)) {
+      if (!CmdInRange(x) || !CmdInRange(y)) {
         ++res.left;
         continue;
       }
@@ -706,7 +700,7 @@ int SnapCore(CmdEngineState& st, int32_t g, XformResult* out) {
     if (f & BOX_SEL_BOTTOM) n[1] = snap(q[2]);
     if (f & BOX_SEL_RIGHT) n[2] = snap(q[3]);
     if (f & BOX_SEL_TOP) n[3] = snap(q[4]);
-    if (!InRange(n[0]) || !InRange(n[1]) || !InRange(n[2]) || !InRange(n[3])) {
+    if (!CmdInRange(n[0]) || !CmdInRange(n[1]) || !CmdInRange(n[2]) || !CmdInRange(n[3])) {
       ++res.left;
       continue;
     }
@@ -722,7 +716,7 @@ int SnapCore(CmdEngineState& st, int32_t g, XformResult* out) {
     int ok = 1;
     for (int32_t v : c) {
       const int32_t* vr = StoreVertexRec(v);
-      if (vr[0] > 0 && (vr[0] & VERTEX_SELECTED) && (!InRange(snap(vr[1])) || !InRange(snap(vr[2])))) ok = 0;
+      if (vr[0] > 0 && (vr[0] & VERTEX_SELECTED) && (!CmdInRange(snap(vr[1])) || !CmdInRange(snap(vr[2])))) ok = 0;
     }
     if (!ok) {
       ++res.left;
@@ -804,7 +798,7 @@ int PathWidthCore(CmdEngineState& st, int32_t width, int mark, XformResult* out,
           ++ends;
           continue;
         }
-        if (!InRange(ex[e]) || !InRange(ey[e])) {
+        if (!CmdInRange(ex[e]) || !CmdInRange(ey[e])) {
           ++res.left;
           continue;
         }
@@ -894,7 +888,7 @@ void HandlerRot(CmdEngineState& st) {
     }
     MainSetup.rotangle = angle;
   }
-  if (RotCore(st, View.slot[1].x, View.slot[1].y, angle, steps, textOnly, nullptr)) RedrawAll();
+  if (RotCore(st, View.slot[1].x, View.slot[1].y, angle, steps, textOnly, nullptr)) CmdRedrawAll();
   CmdDone(st, st.mode);
 }
 
@@ -948,7 +942,7 @@ void HandlerFlp(CmdEngineState& st) {
     }
     CmdXform.flipTextMode = textOnly ? 1 : 0;
   }
-  if (FlipCore(st, x1, y1, x2, y2, textOnly, nullptr)) RedrawAll();
+  if (FlipCore(st, x1, y1, x2, y2, textOnly, nullptr)) CmdRedrawAll();
   CmdDone(st, st.mode);
 }
 
@@ -990,7 +984,7 @@ void HandlerResz(CmdEngineState& st) {
   double v;
   if (!CmdGuardVisible(st) && ValueTake(st, 0, MainSetup.reszmult, DLG_DIGITS_VALUE, &v)) {
     if (!LineArgsGiven(st)) MainSetup.reszmult = v;
-    if (ResizeCore(st, v, nullptr)) RedrawAll();
+    if (ResizeCore(st, v, nullptr)) CmdRedrawAll();
   }
   OneShotEnd(st);
 }
@@ -1001,7 +995,7 @@ void HandlerOvsz(CmdEngineState& st) {
   if (!CmdGuardVisible(st) && ValueTake(st, 1, MainSetup.ovszdist, DLG_DIGITS_LENGTH, &v)) {
     if (!LineArgsGiven(st)) MainSetup.ovszdist = v;
     int32_t a = RoundClamp(v * MainSetup.scale);
-    if (OversizeCore(st, a, nullptr)) RedrawAll();
+    if (OversizeCore(st, a, nullptr)) CmdRedrawAll();
   }
   OneShotEnd(st);
 }
@@ -1015,7 +1009,7 @@ void HandlerSnap(CmdEngineState& st) {
       LineRefuse(st, "Snap Distance is Out of Range");
     } else {
       if (!LineArgsGiven(st)) CmdXform.snapLast = v;
-      if (SnapCore(st, g, nullptr)) RedrawAll();
+      if (SnapCore(st, g, nullptr)) CmdRedrawAll();
     }
   }
   OneShotEnd(st);
@@ -1047,7 +1041,7 @@ void HandlerCsiz(CmdEngineState& st) {
   }
   s = TextSizeRound(s);
   MainSetup.csize = s;
-  if (TextSizeCore(st, s, nullptr)) RedrawAll();
+  if (TextSizeCore(st, s, nullptr)) CmdRedrawAll();
   OneShotEnd(st);
 }
 
@@ -1086,6 +1080,6 @@ void HandlerCwth(CmdEngineState& st) {
     return;
   }
   if (!mark) MainSetup.cwidth = width;
-  if (PathWidthCore(st, width, mark, nullptr)) RedrawAll();
+  if (PathWidthCore(st, width, mark, nullptr)) CmdRedrawAll();
   OneShotEnd(st);
 }

@@ -77,7 +77,9 @@ TEST_F(Cloning, NewAndExistingFolders) {
     EXPECT_EQ(ReadFile("Clone/QUIL7.USF"), c.mainCopied ? kCloned : "old=1\n");
     EXPECT_EQ(Exists("Clone/QuilCkt.usf"), c.cktCopied);
     EXPECT_EQ(Exists("Clone/QUIL7.CRF"), c.listAfter != nullptr);
-    if (c.listAfter) EXPECT_EQ(ReadFile("Clone/QUIL7.CRF"), c.listAfter);
+    if (c.listAfter) {
+      EXPECT_EQ(ReadFile("Clone/QUIL7.CRF"), c.listAfter);
+    }
     EXPECT_FALSE(Exists("Clone/TOP.tlc"));  // cells are never copied
     EXPECT_EQ(Shortcuts(), c.result == 1 ? std::vector<std::string>{"My Chip|Clone"} : std::vector<std::string>{});
     // The running drawing keeps its own flag.
