@@ -13,6 +13,7 @@
 #include "clone.h"
 #include "host.h"
 #include "satutil.h"
+#include "shelllink.h"
 #include "shellwin.h"
 
 namespace {
@@ -83,89 +84,21 @@ INT_PTR CALLBACK CloneDlgProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return FALSE;
 }
 
-struct KeyHolder {
-  HKEY k = nullptr;
-  ~KeyHolder() {
-    if (k) RegCloseKey(k);
-  }
-};
-
-// The sub-key of key named name in any case (found by enumeration), opened
-// for reading.
-HKEY OpenByName(HKEY key, const char* name) {
-  char found[129];
-  for (DWORD i = 0;; ++i) {
-    LONG r = RegEnumKeyA(key, i, found, sizeof found);
-    if (r == ERROR_NO_MORE_ITEMS) return nullptr;
-    if (r == ERROR_MORE_DATA) continue;
-    if (r != ERROR_SUCCESS) return nullptr;
-    if (SatStricmp(found, name) != 0) continue;
-    HKEY sub = nullptr;
-    return RegOpenKeyExA(key, found, 0, KEY_READ, &sub) == ERROR_SUCCESS ? sub : nullptr;
-  }
-}
-
 }  // namespace
 
 // A value of the current user's Shell Folders key: 1 with the text.
 int ShellFolderGet(const char* valueName, char* out, size_t size) {
-  static const char* const kPath[] = {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "Shell Folders"};
-  out[0] = 0;
-  KeyHolder keys[6];
-  HKEY key = HKEY_CURRENT_USER;
-  for (int i = 0; i < 6; ++i) {
-    keys[i].k = OpenByName(key, kPath[i]);
-    if (!keys[i].k) return 0;
-    key = keys[i].k;
-  }
-  char name[129];
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof name;
-    LONG r = RegEnumValueA(key, i, name, &n, nullptr, nullptr, nullptr, nullptr);
-    if (r == ERROR_NO_MORE_ITEMS) return 0;
-    if (r == ERROR_MORE_DATA) continue;
-    if (r != ERROR_SUCCESS) return 0;
-    if (SatStricmp(name, valueName) != 0) continue;
-    char data[MAX_PATH + 1];
-    DWORD type = 0, len = MAX_PATH;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &len) != ERROR_SUCCESS) return 0;
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return 0;
-    data[len < MAX_PATH ? len : MAX_PATH] = 0;
-    return data[0] && SatFormat(out, size, "%s", data);
-  }
+  return ShellFolderRead(valueName, out, size, MAX_PATH);
 }
 
 // The shortcut file link to target, with description and working folder:
 // the COM result (each failure said).
 long ShellLinkSave(const char* target, const char* link, const char* description, const char* workDir) {
-  HRESULT hr = CoInitialize(nullptr);
-  if (FAILED(hr)) {
-    WarningShow("Failed to Initialize COM System");
-    return static_cast<long>(hr);
-  }
-  IShellLinkA* sl = nullptr;
-  hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, reinterpret_cast<void**>(&sl));
-  if (FAILED(hr)) {
-    WarningShow("Failed at Create Instance");
-    CoUninitialize();
-    return static_cast<long>(hr);
-  }
-  sl->SetPath(target);
-  sl->SetDescription(description);
-  sl->SetWorkingDirectory(workDir);
-  IPersistFile* pf = nullptr;
-  hr = sl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf));
-  if (FAILED(hr)) {
-    WarningShow("Failed at Query Interface");
-  } else {
-    WCHAR wide[MAX_PATH];
-    hr = MultiByteToWideChar(CP_ACP, 0, link, -1, wide, MAX_PATH) ? pf->Save(wide, TRUE) : E_FAIL;
-    if (FAILED(hr)) WarningShow("Failed at Save Shortcut");
-    pf->Release();
-  }
-  sl->Release();
-  CoUninitialize();
-  return static_cast<long>(hr);
+  return ShellLinkWrite(target, link, description, workDir, [](int step) {
+    static const char* const kSaid[] = {"Failed to Initialize COM System", "Failed at Create Instance",
+                                        "Failed at Query Interface", "Failed at Save Shortcut"};
+    WarningShow(kSaid[step]);
+  });
 }
 
 // "<desktop>\<title>.lnk" starting the installed editor in folder.

@@ -9,35 +9,12 @@
 #include <cstring>
 
 #include "satutil.h"
+#include "shelllink.h"
 #include "setup.h"
 
 namespace {
 
 const char kCaption[] = "QUIL Installer";
-
-// Opens the sub-key of key whose name equals name in any case; the names
-// are found by enumeration, as the keys' own spelling may differ.
-HKEY OpenByName(HKEY key, const char* name) {
-  char found[129];
-  for (DWORD i = 0;; ++i) {
-    LONG r = RegEnumKeyA(key, i, found, sizeof found);
-    if (r == ERROR_NO_MORE_ITEMS) return nullptr;
-    if (r == ERROR_MORE_DATA) continue;  // longer than any name asked for
-    if (r != ERROR_SUCCESS) return nullptr;
-    if (SatStricmp(found, name) == 0) {
-      HKEY sub;
-      if (RegOpenKeyExA(key, found, 0, KEY_READ, &sub) != ERROR_SUCCESS) return nullptr;
-      return sub;
-    }
-  }
-}
-
-struct KeyHolder {
-  HKEY k = nullptr;
-  ~KeyHolder() {
-    if (k) RegCloseKey(k);
-  }
-};
 
 // Shows the progress line, pauses, makes the link's folder and the link.
 int MakeLink(const char* shellName, const char* line, const char* folderTail, const char* linkName,
@@ -77,71 +54,15 @@ void Fail(const char* what) {
 
 }  // namespace
 
-int SetupShellFolder(const char* name, char* out, size_t size) {
-  static const char* const kPath[] = {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer",
-                                      "Shell Folders"};
-  if (!out || size == 0) return 0;
-  out[0] = 0;
-  KeyHolder keys[6];
-  HKEY key = HKEY_CURRENT_USER;
-  for (int i = 0; i < 6; ++i) {
-    keys[i].k = OpenByName(key, kPath[i]);
-    if (!keys[i].k) return 0;
-    key = keys[i].k;
-  }
-  char value[260];
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof value;
-    LONG r = RegEnumValueA(key, i, value, &n, nullptr, nullptr, nullptr, nullptr);
-    if (r == ERROR_NO_MORE_ITEMS) return 0;
-    if (r == ERROR_MORE_DATA) continue;
-    if (r != ERROR_SUCCESS) return 0;
-    if (SatStricmp(value, name) != 0) continue;
-    // Up to 128 bytes of data; a longer value counts as missing.
-    char data[129];
-    DWORD type = 0, len = 128;
-    if (RegQueryValueExA(key, value, nullptr, &type, (BYTE*)data, &len) != ERROR_SUCCESS) return 0;
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return 0;
-    data[len < 128 ? len : 128] = 0;
-    if (!data[0] || strlen(data) >= size) return 0;
-    snprintf(out, size, "%s", data);
-    return 1;
-  }
-}
+// Up to 128 bytes of data; a longer value counts as missing.
+int SetupShellFolder(const char* name, char* out, size_t size) { return ShellFolderRead(name, out, size, 128); }
 
 long SetupShortcut(const char* target, const char* link, const char* description, const char* workDir) {
-  HRESULT hr = CoInitialize(nullptr);
-  if (FAILED(hr)) {
-    Fail("Failed to initialize COM system");
-    return (long)hr;
-  }
-  IShellLinkA* sl = nullptr;
-  hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&sl);
-  if (FAILED(hr)) {
-    Fail("Failed at create instance");
-    CoUninitialize();
-    return (long)hr;
-  }
-  sl->SetPath(target);
-  sl->SetDescription(description);
-  sl->SetWorkingDirectory(workDir);
-  IPersistFile* pf = nullptr;
-  hr = sl->QueryInterface(IID_IPersistFile, (void**)&pf);
-  if (FAILED(hr)) {
-    Fail("Failed at query interface");
-  } else {
-    WCHAR wide[260];
-    if (!MultiByteToWideChar(CP_ACP, 0, link, -1, wide, 260)) {
-      hr = E_FAIL;
-    } else {
-      hr = pf->Save(wide, TRUE);
-    }
-    if (FAILED(hr)) Fail("Failed at save shortcut");
-    pf->Release();
-  }
-  sl->Release();
-  CoUninitialize();
-  return (long)hr;
+  return ShellLinkWrite(target, link, description, workDir, [](int step) {
+    static const char* const kSaid[] = {"Failed to initialize COM system", "Failed at create instance",
+                                        "Failed at query interface", "Failed at save shortcut"};
+    Fail(kSaid[step]);
+  });
 }
 
 int SetupStartMenuItem(const char* base) {
