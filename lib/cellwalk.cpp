@@ -9,6 +9,31 @@
 
 namespace {
 
+// Lists each entry (four bounds in bb: left, bottom, right, top) in every
+// cell of a g x g grid from (x0, y0) with cells cw x ch that it covers, as
+// number i + base, in entry order within each grid cell.
+template <typename T>
+void GridFill(const T* bb, int32_t n, int g, int64_t x0, int64_t y0, int64_t cw, int64_t ch, int32_t base,
+              std::vector<int32_t>& start, std::vector<int32_t>& items) {
+  auto col = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - x0) / cw)); };
+  auto row = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - y0) / ch)); };
+  start.assign((size_t)g * g + 1, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    const T* o = &bb[(size_t)i * 4];
+    for (int v = row(o[1]); v <= row(o[3]); ++v)
+      for (int u = col(o[0]); u <= col(o[2]); ++u) start[(size_t)v * g + u + 1]++;
+  }
+  for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  items.assign((size_t)start.back(), 0);
+  std::vector<int32_t> fill(start.begin(), start.end() - 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const T* o = &bb[(size_t)i * 4];
+    for (int v = row(o[1]); v <= row(o[3]); ++v)
+      for (int u = col(o[0]); u <= col(o[2]); ++u) items[(size_t)fill[(size_t)v * g + u]++] = i + base;
+  }
+}
+
+
 const double kPi = 3.14159265358979323846;
 
 bool Stopped(const CellWalk& w) { return w.stopped && w.stopped(w.user); }
@@ -76,22 +101,7 @@ void IndexBuild(CellWalk& w, int cell, CwObjIndex& x) {
   x.y0 = b;
   x.cw = std::max<int64_t>(1, (r - l) / g + 1);
   x.ch = std::max<int64_t>(1, (t - b) / g + 1);
-  auto col = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - x.x0) / x.cw)); };
-  auto row = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - x.y0) / x.ch)); };
-  x.start.assign((size_t)g * g + 1, 0);
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t* o = &bb[(size_t)i * 4];
-    for (int v = row(o[1]); v <= row(o[3]); ++v)
-      for (int u = col(o[0]); u <= col(o[2]); ++u) x.start[(size_t)v * g + u + 1]++;
-  }
-  for (size_t k = 1; k < x.start.size(); ++k) x.start[k] += x.start[k - 1];
-  x.items.assign((size_t)x.start.back(), 0);
-  std::vector<int32_t> fill(x.start.begin(), x.start.end() - 1);
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t* o = &bb[(size_t)i * 4];
-    for (int v = row(o[1]); v <= row(o[3]); ++v)
-      for (int u = col(o[0]); u <= col(o[2]); ++u) x.items[(size_t)fill[(size_t)v * g + u]++] = i;
-  }
+  GridFill(bb.data(), n, g, x.x0, x.y0, x.cw, x.ch, 0, x.start, x.items);
   x.stamp.assign((size_t)n, 0);
   x.epoch = 0;
 }
@@ -220,22 +230,7 @@ void InstIndexBuild(const CwCellSource* s, int level, int32_t n, CwInstIndex& x)
   x.y0 = b;
   x.cw = std::max<int64_t>(1, (r - l) / g + 1);
   x.ch = std::max<int64_t>(1, (t - b) / g + 1);
-  auto col = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - x.x0) / x.cw)); };
-  auto row = [&](int64_t v) { return (int)std::max<int64_t>(0, std::min<int64_t>(g - 1, (v - x.y0) / x.ch)); };
-  x.start.assign((size_t)g * g + 1, 0);
-  for (int32_t i = 0; i < n; ++i) {
-    const int64_t* o = &bb[(size_t)i * 4];
-    for (int v = row(o[1]); v <= row(o[3]); ++v)
-      for (int u = col(o[0]); u <= col(o[2]); ++u) x.start[(size_t)v * g + u + 1]++;
-  }
-  for (size_t k = 1; k < x.start.size(); ++k) x.start[k] += x.start[k - 1];
-  x.items.assign((size_t)x.start.back(), 0);
-  std::vector<int32_t> fill(x.start.begin(), x.start.end() - 1);
-  for (int32_t i = 0; i < n; ++i) {
-    const int64_t* o = &bb[(size_t)i * 4];
-    for (int v = row(o[1]); v <= row(o[3]); ++v)
-      for (int u = col(o[0]); u <= col(o[2]); ++u) x.items[(size_t)fill[(size_t)v * g + u]++] = i + 1;
-  }
+  GridFill(bb.data(), n, g, x.x0, x.y0, x.cw, x.ch, 1, x.start, x.items);
   x.stamp.assign((size_t)n + 1, 0);
 }
 
