@@ -91,6 +91,8 @@ if [ -n "$gdsreader" ]; then
   # new drawing, the result written back by the GDSII writer.
   if [ -n "$flatrun" ]; then
     printf 'scale=1000\nphysunit=um\n' >viagds/QUIL7.USF
+    timeout 120 klayout -b -r "$src/tests/unit/editor/outside/flat_klayout.py" -rd src="$work/lib.gds" \
+      -rd out="$work/lib_" -rd top=TOP -rd names=TOP_FLAT,TOP_SMSH >/dev/null || { echo "FAIL: klayout flatten"; exit 1; }
     for mode in flat smsh; do
       # flt=Y flattens (cells of rank 1 stay placed), flt=N smashes.
       if [ $mode = flat ]; then flt=Y; folder=Flat_files; else flt=N; folder=Smsh_files; fi
@@ -111,9 +113,7 @@ if [ -n "$gdsreader" ]; then
       fi
       "$gdswriter" "$work/via$mode/$name.tlc" ldf="$work/lib.ldm" ctx=Y gfn="$work/via$mode.gds" >$mode.gdsout 2>&1 ||
         { echo "FAIL $mode: GDSII writer on the imported result"; cat $mode.gdsout; status=1; continue; }
-      timeout 120 klayout -b -r "$src/tests/unit/editor/outside/flat_klayout.py" -rd src="$work/lib.gds" \
-        -rd out="$work/lib_$mode.gds" -rd top=TOP -rd name="$name" >/dev/null || { echo "FAIL $mode: klayout flatten"; status=1; continue; }
-      timeout 120 klayout -b -r "$src/tests/unit/converters/outside/gdsin_xor.py" -rd a="$work/lib_$mode.gds" \
+      timeout 120 klayout -b -r "$src/tests/unit/converters/outside/gdsin_xor.py" -rd a="$work/lib_$name.gds" \
         -rd b="$work/via$mode.gds" -rd top="$name" || { echo "FAIL $mode: the flattener's result through Import"; status=1; }
     done
   fi
