@@ -6,13 +6,17 @@
 # by our GDSII writer, are XOR-empty in klayout. Once through one TLD file,
 # once through TLC files, and once through TLC files of the old form.
 # Then the GDSII reader's cells of a klayout library, imported from its
-# output folder and written back, are XOR-empty against the library.
-#   impexp_outside.sh <impexp_run> <gdsout_write> <source folder> [<gdsin_read>]
+# output folder and written back, are XOR-empty against the library; and
+# so are the flattener's results on that drawing (flattened, the leaf cell
+# kept placed, and smashed), imported from its output folder and written
+# back, against the library flattened by klayout.
+#   impexp_outside.sh <impexp_run> <gdsout_write> <source folder> [<gdsin_read> [<flat_run>]]
 set -u
 run="$1"
 gdswriter="$2"
 src="$3"
 gdsreader="${4:-}"
+flatrun="${5:-}"
 here="$src/tests/unit/converters/outside"
 work="$(mktemp -d /tmp/impexpoutside.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -83,6 +87,36 @@ if [ -n "$gdsreader" ]; then
     { echo "FAIL: GDSII writer on the imported cells"; cat gdsout.out; status=1; }
   timeout 120 klayout -b -r "$src/tests/unit/converters/outside/gdsin_xor.py" -rd a="$work/lib.gds" -rd b="$work/viagds.gds" -rd top=TOP ||
     { echo "FAIL: the reader's cells through Import"; status=1; }
+  # The flattener on the imported drawing: its output folder imported into a
+  # new drawing, the result written back by the GDSII writer.
+  if [ -n "$flatrun" ]; then
+    printf 'scale=1000\nphysunit=um\n' >viagds/QUIL7.USF
+    timeout 120 klayout -b -r "$src/tests/unit/editor/outside/flat_klayout.py" -rd src="$work/lib.gds" \
+      -rd out="$work/lib_" -rd top=TOP -rd names=TOP_FLAT,TOP_SMSH >/dev/null || { echo "FAIL: klayout flatten"; exit 1; }
+    for mode in flat smsh; do
+      # flt=Y flattens (cells of rank 1 stay placed), flt=N smashes.
+      if [ $mode = flat ]; then flt=Y; folder=Flat_files; else flt=N; folder=Smsh_files; fi
+      name="TOP_$(echo $mode | tr a-z A-Z)"
+      "$flatrun" viagds mcn=TOP flt=$flt >$mode.out 2>&1 || { echo "FAIL $mode: flattener"; cat $mode.out; status=1; continue; }
+      for f in viagds/$folder/*.tlc; do
+        u="viagds/$folder/$(basename "$f" .tlc | tr a-z A-Z).tlc"
+        [ "$f" = "$u" ] || mv "$f" "$u"
+      done
+      fresh via$mode
+      "$run" import viagds/$folder/ via$mode/ '*' tlc 2>$mode.msg || { echo "FAIL $mode: import of the result"; cat $mode.msg; status=1; }
+      grep -q "^$name$" via$mode/QUIL7.CRF || { echo "FAIL $mode: $name not listed"; status=1; }
+      # Flattening keeps the leaf cell placed; smashing leaves no cell but one.
+      if [ $mode = flat ]; then
+        grep -q '^LEAF$' via$mode/QUIL7.CRF || { echo "FAIL $mode: the leaf cell not kept"; status=1; }
+      else
+        [ "$(head -n1 via$mode/QUIL7.CRF)" = 1 ] || { echo "FAIL $mode: more than the smashed cell"; status=1; }
+      fi
+      "$gdswriter" "$work/via$mode/$name.tlc" ldf="$work/lib.ldm" ctx=Y gfn="$work/via$mode.gds" >$mode.gdsout 2>&1 ||
+        { echo "FAIL $mode: GDSII writer on the imported result"; cat $mode.gdsout; status=1; continue; }
+      timeout 120 klayout -b -r "$src/tests/unit/converters/outside/gdsin_xor.py" -rd a="$work/lib_$name.gds" \
+        -rd b="$work/via$mode.gds" -rd top="$name" || { echo "FAIL $mode: the flattener's result through Import"; status=1; }
+    done
+  fi
 fi
 [ $status -eq 0 ] && echo PASS
 exit $status
