@@ -11,6 +11,7 @@ PKGS=(
   wine wine64 xvfb xauth xdotool imagemagick x11-utils
   klayout ngspice python3-gdspy python3-ezdxf hp2xx sharutils zip unzip netgen-lvs liblnk-utils
   cups ghostscript
+  ccache linux-perf valgrind  # shared rebuilds, profiling of the benchmarks
 )
 
 missing=()
