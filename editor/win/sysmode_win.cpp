@@ -296,14 +296,13 @@ void ProgressBar(long done, long total) { Progress.prev->progress(done, total); 
 int ProgressAbort() { return Progress.prev->abortPoll(); }
 void ProgressPause(int ms) { Progress.prev->pause(ms); }
 
-// Opens the window at a fixed offset inside the main window, headed by the
-// operation ("Importing ..." or "Exporting ...", the caption of its
-// messages, which the window itself does not take so that a message box
-// is never mistaken for it), and takes the status lines until
-// ProgressClose.
+// Opens the window at a fixed offset inside the main window, titled and
+// headed by the operation ("Importing ..." or "Exporting ...", the caption
+// of its messages too), and takes the status lines until ProgressClose.
 void ProgressOpen(const char* title) {
   Progress.dlg = CreateDialogParamA(Sw.inst, "TLCDSP", Sw.main, ProgressProc, 0);
   if (!Progress.dlg) return;
+  SetWindowTextA(Progress.dlg, title);
   SetDlgItemTextA(Progress.dlg, 1600, title);
   POINT at = {40, 40};
   ClientToScreen(Sw.main, &at);

@@ -25,16 +25,21 @@ tld)
     [ "$(robot get-text "Export" 1206 | head -n1 | tr -d '\r')" = "Cellname" ] || fail "label not for TLD"
   robot set-text "Export" 1207 "ALL" >/dev/null
   robot press "Export" OK >/dev/null
-  robot_wait 60 wait-dialog "Exporting ..." | grep -q "Write Complete Drawing?" || fail "no whole-drawing question"
-  # The progress window stands beside the questions, headed by the operation.
-  [ "$(robot get-text "TLC Conversion Progress" 1600)" = "Exporting ..." ] || fail "no progress window"
-  robot press "Exporting ..." Yes >/dev/null
-  said=$(robot_wait 60 wait-dialog "Exporting ...")
+  # The progress window and the questions share the caption "Exporting ...":
+  # the window is the one holding the operation's fields (1600-1602), a
+  # message box one without them.
+  robot_wait 60 -lacks 1600 wait-dialog "Exporting ..." | grep -q "Write Complete Drawing?" ||
+    fail "no whole-drawing question"
+  # The progress window stands beside the questions, titled and headed by
+  # the operation.
+  [ "$(robot -has 1600 get-text "Exporting ..." 1600)" = "Exporting ..." ] || fail "no progress window"
+  robot -lacks 1600 press "Exporting ..." Yes >/dev/null
+  said=$(robot_wait 60 -lacks 1600 wait-dialog "Exporting ...")
   echo "$said" | grep -q "Export is Complete ... $cells Cells" || fail "no completion: $said"
-  [ "$(robot get-text "TLC Conversion Progress" 1602)" = "$cells" ] || fail "files generated not counted"
-  [ "$(robot get-text "TLC Conversion Progress" 1601)" = " ... OK !" ] || fail "progress window not at its end"
-  robot press "Exporting ..." OK >/dev/null
-  dialog_gone "TLC Conversion Progress" 30 || fail "progress window left open"
+  [ "$(robot -has 1600 get-text "Exporting ..." 1602)" = "$cells" ] || fail "files generated not counted"
+  [ "$(robot -has 1600 get-text "Exporting ..." 1601)" = " ... OK !" ] || fail "progress window not at its end"
+  robot -lacks 1600 press "Exporting ..." OK >/dev/null
+  dialog_gone "Exporting ..." 30 || fail "progress window left open: $(robot dialogs)"
   [ -s "$out/ALL.tld" ] || fail "no TLD file"
   grep -q '^<R>' "$out/ALL.tld" || fail "no cell list in the TLD file"
   # Import it back: every cell exists, so the replace box asks; Yes to All
@@ -49,9 +54,11 @@ tld)
   robot press "Converting  ALL" "Yes to All" >/dev/null
   robot_wait 30 wait-dialog "Warning ..." | grep -q "Remaining Drawing Cells will be Replaced" || fail "no confirmation"
   robot press "Warning ..." Yes >/dev/null
-  said=$(robot_wait 60 wait-dialog "Importing ...")
+  said=$(robot_wait 60 -lacks 1600 wait-dialog "Importing ...")
   echo "$said" | grep -q "Import Complete ... $cells Cells + 0 Layers" || fail "no import completion: $said"
-  robot press "Importing ..." OK >/dev/null
+  [ "$(robot -has 1600 get-text "Importing ..." 1600)" = "Importing ..." ] || fail "no import progress window"
+  robot -lacks 1600 press "Importing ..." OK >/dev/null
+  dialog_gone "Importing ..." 30 || fail "import progress window left open: $(robot dialogs)"
   editor_close
   ;;
 system)

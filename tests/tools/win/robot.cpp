@@ -42,6 +42,14 @@
 //   ROBOT front CLASS                    make the window the foreground window
 //   ROBOT clip-save FILE                 save the clipboard's bitmap as a BMP file; prints
 //                                        its width and height
+//   ROBOT list-lines CAPTION ID          print every line of a list box, one a line
+//
+// Options before the action narrow every look-up of a dialog by its caption,
+// for windows that share a caption with the message boxes over them:
+//   -has ID      only dialogs holding a control of that id
+//   -lacks ID    only dialogs without one
+// List lines are read as wide characters and printed as UTF-8, so a list
+// filled with wide text reads whole.
 #include <windows.h>
 
 #include <cstdio>
@@ -53,6 +61,13 @@
 namespace {
 
 const int kDefaultWaitMs = 10000;
+
+// The narrowing options: a dialog must hold (or lack) a control of an id.
+struct Narrow {
+  int has = 0, hasId = 0;
+  int lacks = 0, lacksId = 0;
+};
+Narrow Want;
 
 int WaitMs(int argc, char** argv, int index) {
   return argc > index ? atoi(argv[index]) : kDefaultWaitMs;
@@ -70,6 +85,14 @@ HWND WaitClass(const char* cls, int ms) {
   }
 }
 
+std::string Utf8(const wchar_t* text) {
+  char out[8192];
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+  if (n <= 0) return std::string();
+  out[sizeof out - 1] = '\0';
+  return out;
+}
+
 std::string WindowText(HWND w) {
   char buf[4096];
   // WM_GETTEXT reaches controls of other processes, GetWindowText does not.
@@ -77,6 +100,19 @@ std::string WindowText(HWND w) {
   if (n < 0) n = 0;
   buf[n < (LRESULT)sizeof buf ? n : (LRESULT)sizeof buf - 1] = '\0';
   return buf;
+}
+
+// One line of a list box. Asked for as wide text: the narrow request to a
+// list of another process that holds wide text gives its first letter only.
+int ListLine(HWND list, int index, std::string* out) {
+  wchar_t buf[1024];
+  LRESULT len = SendMessageW(list, LB_GETTEXTLEN, (WPARAM)index, 0);
+  if (len == LB_ERR || len < 0 || len >= (LRESULT)(sizeof buf / sizeof buf[0])) return 0;
+  LRESULT n = SendMessageW(list, LB_GETTEXT, (WPARAM)index, (LPARAM)buf);
+  if (n == LB_ERR || n < 0) return 0;
+  buf[n <= len ? n : len] = L'\0';
+  *out = Utf8(buf);
+  return 1;
 }
 
 std::string StripAmp(const std::string& s) {
@@ -96,7 +132,10 @@ BOOL CALLBACK DialogEnum(HWND w, LPARAM lp) {
   char cls[64];
   GetClassNameA(w, cls, sizeof cls);
   if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
-  if (!s->caption || WindowText(w) == s->caption) s->found.push_back(w);
+  if (s->caption && WindowText(w) != s->caption) return TRUE;
+  if (Want.has && !GetDlgItem(w, Want.hasId)) return TRUE;
+  if (Want.lacks && GetDlgItem(w, Want.lacksId)) return TRUE;
+  s->found.push_back(w);
   return TRUE;
 }
 
@@ -143,6 +182,21 @@ BOOL CALLBACK ButtonEnum(HWND w, LPARAM lp) {
     return FALSE;
   }
   return TRUE;
+}
+
+// The button of that text ('&' ignored) in the first dialog of the caption
+// that has one (a message box can share its dialog's caption); *dialog
+// becomes the dialog that holds it.
+HWND DialogButton(const char* caption, const char* text, HWND* dialog) {
+  for (HWND d : Dialogs(caption)) {
+    ButtonSearch s{StripAmp(text), nullptr};
+    EnumChildWindows(d, ButtonEnum, reinterpret_cast<LPARAM>(&s));
+    if (s.found) {
+      *dialog = d;
+      return s.found;
+    }
+  }
+  return nullptr;
 }
 
 struct CtlSearch {
@@ -221,6 +275,20 @@ static int ClipSave(const char* path) {
 }
 
 int main(int argc, char** argv) {
+  // The narrowing options come first; the action's arguments follow as
+  // though they were not there.
+  while (argc >= 3 && (strcmp(argv[1], "-has") == 0 || strcmp(argv[1], "-lacks") == 0)) {
+    if (argv[1][1] == 'h') {
+      Want.has = 1;
+      Want.hasId = atoi(argv[2]);
+    } else {
+      Want.lacks = 1;
+      Want.lacksId = atoi(argv[2]);
+    }
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 2) return Usage();
   std::string act = argv[1];
 
@@ -283,11 +351,27 @@ int main(int argc, char** argv) {
       printf("no entry %d of %d\n", index, (int)n);
       return 1;
     }
-    char text[512] = "";
-    if (SendMessageA(list, LB_GETTEXTLEN, index, 0) < (LRESULT)sizeof text) SendMessageA(list, LB_GETTEXT, index, (LPARAM)text);
+    std::string text;
+    ListLine(list, index, &text);
     SendMessageA(list, LB_SETCURSEL, index, 0);
     PostMessageA(d, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK), (LPARAM)list);
-    printf("picked: %s\n", text);
+    printf("picked: %s\n", text.c_str());
+    return 0;
+  }
+  if (act == "list-lines" && argc >= 4) {
+    HWND d = WaitDialog(argv[2], kDefaultWaitMs);
+    if (!NeedWindow(d, argv[2])) return 1;
+    HWND list = GetDlgItem(d, atoi(argv[3]));
+    if (!NeedWindow(list, argv[3])) return 1;
+    LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      std::string text;
+      if (!ListLine(list, i, &text)) {
+        printf("line %d unreadable\n", i);
+        return 1;
+      }
+      printf("%s\n", text.c_str());
+    }
     return 0;
   }
   if ((act == "esc-hold" && argc >= 3) || (act == "key-hold" && argc >= 4)) {
@@ -306,28 +390,26 @@ int main(int argc, char** argv) {
   if (act == "click" && argc >= 4) {
     HWND d = WaitDialog(argv[2], WaitMs(argc, argv, 4));
     if (!NeedWindow(d, argv[2])) return 1;
-    ButtonSearch s{StripAmp(argv[3]), nullptr};
-    EnumChildWindows(d, ButtonEnum, reinterpret_cast<LPARAM>(&s));
-    if (!s.found) {
+    HWND b = DialogButton(argv[2], argv[3], &d);
+    if (!b) {
       printf("no button: %s\n", argv[3]);
       return 1;
     }
-    SendMessageA(s.found, BM_CLICK, 0, 0);
+    SendMessageA(b, BM_CLICK, 0, 0);
     printf("clicked: %s\n", argv[3]);
     return 0;
   }
   if (act == "press" && argc >= 4) {
     HWND d = WaitDialog(argv[2], WaitMs(argc, argv, 4));
     if (!NeedWindow(d, argv[2])) return 1;
-    ButtonSearch s{StripAmp(argv[3]), nullptr};
-    EnumChildWindows(d, ButtonEnum, reinterpret_cast<LPARAM>(&s));
-    if (!s.found) {
+    HWND b = DialogButton(argv[2], argv[3], &d);
+    if (!b) {
       printf("no button: %s\n", argv[3]);
       return 1;
     }
     // Posted as the dialog's own WM_COMMAND so the press works even when the
     // dialog runs a nested modal loop of its own.
-    PostMessageA(d, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(s.found), BN_CLICKED), (LPARAM)s.found);
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b), BN_CLICKED), (LPARAM)b);
     // Until the press is taken: the box is gone, or hidden, or a box of its
     // own now stands over it. Otherwise a next wait for a box of the same
     // caption could find this one again, still closing.
