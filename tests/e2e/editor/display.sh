@@ -95,7 +95,7 @@ if [ "$case_name" = readonly ]; then
   find "$spare_root" -path '*/QuilTempFiles/*' -name Swap.bpv | grep -q . ||
     fail "no swap file in the system's temp folder"
   # An edit is kept in memory; Save says it can't write, the cell stays modified.
-  robot copydata QUIL7 "add 1 1 2 2" >/dev/null
+  said=$(robot copydata QUIL7 "add 1 1 2 2") || fail "add not delivered: $said"
   trace_wait '^line key add 1 1 2 2$' 1 || fail "add did not run: $(tail -n5 "$TRACE")"
   # Its undo backup fails as the load backup did: said once already.
   robot wait-dialog "Error ..." 3000 >/dev/null 2>&1 && fail "the failing backup was said again: $(robot dialog-text "Error ...")"

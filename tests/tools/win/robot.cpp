@@ -456,8 +456,11 @@ int main(int argc, char** argv) {
     if (act == "copydata-raw") cds.cbData = (DWORD)atoi(argv[4]);
     cds.lpData = (PVOID)text;
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(w, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &result)) {
-      printf("copydata: no answer\n");
+    // SMTO_NORMAL: under Wine SMTO_ABORTIFHUNG gives up at once on a window
+    // that has been busy for a few seconds, and the line is never delivered.
+    if (!SendMessageTimeoutA(w, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_NORMAL, 20000, &result)) {
+      DWORD err = GetLastError();
+      printf("copydata: no answer (error %lu%s)\n", (unsigned long)err, err == ERROR_TIMEOUT ? ", timed out" : "");
       return 1;
     }
     printf("copydata: sent %u bytes\n", (unsigned)cds.cbData);
