@@ -10,6 +10,7 @@
 
 #include "celltable.h"
 #include "cmdengine.h"
+#include "cmdwin.h"
 #include "host.h"
 #include "impexp.h"
 #include "launch.h"
@@ -503,6 +504,8 @@ int Operation(int id) {
       return SysReLayer(in.first, a, b, kind);
     }
     case 200: {
+      // The scale and its unit are asked first; Cancel leaves both.
+      if (!ScaleDialogRun()) return 0;
       char note[300];
       SysScaleNote(note, sizeof note);
       SetDlgItemTextA(SysW.sys, 1000, note);
@@ -567,6 +570,35 @@ int Launch(int id) {
   return 1;
 }
 
+// While an operation of System Mode runs, its progress texts go to the
+// dialog's message item 1000; everything else to the editor's own host.
+struct SysHostState {
+  const HostOps* prev = nullptr;
+  HostOps ops = {};
+};
+SysHostState SysHost;
+
+void SysStatus(const char* text) {
+  if (!SysW.sys) return;
+  SetDlgItemTextA(SysW.sys, 1000, text);
+  UpdateWindow(GetDlgItem(SysW.sys, 1000));
+}
+int SysMsgBox(const char* text, const char* caption, int kind, int type) {
+  return SysHost.prev->msgbox(text, caption, kind, type);
+}
+void SysBar(long done, long total) { SysHost.prev->progress(done, total); }
+int SysAbort() { return SysHost.prev->abortPoll(); }
+void SysPause(int ms) { SysHost.prev->pause(ms); }
+
+int OperationRun(int id) {
+  SysHost.prev = HostGet();
+  SysHost.ops = {SysMsgBox, SysStatus, SysBar, SysAbort, SysPause};
+  HostSet(&SysHost.ops);
+  int r = Operation(id);
+  HostSet(SysHost.prev);
+  return r;
+}
+
 INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
@@ -595,7 +627,7 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
       }
       SysW.ran = 1;
       EnginesReady();
-      int r = Operation(id);
+      int r = OperationRun(id);
       SetDlgItemTextA(h, 1001, r == 1 ? " ... Done !" : "Aborted !");
       SetFocus(GetDlgItem(h, 1013));
       return TRUE;
