@@ -95,6 +95,139 @@ system)
   sleep 0.5
   editor_close
   ;;
+sysmode)
+  # Each System Mode operation through its dialogs and questions; item 1001
+  # says how it ended, and the cell list and files are read back with the
+  # independent reader against a copy of the drawing taken before.
+  dir=$(sample_drawing quil7_sysmode)
+  before=$(work_folder quil7_sysmode_before)
+  check() {
+    python3 "$QUIL_SOURCE/tests/e2e/editor/sysmode_check.py" "$before" "$dir" "$1" >&2 ||
+      fail "$1: the drawing is not as expected"
+  }
+  snapshot() { rm -rf "$before" && cp -r "$dir" "$before"; }
+  # ended WORDS: waits until item 1001 reads WORDS (" ... Done !" or "Aborted !").
+  ended() {
+    local n=0 got
+    until got=$(robot get-text "System Mode" 1001) && [ "$got" = "$1" ]; do
+      [ $n -ge 150 ] && fail "item 1001 reads \"$got\", not \"$1\": $(robot dialogs)"
+      sleep 0.2
+      n=$((n + 1))
+    done
+  }
+  # ask OP NAME SECOND: the operation's name dialog, filled and taken.
+  ask() {
+    robot press "System Mode" "$1" >/dev/null || fail "no $1 button"
+    robot_wait 30 -has 1502 wait-dialog "$1" >/dev/null || fail "no $1 dialog"
+    robot -has 1502 set-text "$1" 1502 "$2" >/dev/null || fail "no name field in $1"
+    robot -has 1502 set-text "$1" 1504 "$3" >/dev/null || fail "no second field in $1"
+    robot -has 1502 press "$1" OK >/dev/null
+  }
+  # answer CAPTION TEXT BUTTON: a message box saying TEXT, answered.
+  answer() {
+    local said
+    said=$(robot_wait 30 -lacks 1502 wait-dialog "$1") || fail "no \"$2\" from $1: $(robot dialogs)"
+    echo "$said" | grep -qF -- "$2" || fail "$1 said: $said"
+    robot -lacks 1502 press "$1" "$3" >/dev/null || fail "no $3 in $1"
+  }
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  robot command QUIL7 13 >/dev/null
+  robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+
+  # Scale: the SCALE dialog, then the note of the largest size in item 1000.
+  cap="Scale  (Set Drawing Scale)"
+  robot press "System Mode" Scale >/dev/null
+  robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no SCALE dialog"
+  robot set-text "$cap" 1020 "nm" >/dev/null
+  robot set-text "$cap" 1021 "500" >/dev/null
+  robot press "$cap" OK >/dev/null
+  ended " ... Done !"
+  note=$(robot get-text "System Mode" 1000)
+  echo "$note" | head -n1 | grep -qxF "Max. Size will be +/-1073741.82 nm." || fail "scale note: $note"
+  echo "$note" | grep -qF "IMPORTANT: If Scale is changed use Organize to rewrite" || fail "scale note: $note"
+  usf=$(tr -d '\r' <"$dir/QUIL7.USF")
+  echo "$usf" | grep -qx 'scale=500' && echo "$usf" | grep -qx 'physunit=nm' ||
+    fail "QUIL7.USF: $(echo "$usf" | grep '^scale=\|^physunit=')"
+
+  # Show: the cell named in lower case; SHOWLIST lists the cells INV
+  # places, and a double click on one shows that cell next.
+  robot press "System Mode" Show >/dev/null
+  robot_wait 30 wait-dialog "Show" >/dev/null || fail "no SHOW dialog"
+  robot set-text "Show" 1019 "inv" >/dev/null
+  robot press "Show" OK >/dev/null
+  list="Double Click on Lesser Cellname to Show Cell"
+  robot_wait 30 wait-dialog "$list" >/dev/null || fail "no SHOWLIST window"
+  lines=$(robot list-lines "$list" 1006) || fail "SHOWLIST unreadable: $lines"
+  echo "$lines" | head -n1 | grep -q "INV" || fail "SHOWLIST not of INV: $lines"
+  for c in NMOS PMOS; do
+    echo "$lines" | grep -q " $c\$" || fail "SHOWLIST lacks $c: $lines"
+  done
+  at=$(echo "$lines" | grep -n " NMOS\$" | head -n1 | cut -d: -f1)
+  robot list-pick "$list" 1006 $((at - 1)) | grep -q "NMOS\$" || fail "NMOS not picked"
+  n=0
+  until robot list-lines "$list" 1006 | head -n1 | grep -q "NMOS"; do
+    [ $n -ge 50 ] && fail "the picked cell not shown: $(robot list-lines "$list" 1006)"
+    sleep 0.2
+    n=$((n + 1))
+  done
+  robot press "$list" Cancel >/dev/null
+  ended " ... Done !"
+
+  # ReName PMOS to PFET (typed in lower case): the list, INV's placements
+  # and the new file follow; the old file stays.
+  snapshot
+  ask ReName pmos pfet
+  ended " ... Done !"
+  check renamed
+
+  # ReSize NMOS by 2 after "You Sure ?".
+  snapshot
+  ask ReSize nmos 2
+  answer ReSize "You Sure ?" Yes
+  ended " ... Done !"
+  check resized
+
+  # ReLayer of every cell, layer 2 moved onto 9, after the warning; TOP's
+  # layer 9 is not empty and No skips it.
+  snapshot
+  ask ReLayer "*" "2 9 Move"
+  answer "Warning ..." "You should ALWAYS use Export to make a TLD backup file" Yes
+  answer ReLayer "Layer 9 in TOP is Not Empty" No
+  ended " ... Done !"
+  check relayered
+
+  # ReRank NMOS to 5: the cells above it rise past it; the progress text
+  # went to item 1000.
+  snapshot
+  ask ReRank nmos 5
+  answer ReRank "Cell Collection will be ReRanked" Yes
+  ended " ... Done !"
+  check raised
+  robot get-text "System Mode" 1000 | head -n1 | grep -qxF "Organizing ..." ||
+    fail "item 1000: $(robot get-text "System Mode" 1000)"
+  # ReRank "*" takes no rank; without one every rank falls back to its least.
+  ask ReRank "*" 3
+  answer ReRank "No Rank should be Entered" OK
+  ended "Aborted !"
+  ask ReRank "*" ""
+  answer ReRank "Cell Collection will be ReRanked" Yes
+  ended " ... Done !"
+  check ranked
+
+  # Remove NMOS, which INV places: both questions answered Yes.
+  snapshot
+  ask Remove nmos ""
+  answer Remove "NMOS will be Removed from the Cell Collection" Yes
+  answer Remove "Cell is Used in INV" Yes
+  ended " ... Done !"
+  check removed
+
+  robot press "System Mode" Exit >/dev/null
+  dialog_gone "System Mode" 30 || fail "System Mode stayed open"
+  editor_close
+  ;;
 launcher)
   # Each launcher row of System Mode: a stand-in that records its command
   # line under each program file name, the design rule checker and the
