@@ -407,6 +407,69 @@ INT_PTR CALLBACK NameProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return FALSE;
 }
 
+// RELAYR: the cell, the two layers and what to do. Layers out of range say
+// so and leave the dialog up for another try.
+struct LayerIn {
+  char name[64];
+  int a, b, kind;  // kind 1 Move, 2 Copy, 3 Delete
+};
+
+int LayerField(HWND h, int id) {
+  char t[32];
+  ItemText(h, id, t, sizeof t);
+  char* end = nullptr;
+  long v = strtol(t, &end, 10);
+  while (end && *end == ' ') ++end;
+  // Anything but a whole number counts as no layer.
+  return (end && end != t && !*end && v >= 0 && v <= LAYER_MAX) ? static_cast<int>(v) : 0;
+}
+
+INT_PTR CALLBACK ReLayerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  LayerIn* in = reinterpret_cast<LayerIn*>(GetWindowLongPtrA(h, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrA(h, DWLP_USER, l);
+      SetDlgItemTextA(h, 1506, "0");
+      SetDlgItemTextA(h, 1507, "0");
+      CheckRadioButton(h, 1508, 1510, 1508);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(w)) {
+        case 1508:
+        case 1509:
+        case 1510:
+          EnableWindow(GetDlgItem(h, 1507), IsDlgButtonChecked(h, 1510) != BST_CHECKED);
+          return TRUE;
+        case 2009:
+          CellPick(h, 1502);
+          return TRUE;
+        case IDOK: {
+          int kind = IsDlgButtonChecked(h, 1510) == BST_CHECKED ? 3 : IsDlgButtonChecked(h, 1509) == BST_CHECKED ? 2 : 1;
+          int a = LayerField(h, 1506), b = LayerField(h, 1507);
+          if (kind != 3 && (a < 1 || b < 1)) {
+            HostMsgBox("Wrong Layers", "ReLayer", HOST_CAP_OWN, HOST_OK);
+            return TRUE;
+          }
+          if (kind == 3 && a < 1) {
+            HostMsgBox("Wrong Layer", "ReLayer", HOST_CAP_OWN, HOST_OK);
+            return TRUE;
+          }
+          ItemText(h, 1502, in->name, sizeof in->name);
+          in->a = a;
+          in->b = kind == 3 ? 0 : b;
+          in->kind = kind;
+          EndDialog(h, 1);
+          return TRUE;
+        }
+        case IDCANCEL:
+          EndDialog(h, 0);
+          return TRUE;
+      }
+      break;
+  }
+  return FALSE;
+}
+
 int NameAsk(NameIn* in) { return DialogBoxParamA(Sw.inst, "SYSNAME", SysW.sys, NameProc, reinterpret_cast<LPARAM>(in)) == 1; }
 
 INT_PTR CALLBACK OrganizeProc(HWND h, UINT msg, WPARAM w, LPARAM) {
@@ -492,16 +555,9 @@ int Operation(int id) {
       in.note = "Cellname= *  to minimize all ranks\nCellname= name  to raise cell rank";
       return NameAsk(&in) ? SysReRank(in.first, atoi(in.second)) : 0;
     case 207: {
-      in.caption = "ReLayer";
-      in.label2 = "Layer  To Layer  Move, Copy or Delete";
-      in.start2 = "0 0 Move";
-      in.note = "Cellname= *  for ALL cells";
-      if (!NameAsk(&in)) return 0;
-      int a = 0, b = 0;
-      char how[16] = "Move";
-      sscanf(in.second, "%d %d %15s", &a, &b, how);
-      int kind = (how[0] == 'C' || how[0] == 'c') ? 2 : (how[0] == 'D' || how[0] == 'd') ? 3 : 1;
-      return SysReLayer(in.first, a, b, kind);
+      LayerIn layer = {};
+      if (DialogBoxParamA(Sw.inst, "RELAYR", SysW.sys, ReLayerProc, reinterpret_cast<LPARAM>(&layer)) != 1) return 0;
+      return SysReLayer(layer.name, layer.a, layer.b, layer.kind);
     }
     case 200: {
       // The scale and its unit are asked first; Cancel leaves both.

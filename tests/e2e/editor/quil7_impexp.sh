@@ -190,9 +190,23 @@ sysmode)
   check resized
 
   # ReLayer of every cell, layer 2 moved onto 9, after the warning; TOP's
-  # layer 9 is not empty and No skips it.
+  # layer 9 is not empty and No skips it. The layers start at 0, which is
+  # no layer: the dialog says so and stays; Delete needs no To Layer.
   snapshot
-  ask ReLayer "*" "2 9 Move"
+  robot press "System Mode" ReLayer >/dev/null
+  robot_wait 30 -has 1506 wait-dialog ReLayer >/dev/null || fail "no RELAYR dialog"
+  [ "$(robot -has 1506 get-text ReLayer 1506)/$(robot -has 1506 get-text ReLayer 1507)" = "0/0" ] ||
+    fail "layers do not start at 0"
+  robot -has 1506 set-text ReLayer 1502 "*" >/dev/null
+  robot -has 1506 set-text ReLayer 1506 2 >/dev/null
+  robot -has 1506 press ReLayer OK >/dev/null
+  answer ReLayer "Wrong Layers" OK
+  robot -has 1506 click ReLayer Delete >/dev/null || fail "no Delete choice"
+  [ "$(robot -has 1506 state ReLayer 1507)" = "disabled shown" ] || fail "To Layer open for Delete"
+  robot -has 1506 click ReLayer Move >/dev/null || fail "no Move choice"
+  [ "$(robot -has 1506 state ReLayer 1507)" = "enabled shown" ] || fail "To Layer shut for Move"
+  robot -has 1506 set-text ReLayer 1507 9 >/dev/null
+  robot -has 1506 press ReLayer OK >/dev/null
   answer "Warning ..." "You should ALWAYS use Export to make a TLD backup file" Yes
   answer ReLayer "Layer 9 in TOP is Not Empty" No
   ended " ... Done !"

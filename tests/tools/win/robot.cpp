@@ -25,6 +25,7 @@
 //   ROBOT list-pick CAPTION ID INDEX      select a list box entry and double-click it
 //   ROBOT set-text CAPTION ID TEXT       set the text of the control with that id
 //   ROBOT get-text CAPTION ID            print the text of the control with that id
+//   ROBOT state CAPTION ID               print the control's state: enabled/disabled, shown/hidden
 //   ROBOT ctl-text CLASS ID              text of a control anywhere inside the window
 //                                        (a visible one first)
 //   ROBOT ctl-check CLASS ID             check state (0, 1, 2) of such a button
@@ -419,7 +420,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (act == "clip-save" && argc >= 3) return ClipSave(argv[2]);
-  if ((act == "set-text" || act == "get-text") && argc >= 4) {
+  if ((act == "set-text" || act == "get-text" || act == "state") && argc >= 4) {
     // Two boxes of one caption can be up at once (a message box over its
     // dialog), so the control is looked for in each until one has it.
     HWND c = nullptr;
@@ -433,6 +434,10 @@ int main(int argc, char** argv) {
     if (!NeedWindow(c, (std::string(argv[2]) + " " + argv[3]).c_str())) return 1;
     if (act == "get-text") {
       printf("%s\n", WindowText(c).c_str());
+      return 0;
+    }
+    if (act == "state") {
+      printf("%s %s\n", IsWindowEnabled(c) ? "enabled" : "disabled", IsWindowVisible(c) ? "shown" : "hidden");
       return 0;
     }
     if (argc < 5) return Usage();
