@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Import and Export from the tool strip (winemods=0): the dialogs' fields,
-# the questions and the replace box's answers, the closing messages.
+# the questions and the replace box's answers, the closing messages; System
+# Mode's operations, its launcher row and Clone.
 source "$(dirname "$0")/../harness.sh"
 source "$(dirname "$0")/quil7_lib.sh"
 
