@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cnvcellend.h"
 #include "host.h"
 #include "namecheck.h"
 #include "q7tlcrw.h"
@@ -849,51 +850,31 @@ int SymbolStart(Interp* in) {
   return 1;
 }
 
+// A cell file's layer names hold 8 characters.
+int LayerRow(void* ctx, int i, char* name, int* tlc) {
+  const CifLayerRow& r = static_cast<CifInState*>(ctx)->layers[i];
+  snprintf(name, CNV_LAYERROW_NAME, "%.8s", r.name);
+  *tlc = r.tlc;
+  return 1;
+}
+
 int SymbolEnd(Interp* in) {
   CifInState* st = in->st;
   CifSkipCommand(&in->s);
   if (!in->open) return Fail(st, "DF without its DS ... Can't Continue");
   CifSymbol& e = *in->cur;
   const CifInCounts& c = st->cur;
-  snprintf(TLCh.name, sizeof TLCh.name, "%s", e.cell);
-  TLCh.scale = st->tlcScale;
-  snprintf(TLCh.unit, sizeof TLCh.unit, "um");
-  snprintf(TLCh.date, sizeof TLCh.date, "%.8s", st->date);
-  snprintf(TLCh.time, sizeof TLCh.time, "%.8s", st->time);
-  TLCh.rank = e.rank;
-  TLCh.l = 0;
-  TLCh.b = 0;
-  TLCh.r = 100;
-  TLCh.t = 100;
-  TLCh.nb = (int32_t)c.boxes;
-  TLCh.np = (int32_t)(c.paths + c.texts);
-  TLCh.nv = (int32_t)c.vertices;
-  TLCh.nc = (int32_t)c.calls;
-  WriteH();
-  FILE* f = TlcWriter.file;
-  if (!st->omt && f) {
-    int bad = fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers) < 0;
-    // A cell file's layer names hold 8 characters.
-    for (int i = 0; i < st->nLayers; ++i)
-      if (fprintf(f, "%.8s %d\n", st->layers[i].name, st->layers[i].tlc) < 0) bad = 1;
-    if (!st->old && fprintf(f, "</L>\n") < 0) bad = 1;
-    if (bad) TlcWriter.failed = 1;
-  }
+  CnvCellEnd end = {e.cell, (double)st->tlcScale, "um", st->date, st->time, e.rank, !st->omt, st->old,
+                    st->nLayers, st, LayerRow};
   in->open = 0;
-  char msg[200];
-  if (!TlcWriteClose()) {
+  CifInCounts& m = st->max;
+  if (!CnvCellFinish(&end, &c, &m, &st->highestRank)) {
+    char msg[200];
     snprintf(msg, sizeof msg, "Unable to Write %s.tlc File ... Can't Continue", e.cell);
     return Fail(st, msg);
   }
   e.written = 1;
   ++st->files;
-  CifInCounts& m = st->max;
-  if (c.boxes > m.boxes) m.boxes = c.boxes;
-  if (c.paths > m.paths) m.paths = c.paths;
-  if (c.texts > m.texts) m.texts = c.texts;
-  if (c.vertices > m.vertices) m.vertices = c.vertices;
-  if (c.calls > m.calls) m.calls = c.calls;
-  if (e.rank > st->highestRank) st->highestRank = e.rank;
   const long v[5] = {c.boxes, c.paths, c.texts, c.vertices, c.calls};
   const long mv[5] = {m.boxes, m.paths, m.texts, m.vertices, m.calls};
   for (int k = 0; k < 5; ++k) {
@@ -904,6 +885,7 @@ int SymbolEnd(Interp* in) {
   Poll(st, 50);
   if (st->log)
     fprintf(st->log, "%-16s%-5d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", e.rank, c.boxes, c.paths, c.texts, c.vertices, c.calls);
+  char msg[200];
   snprintf(msg, sizeof msg, "Min Feature= %.*gum   CIF Grid= %.*gum/unit  TLC Scale= %.*gunits/um", 9,
            (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
   Counter(st, 519, msg);
