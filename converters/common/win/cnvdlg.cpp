@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cnvwin.h"
 #include "satframe.h"
 
 namespace {
@@ -117,4 +118,19 @@ int CnvNewNameAskShow(CnvNewNameAsk* ask) {
 
 void CnvLayersRun(HWND owner, CnvLayersDlg* dlg) {
   DialogBoxParamA(SatWin.inst, "LAYERS", owner, LayersDlgProc, reinterpret_cast<LPARAM>(dlg));
+}
+
+void CnvLayersCommand(CnvProgram* cp, HWND owner, CnvLayersDlg* dlg, int (*read)(void* engine),
+                      void (*apply)(void* engine)) {
+  if (cp->setupNotDone) {
+    ErrorShow("??? ... Please do Setup first");
+    return;
+  }
+  CnvSlotsToEngine(cp);
+  if (read(cp->engine)) {
+    CnvLayersRun(owner, dlg);
+    apply(cp->engine);
+    CnvEngineToSlots(cp);
+  }
+  cp->layersNotDone = 0;
 }

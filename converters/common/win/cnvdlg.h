@@ -45,4 +45,11 @@ struct CnvLayersDlg {
 // Runs the program's "LAYERS" dialog over owner, from the first page.
 void CnvLayersRun(HWND owner, CnvLayersDlg* dlg);
 
+// The Layers command of a writer: refused before SETUP; else the main
+// cell's layer table read into the engine (read: 1 when it has one), shown
+// in dlg and the choice applied (apply) and taken back into the settings.
+struct CnvProgram;
+void CnvLayersCommand(CnvProgram* cp, HWND owner, CnvLayersDlg* dlg, int (*read)(void* engine),
+                      void (*apply)(void* engine));
+
 #endif
