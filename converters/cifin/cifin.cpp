@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cnvcellend.h"
+#include "cnvtlcout.h"
 #include "host.h"
 #include "namecheck.h"
 #include "q7tlcrw.h"
@@ -1061,21 +1061,7 @@ static int Run(CifInState* st) {
   st->minCand = st->minRun = st->tlcScale;
 
   snprintf(st->outFolder, sizeof st->outFolder, "%s", st->val[CI_TFP]);
-  if (!PathDiffer(st->outFolder, ""))
-    return Fail(st, "Cell Files will be Written to the Drawing Folder ... Can't Continue");
-  switch (SatMkdir(st->outFolder)) {
-    case SAT_MKDIR_MADE:
-      snprintf(msg, sizeof msg, "Folder %s was Created", st->outFolder);
-      HostMsgBox(msg, CifInDisplayName, HOST_CAP_PROGRAM, HOST_OK);
-      break;
-    case SAT_MKDIR_THERE:
-      break;
-    default:
-      snprintf(msg, sizeof msg, "Folder %s is Invalid", st->outFolder);
-      return Fail(st, msg);
-  }
-  if (!TlcOutputSet(st->outFolder)) return Fail(st, "Unable to Write TLC File ... Can't Continue");
-  WriteOldTlc = st->old;
+  if (!CnvTlcFolderSet(st->outFolder, CifInDisplayName, st->old, msg, sizeof msg)) return Fail(st, msg);
 
   // The text template: its command number, then its tokens.
   const char* tmpl = st->val[CI_TMP];

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cnvcellend.h"
+#include "cnvtlcout.h"
 #include "cnvcif.h"
 #include "cnvcommon.h"
 

@@ -1129,21 +1129,7 @@ static int Run(DxfInState* st) {
   if (st->nLayers == 0) return Fail(st, DxfInLayersFirst);
 
   snprintf(st->outFolder, sizeof st->outFolder, "%s", st->val[DI_TPH]);
-  if (!PathDiffer(st->outFolder, ""))
-    return Fail(st, "Cell Files will be Written to the Drawing Folder ... Can't Continue");
-  switch (SatMkdir(st->outFolder)) {
-    case SAT_MKDIR_MADE:
-      snprintf(msg, sizeof msg, "Folder %s was Created", st->outFolder);
-      HostMsgBox(msg, DxfInDisplayName, HOST_CAP_PROGRAM, HOST_OK);
-      break;
-    case SAT_MKDIR_THERE:
-      break;
-    default:
-      snprintf(msg, sizeof msg, "Folder %s is Invalid", st->outFolder);
-      return Fail(st, msg);
-  }
-  if (!TlcOutputSet(st->outFolder)) return Fail(st, "Unable to Write TLC File ... Can't Continue");
-  WriteOldTlc = st->old;
+  if (!CnvTlcFolderSet(st->outFolder, DxfInDisplayName, st->old, msg, sizeof msg)) return Fail(st, msg);
   char d[CNV_PATHLEN], f[CNV_PATHLEN], e[CNV_PATHLEN];
   CnvPathSplit(st->val[DI_DFN], d, f, st->dxfName, e);
   CnvPathSplit(st->val[DI_TFN], d, f, st->mainName, e);

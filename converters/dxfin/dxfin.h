@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "cnvcellend.h"
+#include "cnvtlcout.h"
 #include "cnvcommon.h"
 #include "satlib.h"
 

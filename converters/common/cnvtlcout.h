@@ -1,8 +1,16 @@
-// The end of a cell that a reader converted into a TLC cell file: the
-// header and layer table written, the file closed, the run's highest counts
-// kept. The reader shows its own counters, log line and messages.
-#ifndef QUIL_CONVERTERS_CNVCELLEND_H
-#define QUIL_CONVERTERS_CNVCELLEND_H
+// The cell files a reader writes: their folder, and the end of each cell
+// (the header and layer table written, the file closed, the run's highest
+// counts kept). The reader shows its own counters, log lines and messages.
+#ifndef QUIL_CONVERTERS_CNVTLCOUT_H
+#define QUIL_CONVERTERS_CNVTLCOUT_H
+
+#include <cstddef>
+
+// The run's output folder: never the drawing folder itself, made when
+// missing (the user told so under the program's name), then the cell files'
+// folder, written in the old record form when old. 0 with the reason in
+// msg (size bytes).
+int CnvTlcFolderSet(const char* folder, const char* program, int old, char* msg, size_t size);
 
 // The records of one cell, or the highest of the run's cells.
 struct CnvCellCounts {

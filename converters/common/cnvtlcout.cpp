@@ -1,9 +1,11 @@
-#include "cnvcellend.h"
+#include "cnvtlcout.h"
 
 #include <cstdint>
 #include <cstdio>
 
+#include "host.h"
 #include "q7tlcrw.h"
+#include "satutil.h"
 
 namespace {
 
@@ -25,6 +27,30 @@ void Highest(long v, long* m) {
 }
 
 }  // namespace
+
+int CnvTlcFolderSet(const char* folder, const char* program, int old, char* msg, size_t size) {
+  if (!PathDiffer(folder, "")) {
+    snprintf(msg, size, "Cell Files will be Written to the Drawing Folder ... Can't Continue");
+    return 0;
+  }
+  switch (SatMkdir(folder)) {
+    case SAT_MKDIR_MADE:
+      snprintf(msg, size, "Folder %s was Created", folder);
+      HostMsgBox(msg, program, HOST_CAP_PROGRAM, HOST_OK);
+      break;
+    case SAT_MKDIR_THERE:
+      break;
+    default:
+      snprintf(msg, size, "Folder %s is Invalid", folder);
+      return 0;
+  }
+  if (!TlcOutputSet(folder)) {
+    snprintf(msg, size, "Unable to Write TLC File ... Can't Continue");
+    return 0;
+  }
+  WriteOldTlc = old;
+  return 1;
+}
 
 int CnvCellFinish(const CnvCellEnd* e, const CnvCellCounts* c, CnvCellCounts* max, int* highestRank) {
   snprintf(TLCh.name, sizeof TLCh.name, "%s", e->cell);
