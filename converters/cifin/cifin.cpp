@@ -146,20 +146,13 @@ static int Fail(CifInState* st, const char* text) {
   return 0;
 }
 
-static void Poll(CifInState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(CifInState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Counter(CifInState* st, int id, const char* text) {
   if (st->counter) st->counter(id, text);
 }
 
-static void CounterNum(CifInState* st, int id, long v) {
-  char t[32];
-  snprintf(t, sizeof t, "%ld", v);
-  Counter(st, id, t);
-}
+static void CounterNum(CifInState* st, int id, long v) { CnvCounterNum(st->counter, id, v); }
 
 // ---- names --------------------------------------------------------------------
 

@@ -172,10 +172,7 @@ static int Fail(CifOutState* st, const char* text) {
   return 0;
 }
 
-static void Poll(CifOutState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(CifOutState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Status(const char* before, const char* name, const char* after) {
   char msg[CNV_PATHLEN + 40];

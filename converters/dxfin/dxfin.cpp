@@ -42,20 +42,13 @@ static void Skip(DxfInState* st, const char* kind) {
   if (st->skipped++ == 0) snprintf(st->skippedKind, sizeof st->skippedKind, "%s", kind);
 }
 
-static void Poll(DxfInState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(DxfInState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Counter(DxfInState* st, int id, const char* text) {
   if (st->counter) st->counter(id, text);
 }
 
-static void CounterNum(DxfInState* st, int id, long v) {
-  char t[32];
-  snprintf(t, sizeof t, "%ld", v);
-  Counter(st, id, t);
-}
+static void CounterNum(DxfInState* st, int id, long v) { CnvCounterNum(st->counter, id, v); }
 
 // ---- sections and entity kinds ----------------------------------------------------------
 

@@ -128,10 +128,7 @@ static int Fail(DxfOutState* st, const char* text) {
   return 0;
 }
 
-static void Poll(DxfOutState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(DxfOutState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Status(DxfOutState* st, const char* text) {
   HostStatus(text);

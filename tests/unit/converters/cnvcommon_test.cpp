@@ -104,6 +104,25 @@ TEST(CnvCommon, FileCloseForgetsTheFile) {
   EXPECT_EQ(f, nullptr);
 }
 
+// A run stops on the program's own flag (its progress dialog's Cancel) as on
+// the Esc question; with neither it goes on.
+TEST(CnvCommon, RunPollTakesTheProgramsFlag) {
+  HostRecordInstall();
+  int abort = 0, ext = 0;
+  CnvRunPoll(0, &abort, nullptr);
+  CnvRunPoll(0, &abort, &ext);
+  EXPECT_EQ(abort, 0);
+  ext = 1;
+  CnvRunPoll(0, &abort, &ext);
+  EXPECT_EQ(abort, 1);
+  abort = 0;
+  ext = 0;
+  HostRecordGet().abortAfterPolls = 0;  // Esc, and Yes to the question
+  CnvRunPoll(0, &abort, &ext);
+  EXPECT_EQ(abort, 1);
+  HostRecordRemove();
+}
+
 TEST(CnvCommon, LayerSelTextRanges) {
   struct Case {
     uint64_t mask;
