@@ -5,11 +5,7 @@
 # a "draw" line (the redraw alone) and the Fget itself.
 #   move_wine.sh              (after the win64 build; prints one line each)
 set -u
-root="$(cd "$(dirname "$0")/.." && pwd)"
-export QUIL_BIN="${QUIL_BIN:-$root/build/win64/bin}" QUIL_SOURCE="$root"
-export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$root/build/bench/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
-bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
-source "$root/tests/e2e/harness.sh"
+source "$(dirname "$0")/wine_start.sh"
 source "$root/tests/e2e/editor/quil7_lib.sh"
 dir="$QUIL_E2E_STATE/move_bench"
 rm -rf "$dir"

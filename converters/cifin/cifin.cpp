@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cnvtlcout.h"
 #include "host.h"
 #include "namecheck.h"
 #include "q7tlcrw.h"
@@ -145,20 +146,13 @@ static int Fail(CifInState* st, const char* text) {
   return 0;
 }
 
-static void Poll(CifInState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(CifInState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Counter(CifInState* st, int id, const char* text) {
   if (st->counter) st->counter(id, text);
 }
 
-static void CounterNum(CifInState* st, int id, long v) {
-  char t[32];
-  snprintf(t, sizeof t, "%ld", v);
-  Counter(st, id, t);
-}
+static void CounterNum(CifInState* st, int id, long v) { CnvCounterNum(st->counter, id, v); }
 
 // ---- names --------------------------------------------------------------------
 
@@ -849,51 +843,31 @@ int SymbolStart(Interp* in) {
   return 1;
 }
 
+// A cell file's layer names hold 8 characters.
+int LayerRow(void* ctx, int i, char* name, int* tlc) {
+  const CifLayerRow& r = static_cast<CifInState*>(ctx)->layers[i];
+  snprintf(name, CNV_LAYERROW_NAME, "%.8s", r.name);
+  *tlc = r.tlc;
+  return 1;
+}
+
 int SymbolEnd(Interp* in) {
   CifInState* st = in->st;
   CifSkipCommand(&in->s);
   if (!in->open) return Fail(st, "DF without its DS ... Can't Continue");
   CifSymbol& e = *in->cur;
   const CifInCounts& c = st->cur;
-  snprintf(TLCh.name, sizeof TLCh.name, "%s", e.cell);
-  TLCh.scale = st->tlcScale;
-  snprintf(TLCh.unit, sizeof TLCh.unit, "um");
-  snprintf(TLCh.date, sizeof TLCh.date, "%.8s", st->date);
-  snprintf(TLCh.time, sizeof TLCh.time, "%.8s", st->time);
-  TLCh.rank = e.rank;
-  TLCh.l = 0;
-  TLCh.b = 0;
-  TLCh.r = 100;
-  TLCh.t = 100;
-  TLCh.nb = (int32_t)c.boxes;
-  TLCh.np = (int32_t)(c.paths + c.texts);
-  TLCh.nv = (int32_t)c.vertices;
-  TLCh.nc = (int32_t)c.calls;
-  WriteH();
-  FILE* f = TlcWriter.file;
-  if (!st->omt && f) {
-    int bad = fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers) < 0;
-    // A cell file's layer names hold 8 characters.
-    for (int i = 0; i < st->nLayers; ++i)
-      if (fprintf(f, "%.8s %d\n", st->layers[i].name, st->layers[i].tlc) < 0) bad = 1;
-    if (!st->old && fprintf(f, "</L>\n") < 0) bad = 1;
-    if (bad) TlcWriter.failed = 1;
-  }
+  CnvCellEnd end = {e.cell, (double)st->tlcScale, "um", st->date, st->time, e.rank, !st->omt, st->old,
+                    st->nLayers, st, LayerRow};
   in->open = 0;
-  char msg[200];
-  if (!TlcWriteClose()) {
+  CifInCounts& m = st->max;
+  if (!CnvCellFinish(&end, &c, &m, &st->highestRank)) {
+    char msg[200];
     snprintf(msg, sizeof msg, "Unable to Write %s.tlc File ... Can't Continue", e.cell);
     return Fail(st, msg);
   }
   e.written = 1;
   ++st->files;
-  CifInCounts& m = st->max;
-  if (c.boxes > m.boxes) m.boxes = c.boxes;
-  if (c.paths > m.paths) m.paths = c.paths;
-  if (c.texts > m.texts) m.texts = c.texts;
-  if (c.vertices > m.vertices) m.vertices = c.vertices;
-  if (c.calls > m.calls) m.calls = c.calls;
-  if (e.rank > st->highestRank) st->highestRank = e.rank;
   const long v[5] = {c.boxes, c.paths, c.texts, c.vertices, c.calls};
   const long mv[5] = {m.boxes, m.paths, m.texts, m.vertices, m.calls};
   for (int k = 0; k < 5; ++k) {
@@ -904,6 +878,7 @@ int SymbolEnd(Interp* in) {
   Poll(st, 50);
   if (st->log)
     fprintf(st->log, "%-16s%-5d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", e.rank, c.boxes, c.paths, c.texts, c.vertices, c.calls);
+  char msg[200];
   snprintf(msg, sizeof msg, "Min Feature= %.*gum   CIF Grid= %.*gum/unit  TLC Scale= %.*gunits/um", 9,
            (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
   Counter(st, 519, msg);
@@ -1079,21 +1054,7 @@ static int Run(CifInState* st) {
   st->minCand = st->minRun = st->tlcScale;
 
   snprintf(st->outFolder, sizeof st->outFolder, "%s", st->val[CI_TFP]);
-  if (!PathDiffer(st->outFolder, ""))
-    return Fail(st, "Cell Files will be Written to the Drawing Folder ... Can't Continue");
-  switch (SatMkdir(st->outFolder)) {
-    case SAT_MKDIR_MADE:
-      snprintf(msg, sizeof msg, "Folder %s was Created", st->outFolder);
-      HostMsgBox(msg, CifInDisplayName, HOST_CAP_PROGRAM, HOST_OK);
-      break;
-    case SAT_MKDIR_THERE:
-      break;
-    default:
-      snprintf(msg, sizeof msg, "Folder %s is Invalid", st->outFolder);
-      return Fail(st, msg);
-  }
-  if (!TlcOutputSet(st->outFolder)) return Fail(st, "Unable to Write TLC File ... Can't Continue");
-  WriteOldTlc = st->old;
+  if (!CnvTlcFolderSet(st->outFolder, CifInDisplayName, st->old, msg, sizeof msg)) return Fail(st, msg);
 
   // The text template: its command number, then its tokens.
   const char* tmpl = st->val[CI_TMP];

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cnvtlcout.h"
 #include "cnvcif.h"
 #include "cnvcommon.h"
 
@@ -42,9 +43,7 @@ struct CifSymbol {
   std::vector<int64_t> calls;       // symbols it calls
 };
 
-struct CifInCounts {
-  long boxes, paths, texts, vertices, calls;
-};
+typedef CnvCellCounts CifInCounts;
 
 struct CifInState {
   char val[CIFIN_NKEYS][CIFIN_VALLEN];

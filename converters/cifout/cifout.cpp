@@ -8,7 +8,6 @@
 
 #include "host.h"
 #include "namecheck.h"
-#include "safewrite.h"
 #include "version.h"
 
 const char* const CifOutKeys[CIFOUT_NKEYS + 1] = {
@@ -173,10 +172,7 @@ static int Fail(CifOutState* st, const char* text) {
   return 0;
 }
 
-static void Poll(CifOutState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(CifOutState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Status(const char* before, const char* name, const char* after) {
   char msg[CNV_PATHLEN + 40];
@@ -674,12 +670,8 @@ static int RunWrite(CifOutState* st) {
   HostStatus("Writing CIF File ...");
   // Written beside the old file, which is replaced only by a complete one.
   CifWriter* w = &st->w;
-  CnvOutStart(w);
-  if (!SafeWriteScratchName(st->scratch, sizeof st->scratch, st->val[CK_CFN]) ||
-      !(w->out = QFileOpen(st->scratch, "wb"))) {
-    st->scratch[0] = 0;
+  if (!CnvOutScratchOpen(w, st->scratch, sizeof st->scratch, st->val[CK_CFN]))
     return Fail(st, "Unable to Write CIF File ... Can't Continue");
-  }
   CnvOutPrintf(w, "(CIF file of %s made by CIFOUT  %s  %s);\n", st->val[CK_TFN], st->date, st->time);
   CnvOutPrintf(w, "(CIF Grid= %.*gum  Lambda= %.*g);\n\n", 9, st->g, 9, st->lambda);
   // Every row, selected or not: the file serves as the next run's layer file.
@@ -717,16 +709,8 @@ static int Run(CifOutState* st) {
 int CifOutConvert(CifOutState* st) {
   int ok = Run(st) && !st->abort;
   TlcCloseRead(&st->in);
-  CifWriter* w = &st->w;
-  if (!CnvOutClose(w) && ok) ok = Fail(st, "Unable to Write CIF File ... Can't Continue");
-  if (st->scratch[0]) {
-    if (!ok) {
-      remove(st->scratch);
-    } else if (!SafeWriteReplace(st->scratch, st->val[CK_CFN])) {
-      ok = Fail(st, "Unable to Write CIF File ... Can't Continue");
-    }
-    st->scratch[0] = 0;
-  }
+  ok = CnvOutScratchEnd(&st->w, st->scratch, st->val[CK_CFN], ok, "Unable to Write CIF File ... Can't Continue",
+                        &st->abort);
   st->recs = CifCellRecords();
   return ok && !st->abort;
 }

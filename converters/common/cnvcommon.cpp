@@ -75,6 +75,18 @@ void CnvAbortPoll(int ms, int* abortFlag) {
   if ((!abortFlag || !*abortFlag) && ms > 0) HostPause(ms);
 }
 
+void CnvRunPoll(int ms, int* abortFlag, const int* extAbort) {
+  CnvAbortPoll(ms, abortFlag);
+  if (extAbort && *extAbort) *abortFlag = 1;
+}
+
+void CnvCounterNum(void (*counter)(int id, const char* text), int id, long v) {
+  if (!counter) return;
+  char t[32];
+  snprintf(t, sizeof t, "%ld", v);
+  counter(id, t);
+}
+
 void CnvNow(struct tm* now, int fixed) {
   if (fixed || !now) return;
   time_t t = time(nullptr);

@@ -53,6 +53,12 @@ enum { CNV_LAYER_SELECTED = 0x4000, CNV_LAYERS = 256 };
 // returns nonzero on a Yes, which sets *abortFlag; unless aborted, a pause
 // of ms milliseconds keeps the windows painted.
 void CnvAbortPoll(int ms, int* abortFlag);
+// The same, then the program's own abort flag (its progress dialog; may be
+// null) taken into *abortFlag.
+void CnvRunPoll(int ms, int* abortFlag, const int* extAbort);
+
+// A DISPLAY counter's number through an engine's hook (null: not shown).
+void CnvCounterNum(void (*counter)(int id, const char* text), int id, long v);
 
 // The wall clock into *now, unless fixed (a set time kept for byte-exact
 // comparisons).

@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "host.h"
+#include "safewrite.h"
+
 void CnvOutStart(CnvTextOut* w) {
   w->bytes = 0;
   w->ioError = 0;
@@ -21,6 +24,32 @@ int CnvOutClose(CnvTextOut* w) {
     if (!QFileClose(&w->out)) w->ioError = 1;
   }
   return !w->ioError;
+}
+
+int CnvOutScratchOpen(CnvTextOut* w, char* scratch, size_t size, const char* path) {
+  CnvOutStart(w);
+  if (SafeWriteScratchName(scratch, size, path) && (w->out = QFileOpen(scratch, "wb"))) return 1;
+  scratch[0] = 0;
+  return 0;
+}
+
+static int Failed(const char* text, int* abort) {
+  HostError(text);
+  *abort = 1;
+  return 0;
+}
+
+int CnvOutScratchEnd(CnvTextOut* w, char* scratch, const char* path, int ok, const char* failText, int* abort) {
+  if (!CnvOutClose(w) && ok) ok = Failed(failText, abort);
+  if (scratch[0]) {
+    if (!ok) {
+      remove(scratch);
+    } else if (!SafeWriteReplace(scratch, path)) {
+      ok = Failed(failText, abort);
+    }
+    scratch[0] = 0;
+  }
+  return ok;
 }
 
 void CnvOutPrintf(CnvTextOut* w, const char* fmt, ...) {

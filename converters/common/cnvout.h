@@ -24,6 +24,14 @@ void CnvOutStart(CnvTextOut* w);
 void CnvOutFlush(CnvTextOut* w);
 // Flushes and closes the file when it is open: 0 when any write failed.
 int CnvOutClose(CnvTextOut* w);
+// A file written beside its old one, which only a complete file replaces:
+// counters back to empty, then the scratch file for path (its name into
+// scratch, size bytes) opened for w. 0 when it can't be (scratch emptied).
+int CnvOutScratchOpen(CnvTextOut* w, char* scratch, size_t size, const char* path);
+// The end of such a file: w closed, then the scratch file put in path's
+// place when the run went well (ok), else removed. A file not written whole
+// or not put in place shows failText and sets *abort. Gives the run's result.
+int CnvOutScratchEnd(CnvTextOut* w, char* scratch, const char* path, int ok, const char* failText, int* abort);
 void CnvOutPrintf(CnvTextOut* w, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Called for every number written: kept inline.

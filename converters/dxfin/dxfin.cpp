@@ -42,20 +42,13 @@ static void Skip(DxfInState* st, const char* kind) {
   if (st->skipped++ == 0) snprintf(st->skippedKind, sizeof st->skippedKind, "%s", kind);
 }
 
-static void Poll(DxfInState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(DxfInState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Counter(DxfInState* st, int id, const char* text) {
   if (st->counter) st->counter(id, text);
 }
 
-static void CounterNum(DxfInState* st, int id, long v) {
-  char t[32];
-  snprintf(t, sizeof t, "%ld", v);
-  Counter(st, id, t);
-}
+static void CounterNum(DxfInState* st, int id, long v) { CnvCounterNum(st->counter, id, v); }
 
 // ---- sections and entity kinds ----------------------------------------------------------
 
@@ -564,6 +557,15 @@ void LayerName(const char* in, char* out) {
   out[n] = 0;
 }
 
+// The cell file's layer table holds the rows mapped to a TLC layer.
+int LayerRow(void* ctx, int i, char* name, int* tlc) {
+  const DxfLayerRow& r = static_cast<DxfInState*>(ctx)->layers[i];
+  if (r.tlc < 1 || r.tlc > 256) return 0;
+  LayerName(r.name, name);
+  *tlc = r.tlc;
+  return 1;
+}
+
 int CellClose(Conv* c);
 
 void PolyEnd(Conv* c);
@@ -580,51 +582,17 @@ int CellClose(Conv* c) {
   DxfBlock& b = st->blocks[c->cell];
   DxfInCounts& k = st->cur;
   if (k.paths + k.texts + k.boxes + k.calls == 0) MarkerWrite(c, b.name, 0, 0);
-  snprintf(TLCh.name, sizeof TLCh.name, "%s", b.cell);
-  TLCh.scale = st->s;
-  snprintf(TLCh.unit, sizeof TLCh.unit, "%.*s", TLC_UNIT_LEN, st->val[DI_PSU]);
-  snprintf(TLCh.date, sizeof TLCh.date, "%.8s", st->date);
-  snprintf(TLCh.time, sizeof TLCh.time, "%.8s", st->time);
-  TLCh.rank = b.rank;
-  TLCh.l = 0;
-  TLCh.b = 0;
-  TLCh.r = 100;
-  TLCh.t = 100;
-  TLCh.nb = (int32_t)k.boxes;
-  TLCh.np = (int32_t)(k.paths + k.texts);
-  TLCh.nv = (int32_t)k.vertices;
-  TLCh.nc = (int32_t)k.calls;
-  WriteH();
-  FILE* f = TlcWriter.file;
-  if (!st->omt && f) {
-    int rows = 0;
-    for (int i = 0; i < st->nLayers; ++i)
-      if (st->layers[i].tlc >= 1 && st->layers[i].tlc <= 256) ++rows;
-    int bad = fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", rows) < 0;
-    for (int i = 0; i < st->nLayers; ++i) {
-      if (st->layers[i].tlc < 1 || st->layers[i].tlc > 256) continue;
-      char name[9];
-      LayerName(st->layers[i].name, name);
-      if (fprintf(f, "%s %d\n", name, st->layers[i].tlc) < 0) bad = 1;
-    }
-    if (!st->old && fprintf(f, "</L>\n") < 0) bad = 1;
-    if (bad) TlcWriter.failed = 1;
-  }
+  CnvCellEnd end = {b.cell, st->s, st->val[DI_PSU], st->date, st->time, b.rank, !st->omt, st->old,
+                    st->nLayers, st, LayerRow};
   c->open = 0;
-  char msg[200];
-  if (!TlcWriteClose()) {
+  DxfInCounts& m = st->max;
+  if (!CnvCellFinish(&end, &k, &m, &st->highestRank)) {
+    char msg[200];
     snprintf(msg, sizeof msg, "Unable to Write %s.tlc File ... Can't Continue", b.cell);
     return Fail(st, msg);
   }
   b.written = 1;
   ++st->files;
-  DxfInCounts& m = st->max;
-  if (k.paths > m.paths) m.paths = k.paths;
-  if (k.texts > m.texts) m.texts = k.texts;
-  if (k.vertices > m.vertices) m.vertices = k.vertices;
-  if (k.calls > m.calls) m.calls = k.calls;
-  if (k.boxes > m.boxes) m.boxes = k.boxes;
-  if (b.rank > st->highestRank) st->highestRank = b.rank;
   const int ids[5] = {504, 505, 506, 507, 509};
   const int maxIds[5] = {510, 511, 512, 513, 515};
   const long v[5] = {k.paths, k.texts, k.vertices, k.calls, k.boxes};
@@ -1154,21 +1122,7 @@ static int Run(DxfInState* st) {
   if (st->nLayers == 0) return Fail(st, DxfInLayersFirst);
 
   snprintf(st->outFolder, sizeof st->outFolder, "%s", st->val[DI_TPH]);
-  if (!PathDiffer(st->outFolder, ""))
-    return Fail(st, "Cell Files will be Written to the Drawing Folder ... Can't Continue");
-  switch (SatMkdir(st->outFolder)) {
-    case SAT_MKDIR_MADE:
-      snprintf(msg, sizeof msg, "Folder %s was Created", st->outFolder);
-      HostMsgBox(msg, DxfInDisplayName, HOST_CAP_PROGRAM, HOST_OK);
-      break;
-    case SAT_MKDIR_THERE:
-      break;
-    default:
-      snprintf(msg, sizeof msg, "Folder %s is Invalid", st->outFolder);
-      return Fail(st, msg);
-  }
-  if (!TlcOutputSet(st->outFolder)) return Fail(st, "Unable to Write TLC File ... Can't Continue");
-  WriteOldTlc = st->old;
+  if (!CnvTlcFolderSet(st->outFolder, DxfInDisplayName, st->old, msg, sizeof msg)) return Fail(st, msg);
   char d[CNV_PATHLEN], f[CNV_PATHLEN], e[CNV_PATHLEN];
   CnvPathSplit(st->val[DI_DFN], d, f, st->dxfName, e);
   CnvPathSplit(st->val[DI_TFN], d, f, st->mainName, e);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cnvtlcout.h"
 #include "cnvcommon.h"
 #include "satlib.h"
 
@@ -62,9 +63,7 @@ struct DxfBlock {
 };
 
 // Counts of one cell (the DISPLAY items and the log row).
-struct DxfInCounts {
-  long paths, texts, vertices, calls, boxes;
-};
+typedef CnvCellCounts DxfInCounts;
 
 // The DXF file, read one group (two lines) at a time.
 struct DxfSrc {

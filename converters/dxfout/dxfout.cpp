@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "host.h"
-#include "safewrite.h"
 #include "namecheck.h"
 #include "version.h"
 
@@ -129,10 +128,7 @@ static int Fail(DxfOutState* st, const char* text) {
   return 0;
 }
 
-static void Poll(DxfOutState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(DxfOutState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 static void Status(DxfOutState* st, const char* text) {
   HostStatus(text);
@@ -642,13 +638,8 @@ static int Run(DxfOutState* st) {
   if (!RunStart(st) || !CellList(st) || !LayersAndExtents(st)) return 0;
   Status(st, "Writing DXF File ...");
   DxfWriter* w = &st->w;
-  CnvOutStart(w);
-  // Written beside the old file, which is replaced only by a complete one.
-  if (!SafeWriteScratchName(st->scratch, sizeof st->scratch, st->val[DK_XFN]) ||
-      !(w->out = QFileOpen(st->scratch, "wb"))) {
-    st->scratch[0] = 0;
+  if (!CnvOutScratchOpen(w, st->scratch, sizeof st->scratch, st->val[DK_XFN]))
     return Fail(st, "Unable to Write DXF File ... Can't Continue");
-  }
   Status(st, "Writing HEADER Section ...");
   DxfHeader(st);
   Status(st, "Writing TABLES Section ...");
@@ -666,16 +657,8 @@ static int Run(DxfOutState* st) {
 int DxfOutRun(DxfOutState* st) {
   int ok = Run(st) && !st->abort;
   TlcCloseRead(&st->in);
-  DxfWriter* w = &st->w;
-  if (!CnvOutClose(w) && ok) ok = Fail(st, "Unable to Write DXF File ... Can't Continue");
-  if (st->scratch[0]) {
-    if (!ok) {
-      remove(st->scratch);
-    } else if (!SafeWriteReplace(st->scratch, st->val[DK_XFN])) {
-      ok = Fail(st, "Unable to Write DXF File ... Can't Continue");
-    }
-    st->scratch[0] = 0;
-  }
+  ok = CnvOutScratchEnd(&st->w, st->scratch, st->val[DK_XFN], ok, "Unable to Write DXF File ... Can't Continue",
+                        &st->abort);
   return ok && !st->abort;
 }
 

@@ -182,10 +182,7 @@ int GdsFail(GdsInState* st, const char* text) {
   return 0;
 }
 
-void GdsPoll(GdsInState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+void GdsPoll(GdsInState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 void GdsCounter(GdsInState* st, int id, const char* text) {
   if (st->counter)

@@ -24,7 +24,6 @@ enum {
   IDC_OMT = 111, IDC_OLD = 112, IDC_TMP = 113, IDC_DTS = 114, IDC_WR2 = 115,
   IDC_BROWSE_CIF = 200, IDC_BROWSE_LAYERS = 201, IDC_BROWSE_CELLS = 202,
   IDC_LIST = 1014,
-  IDC_NN_EDIT = 601, IDC_NN_STRUCT = 1061, IDC_NN_CELL = 1052, IDC_NN_NOTE = 1060,
 };
 
 // The program's one conversion state: the dialogs and the run hooks reach it
@@ -52,14 +51,7 @@ void Apply(void* engine, int fromSetup) { CifInSetupApply(static_cast<CifInState
 void CounterCall(int id, const char* text) { CounterShow(id, text); }
 
 int AskNewName(const char* symbolName, char* tried) {
-  CnvNewNameAsk ask = {{IDC_NN_STRUCT, IDC_NN_CELL, IDC_NN_NOTE}, {}, 3, IDC_NN_EDIT, CIFIN_NAMELEN, ""};
-  snprintf(ask.texts[0], sizeof ask.texts[0], "Symbol Name %s", symbolName);
-  snprintf(ask.texts[1], sizeof ask.texts[1], "Cell Name %s is illegal or already present", tried);
-  snprintf(ask.texts[2], sizeof ask.texts[2], "Name will uppercased and\ntruncated to %d characters", CIFIN_NAMELEN);
-  snprintf(ask.name, sizeof ask.name, "%s", tried);
-  if (!CnvNewNameAskShow(&ask)) return 0;
-  snprintf(tried, CIFIN_NAMELEN + 1, "%s", ask.name);
-  return 1;
+  return CnvNewNameAskCell("Symbol", symbolName, tried, CIFIN_NAMELEN);
 }
 
 int Convert(void* engine) { return CifInConvert(static_cast<CifInState*>(engine)); }

@@ -119,21 +119,13 @@ INT_PTR CALLBACK SetupDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 
 // ---- commands -------------------------------------------------------------------
 
+int LayersRead(void* engine) { return CifOutLayersRead(static_cast<CifOutState*>(engine)); }
+void LayersApply(void* engine) { CifOutLayersApply(static_cast<CifOutState*>(engine)); }
+
 int Command(void* st, HWND main, int id) {
-  CnvProgram* cp = static_cast<CnvProgram*>(st);
   if (id != ID_LAYERS) return 0;
-  if (cp->setupNotDone) {
-    ErrorShow("??? ... Please do Setup first");
-    return 1;
-  }
-  CnvSlotsToEngine(cp);
-  if (CifOutLayersRead(&Cout)) {
-    CnvLayersDlg dlg = {Cout.layers, &Cout.allLayers, "%-7s%d", IDC_NEXT, IDC_PREV, 0};
-    CnvLayersRun(main, &dlg);
-    CifOutLayersApply(&Cout);
-    CnvEngineToSlots(cp);
-  }
-  cp->layersNotDone = 0;
+  CnvLayersDlg dlg = {Cout.layers, &Cout.allLayers, "%-7s%d", IDC_NEXT, IDC_PREV, 0};
+  CnvLayersCommand(static_cast<CnvProgram*>(st), main, &dlg, LayersRead, LayersApply);
   return 1;
 }
 

@@ -28,6 +28,11 @@ struct CnvNewNameAsk {
 };
 // 1 with the answer in ask->name, 0 when the user aborts the conversion.
 int CnvNewNameAskShow(CnvNewNameAsk* ask);
+// The shared template's question (cnvnewname.rc) about a source item (what
+// is "Symbol" or "Structure") named source whose cell name tried can't be
+// used; the answer, at most maxLen characters, comes back in tried. 1 with
+// an answer, 0 when the user aborts the conversion.
+int CnvNewNameAskCell(const char* what, const char* source, char* tried, int maxLen);
 
 // The layer table's pages, 32 check boxes (CNV_LAYERS_BOX0 on) a page: a
 // box shows its row's name and layer through boxFormat and is ticked by
@@ -44,5 +49,12 @@ struct CnvLayersDlg {
 };
 // Runs the program's "LAYERS" dialog over owner, from the first page.
 void CnvLayersRun(HWND owner, CnvLayersDlg* dlg);
+
+// The Layers command of a writer: refused before SETUP; else the main
+// cell's layer table read into the engine (read: 1 when it has one), shown
+// in dlg and the choice applied (apply) and taken back into the settings.
+struct CnvProgram;
+void CnvLayersCommand(CnvProgram* cp, HWND owner, CnvLayersDlg* dlg, int (*read)(void* engine),
+                      void (*apply)(void* engine));
 
 #endif

@@ -100,21 +100,13 @@ INT_PTR CALLBACK SetupDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 
 // ---- commands -------------------------------------------------------------------
 
+int LayersRead(void* engine) { return DxfOutLayersRead(static_cast<DxfOutState*>(engine)); }
+void LayersApply(void* engine) { DxfOutLayersApply(static_cast<DxfOutState*>(engine)); }
+
 int Command(void* st, HWND main, int id) {
-  CnvProgram* cp = static_cast<CnvProgram*>(st);
   if (id != ID_LAYERS) return 0;
-  if (cp->setupNotDone) {
-    ErrorShow("??? ... Please do Setup first");
-    return 1;
-  }
-  CnvSlotsToEngine(cp);
-  if (DxfOutLayersRead(&Dout)) {
-    CnvLayersDlg dlg = {Dout.layers, &Dout.allLayers, "%-9s%d", IDC_NEXT, IDC_PREV, 0};
-    CnvLayersRun(main, &dlg);
-    DxfOutLayersApply(&Dout);
-    CnvEngineToSlots(cp);
-  }
-  cp->layersNotDone = 0;
+  CnvLayersDlg dlg = {Dout.layers, &Dout.allLayers, "%-9s%d", IDC_NEXT, IDC_PREV, 0};
+  CnvLayersCommand(static_cast<CnvProgram*>(st), main, &dlg, LayersRead, LayersApply);
   return 1;
 }
 

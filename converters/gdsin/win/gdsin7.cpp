@@ -27,7 +27,6 @@ enum {
   IDC_BROWSE_GDS = 1050, IDC_BROWSE_LDM = 1051,
   IDC_CR = 1002, IDC_LF = 1003,
   IDC_OMIT0 = 300,
-  IDC_NN_EDIT = 601, IDC_NN_STRUCT = 1061, IDC_NN_CELL = 1052, IDC_NN_NOTE = 1060,
   IDC_LDM_TEXT = 1004, IDC_LDM_LAYER = 1005,
   IDC_PROGRESS = 1000,
 };
@@ -68,14 +67,7 @@ int AskLdm(int gds, int datatype, int* tlc) {
 }
 
 int AskNewName(const char* structName, char* tried) {
-  CnvNewNameAsk ask = {{IDC_NN_STRUCT, IDC_NN_CELL, IDC_NN_NOTE}, {}, 3, IDC_NN_EDIT, GDSIN_NAMELEN, ""};
-  snprintf(ask.texts[0], sizeof ask.texts[0], "Structure Name %s", structName);
-  snprintf(ask.texts[1], sizeof ask.texts[1], "Cell Name %s is illegal or already present", tried);
-  snprintf(ask.texts[2], sizeof ask.texts[2], "Name will uppercased and\ntruncated to %d characters", GDSIN_NAMELEN);
-  snprintf(ask.name, sizeof ask.name, "%s", tried);
-  if (!CnvNewNameAskShow(&ask)) return 0;
-  snprintf(tried, GDSIN_NAMELEN + 1, "%s", ask.name);
-  return 1;
+  return CnvNewNameAskCell("Structure", structName, tried, GDSIN_NAMELEN);
 }
 
 int Convert(void* engine) { return GdsInConvert(static_cast<GdsInState*>(engine)); }

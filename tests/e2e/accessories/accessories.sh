@@ -135,30 +135,7 @@ uu)
 tffbuild)
   dir=$(work_folder tffbuild)
   cd "$dir" || fail "no work folder"
-  cat >CHARA.TLC <<'TLC'
-<?xml version="1.0"?>
-<TLC>
-<H>
-CHARA
-7.0.91
-7.0.91
-1
-um
-12/10/26
-12:00:00
-1 0 0 15 15
-0 2 5 0
-</H>
-<P>
-1 0 3
-0 0 8 14 14 0
-</P>
-<P>
-1 0 2
-3 6 11 6
-</P>
-</TLC>
-TLC
+  cp "$QUIL_SOURCE/tests/fixtures/accessories/CHARA.TLC" . || fail "no character fixture"
   # Batch form: a new font, then the character.
   quil_start TFFBUILD7.EXE new.tff chara.tlc A
   pid=$QUIL_LAST_PID

@@ -4,6 +4,7 @@
 # native engine's; a confirmed Cancel ends the run as aborted.
 #   dxfout7.sh <case> <native dxfout_write>
 source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/writer_lib.sh"
 
 case_name="${1:?case}"
 native="${2:?native writer}"
@@ -37,22 +38,9 @@ dialogs)
   quil_start DXFOUT7.EXE
   pid=$QUIL_LAST_PID
   robot_wait 180 wait-class DxfOut7 >/dev/null || fail "DxfOut window did not appear"
-  robot command DxfOut7 14 >/dev/null || fail "Go not posted"
-  robot_wait 120 wait-dialog "Error ..." >/dev/null || fail "Go was not refused"
-  robot dialog-text "Error ..." | grep -q "??? ... Please do Setup first and then Layers" || fail "wrong refusal"
-  robot press "Error ..." OK >/dev/null
-  dialog_gone "Error ..." 60 || fail "the refusal stays after OK"
+  go_refused DxfOut7
   [ -e TOP.dxf ] && fail "a DXF file was written"
-  robot command DxfOut7 12 >/dev/null
-  robot wait-dialog "Conversion Setup" 30000 >/dev/null || fail "no SETUP dialog"
-  robot set-text "Conversion Setup" 100 TOP.tlc >/dev/null || fail "file name not set"
-  robot press "Conversion Setup" OK >/dev/null
-  dialog_gone "Conversion Setup" 60 || fail "SETUP stays"
-  robot command DxfOut7 13 >/dev/null
-  layers=$(robot wait-dialog "Layer Table 1" 30000) || fail "no LAYERS dialog"
-  echo "$layers" | grep -q "met1     1" || fail "layer table: $layers"
-  robot press "Layer Table 1" OK >/dev/null
-  dialog_gone "Layer Table 1" 60 || fail "LAYERS stays"
+  setup_and_layers DxfOut7 "met1     1"
   robot command DxfOut7 14 >/dev/null
   text=$(closing) || fail "no closing message"
   echo "$text"
@@ -70,31 +58,9 @@ dialogs)
   cmp TOP.dxf native/TOP.dxf || fail "Wine and native DXF files differ"
   ;;
 abort)
-  # A main cell of 300 leaf cells keeps the run going (each cell pauses)
-  # long enough for the Cancel to land mid-run.
-  for i in $(seq 1 300); do sed "s/^LEAF\$/L$i/" LEAF.tlc >"L$i.tlc"; done
-  {
-    sed -n '1,/<\/H>/p' TOP.tlc | sed 's/^TOP$/WIDE/'
-    for i in $(seq 1 300); do printf '<C>\nL%d\n0 %d 0 0\n</C>\n' "$i" $((i * 100)); done
-    printf '</TLC>\n'
-  } >WIDE.tlc
+  wide_cell
   echo old >WIDE.dxf
-  quil_start DXFOUT7.EXE WIDE.tlc
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class DxfOut7 >/dev/null || fail "DxfOut window did not appear"
-  robot command DxfOut7 14 >/dev/null || fail "Go not posted"
-  robot press "Creating WIDE.dxf" Cancel 20000 >/dev/null || fail "no progress dialog"
-  q=$(robot wait-dialog DxfOut 10000) || fail "no abort question"
-  echo "$q" | grep -q "Aborting Conversion ... OK ?" || fail "question: $q"
-  robot press DxfOut Yes >/dev/null
-  n=0
-  while robot dialog-text DxfOut 2>/dev/null | grep -q "Aborting"; do
-    n=$((n + 1)); [ $n -lt 50 ] || fail "question stays"; sleep 0.1
-  done
-  text=$(robot wait-dialog DxfOut 30000) || fail "no closing message"
-  echo "$text" | grep -q "Aborted ... Files may be Incomplete" || fail "closing message: $text"
-  robot press DxfOut OK >/dev/null
-  wait_gone "$pid" 20 || fail "DxfOut did not close after its command-line run"
+  cancelled_run DXFOUT7.EXE DxfOut7 DxfOut WIDE.dxf "Aborting Conversion ... OK ?"
   [ "$(cat WIDE.dxf)" = old ] || fail "an aborted run replaced the DXF file"
   ;;
 *)

@@ -4,15 +4,10 @@
 // them (omit0= .. omit23= the omit list). Questions are answered Yes or OK;
 // messages go to standard output; exit status 0 when the run completed.
 //   mxrun FOLDER [key=value ...]
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 
-#include "host.h"
 #include "mx.h"
-#include "satlib.h"
-#include "satsetup.h"
+#include "satrun.h"
 
 namespace {
 
@@ -21,15 +16,11 @@ int Run(void* st) { return MxRun(*static_cast<MxState*>(st)); }
 void Closing(void* st, int result, char* text, size_t size) {
   MxResultText(*static_cast<MxState*>(st), result, text, size);
 }
+int CellList() { return SatCrfReadAs("QUIL7.CRF File Error ... Keeping Valid Cells"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: mxrun FOLDER [key=value ...]\n");
-    return 2;
-  }
-  HostConsoleSet(stdout, HOST_IDYES);
   auto st = std::make_unique<MxState>();
   static SatProgram prog = {};
   prog.displayName = "QuilMx";
@@ -39,23 +30,8 @@ int main(int argc, char** argv) {
   prog.setupApply = Apply;
   prog.run = Run;
   prog.closing = Closing;
-  prog.edition = &SatEditionPlain;
-  SatProgramSet(&prog, st.get());
-  std::filesystem::current_path(argv[1]);
-  if (UsfMainRead() != 0 || SatCrfReadAs("QUIL7.CRF File Error ... Keeping Valid Cells") != 0) {
-    std::printf("not a drawing folder: %s\n", argv[1]);
-    return 1;
-  }
-  UsfRead();
-  for (int i = 2; i < argc; ++i) {
-    for (int k = 0; k < MX_SLOTS; ++k) {
-      size_t n = std::strlen(MxKeys[k]);
-      if (std::strncmp(argv[i], MxKeys[k], n) == 0) std::snprintf(UsfSlot(k), SAT_SLOT_SIZE, "%s", argv[i] + n);
-    }
-    int k = -1, used = 0;
-    if (std::sscanf(argv[i], "omit%d=%n", &k, &used) == 1 && used > 0 && k >= 0 && k < MX_OMITS)
-      std::snprintf(st->omit[k], SAT_SLOT_SIZE, "%s", argv[i] + used);
-  }
+  if (int status = SatRunStart(&prog, st.get(), argc, argv, "mxrun", CellList)) return status;
+  SatRunArgs(argc, argv, MxKeys, MX_SLOTS, "omit", st->omit, MX_OMITS);
   MxSetupApply(*st, 0);
   int r = SatGoRun();
   return r == 1 && st->completed && !st->skipped ? 0 : 1;

@@ -4,16 +4,11 @@
 // list). Messages go to standard output; exit status 0 when the result was
 // created.
 //   q3drun FOLDER [key=value ...]
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "cnvcommon.h"
-#include "host.h"
 #include "q3d.h"
-#include "satlib.h"
-#include "satsetup.h"
+#include "satrun.h"
 
 namespace {
 
@@ -28,11 +23,6 @@ void Closing(void* st, int result, char* text, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: q3drun FOLDER [key=value ...]\n");
-    return 2;
-  }
-  HostConsoleSet(stdout, HOST_IDYES);
   auto st = std::make_unique<StackState>();
   static SatProgram prog = {};
   prog.displayName = "Quil3D";
@@ -42,23 +32,8 @@ int main(int argc, char** argv) {
   prog.setupApply = Apply;
   prog.run = Run;
   prog.closing = Closing;
-  prog.edition = &SatEditionPlain;
-  SatProgramSet(&prog, st.get());
-  std::filesystem::current_path(argv[1]);
-  if (UsfMainRead() != 0 || CrfMissing()) {
-    std::printf("not a drawing folder: %s\n", argv[1]);
-    return 1;
-  }
-  UsfRead();
-  for (int i = 2; i < argc; ++i) {
-    for (int k = 0; k < STACK_SLOTS; ++k) {
-      size_t n = std::strlen(StackKeys[k]);
-      if (std::strncmp(argv[i], StackKeys[k], n) == 0) std::snprintf(UsfSlot(k), SAT_SLOT_SIZE, "%s", argv[i] + n);
-    }
-    int k = -1, used = 0;
-    if (std::sscanf(argv[i], "l%d=%n", &k, &used) == 1 && used > 0 && k >= 0 && k < STACK_LAYERS)
-      std::snprintf(st->layerText[k], SAT_SLOT_SIZE, "%s", argv[i] + used);
-  }
+  if (int status = SatRunStart(&prog, st.get(), argc, argv, "q3drun", CrfMissing)) return status;
+  SatRunArgs(argc, argv, StackKeys, STACK_SLOTS, "l", st->layerText, STACK_LAYERS);
   StackSetupApply(*st, 0);
   int r = SatGoRun();
   return r == 1 && st->outcome == STACK_CREATED ? 0 : 1;

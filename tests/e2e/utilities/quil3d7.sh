@@ -7,23 +7,17 @@
 #          Incomplete", and the old result cell stays.
 #   quil3d7.sh go|bad Q3DRUN
 source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/utility_lib.sh"
 
 case_name="${1:?case}"
 q3drun="${2:?native q3drun}"
 make_fixture="$QUIL_SOURCE/tests/fixtures/quil3d/make_fixture.py"
-
-box_text() {
-  robot wait-dialog "$1" "${2:-30000}" | sed -n 's/^  \[Static [0-9]*\] //p'
-}
 
 start_3d() {
   quil_start QUIL3D7.EXE
   pid=$QUIL_LAST_PID
   robot_wait 180 wait-class QUIL3D7 >/dev/null || fail "QUIL3D7 window did not appear"
 }
-
-# Dates and times aside, carriage returns dropped.
-stamped() { tr -d '\r' <"$1" | sed -E -e 's#^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$#<stamp>#'; }
 
 result_of() { ls "$1" | grep -i '^flat_3d\.tlc$'; }
 
@@ -51,8 +45,7 @@ go)
   text=$(box_text Quil3D 60000) || fail "no closing message"
   [ "$text" = "Flat_3D.tlc Created" ] || [ "$(printf '%s' "$text" | head -1)" = "Flat_3D.tlc Created" ] ||
     fail "closing: $text; dialogs: $(robot dialogs)"
-  robot press Quil3D OK >/dev/null
-  dialog_gone Quil3D 30 || fail "the closing message stays"
+  closing_ok Quil3D
   res=$(result_of .)
   [ -n "$res" ] || fail "no result cell: $(ls)"
   diff -u <(stamped "$native/$(result_of "$native")") <(stamped "$res") || fail "result differs from the native engine's"
@@ -63,13 +56,8 @@ go)
   robot get-text Help 1001 | grep -q "Quil3D Help" || fail "help caption line"
   robot press Help Cancel >/dev/null
   dialog_gone Help 30 || fail "help list stays"
-  robot chars QUIL3D7 $'\x01' >/dev/null
-  a=$(robot wait-dialog Allocation 20000 | tr '\n' ' ')
-  printf '%s' "$a" | grep -q "Max Vertex 1024" || fail "Ctrl-A: $a"
-  robot press Allocation OK >/dev/null
-  dialog_gone Allocation 30 || fail "Ctrl-A box stays"
-  robot close QUIL3D7 >/dev/null
-  wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
+  allocation_shows QUIL3D7 "Max Vertex 1024"
+  close_program QUIL3D7
   usf=$(ls | grep -i '^quil3d\.usf$')
   tr -d '\r' <"$usf" | grep -q '^aa1=30$' || fail "settings not saved: $(cat "$usf")"
   tr -d '\r' <"$usf" | grep -q '^l2=1$' || fail "layer list not saved: $(cat "$usf")"
@@ -88,12 +76,10 @@ bad)
   robot press "Error ..." OK >/dev/null
   text=$(box_text Quil3D 60000)
   [ "$text" = "Aborted ... Files may be Incomplete" ] || fail "closing: $text"
-  robot press Quil3D OK >/dev/null
-  dialog_gone Quil3D 30 || fail "the closing message stays"
+  closing_ok Quil3D
   [ "$(md5sum <FLAT_3D.tlc)" = "$old" ] || fail "the old result cell changed"
   ls ./*.tmp >/dev/null 2>&1 && fail "scratch file left: $(ls)"
-  robot close QUIL3D7 >/dev/null
-  wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
+  close_program QUIL3D7
   ;;
 *)
   fail "unknown case $case_name"

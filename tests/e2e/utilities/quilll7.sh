@@ -5,15 +5,11 @@
 # do nothing while it runs.
 #   quilll7.sh go|abort LLRUN
 source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/utility_lib.sh"
 
 case_name="${1:?case}"
 llrun="${2:?native llrun}"
 make_fixture="$QUIL_SOURCE/tests/fixtures/layerlogic/make_fixture.py"
-
-# Text of the message box captioned $1 (waits for it).
-box_text() {
-  robot wait-dialog "$1" "${2:-30000}" | sed -n 's/^  \[Static [0-9]*\] //p'
-}
 
 # Answers QuilLL's boxes until one holds $1 (a second abort question, Esc
 # reaching both the poll and the progress dialog, is answered Yes); prints it.
@@ -78,8 +74,7 @@ go)
   diff -u <(stamped "$native/Res.tlc") <(stamped Res.tlc) || fail "result cell differs from the native engine's"
   diff -u <(stamped "$native/Quilll.log") <(stamped Quilll.log) || fail "log differs from the native engine's"
   grep -q "Poly" "$native/messages.txt" || fail "native: $(cat "$native/messages.txt")"
-  robot close QuilLL7 >/dev/null
-  wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
+  close_program QuilLL7
   tr -d '\r' <Quilll.usf 2>/dev/null | grep -q '^cln=TOP' || tr -d '\r' <QuilLL.usf | grep -q '^cln=TOP' ||
     fail "settings not saved"
   note "$(printf '%s' "$text" | head -1)"
@@ -116,8 +111,7 @@ abort)
   dialog_gone QuilLL 60 || fail "the closing message stays"
   [ "$(md5sum <RES.tlc)" = "$old" ] || fail "the old result cell changed"
   ls ./*.tmp >/dev/null 2>&1 && fail "scratch file left: $(ls)"
-  robot close QuilLL7 >/dev/null
-  wait_gone "$pid" 30 || fail "still running after WM_CLOSE"
+  close_program QuilLL7 30
   ;;
 *)
   fail "unknown case $case_name"

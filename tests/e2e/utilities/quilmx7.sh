@@ -7,22 +7,17 @@
 #           may be Incomplete", and the old result cell stays.
 #   quilmx7.sh go|nodev MXRUN
 source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/utility_lib.sh"
 
 case_name="${1:?case}"
 mxrun="${2:?native mxrun}"
 make_fixture="$QUIL_SOURCE/tests/fixtures/quilmx/make_fixture.py"
-
-box_text() {
-  robot wait-dialog "$1" "${2:-30000}" | sed -n 's/^  \[Static [0-9]*\] //p'
-}
 
 start_mx() {
   quil_start QUILMX7.EXE
   pid=$QUIL_LAST_PID
   robot_wait 180 wait-class QuilMx7 >/dev/null || fail "QuilMx7 window did not appear"
 }
-
-stamped() { tr -d '\r' <"$1" | sed -E -e 's#^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$#<stamp>#'; }
 
 result_of() { ls "$1" | grep -i '^routed\.tlc$'; }
 
@@ -59,18 +54,12 @@ go)
   printf '%s\n' "$text" | head -1 | grep -q "^Routed.tlc Completed" || fail "closing: $text; $(robot dialogs)"
   whole=$(robot dialog-text QuilMx | tr '\n' ' ')
   printf '%s' "$whole" | grep -q "3 Node Buses" || fail "closing: $whole"
-  robot press QuilMx OK >/dev/null
-  dialog_gone QuilMx 30 || fail "the closing message stays"
+  closing_ok QuilMx
   diff -u <(stamped "$native/$(result_of "$native")") <(stamped "$(result_of .)") ||
     fail "routed cell differs from the native engine's"
   ls ./*.tmp >/dev/null 2>&1 && fail "scratch file left: $(ls)"
-  robot chars QuilMx7 $'\x01' >/dev/null
-  a=$(robot wait-dialog Allocation 20000 | tr '\n' ' ')
-  printf '%s' "$a" | grep -q "512 Max Node Buses" || fail "Ctrl-A: $a"
-  robot press Allocation OK >/dev/null
-  dialog_gone Allocation 30 || fail "Ctrl-A box stays"
-  robot close QuilMx7 >/dev/null
-  wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
+  allocation_shows QuilMx7 "512 Max Node Buses"
+  close_program QuilMx7
   usf=$(ls | grep -i '^quilmx\.usf$')
   tr -d '\r' <"$usf" | grep -q '^npk=Y$' || fail "settings not saved: $(cat "$usf")"
   tr -d '\r' <"$usf" | grep -q '^omit0=d$' || fail "omit list not saved: $(cat "$usf")"
@@ -97,12 +86,10 @@ nodev)
   robot press "Error ..." OK >/dev/null
   text=$(box_text QuilMx 60000)
   [ "$text" = "Aborted ... File may be Incomplete" ] || fail "closing: $text"
-  robot press QuilMx OK >/dev/null
-  dialog_gone QuilMx 30 || fail "the closing message stays"
+  closing_ok QuilMx
   [ "$(md5sum <ROUTED.tlc)" = "$old" ] || fail "the old result cell changed"
   ls ./*.tmp >/dev/null 2>&1 && fail "scratch file left: $(ls)"
-  robot close QuilMx7 >/dev/null
-  wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
+  close_program QuilMx7
   ;;
 *)
   fail "unknown case $case_name"

@@ -21,18 +21,9 @@ bool Said(const HostRecord& h, const std::string& text) {
   return false;
 }
 
-// The records of a cell file, one string each ("B 1 0 0 10 10",
-// "P 1 -10 2 0 0 100 0", "T 3 105 2 0 10 20 HELLO", "C INV 5 100 0"),
-// and its header rank.
-struct Cell {
-  std::vector<std::string> recs;
-  int rank = -1;
-  std::string layers;
-  bool exists = false;
-};
+using Cell = CellRecs;
 
 Cell ReadCell(const std::string& name) {
-  Cell c;
   std::string text;
   // Cell files are named as the tidied path gives them.
   FILE* f = SatOpen(PathFix((".\\Cif_files\\" + name + ".tlc").c_str()), "rb");
@@ -42,42 +33,7 @@ Cell ReadCell(const std::string& name) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     fclose(f);
   }
-  if (text.empty()) return c;
-  c.exists = true;
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t e = text.find('\n', p);
-    if (e == std::string::npos) e = text.size();
-    lines.push_back(text.substr(p, e - p));
-    p = e + 1;
-  }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    auto body = [&](const char* end) {
-      std::string out;
-      for (++i; i < lines.size() && lines[i] != end; ++i) {
-        std::string s = lines[i];
-        if (s.rfind("<![CDATA[", 0) == 0) s = s.substr(9, s.size() - 12);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        out += " " + s;
-      }
-      return out;
-    };
-    if (l == "<B>") c.recs.push_back("B" + body("</B>"));
-    if (l == "<P>") c.recs.push_back("P" + body("</P>"));
-    if (l == "<T>") c.recs.push_back("T" + body("</T>"));
-    if (l == "<C>") c.recs.push_back("C" + body("</C>"));
-    if (l == "<H>") {
-      std::string h = body("</H>");
-      // name, two versions, scale, unit, date, time, then the rank
-      size_t k = 0;
-      for (int f = 0; f < 7; ++f) k = h.find(' ', k + 1);
-      c.rank = atoi(h.c_str() + k + 1);
-    }
-    if (l == "<L>") c.layers = body("</L>");
-  }
-  return c;
+  return CellRecsParse(text);
 }
 
 struct InRun {

@@ -9,8 +9,10 @@
 
 #include "cnvcells.h"
 #include "cnvtlc.h"
+#include "cnvtlcout.h"
 #include "convtest.h"
 #include "host_record.h"
+#include "q7tlcrw.h"
 
 namespace {
 
@@ -102,6 +104,25 @@ TEST(CnvCommon, FileCloseForgetsTheFile) {
   EXPECT_EQ(f, nullptr);
 }
 
+// A run stops on the program's own flag (its progress dialog's Cancel) as on
+// the Esc question; with neither it goes on.
+TEST(CnvCommon, RunPollTakesTheProgramsFlag) {
+  HostRecordInstall();
+  int abort = 0, ext = 0;
+  CnvRunPoll(0, &abort, nullptr);
+  CnvRunPoll(0, &abort, &ext);
+  EXPECT_EQ(abort, 0);
+  ext = 1;
+  CnvRunPoll(0, &abort, &ext);
+  EXPECT_EQ(abort, 1);
+  abort = 0;
+  ext = 0;
+  HostRecordGet().abortAfterPolls = 0;  // Esc, and Yes to the question
+  CnvRunPoll(0, &abort, &ext);
+  EXPECT_EQ(abort, 1);
+  HostRecordRemove();
+}
+
 TEST(CnvCommon, LayerSelTextRanges) {
   struct Case {
     uint64_t mask;
@@ -158,6 +179,43 @@ TEST(CnvCommon, FileNameCheckMessages) {
   h.messages.clear();
   EXPECT_EQ(FileNameCheck(std::string(33, 'A').c_str()), 1);
   EXPECT_EQ(h.messages[0].text, "File Cellname \"" + std::string(33, 'A') + "\" is too Long");
+  HostRecordRemove();
+}
+
+TEST(CnvTlcOut, FolderRefusedMadeOrTaken) {
+  WorkDir dir;
+  const int keptForm = WriteOldTlc;
+  HostRecord& h = HostRecordInstall();
+  struct Case {
+    const char* folder;
+    int old;
+    int set;
+    const char* msg;  // the reason, or the note shown
+    size_t shown;     // messages shown
+  } cases[] = {
+      {".\\", 0, 0, "Cell Files will be Written to the Drawing Folder ... Can't Continue", 0},
+      {"cells/", 1, 1, "Folder cells/ was Created", 1},
+      {"cells/", 0, 1, "", 0},  // there already: nothing to say
+      {"none/cells/", 0, 0, "Folder none/cells/ is Invalid", 0},  // no parent folder
+  };
+  for (const Case& c : cases) {
+    h.messages.clear();
+    char msg[300] = "";
+    WriteOldTlc = !c.old;
+    EXPECT_EQ(CnvTlcFolderSet(c.folder, "CifIn", c.old, msg, sizeof msg), c.set) << c.folder;
+    if (c.msg[0]) {
+      EXPECT_STREQ(msg, c.msg) << c.folder;
+    }
+    ASSERT_EQ(h.messages.size(), c.shown) << c.folder;
+    if (c.shown) {
+      EXPECT_EQ(h.messages[0].text, c.msg);
+      EXPECT_EQ(h.messages[0].caption, "CifIn");
+    }
+    if (c.set) {
+      EXPECT_EQ(WriteOldTlc, c.old) << c.folder;
+    }
+  }
+  WriteOldTlc = keptForm;
   HostRecordRemove();
 }
 

@@ -37,15 +37,7 @@ std::string CompletedText(int n) {
   return t;
 }
 
-// The records of a cell file, one string each ("P 1 0 3 0 0 10 0 10 10",
-// "T 5 150 2 0 10 20 HI", "C CELLA 6 100 0 0", "B 1 0 0 10 20"), the rank of
-// its header and its layer record.
-struct Cell {
-  std::vector<std::string> recs;
-  int rank = -1;
-  std::string layers;
-  bool exists = false;
-};
+using Cell = CellRecs;
 
 // A file of the cell folder, found as the tidied path names it.
 std::string ReadOut(const std::string& name) {
@@ -59,45 +51,7 @@ std::string ReadOut(const std::string& name) {
   return text;
 }
 
-Cell ReadCell(const std::string& name) {
-  Cell c;
-  std::string text = ReadOut(name + ".tlc");
-  if (text.empty()) return c;
-  c.exists = true;
-  std::vector<std::string> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t e = text.find('\n', p);
-    if (e == std::string::npos) e = text.size();
-    lines.push_back(text.substr(p, e - p));
-    p = e + 1;
-  }
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    auto body = [&](const char* end) {
-      std::string out;
-      for (++i; i < lines.size() && lines[i] != end; ++i) {
-        std::string s = lines[i];
-        if (s.rfind("<![CDATA[", 0) == 0) s = s.substr(9, s.size() - 12);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        out += " " + s;
-      }
-      return out;
-    };
-    if (l == "<B>") c.recs.push_back("B" + body("</B>"));
-    if (l == "<P>") c.recs.push_back("P" + body("</P>"));
-    if (l == "<T>") c.recs.push_back("T" + body("</T>"));
-    if (l == "<C>") c.recs.push_back("C" + body("</C>"));
-    if (l == "<H>") {
-      std::string h = body("</H>");
-      size_t k = 0;
-      for (int f = 0; f < 7; ++f) k = h.find(' ', k + 1);
-      c.rank = atoi(h.c_str() + k + 1);
-    }
-    if (l == "<L>") c.layers = body("</L>");
-  }
-  return c;
-}
+Cell ReadCell(const std::string& name) { return CellRecsParse(ReadOut(name + ".tlc")); }
 
 // A DXF file from its parts: groups as "code\nvalue\n" pairs.
 std::string G(int code, const std::string& v) { return std::to_string(code) + "\n" + v + "\n"; }

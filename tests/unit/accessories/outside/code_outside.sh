@@ -8,6 +8,7 @@
 # Usage: code_outside.sh CODE_TOOL
 set -u
 tool="$1"
+fixtures="$(cd "$(dirname "$0")/../../../fixtures/accessories" && pwd)"
 for t in base64 uuencode uudecode cksum cmp; do
   command -v "$t" >/dev/null || { echo "SKIP: $t is not installed"; exit 0; }
 done
@@ -56,30 +57,7 @@ for n in 0 1 2 3 45 46 1048576; do
 done
 
 # A character drawing made into a font the editor's font module reads.
-cat >CHARA.TLC <<'TLC'
-<?xml version="1.0"?>
-<TLC>
-<H>
-CHARA
-7.0.91
-7.0.91
-1
-um
-12/10/26
-12:00:00
-1 0 0 15 15
-0 2 5 0
-</H>
-<P>
-1 0 3
-0 0 8 14 14 0
-</P>
-<P>
-1 0 2
-3 6 11 6
-</P>
-</TLC>
-TLC
+cp "$fixtures/CHARA.TLC" . || bad "no character fixture"
 "$tool" tff font.tff CHARA.TLC A 2>/dev/null || bad "font not built"
 [ "$(stat -c %s font.tff)" = 12288 ] || bad "font size $(stat -c %s font.tff)"
 strokes=$("$tool" strokes font.tff A)

@@ -6,15 +6,13 @@
 # (a transform, a second placement, an array), flattens both and compares
 # them layer by layer with a Boolean XOR and the texts by string, place and
 # orientation. Prints PASS or the differences and exits non-zero.
+import os
 import sys
 
 import pya
 
-
-def load(path):
-    ly = pya.Layout()
-    ly.read(path)
-    return ly
+sys.path.insert(0, os.path.dirname(__file__))
+from layer_xor import layers_differ, load, shapes, texts_differ  # noqa: E402
 
 
 def placements(op):
@@ -30,23 +28,6 @@ def placements(op):
         nx, ny, dx, dy = int(v[0]), int(v[1]), v[2], v[3]
         return [(i * dx, j * dy) for i in range(nx) for j in range(ny)], True
     raise SystemExit("unknown op " + op)
-
-
-def shapes(ly, cell):
-    regions, texts = {}, []
-    for li in ly.layer_indexes():
-        info = ly.get_info(li)
-        key = (info.layer, info.datatype)
-        r = pya.Region(cell.begin_shapes_rec(li))
-        regions[key] = regions.get(key, pya.Region()) + r
-        it = cell.begin_shapes_rec(li)
-        while not it.at_end():
-            s = it.shape()
-            if s.is_text():
-                t = s.text.transformed(it.trans())
-                texts.append((key, t.string, t.x, t.y, t.trans.rot, t.trans.is_mirror()))
-            it.next()
-    return regions, sorted(texts)
 
 
 orig = load(orig)
@@ -70,33 +51,8 @@ status = 0
 if abs(edited.dbu - dbu) > 1e-12:
     print("FAIL: database units differ: %g %g" % (dbu, edited.dbu))
     status = 1
-
-
-def split(r):
-    # Shapes without area (a box of zero width) do not cancel in an XOR:
-    # they are compared by their extents.
-    area, flat = pya.Region(), set()
-    for p in r.each():
-        if p.area() == 0:
-            flat.add(str(p.bbox()))
-        else:
-            area.insert(p)
-    return area.merged(), flat
-
-
-for key in sorted(set(want_r) | set(got_r)):
-    a, fa = split(want_r.get(key, pya.Region()))
-    b, fb = split(got_r.get(key, pya.Region()))
-    x = a ^ b
-    if not x.is_empty():
-        print("FAIL: layer %d/%d differs in %d polygon(s), first %s" % (key[0], key[1], x.count(), x[0]))
-        status = 1
-    if fa != fb:
-        print("FAIL: layer %d/%d: shapes without area differ: %s / %s" % (key[0], key[1], sorted(fa)[:3], sorted(fb)[:3]))
-        status = 1
-if want_t != got_t:
-    print("FAIL: texts differ\n  want %s\n  got  %s" % (want_t[:6], got_t[:6]))
-    status = 1
+status |= layers_differ(want_r, got_r)
+status |= texts_differ(want_t, got_t)
 nshapes = sum(r.count() for r in got_r.values())
 if nshapes == 0:
     print("FAIL: the edited cell is empty")

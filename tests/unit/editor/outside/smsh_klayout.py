@@ -5,28 +5,11 @@
 # own shapes must XOR empty layer by layer, their texts agree by string,
 # place and orientation, and their instances be the same list of (cell,
 # transformation). Prints PASS or the differences and exits non-zero.
+import os
 import sys
 
-import pya
-
-
-def load(path):
-    ly = pya.Layout()
-    ly.read(path)
-    return ly
-
-
-def own(ly, cell):
-    regions, texts = {}, []
-    for li in ly.layer_indexes():
-        info = ly.get_info(li)
-        key = (info.layer, info.datatype)
-        regions[key] = regions.get(key, pya.Region()) + pya.Region(cell.shapes(li))
-        for s in cell.shapes(li).each():
-            if s.is_text():
-                t = s.text
-                texts.append((key, t.string, t.x, t.y, t.trans.rot, t.trans.is_mirror()))
-    return regions, sorted(texts)
+sys.path.insert(0, os.path.dirname(__file__))
+from layer_xor import layers_differ, load, shapes, texts_differ  # noqa: E402
 
 
 def instances(ly, cell):
@@ -41,35 +24,10 @@ orig = load(orig)
 edited = load(edited)
 want_cell = orig.cell(top)
 want_cell.flatten(1, False)
-want_r, want_t = own(orig, want_cell)
-got_r, got_t = own(edited, edited.cell(top))
-status = 0
-
-
-def split(r):
-    # Shapes without area do not cancel in an XOR: compared by their extents.
-    area, flat = pya.Region(), set()
-    for p in r.each():
-        if p.area() == 0:
-            flat.add(str(p.bbox()))
-        else:
-            area.insert(p)
-    return area.merged(), flat
-
-
-for key in sorted(set(want_r) | set(got_r)):
-    a, fa = split(want_r.get(key, pya.Region()))
-    b, fb = split(got_r.get(key, pya.Region()))
-    x = a ^ b
-    if not x.is_empty():
-        print("FAIL: layer %d/%d differs in %d polygon(s), first %s" % (key[0], key[1], x.count(), x[0]))
-        status = 1
-    if fa != fb:
-        print("FAIL: layer %d/%d: shapes without area differ: %s / %s" % (key[0], key[1], sorted(fa)[:3], sorted(fb)[:3]))
-        status = 1
-if want_t != got_t:
-    print("FAIL: texts differ\n  want %s\n  got  %s" % (want_t[:6], got_t[:6]))
-    status = 1
+want_r, want_t = shapes(orig, want_cell, flat=False)
+got_r, got_t = shapes(edited, edited.cell(top), flat=False)
+status = layers_differ(want_r, got_r)
+status |= texts_differ(want_t, got_t)
 wi, gi = instances(orig, want_cell), instances(edited, edited.cell(top))
 if wi != gi:
     print("FAIL: instances differ\n  want %s\n  got  %s" % (wi[:8], gi[:8]))

@@ -10,32 +10,13 @@
 # The editor turns and mirrors a text's place but not its orientation, so
 # texts are compared by string and place. Prints PASS or the differences
 # and exits non-zero.
+import os
 import sys
 
 import pya
 
-
-def load(path):
-    ly = pya.Layout()
-    ly.read(path)
-    return ly
-
-
-def shapes(ly, cell):
-    regions, texts = {}, []
-    for li in ly.layer_indexes():
-        info = ly.get_info(li)
-        key = (info.layer, info.datatype)
-        regions[key] = regions.get(key, pya.Region()) + pya.Region(cell.begin_shapes_rec(li))
-        it = cell.begin_shapes_rec(li)
-        while not it.at_end():
-            s = it.shape()
-            if s.is_text():
-                t = s.text.transformed(it.trans())
-                texts.append((key, t.string, t.x, t.y))
-            it.next()
-    return regions, sorted(texts)
-
+sys.path.insert(0, os.path.dirname(__file__))
+from layer_xor import layers_differ, load, shapes, texts_differ  # noqa: E402
 
 orig = load(orig)
 edited = load(edited)
@@ -44,7 +25,7 @@ kind, _, args = op.partition(":")
 v = [float(a) for a in args.split(",")]
 want_r, want_t = {}, []
 if kind == "sized":
-    r, _ = shapes(orig, top_o)
+    r, _ = shapes(orig, top_o, orient=False)
     a = int(round(v[0] / orig.dbu))
     want_r = {k: reg.sized(a) for k, reg in r.items()}
 else:
@@ -61,36 +42,11 @@ else:
         raise SystemExit("unknown op " + op)
     want = orig.create_cell("EXPECTED_" + top)
     want.insert(pya.DCellInstArray(top_o.cell_index(), t))
-    want_r, want_t = shapes(orig, want)
-got_r, got_t = shapes(edited, edited.cell(top))
-status = 0
-
-
-def split(r):
-    # Shapes without area (a box of zero width) do not cancel in an XOR:
-    # they are compared by their extents.
-    area, flat = pya.Region(), set()
-    for p in r.each():
-        if p.area() == 0:
-            flat.add(str(p.bbox()))
-        else:
-            area.insert(p)
-    return area.merged(), flat
-
-
-for key in sorted(set(want_r) | set(got_r)):
-    a, fa = split(want_r.get(key, pya.Region()))
-    b, fb = split(got_r.get(key, pya.Region()))
-    x = a ^ b
-    if not x.is_empty():
-        print("FAIL: layer %d/%d differs in %d polygon(s), first %s" % (key[0], key[1], x.count(), x[0]))
-        status = 1
-    if fa != fb:
-        print("FAIL: layer %d/%d: shapes without area differ: %s / %s" % (key[0], key[1], sorted(fa)[:3], sorted(fb)[:3]))
-        status = 1
-if kind != "sized" and want_t != got_t:
-    print("FAIL: texts differ\n  want %s\n  got  %s" % (want_t[:6], got_t[:6]))
-    status = 1
+    want_r, want_t = shapes(orig, want, orient=False)
+got_r, got_t = shapes(edited, edited.cell(top), orient=False)
+status = layers_differ(want_r, got_r)
+if kind != "sized":
+    status |= texts_differ(want_t, got_t)
 nshapes = sum(r.count() for r in got_r.values())
 if nshapes == 0:
     print("FAIL: the edited cell is empty")

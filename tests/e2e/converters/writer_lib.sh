@@ -1,0 +1,62 @@
+# What the CIF and DXF writers' end-to-end scripts share, sourced after the
+# harness: Go refused before Setup and Layers, the two dialogs filled, and a
+# run cancelled midway.
+
+# Go in window $1 refused with the Setup-and-Layers message.
+go_refused() {
+  robot command "$1" 14 >/dev/null || fail "Go not posted"
+  robot_wait 120 wait-dialog "Error ..." >/dev/null || fail "Go was not refused"
+  robot dialog-text "Error ..." | grep -q "??? ... Please do Setup first and then Layers" || fail "wrong refusal"
+  robot press "Error ..." OK >/dev/null
+  dialog_gone "Error ..." 60 || fail "the refusal stays after OK"
+}
+
+# SETUP in window $1 given TOP.tlc and OK; LAYERS shows a box matching $2
+# and is left with OK.
+setup_and_layers() {
+  local layers
+  robot command "$1" 12 >/dev/null
+  robot wait-dialog "Conversion Setup" 30000 >/dev/null || fail "no SETUP dialog"
+  robot set-text "Conversion Setup" 100 TOP.tlc >/dev/null || fail "file name not set"
+  robot press "Conversion Setup" OK >/dev/null
+  dialog_gone "Conversion Setup" 60 || fail "SETUP stays"
+  robot command "$1" 13 >/dev/null
+  layers=$(robot wait-dialog "Layer Table 1" 30000) || fail "no LAYERS dialog"
+  echo "$layers" | grep -q "$2" || fail "layer table: $layers"
+  robot press "Layer Table 1" OK >/dev/null
+  dialog_gone "Layer Table 1" 60 || fail "LAYERS stays"
+}
+
+# WIDE.tlc: a main cell of 300 leaf cells that keeps a run going (each cell
+# pauses) long enough for a Cancel to land mid-run.
+wide_cell() {
+  for i in $(seq 1 300); do sed "s/^LEAF\$/L$i/" LEAF.tlc >"L$i.tlc"; done
+  {
+    sed -n '1,/<\/H>/p' TOP.tlc | sed 's/^TOP$/WIDE/'
+    for i in $(seq 1 300); do printf '<C>\nL%d\n0 %d 0 0\n</C>\n' "$i" $((i * 100)); done
+    printf '</TLC>\n'
+  } >WIDE.tlc
+}
+
+# Program $1 (window class $2, messages captioned $3) started on WIDE.tlc,
+# Go, Cancel in its progress dialog "Creating $4", the question matching $5
+# answered Yes: the run ends as aborted and the program closes.
+cancelled_run() {
+  local q n text pid
+  quil_start "$1" WIDE.tlc
+  pid=$QUIL_LAST_PID
+  robot_wait 180 wait-class "$2" >/dev/null || fail "$3 window did not appear"
+  robot command "$2" 14 >/dev/null || fail "Go not posted"
+  robot press "Creating $4" Cancel 20000 >/dev/null || fail "no progress dialog"
+  q=$(robot wait-dialog "$3" 10000) || fail "no abort question"
+  echo "$q" | grep -q "$5" || fail "question: $q"
+  robot press "$3" Yes >/dev/null
+  n=0
+  while robot dialog-text "$3" 2>/dev/null | grep -q "Aborting"; do
+    n=$((n + 1)); [ $n -lt 50 ] || fail "question stays"; sleep 0.1
+  done
+  text=$(robot wait-dialog "$3" 30000) || fail "no closing message"
+  echo "$text" | grep -q "Aborted ... Files may be Incomplete" || fail "closing message: $text"
+  robot press "$3" OK >/dev/null
+  wait_gone "$pid" 20 || fail "$3 did not close after its command-line run"
+}
