@@ -38,8 +38,7 @@ int StoreUsable() {
 int StoreReloadCurrent() {
   int cell = Store.currentCell;
   if (cell < 1 || cell > CELL_MAX) return 0;
-  if (CellObjLoad(cell) != 0) return 0;
-  if (CurrentRank() >= 2 && CellInstLoad(cell, 0) != 0) return 0;
+  if (CellLoadWhole(cell, CurrentRank() >= 2) != 0) return 0;
   Rw.storeBad = 0;
   LayerIndexDrop();
   return 1;
