@@ -11,7 +11,7 @@
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
-export QUIL_SOURCE="$top" QUIL_BIN="$top/build/win64/bin"
+export QUIL_SOURCE="$top" QUIL_BIN="${QUIL_BIN:-$top/build/win64/bin}"
 export QUIL_E2E_STATE="$top/build/bench/state" QUIL_PREFIX="$top/build/win64/wineprefix"
 bash "$top/tests/e2e/session.sh" start >/dev/null
 trap 'bash "$top/tests/e2e/session.sh" stop >/dev/null' EXIT
