@@ -367,7 +367,9 @@ static void LayerWalk(const DrawIdxKind& kind, const std::vector<int32_t>& cand,
 void DrawIndexLayerBoxes(int layer, int k) {
   const DrawIndexState& d = DrawIdx;
   if (!d.prepared || layer < 0 || layer > 256) return;
+  DrawBoxLookBegin();
   LayerWalk(d.slot->box, d.boxCand, d.boxCandStart, layer, k, DrawBox);
+  DrawBoxLookEnd();
 }
 
 void DrawIndexLayerPaths(int layer, int k) {

@@ -35,6 +35,16 @@ void RenderReset() {
   trade();
 }
 
+void DrawBoxLookBegin() {
+  Rd.boxLookOn = 1;
+  Rd.boxLookKey = 0xFFFFFFFFu;
+}
+
+void DrawBoxLookEnd() {
+  Rd.boxLookOn = 0;
+  Rd.boxLookKey = 0xFFFFFFFFu;
+}
+
 void DrawStateReset() {
   Rd.printing = Rd.printDirect = Rd.printClip = Rd.darkField = Rd.printBW = 0;
   Rd.printXf = 0;
@@ -44,6 +54,7 @@ void DrawStateReset() {
   Rd.altFill = Rd.convertText = 0;
   Rd.drawAbort = Rd.cmdAbort = Rd.quick = 0;
   Rd.xfLevel = -1;
+  Rd.boxLookOn = 0;
   Rw.singleLayer = 0;
 }
 
@@ -172,24 +183,25 @@ CanvasPaint DrawPaint(int colour, int style, int fill) {
 
 // --- clipping and painting --------------------------------------------------
 
-static inline int32_t RoundHalfAway(double v) {
-  // v + 0.5 (or -v + 0.5) is positive, where truncating is flooring: no
-  // call into the maths library for every point drawn. Values out of the
-  // integer range take the long way, as before.
-  if (v > -1073741824.0 && v < 1073741824.0) {
-    // Without a branch on the sign, which no predictor guesses on a
-    // drawing: the magnitude rounded, then the sign put back.
-    int64_t m = (int64_t)(std::fabs(v) + 0.5), neg = v < 0;
-    return (int32_t)((m ^ -neg) + neg);
-  }
-  return (int32_t)(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
 #if defined(__GNUC__)
 #define RENDER_HOT inline __attribute__((always_inline))
 #else
 #define RENDER_HOT inline
 #endif
+
+// Halves away from zero, for a value well inside the integer range: |v| +
+// 0.5 is positive, where truncating is flooring, so no call into the maths
+// library; and no branch on the sign, which no predictor guesses on a
+// drawing: the magnitude rounded, then the sign put back.
+static RENDER_HOT int32_t RoundNear(double v) {
+  int64_t m = (int64_t)(std::fabs(v) + 0.5), neg = v < 0;
+  return (int32_t)((m ^ -neg) + neg);
+}
+
+static inline int32_t RoundHalfAway(double v) {
+  if (v > -1073741824.0 && v < 1073741824.0) return RoundNear(v);
+  return (int32_t)(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
 
 // Where device points go after rounding: the origin added, and in the Wine
 // mode on the screen the clamp to the drawing area plus one pixel.
@@ -219,6 +231,16 @@ static RENDER_HOT void DeviceFinishAt(const DeviceEnd& e, double dx, double dy, 
   }
   *px = x;
   *py = y;
+}
+
+// One coordinate of a point, known to be well inside the integer range.
+static RENDER_HOT int FinishNearX(const DeviceEnd& e, double v) {
+  int x = RoundNear(v) + e.ox;
+  return e.clamp ? std::max(e.minX, std::min(e.maxX, x)) : x;
+}
+static RENDER_HOT int FinishNearY(const DeviceEnd& e, double v) {
+  int y = RoundNear(v) + e.oy;
+  return e.clamp ? std::max(e.minY, std::min(e.maxY, y)) : y;
 }
 
 static RENDER_HOT void DeviceFinish(double dx, double dy, int* px, int* py) {
@@ -487,6 +509,17 @@ struct LevelScope {
 
 // --- boxes ------------------------------------------------------------------
 
+// The end of an unclipped line from corner a to corner b (device points d,
+// well inside the integer range; rounded corners px): start + (end -
+// start), as the clip gives it. Along an axis where the two corners agree
+// that is the start itself.
+static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int* px, int a, int b, int* qx,
+                               int* qy) {
+  double dx = d[b] - d[a], dy = d[b + 1] - d[a + 1];
+  *qx = dx == 0 ? px[a] : FinishNearX(end, d[a] + dx);
+  *qy = dy == 0 ? px[a + 1] : FinishNearY(end, d[a + 1] + dy);
+}
+
 void DrawBox(int32_t n, int k) {
   DrawAbortPoll(256);
   int32_t* rec = StoreBoxFlagsRec(n);
@@ -511,7 +544,24 @@ void DrawBox(int32_t n, int k) {
                MissesView(std::min(lbx, rtx), std::min(lby, rty), std::max(lbx, rtx), std::max(lby, rty))))
     return;
   int colour, fill, style;
-  ObjLook(flags, 0, &colour, &fill, &style);
+  CanvasPaint pen;
+  uint32_t lookKey = flags & FLAG_LAYER_MASK;
+  if (Rd.boxLookOn && Rd.boxLookKey == lookKey) {
+    colour = Rd.boxLookColour;
+    fill = Rd.boxLookFill;
+    style = Rd.boxLookStyle;
+    pen = Rd.boxLookPen;
+  } else {
+    ObjLook(flags, 0, &colour, &fill, &style);
+    pen = DrawPaint(colour, style, fill);
+    if (Rd.boxLookOn) {
+      Rd.boxLookKey = lookKey;
+      Rd.boxLookColour = colour;
+      Rd.boxLookFill = fill;
+      Rd.boxLookStyle = style;
+      Rd.boxLookPen = pen;
+    }
+  }
   DrawToTop((double)l, (double)t, &ltx, &lty);
   DrawToTop((double)r, (double)b, &rbx, &rby);
   enum { LB = 0, RB = 2, RT = 4, LT = 6 };
@@ -533,10 +583,12 @@ void DrawBox(int32_t n, int k) {
     int a, b;
     uint32_t bit;
   } edges[4] = {{LB, LT, BOX_SEL_LEFT}, {LB, RB, BOX_SEL_BOTTOM}, {RB, RT, BOX_SEL_RIGHT}, {LT, RT, BOX_SEL_TOP}};
-  CanvasPaint pen = DrawPaint(colour, style, fill);
   double gx = Rd.view.guardX, gy = Rd.view.guardY;
   int inside = Rd.haveCanvas;
   for (int c = 0; c < 8; c += 2) inside &= (d[c] >= -gx) & (d[c] <= gx) & (d[c + 1] >= -gy) & (d[c + 1] <= gy);
+  // Inside a guard of this size every point, and every line's end, is far
+  // within the integer range.
+  inside &= (gx < 268435456.0) & (gy < 268435456.0);
   if (!inside) {
     for (const Edge& e : edges) {
       if (flags & e.bit) LineDev(DrawPaint(PAL_SELECT, 0, fill), d[e.a], d[e.a + 1], d[e.b], d[e.b + 1]);
@@ -552,12 +604,15 @@ void DrawBox(int32_t n, int k) {
   // start), which is not always the corner to the last bit.
   int px[8];
   const DeviceEnd end = DeviceEndNow();
-  for (int c = 0; c < 8; c += 2) DeviceFinishAt(end, d[c], d[c + 1], &px[c], &px[c + 1]);
+  for (int c = 0; c < 8; c += 2) {
+    px[c] = FinishNearX(end, d[c]);
+    px[c + 1] = FinishNearY(end, d[c + 1]);
+  }
   if (!(flags & (BOX_SEL_LEFT | BOX_SEL_BOTTOM | BOX_SEL_RIGHT | BOX_SEL_TOP)) && !Rd.selOnly) {
     // Nothing selected: the four edges in the layer's pen.
     for (const Edge& e : edges) {
       int qx, qy;
-      DeviceFinishAt(end, d[e.a] + (d[e.b] - d[e.a]), d[e.a + 1] + (d[e.b + 1] - d[e.a + 1]), &qx, &qy);
+      LineEnd(end, d, px, e.a, e.b, &qx, &qy);
       Rd.canvas.line(Rd.canvas.ctx, pen, px[e.a], px[e.a + 1], qx, qy);
     }
   } else {
@@ -572,7 +627,7 @@ void DrawBox(int32_t n, int k) {
     }
     if (!lp) continue;
     int qx, qy;
-    DeviceFinishAt(end, d[e.a] + (d[e.b] - d[e.a]), d[e.a + 1] + (d[e.b + 1] - d[e.a + 1]), &qx, &qy);
+    LineEnd(end, d, px, e.a, e.b, &qx, &qy);
     Rd.canvas.line(Rd.canvas.ctx, *lp, px[e.a], px[e.a + 1], qx, qy);
     }
   }
