@@ -23,16 +23,18 @@ run_cell() {
   local t0 t1
   t0=$(date +%s.%N)
   editor_start "$dir"
-  robot wait-class QUIL7 60000 >/dev/null || fail "no editor window"
-  editor_ready
-  trace_wait "^load $cell" 1 || fail "$cell not loaded"
+  # The first complete redraw is the first draw line after the load (a
+  # repaint may draw the empty window before it). Nothing else is asked of
+  # Wine meanwhile: the drawing gives no start-up hint to answer.
   local n=0
-  until [ "$(trace_count '^draw ')" -ge 1 ]; do
-    [ $n -ge 1200 ] && fail "no first draw"
-    sleep 0.1
+  until awk '/^load /{l=1} l && /^draw /{f=1; exit} END{exit !f}' "$TRACE" 2>/dev/null; do
+    [ $n -ge 12000 ] && fail "no first draw"
+    sleep 0.01
     n=$((n + 1))
   done
   t1=$(date +%s.%N)
+  grep -q "^load $cell" "$TRACE" || fail "$cell not loaded"
+  editor_ready
   echo "$cell start, load and first draw: $(echo "$t1 - $t0" | bc -l) s"
   robot cursor-pos 0 0 >/dev/null
   while [ $# -ge 2 ]; do

@@ -71,7 +71,7 @@ int CellInfoList(const char* name, InfoAddFn add, void* ctx) {
   }
   int rank = (int)(e->rank & 0x1F);
   for (int k = 0; k < STORE_LEVELS; ++k) Store.instCount[k] = 0;
-  if (CellObjLoad(n) != 0 || (rank >= 2 && CellInstLoad(n, 0) != 0)) {
+  if (CellLoadWhole(n, rank >= 2) != 0) {
     char msg[96];
     snprintf(msg, sizeof msg, "Loading %s TLC File Failed", e->name);
     HostError(msg);

@@ -180,6 +180,8 @@ void KindBuild(DrawIdxKind& k, int paths) {
   std::fill(k.layerSmallest, k.layerSmallest + 257, 0);
   if (paths) PathsRead(k);
   else BoxesRead(k);
+  std::fill(k.layerLargest, k.layerLargest + 257, -1);
+  for (const DrawIdxEntry& e : k.e) k.layerLargest[e.layer] = std::max(k.layerLargest[e.layer], e.size);
   ListsBuild(k);
   GridBuild(k);
 }
@@ -195,6 +197,10 @@ void SlotEnsure(DrawIdxSlot& s) {
   s.boxes = Store.boxCount;
   s.paths = Store.pathCount;
   s.vertices = Store.vertexCount;
+  s.usedCount = 0;
+  for (int l = 1; l <= 256; ++l)
+    if (s.box.layerStart[l + 1] != s.box.layerStart[l] || s.path.layerStart[l + 1] != s.path.layerStart[l])
+      s.used[s.usedCount++] = (int16_t)l;
   s.valid = 1;
   ++DrawIdx.builds;
 }
@@ -316,6 +322,16 @@ int DrawIndexLayerEmpty(int layer) {
          s.path.layerStart[layer + 1] == s.path.layerStart[layer];
 }
 
+int DrawIndexLayersUsed(const int16_t** layers) {
+  const DrawIndexState& d = DrawIdx;
+  if (!d.prepared) {
+    *layers = nullptr;
+    return 0;
+  }
+  *layers = d.slot->used;
+  return d.slot->usedCount;
+}
+
 static void LayerWalk(const DrawIdxKind& kind, const std::vector<int32_t>& cand, const int32_t* candStart,
                       int layer, int k, void (*draw)(int32_t, int)) {
   const DrawIndexState& d = DrawIdx;
@@ -330,6 +346,9 @@ static void LayerWalk(const DrawIdxKind& kind, const std::vector<int32_t>& cand,
   }
   // What the skipped objects would have noted.
   Smallest(kind, layer);
+  // Everything on the layer is below the small size (a fit of a large cell):
+  // no object of it shows.
+  if (kind.layerLargest[layer] < d.smallBelow || kind.layerLargest[layer] < 0) return;
   if (d.useLists) {
     for (int32_t j = kind.layerStart[layer]; j < kind.layerStart[layer + 1]; ++j) {
       int32_t i = kind.byLayer[(size_t)j];
@@ -348,7 +367,9 @@ static void LayerWalk(const DrawIdxKind& kind, const std::vector<int32_t>& cand,
 void DrawIndexLayerBoxes(int layer, int k) {
   const DrawIndexState& d = DrawIdx;
   if (!d.prepared || layer < 0 || layer > 256) return;
+  DrawBoxLookBegin();
   LayerWalk(d.slot->box, d.boxCand, d.boxCandStart, layer, k, DrawBox);
+  DrawBoxLookEnd();
 }
 
 void DrawIndexLayerPaths(int layer, int k) {

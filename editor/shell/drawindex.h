@@ -26,6 +26,7 @@ struct DrawIdxKind {
   std::vector<int32_t> byLayer;             // record indexes, per layer in store order
   int32_t layerStart[258] = {};             // byLayer run of layer n: [n], [n + 1])
   int32_t layerSmallest[257] = {};          // least dimension per layer (0 none)
+  int32_t layerLargest[257] = {};           // greatest size per layer (-1 none)
   // A grid of bins over the extents; each object sits in the bin of its
   // lower-left corner, those much larger than a bin in a list of their own.
   int gx = 0, gy = 0;
@@ -41,6 +42,8 @@ struct DrawIdxSlot {
   int cell = 0;
   int32_t boxes = 0, paths = 0, vertices = 0;
   DrawIdxKind box, path;
+  int usedCount = 0;   // layers 1..256 holding a box, path or text, ascending
+  int16_t used[256] = {};
 };
 
 struct DrawIndexState {
@@ -71,6 +74,9 @@ int DrawIndexPrepare(int k);
 void DrawIndexDone();
 // 1 when layer has no boxes and no paths or texts in the prepared slot.
 int DrawIndexLayerEmpty(int layer);
+// The layers of the prepared slot that are not empty, ascending: their
+// count, the list in *layers.
+int DrawIndexLayersUsed(const int16_t** layers);
 // The records of one layer the prepared walk visits, in store order; the
 // least dimension of the layer's objects is noted as drawing them would.
 void DrawIndexLayerBoxes(int layer, int k);

@@ -149,7 +149,7 @@ int CellLoadByName(const char* name) {
   }
   ViewToRank(Cell.rank);  // the view of the cell being left stays with its rank
   CellNoneSet();
-  if (CellObjLoad(n) != 0 || (rank >= 2 && CellInstLoad(n, 0) != 0)) {
+  if (CellLoadWhole(n, rank >= 2) != 0) {
     LoadFailed(e->name);
     CellNoneSet();
     return 0;

@@ -38,8 +38,7 @@ int StoreUsable() {
 int StoreReloadCurrent() {
   int cell = Store.currentCell;
   if (cell < 1 || cell > CELL_MAX) return 0;
-  if (CellObjLoad(cell) != 0) return 0;
-  if (CurrentRank() >= 2 && CellInstLoad(cell, 0) != 0) return 0;
+  if (CellLoadWhole(cell, CurrentRank() >= 2) != 0) return 0;
   Rw.storeBad = 0;
   LayerIndexDrop();
   return 1;
@@ -92,11 +91,22 @@ void DrawLevelLayers(int k) {
   if (Rw.singleLayer) {
     DrawLayerBoxes(Rw.singleLayerNo, k);
     DrawLayerPaths(Rw.singleLayerNo, k);
+  } else if (indexed) {
+    // Only the layers holding something, in the same order: an empty layer
+    // draws nothing and is passed before the abort poll.
+    const int16_t* used = nullptr;
+    int n = DrawIndexLayersUsed(&used);
+    for (int j = 0; j < n; ++j) {
+      int layer = used[MainSetup.reversedraw ? n - 1 - j : j];
+      if (!LyrView.viewOverride && !LyrViewTest(layer)) continue;
+      DrawLayerBoxes(layer, k);
+      DrawLayerPaths(layer, k);
+      if (DrawAbortPoll(1)) break;
+    }
   } else {
     for (int j = 1; j <= 256; ++j) {
       int layer = MainSetup.reversedraw ? 257 - j : j;
       if (!LyrView.viewOverride && !LyrViewTest(layer)) continue;
-      if (indexed && DrawIndexLayerEmpty(layer)) continue;
       DrawLayerBoxes(layer, k);
       DrawLayerPaths(layer, k);
       if (DrawAbortPoll(1)) break;
@@ -119,7 +129,12 @@ void LevelPush(int k, int i) {
   L.orient = (int)((word >> ORIENT_SHIFT) & ORIENT_MASK);
   const CellEntry* e = CellEntryOf(L.cell);
   const char* name = CellNameOf(L.cell);
-  snprintf(L.name, sizeof L.name, "%s", name ? name : "");
+  // Copied by hand: this runs for every placement of every redraw.
+  size_t n = 0;
+  if (name)
+    while (n + 1 < sizeof L.name && name[n]) ++n;
+  if (n) memcpy(L.name, name, n);
+  L.name[n] = '\0';
   L.rank = e ? (int)(e->rank & 0x1F) : 0;
   LevelXf outer;  // identity for level 0
   if (k > 0) outer = Rd.xf[k - 1];

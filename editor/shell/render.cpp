@@ -35,6 +35,16 @@ void RenderReset() {
   trade();
 }
 
+void DrawBoxLookBegin() {
+  Rd.boxLookOn = 1;
+  Rd.boxLookKey = 0xFFFFFFFFu;
+}
+
+void DrawBoxLookEnd() {
+  Rd.boxLookOn = 0;
+  Rd.boxLookKey = 0xFFFFFFFFu;
+}
+
 void DrawStateReset() {
   Rd.printing = Rd.printDirect = Rd.printClip = Rd.darkField = Rd.printBW = 0;
   Rd.printXf = 0;
@@ -44,6 +54,7 @@ void DrawStateReset() {
   Rd.altFill = Rd.convertText = 0;
   Rd.drawAbort = Rd.cmdAbort = Rd.quick = 0;
   Rd.xfLevel = -1;
+  Rd.boxLookOn = 0;
   Rw.singleLayer = 0;
 }
 
@@ -172,25 +183,82 @@ CanvasPaint DrawPaint(int colour, int style, int fill) {
 
 // --- clipping and painting --------------------------------------------------
 
-static int32_t RoundHalfAway(double v) {
+#if defined(__GNUC__)
+#define RENDER_HOT inline __attribute__((always_inline))
+#else
+#define RENDER_HOT inline
+#endif
+
+// Halves away from zero, for a value well inside the integer range: |v| +
+// 0.5 is positive, where truncating is flooring, so no call into the maths
+// library; and no branch on the sign, which no predictor guesses on a
+// drawing: the magnitude rounded, then the sign put back.
+static RENDER_HOT int32_t RoundNear(double v) {
+  int64_t m = (int64_t)(std::fabs(v) + 0.5), neg = v < 0;
+  return (int32_t)((m ^ -neg) + neg);
+}
+
+static inline int32_t RoundHalfAway(double v) {
+  if (v > -1073741824.0 && v < 1073741824.0) return RoundNear(v);
   return (int32_t)(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 
-static void DeviceFinish(double dx, double dy, int* px, int* py) {
-  int x = RoundHalfAway(dx) + (Rd.printing ? Rd.pageOx : Rd.view.ox);
-  int y = RoundHalfAway(dy) + (Rd.printing ? Rd.pageOy : Rd.view.oy);
-  if (MainSetup.winemods && !Rd.printing) {
-    x = std::max(Rd.view.areaL - 1, std::min(Rd.view.areaR + 1, x));
-    y = std::max(Rd.view.areaT - 1, std::min(Rd.view.areaB + 1, y));
+// Where device points go after rounding: the origin added, and in the Wine
+// mode on the screen the clamp to the drawing area plus one pixel.
+struct DeviceEnd {
+  int ox, oy, clamp, minX, maxX, minY, maxY;
+};
+
+static RENDER_HOT DeviceEnd DeviceEndNow() {
+  DeviceEnd e;
+  e.ox = Rd.printing ? Rd.pageOx : Rd.view.ox;
+  e.oy = Rd.printing ? Rd.pageOy : Rd.view.oy;
+  e.clamp = MainSetup.winemods && !Rd.printing;
+  e.minX = Rd.view.areaL - 1;
+  e.maxX = Rd.view.areaR + 1;
+  e.minY = Rd.view.areaT - 1;
+  e.maxY = Rd.view.areaB + 1;
+  return e;
+}
+
+// Every point drawn passes here: kept in line with its callers.
+static RENDER_HOT void DeviceFinishAt(const DeviceEnd& e, double dx, double dy, int* px, int* py) {
+  int x = RoundHalfAway(dx) + e.ox;
+  int y = RoundHalfAway(dy) + e.oy;
+  if (e.clamp) {
+    x = std::max(e.minX, std::min(e.maxX, x));
+    y = std::max(e.minY, std::min(e.maxY, y));
   }
   *px = x;
   *py = y;
+}
+
+// One coordinate of a point, known to be well inside the integer range.
+static RENDER_HOT int FinishNearX(const DeviceEnd& e, double v) {
+  int x = RoundNear(v) + e.ox;
+  return e.clamp ? std::max(e.minX, std::min(e.maxX, x)) : x;
+}
+static RENDER_HOT int FinishNearY(const DeviceEnd& e, double v) {
+  int y = RoundNear(v) + e.oy;
+  return e.clamp ? std::max(e.minY, std::min(e.maxY, y)) : y;
+}
+
+static RENDER_HOT void DeviceFinish(double dx, double dy, int* px, int* py) {
+  DeviceFinishAt(DeviceEndNow(), dx, dy, px, py);
 }
 
 // Liang-Barsky against the guard square; 0 when nothing is left.
 static int ClipSegment(double* x1, double* y1, double* x2, double* y2) {
   double gx = Rd.view.guardX, gy = Rd.view.guardY;
   double dx = *x2 - *x1, dy = *y2 - *y1;
+  // Both ends inside: the loop below would leave t0 = 0 and t1 = 1 (each
+  // ratio it meets is at most 0 or at least 1), so its result is this.
+  if (*x1 >= -gx && *x1 <= gx && *x2 >= -gx && *x2 <= gx && *y1 >= -gy && *y1 <= gy && *y2 >= -gy &&
+      *y2 <= gy) {
+    *x2 = *x1 + dx;
+    *y2 = *y1 + dy;
+    return 1;
+  }
   double t0 = 0, t1 = 1;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {*x1 + gx, gx - *x1, *y1 + gy, gy - *y1};
@@ -217,16 +285,23 @@ static int ClipSegment(double* x1, double* y1, double* x2, double* y2) {
   return 1;
 }
 
-void DrawLineTop(const CanvasPaint& p, double x1, double y1, double x2, double y2) {
+// A line between two points already in device coordinates (relative to the
+// centre): clipped, finished and painted.
+static void LineDev(const CanvasPaint& p, double ax, double ay, double bx, double by) {
   if (!Rd.haveCanvas) return;
-  double ax, ay, bx, by;
-  DrawToDevice(x1, y1, &ax, &ay);
-  DrawToDevice(x2, y2, &bx, &by);
   if (!ClipSegment(&ax, &ay, &bx, &by)) return;
   int px1, py1, px2, py2;
   DeviceFinish(ax, ay, &px1, &py1);
   DeviceFinish(bx, by, &px2, &py2);
   Rd.canvas.line(Rd.canvas.ctx, p, px1, py1, px2, py2);
+}
+
+void DrawLineTop(const CanvasPaint& p, double x1, double y1, double x2, double y2) {
+  if (!Rd.haveCanvas) return;
+  double ax, ay, bx, by;
+  DrawToDevice(x1, y1, &ax, &ay);
+  DrawToDevice(x2, y2, &bx, &by);
+  LineDev(p, ax, ay, bx, by);
 }
 
 void DrawRectTop(const CanvasPaint& p, double x1, double y1, double x2, double y2) {
@@ -272,38 +347,39 @@ static void ClipStage(const std::vector<double>& in, std::vector<double>& out, i
   }
 }
 
-void DrawPolyTop(const CanvasPaint& p, const double* xs, const double* ys, int n) {
+// A polygon of n points already in device coordinates (x, y pairs,
+// relative to the centre): clipped, finished and painted.
+static void PolyDev(const CanvasPaint& p, const double* xy, int n) {
   if (!Rd.haveCanvas || n < 3) return;
-  std::vector<double>& a = Rd.clipA;
-  std::vector<double>& b = Rd.clipB;
-  a.clear();
   double minx = 1e300, maxx = -1e300, miny = 1e300, maxy = -1e300;
   for (int i = 0; i < n; ++i) {
-    double dx, dy;
-    DrawToDevice(xs[i], ys[i], &dx, &dy);
-    a.push_back(dx);
-    a.push_back(dy);
-    minx = std::min(minx, dx);
-    maxx = std::max(maxx, dx);
-    miny = std::min(miny, dy);
-    maxy = std::max(maxy, dy);
+    minx = std::min(minx, xy[2 * i]);
+    maxx = std::max(maxx, xy[2 * i]);
+    miny = std::min(miny, xy[2 * i + 1]);
+    maxy = std::max(maxy, xy[2 * i + 1]);
   }
   double gx = Rd.view.guardX, gy = Rd.view.guardY;
   if (maxx < -gx || minx > gx || maxy < -gy || miny > gy) return;
+  const double* pts = xy;
+  size_t m = (size_t)n;
   // The polygon is clipped whole, so the part inside keeps its fill even
   // where it covers a corner of the area.
   if (minx < -gx || maxx > gx || miny < -gy || maxy > gy) {
+    std::vector<double>& a = Rd.clipA;
+    std::vector<double>& b = Rd.clipB;
+    if (xy != a.data()) a.assign(xy, xy + 2 * (size_t)n);
     ClipStage(a, b, 0, 1, gx);
     ClipStage(b, a, 0, -1, gx);
     ClipStage(a, b, 1, 1, gy);
     ClipStage(b, a, 1, -1, gy);
+    pts = a.data();
+    m = a.size() / 2;
   }
   std::vector<CanvasPt>& d = Rd.dev;
   d.clear();
-  size_t m = a.size() / 2;
   for (size_t i = 0; i < m; ++i) {
     int x, y;
-    DeviceFinish(a[2 * i], a[2 * i + 1], &x, &y);
+    DeviceFinish(pts[2 * i], pts[2 * i + 1], &x, &y);
     if (!d.empty() && d.back().x == x && d.back().y == y) continue;
     d.push_back({x, y});
   }
@@ -311,6 +387,19 @@ void DrawPolyTop(const CanvasPaint& p, const double* xs, const double* ys, int n
   if (d.size() < 3) return;
   d.push_back(d.front());
   Rd.canvas.polygon(Rd.canvas.ctx, p, d.data(), (int)d.size());
+}
+
+void DrawPolyTop(const CanvasPaint& p, const double* xs, const double* ys, int n) {
+  if (!Rd.haveCanvas || n < 3) return;
+  std::vector<double>& a = Rd.clipA;
+  a.clear();
+  for (int i = 0; i < n; ++i) {
+    double dx, dy;
+    DrawToDevice(xs[i], ys[i], &dx, &dy);
+    a.push_back(dx);
+    a.push_back(dy);
+  }
+  PolyDev(p, a.data(), n);
 }
 
 static int FillWanted(int fill) { return fill != 0 && !Rd.noFillPass && !Rd.selOnly; }
@@ -363,7 +452,7 @@ static void RectToTop(double l, double b, double r, double t, double* L, double*
 
 static int MissesView(double L, double B, double R, double T) {
   const DrawView& v = Rd.view;
-  return R < v.winL || L > v.winR || T < v.winB || B > v.winT;
+  return (R < v.winL) | (L > v.winR) | (T < v.winB) | (B > v.winT);
 }
 
 int64_t DrawSmallDim(int64_t w, int64_t h) {
@@ -420,6 +509,17 @@ struct LevelScope {
 
 // --- boxes ------------------------------------------------------------------
 
+// The end of an unclipped line from corner a to corner b (device points d,
+// well inside the integer range; rounded corners px): start + (end -
+// start), as the clip gives it. Along an axis where the two corners agree
+// that is the start itself.
+static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int* px, int a, int b, int* qx,
+                               int* qy) {
+  double dx = d[b] - d[a], dy = d[b + 1] - d[a + 1];
+  *qx = dx == 0 ? px[a] : FinishNearX(end, d[a] + dx);
+  *qy = dy == 0 ? px[a + 1] : FinishNearY(end, d[a + 1] + dy);
+}
+
 void DrawBox(int32_t n, int k) {
   DrawAbortPoll(256);
   int32_t* rec = StoreBoxFlagsRec(n);
@@ -435,41 +535,115 @@ void DrawBox(int32_t n, int k) {
     if (SmallMarkerWanted()) DrawMarker(MARKER_SMALL, (int32_t)l, (int32_t)b, Rd.erasePass ? 0 : PAL_SELECT);
     return;
   }
-  double L, B, R, T;
-  RectToTop((double)l, (double)b, (double)r, (double)t, &L, &B, &R, &T);
-  if (ViewMark(rec, flags, MissesView(L, B, R, T))) return;
-  int colour, fill, style;
-  ObjLook(flags, 0, &colour, &fill, &style);
-  // Corners in the top cell: (l,b), (l,t), (r,b), (r,t).
+  // Corners in the top cell, then on the device, each taken there once for
+  // the view test, the outline and the fill: (l,b), (r,b), (r,t), (l,t).
   double lbx, lby, ltx, lty, rbx, rby, rtx, rty;
   DrawToTop((double)l, (double)b, &lbx, &lby);
+  DrawToTop((double)r, (double)t, &rtx, &rty);
+  if (ViewMark(rec, flags,
+               MissesView(std::min(lbx, rtx), std::min(lby, rty), std::max(lbx, rtx), std::max(lby, rty))))
+    return;
+  int colour, fill, style;
+  CanvasPaint pen;
+  uint32_t lookKey = flags & FLAG_LAYER_MASK;
+  if (Rd.boxLookOn && Rd.boxLookKey == lookKey) {
+    colour = Rd.boxLookColour;
+    fill = Rd.boxLookFill;
+    style = Rd.boxLookStyle;
+    pen = Rd.boxLookPen;
+  } else {
+    ObjLook(flags, 0, &colour, &fill, &style);
+    pen = DrawPaint(colour, style, fill);
+    if (Rd.boxLookOn) {
+      Rd.boxLookKey = lookKey;
+      Rd.boxLookColour = colour;
+      Rd.boxLookFill = fill;
+      Rd.boxLookStyle = style;
+      Rd.boxLookPen = pen;
+    }
+  }
   DrawToTop((double)l, (double)t, &ltx, &lty);
   DrawToTop((double)r, (double)b, &rbx, &rby);
-  DrawToTop((double)r, (double)t, &rtx, &rty);
-  double xs[4] = {lbx, rbx, rtx, ltx}, ys[4] = {lby, rby, rty, lty};
+  enum { LB = 0, RB = 2, RT = 4, LT = 6 };
+  double d[8];
+  DrawToDevice(lbx, lby, &d[LB], &d[LB + 1]);
+  DrawToDevice(rbx, rby, &d[RB], &d[RB + 1]);
+  DrawToDevice(rtx, rty, &d[RT], &d[RT + 1]);
+  DrawToDevice(ltx, lty, &d[LT], &d[LT + 1]);
   if (Rd.erasePass && !Rd.selOnly) {
     CanvasPaint p = DrawPaint(0, 0, fill);
-    if (fill && !Rd.noFillPass) DrawPolyTop(p, xs, ys, 4);
-    DrawLineTop(p, lbx, lby, ltx, lty);
-    DrawLineTop(p, ltx, lty, rtx, rty);
-    DrawLineTop(p, rtx, rty, rbx, rby);
-    DrawLineTop(p, rbx, rby, lbx, lby);
+    if (fill && !Rd.noFillPass) PolyDev(p, d, 4);
+    LineDev(p, d[LB], d[LB + 1], d[LT], d[LT + 1]);
+    LineDev(p, d[LT], d[LT + 1], d[RT], d[RT + 1]);
+    LineDev(p, d[RT], d[RT + 1], d[RB], d[RB + 1]);
+    LineDev(p, d[RB], d[RB + 1], d[LB], d[LB + 1]);
     return;
   }
-  struct Edge {
-    double x1, y1, x2, y2;
+  static const struct Edge {
+    int a, b;
     uint32_t bit;
-  } edges[4] = {{lbx, lby, ltx, lty, BOX_SEL_LEFT},
-                {lbx, lby, rbx, rby, BOX_SEL_BOTTOM},
-                {rbx, rby, rtx, rty, BOX_SEL_RIGHT},
-                {ltx, lty, rtx, rty, BOX_SEL_TOP}};
-  CanvasPaint pen = DrawPaint(colour, style, fill);
-  CanvasPaint sel = DrawPaint(PAL_SELECT, 0, fill);
-  for (const Edge& e : edges) {
-    if (flags & e.bit) DrawLineTop(sel, e.x1, e.y1, e.x2, e.y2);
-    else if (!Rd.selOnly || colour == PAL_SELECT) DrawLineTop(pen, e.x1, e.y1, e.x2, e.y2);
+  } edges[4] = {{LB, LT, BOX_SEL_LEFT}, {LB, RB, BOX_SEL_BOTTOM}, {RB, RT, BOX_SEL_RIGHT}, {LT, RT, BOX_SEL_TOP}};
+  double gx = Rd.view.guardX, gy = Rd.view.guardY;
+  int inside = Rd.haveCanvas;
+  for (int c = 0; c < 8; c += 2) inside &= (d[c] >= -gx) & (d[c] <= gx) & (d[c + 1] >= -gy) & (d[c + 1] <= gy);
+  // Inside a guard of this size every point, and every line's end, is far
+  // within the integer range.
+  inside &= (gx < 268435456.0) & (gy < 268435456.0);
+  if (!inside) {
+    for (const Edge& e : edges) {
+      if (flags & e.bit) LineDev(DrawPaint(PAL_SELECT, 0, fill), d[e.a], d[e.a + 1], d[e.b], d[e.b + 1]);
+      else if (!Rd.selOnly || colour == PAL_SELECT) LineDev(pen, d[e.a], d[e.a + 1], d[e.b], d[e.b + 1]);
+    }
+    if (FillWanted(fill)) PolyDev(pen, d, 4);
+    ++Rd.boxesDrawn;
+    return;
   }
-  if (FillWanted(fill)) DrawPolyTop(pen, xs, ys, 4);
+  // The whole box lies inside the guard square, the usual case: nothing is
+  // clipped, and each corner is rounded once for the lines that start there
+  // and for the fill. A line ends where the clip puts it, start + (end -
+  // start), which is not always the corner to the last bit.
+  int px[8];
+  const DeviceEnd end = DeviceEndNow();
+  for (int c = 0; c < 8; c += 2) {
+    px[c] = FinishNearX(end, d[c]);
+    px[c + 1] = FinishNearY(end, d[c + 1]);
+  }
+  if (!(flags & (BOX_SEL_LEFT | BOX_SEL_BOTTOM | BOX_SEL_RIGHT | BOX_SEL_TOP)) && !Rd.selOnly) {
+    // Nothing selected: the four edges in the layer's pen.
+    for (const Edge& e : edges) {
+      int qx, qy;
+      LineEnd(end, d, px, e.a, e.b, &qx, &qy);
+      Rd.canvas.line(Rd.canvas.ctx, pen, px[e.a], px[e.a + 1], qx, qy);
+    }
+  } else {
+    for (const Edge& e : edges) {
+    const CanvasPaint* lp = nullptr;
+    CanvasPaint selPaint;
+    if (flags & e.bit) {
+      selPaint = DrawPaint(PAL_SELECT, 0, fill);
+      lp = &selPaint;
+    } else if (!Rd.selOnly || colour == PAL_SELECT) {
+      lp = &pen;
+    }
+    if (!lp) continue;
+    int qx, qy;
+    LineEnd(end, d, px, e.a, e.b, &qx, &qy);
+    Rd.canvas.line(Rd.canvas.ctx, *lp, px[e.a], px[e.a + 1], qx, qy);
+    }
+  }
+  if (FillWanted(fill)) {
+    CanvasPt q[5];
+    int m = 0;
+    for (int c = 0; c < 8; c += 2) {
+      if (m && q[m - 1].x == px[c] && q[m - 1].y == px[c + 1]) continue;
+      q[m++] = {px[c], px[c + 1]};
+    }
+    while (m > 1 && q[m - 1].x == q[0].x && q[m - 1].y == q[0].y) --m;
+    if (m >= 3) {
+      q[m++] = q[0];
+      Rd.canvas.polygon(Rd.canvas.ctx, pen, q, m);
+    }
+  }
   ++Rd.boxesDrawn;
 }
 

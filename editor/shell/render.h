@@ -81,6 +81,14 @@ struct RenderState {
   int xfLevel = -1;
   LevelXf xf[STORE_LEVELS];
 
+  // The look of the boxes of one walk over a layer's boxes, kept from box
+  // to box (nothing in the drawing state changes within such a walk): on
+  // while the walk runs, keyed by the layer bits of the flags.
+  int boxLookOn = 0;
+  uint32_t boxLookKey = 0xFFFFFFFFu;
+  int boxLookColour = 0, boxLookFill = 0, boxLookStyle = 0;
+  CanvasPaint boxLookPen{};
+
   // Counters of the last full redraw.
   int64_t boxesDrawn = 0, pathsDrawn = 0, textsDrawn = 0, instsExpanded = 0;
   int32_t smallest = 0;
@@ -96,6 +104,10 @@ extern RenderState Rd;
 
 // Clears every flag, counter and level; keeps the buffers' memory.
 void RenderReset();
+// Around a walk over boxes of one layer at one level: the look of its boxes
+// is worked out once.
+void DrawBoxLookBegin();
+void DrawBoxLookEnd();
 // Clears the pass, abort, print and mode flags (before a new command).
 void DrawStateReset();
 

@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "celltable.h"
 #include "host.h"
@@ -171,7 +174,40 @@ void ObjPrep() {
   Store.vertexCount = TlcLoad.baseVertex;
 }
 
-int ObjBody() {
+// Placements met while the objects are read, kept for the placements pass
+// that follows it: parsed fields (or a read failure) in file order, the cell
+// names once each. Resolving the names waits for that pass, since it may
+// register unresolved names, which a failed object load must not do.
+struct KeptPlace {
+  int32_t name;  // index into names, -1: the record did not read
+  int32_t o, r, x, y;
+};
+struct PlaceKeep {
+  std::vector<KeptPlace> places;
+  std::vector<std::string> names;
+  std::unordered_map<std::string, int32_t> nameIndex;
+};
+
+void KeepPlace(PlaceKeep* keep) {
+  KeptPlace k = {-1, 0, 0, 0, 0};
+  if (TlcReadCell(0)) {
+    const TlcCellRec& c = TlcRec.cel;
+    auto it = keep->nameIndex.find(c.name);
+    if (it == keep->nameIndex.end()) {
+      it = keep->nameIndex.emplace(c.name, static_cast<int32_t>(keep->names.size())).first;
+      keep->names.emplace_back(c.name);
+    }
+    k = {it->second, c.o, c.r, c.x, c.y};
+  }
+  keep->places.push_back(k);
+}
+
+// keep: when set, placements are parsed into it rather than passed over.
+// Both take the same lines, and the records where reading and passing over
+// part ways (a text that does not read) fail the object load, after which
+// no placement is read: a pass over the kept records meets what a second
+// reading of the file would.
+int ObjBody(PlaceKeep* keep = nullptr) {
   TlcLineIn* in = Input();
   if (TlcLoad.baseBox == 0 && TlcLoad.basePath == 0 && TlcLoad.baseVertex == 0) StoreFreeObjs();
   bool failed = false;
@@ -202,6 +238,8 @@ int ObjBody() {
       } else if (!TlcLoad.pathLim && !TlcLoad.vertexLim) {
         AddText();
       }
+    } else if (tag == TLC_TAG_C && keep) {
+      KeepPlace(keep);
     } else if (tag != TLC_TAG_NONE) {
       TlcSkipRecord(tag);
     }
@@ -227,8 +265,7 @@ void InstFail(int level) {
   if (level == 0) TlcLoad.inst0Failed = 1;
 }
 
-int InstBody(int level) {
-  TlcLineIn* in = Input();
+void InstLevelClear(int level) {
   Store.instCount[level] = TlcLoad.baseInst;
   if (TlcLoad.baseInst == 0) {
     for (int l = level; l < STORE_LEVELS; ++l) {
@@ -237,6 +274,43 @@ int InstBody(int level) {
       Store.levelCell[l] = 0;
     }
   }
+}
+
+// One placement record into the level: its cell number (0 when it did not
+// read or names no cell) and fields. Returns 0 when it failed the load.
+int InstTake(int level, int number, const TlcCellRec& c) {
+  if (!number) {
+    Message("Cell Record Read Error", 0);
+    return 0;
+  }
+  if (TlcLoad.instLim) return 1;
+  // The level being loaded is the one that fills up.
+  if (Store.instCount[level] >= INST_LIMIT) {
+    Message("TLC Cells Exceed Limit ... Load Aborted", 1);
+    TlcLoad.instLim = TlcLoad.error = 1;
+    return 1;
+  }
+  int32_t* r = StoreCellRec(level, Store.instCount[level] + 1);
+  if (!r) return 0;
+  Store.instCount[level]++;
+  r[0] = static_cast<int32_t>((static_cast<uint32_t>(number) & INST_CELL_MASK) |
+                              (static_cast<uint32_t>(c.r) << 15) | (static_cast<uint32_t>(c.o) << ORIENT_SHIFT));
+  r[1] = c.x;
+  r[2] = c.y;
+  return 1;
+}
+
+int InstEnd(int level, bool failed) {
+  if (failed || TlcLoad.error || Store.failed) {
+    InstFail(level);
+    return 1;
+  }
+  return 0;
+}
+
+int InstBody(int level) {
+  TlcLineIn* in = Input();
+  InstLevelClear(level);
   bool failed = false;
   while (const char* line = TlcLineGet(in)) {
     int tag = TlcTagOf(line);
@@ -246,36 +320,31 @@ int InstBody(int level) {
     }
     int number = 0;
     if (TlcReadCell(0)) number = CellNumberForInstance(TlcRec.cel.name);
-    if (!number) {
-      Message("Cell Record Read Error", 0);
-      failed = true;
-      continue;
-    }
-    if (TlcLoad.instLim) continue;
-    // The level being loaded is the one that fills up.
-    if (Store.instCount[level] >= INST_LIMIT) {
-      Message("TLC Cells Exceed Limit ... Load Aborted", 1);
-      TlcLoad.instLim = TlcLoad.error = 1;
-      continue;
-    }
-    int32_t* r = StoreCellRec(level, Store.instCount[level] + 1);
-    if (!r) {
-      failed = true;
-      continue;
-    }
-    Store.instCount[level]++;
-    const TlcCellRec& c = TlcRec.cel;
-    r[0] = static_cast<int32_t>((static_cast<uint32_t>(number) & INST_CELL_MASK) |
-                                (static_cast<uint32_t>(c.r) << 15) | (static_cast<uint32_t>(c.o) << ORIENT_SHIFT));
-    r[1] = c.x;
-    r[2] = c.y;
+    if (!InstTake(level, number, TlcRec.cel)) failed = true;
   }
   if (TlcClose() != 0) failed = true;
-  if (failed || TlcLoad.error || Store.failed) {
-    InstFail(level);
-    return 1;
+  return InstEnd(level, failed);
+}
+
+// The placements pass over records kept by the object pass: the same
+// messages, limits and results as reading them from the file.
+int InstReplay(int level, const PlaceKeep& keep) {
+  InstLevelClear(level);
+  bool failed = false;
+  TlcCellRec c = {};
+  for (const KeptPlace& k : keep.places) {
+    int number = 0;
+    if (k.name >= 0) {
+      TlcCopyCut(c.name, keep.names[static_cast<size_t>(k.name)].c_str(), NAMLEN, 0);
+      c.o = k.o;
+      c.r = k.r;
+      c.x = k.x;
+      c.y = k.y;
+      number = CellNumberForInstance(c.name);
+    }
+    if (!InstTake(level, number, c)) failed = true;
   }
-  return 0;
+  return InstEnd(level, failed);
 }
 
 }  // namespace
@@ -293,6 +362,7 @@ int TlcOpen(const char* folder, const char* name) {
   TlcLineClose(in);
   TlcLoad.open = 0;
   if (!name || !name[0]) return 0;
+  TlcLoad.opens++;
   char path[400];
   int n = snprintf(path, sizeof path, "%s%s.tlc", folder ? folder : "", name);
   if (n < 0 || static_cast<size_t>(n) >= sizeof path) return 0;
@@ -523,6 +593,39 @@ int CellObjLoad(int cell) {
   Store.heldCell = 0;
   if (TlcReadObjs(e->name) != 0) return 1;
   Store.heldCell = cell;
+  return 0;
+}
+
+int CellLoadWhole(int cell, int places) {
+  if (!places) return CellObjLoad(cell);
+  TlcLoad.baseBox = TlcLoad.basePath = TlcLoad.baseVertex = 0;
+  const CellEntry* e = CellEntryOf(cell);
+  if (!e) {
+    TlcLoad.objFailed = 1;
+    return 1;
+  }
+  if (CellLoadLim(cell) != 0) return -1;
+  Store.heldCell = 0;
+  ObjPrep();
+  if (!TlcOpen("", e->name)) {
+    TlcLoad.objFailed = 1;
+    return 1;
+  }
+  PlaceKeep keep;
+  if (ObjBody(&keep) != 0) return 1;
+  Store.heldCell = cell;
+  TlcLoad.baseInst = 0;
+  int64_t total = e->nc;
+  if (total > INST_LIMIT) {
+    char msg[200];
+    snprintf(msg, sizeof msg, "%s Total Cell Count of %lld will Exceed Limit ... Load Aborted", e->name,
+             static_cast<long long>(total));
+    HostWarning(msg);
+    return -1;
+  }
+  InstPrep(0);
+  if (InstReplay(0, keep) != 0) return 1;
+  Store.levelCell[0] = cell;
   return 0;
 }
 

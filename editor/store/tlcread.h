@@ -19,6 +19,7 @@ struct TlcLoadState {
   int inst0Failed;  // last level-0 instance load failed
   int instFailed;   // last instance load failed
   int64_t ext[4];   // extent accumulator: min x, min y, max x, max y
+  long opens;       // cell files opened (how often a load goes to the disk)
 };
 
 extern TlcLoadState TlcLoad;
@@ -59,6 +60,10 @@ int TlcLayerMerge();
 
 int CellLoadLim(int cell);
 int CellObjLoad(int cell);
+// A cell's objects and, with places set, its placements into level 0: the
+// results, messages and limits of CellObjLoad followed (when that loaded) by
+// CellInstLoad (cell, 0), from one reading of the file.
+int CellLoadWhole(int cell, int places);
 int CellObjAppend(int cell);
 int CellInstLoadAt(int cell, int level);
 int CellInstLoad(int cell, int level);

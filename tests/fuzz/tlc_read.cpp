@@ -60,6 +60,22 @@ std::string ReadAll(const char* path) {
   return s;
 }
 
+// The store's records and the load's results, for comparing two loads.
+std::string Snapshot(int result) {
+  std::string s = std::to_string(result) + " " + std::to_string(TlcLoad.objFailed) + " " +
+                  std::to_string(TlcLoad.inst0Failed) + " " + std::to_string(Store.heldCell) + " " +
+                  std::to_string(Store.levelCell[0]) + " " + std::to_string(CellTable.unresolvedCount) + "|";
+  auto put = [&s](const int32_t* r, int n) {
+    if (r) s.append(reinterpret_cast<const char*>(r), sizeof(int32_t) * (size_t)n);
+    s += r ? '+' : '-';
+  };
+  for (int32_t i = 1; i <= Store.boxCount; ++i) put(StoreBoxRec(i), 5);
+  for (int32_t i = 1; i <= Store.pathCount; ++i) put(StorePathRec(i), 3);
+  for (int32_t i = 1; i <= Store.vertexCount; ++i) put(StoreVertexRec(i), 4);
+  for (int32_t i = 1; i <= Store.instCount[0]; ++i) put(StoreCellRec(0, i), 3);
+  return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolderInitialize(argc, argv); }
@@ -67,6 +83,31 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolder
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolderScope scratch;
   Setup();
+  // One reading of the file gives what the object pass and then the
+  // placements pass gave.
+  {
+    FILE* f = fopen("FUZZ.tlc", "wb");
+    if (!f) return 0;
+    bool written = fwrite(data, 1, size, f) == size;
+    if (fclose(f) != 0 || !written) return 0;
+    MainSetupReset();
+    TlcLoadReset();
+    CellTableReset();
+    CellFindAdd("INV");
+    CellFindAdd("NMOS");
+    int cell = CellFindAdd("FUZZ");
+    StoreReset();
+    int r = CellObjLoad(cell);
+    if (r == 0) r = CellInstLoad(cell, 0);
+    std::string twice = Snapshot(r);
+    CellTableReset();
+    CellFindAdd("INV");
+    CellFindAdd("NMOS");
+    CellFindAdd("FUZZ");
+    StoreReset();
+    Check(Snapshot(CellLoadWhole(cell, 1)) == twice);
+    remove("FUZZ.tlc");  // the round trip below starts without the file
+  }
   StoreReset();
   CellTableReset();
   TlcLoadReset();
@@ -84,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TlcOpenMem(data, size);
   TlcHeaderScan();
   TlcClose();
+
 
   // A cell that loaded cleanly writes and reads back to the same file.
   if (objs == 0 && insts == 0) {

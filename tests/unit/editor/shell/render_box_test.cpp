@@ -1,5 +1,8 @@
 // Boxes, the guard-band clip, the small-object cut, colours of selection
 // and printing, and the fixed tables.
+#include <string>
+
+#include "orient.h"
 #include "palette.h"
 #include "render_fixture.h"
 
@@ -246,3 +249,92 @@ TEST_F(RenderFixture, ExtremeCoordinatesAndSizesDrawWithinTheGuard) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameOps(const std::vector<RecOp>& a, const std::vector<RecOp>& b, std::string* why) {
+  if (a.size() != b.size()) {
+    *why = "counts " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    const RecOp &x = a[i], &y = b[i];
+    const CanvasPaint &p = x.paint, &q = y.paint;
+    bool same = x.kind == y.kind && x.pts.size() == y.pts.size() && p.colour == q.colour && p.useRgb == q.useRgb &&
+                p.r == q.r && p.g == q.g && p.b == q.b && p.style == q.style && p.fill == q.fill &&
+                p.fillSet == q.fillSet && p.mix == q.mix;
+    for (size_t j = 0; same && j < x.pts.size(); ++j) same = x.pts[j].x == y.pts[j].x && x.pts[j].y == y.pts[j].y;
+    if (!same) {
+      *why = "op " + std::to_string(i);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// A box is painted in one go (its corners taken to the device once); what
+// reaches the canvas must be what painting its four edges and its fill one
+// by one through the general clip gives, on views of any scale, placed in
+// any orientation, selected or not, in and across the guard square.
+TEST_F(RenderFixture, BoxPaintedWholeEqualsItsEdgesAndFillPaintedOneByOne) {
+  srand(7);
+  auto rnd = [](int lo, int hi) { return lo + rand() % (hi - lo + 1); };
+  MainSetup.attr[0] = {1, 5, 0};
+  MainSetup.attr[1] = {2, 0, 3};
+  RecCanvas whole, apart;
+  for (int trial = 0; trial < 4000; ++trial) {
+    StoreReset();
+    int mode = trial % 4;  // screen, screen in the Wine mode, rotated print, selection-only pass
+    MainSetup.winemods = mode == 1;
+    Rd.printing = Rd.printXf = mode == 2;
+    Rd.pm[0] = 0;
+    Rd.pm[1] = -0.37;
+    Rd.pm[2] = 0.37;
+    Rd.pm[3] = 0;
+    Rd.selOnly = mode == 3;
+    DrawViewSet(rnd(-50, 50), rnd(-50, 50), rnd(100, 5000) + rnd(0, 999) / 1000.0, 0, 0, rnd(300, 1300),
+                rnd(300, 1000), 1.0, 1000000, 200);
+    int32_t l = rnd(-3000, 3000), b = rnd(-3000, 3000);
+    uint32_t sel = (uint32_t)(rand() % 16) << 12;
+    AddBox(1 + trial % 2, l, b, l + rnd(0, 2000), b + rnd(0, 2000), sel);
+    int k = trial % 3 == 0 ? -1 : 0;
+    const int* m = OrientMatrix[trial % 8];
+    Rd.xf[0].a = m[0];
+    Rd.xf[0].b = m[1];
+    Rd.xf[0].c = m[2];
+    Rd.xf[0].d = m[3];
+    Rd.xf[0].ox = rnd(-500, 500);
+    Rd.xf[0].oy = rnd(-500, 500);
+
+    whole.ops.clear();
+    DrawCanvasSet(RecCanvasMake(&whole));
+    int64_t drawn = Rd.boxesDrawn;
+    DrawBox(1, k);
+    if (Rd.boxesDrawn == drawn) continue;  // off the view: nothing either way
+
+    apart.ops.clear();
+    DrawCanvasSet(RecCanvasMake(&apart));
+    int save = Rd.xfLevel;
+    Rd.xfLevel = k;
+    int32_t r[5];
+    for (int f = 0; f < 5; ++f) r[f] = StoreBoxGet(f, 1);
+    double x[4], y[4];  // (l,b), (r,b), (r,t), (l,t) in the top cell
+    DrawToTop(r[1], r[2], &x[0], &y[0]);
+    DrawToTop(r[3], r[2], &x[1], &y[1]);
+    DrawToTop(r[3], r[4], &x[2], &y[2]);
+    DrawToTop(r[1], r[4], &x[3], &y[3]);
+    int layer = (int)((uint32_t)r[0] & FLAG_LAYER_MASK), colour = LyrColour(layer), fill = LyrFillIndex(layer);
+    CanvasPaint pen = DrawPaint(colour, LyrLineStyle(layer), fill), hit = DrawPaint(PAL_SELECT, 0, fill);
+    const int edge[4][3] = {{0, 3, 0x8000}, {0, 1, 0x4000}, {1, 2, 0x2000}, {3, 2, 0x1000}};
+    for (const auto& e : edge) {
+      if ((uint32_t)r[0] & (uint32_t)e[2]) DrawLineTop(hit, x[e[0]], y[e[0]], x[e[1]], y[e[1]]);
+      else if (!Rd.selOnly) DrawLineTop(pen, x[e[0]], y[e[0]], x[e[1]], y[e[1]]);
+    }
+    if (fill && !Rd.selOnly) DrawPolyTop(pen, x, y, 4);
+    Rd.xfLevel = save;
+    std::string why;
+    ASSERT_TRUE(SameOps(whole.ops, apart.ops, &why)) << "trial " << trial << ": " << why;
+  }
+}

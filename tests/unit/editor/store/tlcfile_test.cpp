@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -634,3 +635,101 @@ TEST_F(TlcFile, HeaderScanAndLayerMerge) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a cell load leaves behind that a caller may look at.
+struct LoadResult {
+  int result = 0;
+  std::vector<std::string> messages;
+  std::vector<int32_t> records;  // boxes, paths, vertices and level-0 placements
+  int32_t counts[4] = {};
+  int heldCell = 0, levelCell = 0, objFailed = 0, inst0Failed = 0, unresolved = 0;
+  bool operator==(const LoadResult& o) const {
+    return result == o.result && messages == o.messages && records == o.records &&
+           std::equal(counts, counts + 4, o.counts) && heldCell == o.heldCell && levelCell == o.levelCell &&
+           objFailed == o.objFailed && inst0Failed == o.inst0Failed && unresolved == o.unresolved;
+  }
+};
+
+LoadResult Snapshot(int result) {
+  LoadResult r;
+  r.result = result;
+  r.messages = HostRecordTexts();
+  r.counts[0] = Store.boxCount;
+  r.counts[1] = Store.pathCount;
+  r.counts[2] = Store.vertexCount;
+  r.counts[3] = Store.instCount[0];
+  for (int32_t i = 1; i <= Store.boxCount; ++i)
+    for (int f = 0; f < 5; ++f) r.records.push_back(StoreBoxGet(f, i));
+  for (int32_t i = 1; i <= Store.pathCount; ++i)
+    for (int f = 0; f < 3; ++f) r.records.push_back(StorePathGet(f, i));
+  for (int32_t i = 1; i <= Store.vertexCount; ++i)
+    for (int f = 0; f < 4; ++f) r.records.push_back(StoreVertexGet(f, i));
+  for (int32_t i = 1; i <= Store.instCount[0]; ++i)
+    for (int f = 0; f < 3; ++f) r.records.push_back(StoreCellGet(0, f, i));
+  r.heldCell = Store.heldCell;
+  r.levelCell = Store.levelCell[0];
+  r.objFailed = TlcLoad.objFailed;
+  r.inst0Failed = TlcLoad.inst0Failed;
+  r.unresolved = CellTable.unresolvedCount;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(TlcFile, OneReadingOfACellGivesWhatTheTwoPassesGave) {
+  struct Case {
+    const char* what;
+    const char* file;  // null: the mixed cell as the writer writes it
+    int places;        // the cell places others (rank 2 and above)
+    int32_t nc;        // placements the cell list announces
+  } cases[] = {
+      {"every record kind", nullptr, 1, 2},
+      {"placements among objects, bad and unknown names",
+       "<C>\nghost\n1 10 20 0\n</C>\n<B>\n1 0 0 5 5\n</B>\n<C>\nA.B\n0 0 0 0\n</C>\n"
+       "<C>\nX\n0 0 536870913 0\n</C>\n<P>\n5 10 2\n0 0 4 4\n</P>\n<C>\nLOWER\n3 -7 8 1\n</C>\n",
+       1, 4},
+      {"a bad box: no placement is read", "<C>\nghost\n0 0 0 0\n</C>\n<B>\n0 0 0 5 5\n</B>\n", 1, 1},
+      {"a text cut short, then a line reading like a placement",
+       "=T\n10 800\n0 0\n=C\nLOWER\n0 1 2 0\n=B\n1 0 0 1 1\n", 1, 1},
+      {"more placements announced than a level holds", "<C>\nLOWER\n0 0 0 0\n</C>\n<B>\n1 0 0 5 5\n</B>\n", 1,
+       INST_LIMIT + 1},
+      {"a cell that places nothing", "<B>\n1 0 0 5 5\n</B>\n<C>\nLOWER\n0 0 0 0\n</C>\n", 0, 1},
+  };
+  for (const Case& c : cases) {
+    ResetAllStores();
+    SampleLayers();
+    int lower = CellFindAdd("LOWER");
+    if (!c.file) {
+      FillMixed(lower);
+      Register("WHOLE", 2);
+      ASSERT_EQ(TlcWriteCell("WHOLE", "WHOLE"), 0);
+    } else {
+      WriteFile("WHOLE.tlc", c.file);
+    }
+    int cell = CellFindAdd("WHOLE");
+    CellTable.cells[cell].nc = c.nc;
+    std::string file = ReadFile("WHOLE.tlc");
+    int before = CellTable.unresolvedCount;
+
+    StoreReset();
+    HostRecordInstall();
+    int r = CellObjLoad(cell);
+    if (r == 0 && c.places) r = CellInstLoad(cell, 0);
+    LoadResult twice = Snapshot(r);
+
+    StoreReset();
+    CellTable.unresolvedCount = before;
+    HostRecordInstall();
+    long opens = TlcLoad.opens;
+    LoadResult once = Snapshot(CellLoadWhole(cell, c.places));
+    EXPECT_EQ(TlcLoad.opens - opens, 1) << c.what;
+    EXPECT_TRUE(once == twice) << c.what;
+    EXPECT_EQ(ReadFile("WHOLE.tlc"), file);
+  }
+  // No file: nothing opens, the load fails as before.
+  int none = CellFindAdd("NOFILE");
+  EXPECT_EQ(CellLoadWhole(none, 1), 1);
+  EXPECT_EQ(TlcLoad.objFailed, 1);
+}
