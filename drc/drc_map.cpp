@@ -112,6 +112,8 @@ void DrcMapReset(DrcState& st) {
     std::free(t);
     t = nullptr;
   }
+  std::free(st.maps.ring);
+  st.maps.ring = nullptr;
   st.maps.k = 0;
   DrcMapSize(st, 1);
 }
@@ -128,6 +130,8 @@ void DrcMapSize(DrcState& st, int k) {
     std::free(t);
     t = nullptr;
   }
+  std::free(st.maps.ring);
+  st.maps.ring = nullptr;
 }
 
 int MapAlloc(DrcState& st) {
@@ -136,6 +140,9 @@ int MapAlloc(DrcState& st) {
     if (!t) t = static_cast<uint64_t*>(std::calloc((size_t)st.maps.stride, sizeof(uint64_t)));
     if (!t) return 0;
   }
+  if (!st.maps.ring)
+    st.maps.ring = static_cast<uint64_t*>(std::calloc((size_t)DRC_RING_ROWS * (st.maps.nw + 2), sizeof(uint64_t)));
+  if (!st.maps.ring) return 0;
   DrcMap* work[8];
   WorkMaps(st, work);
   for (DrcMap* m : work) {
@@ -424,6 +431,89 @@ void OverlapInto(DrcState& st, const DrcMap& w, const DrcMap& a, const DrcMap& b
   }
 }
 
+// The hole fill of one row c into o; the rows one and two above (a1, a2)
+// and below (b1, b2) give the holes along the column, which a row within two
+// of the map's top or bottom has none of (a2 or b2 null). c is padded: c[-1]
+// and c[nw] are clear.
+inline void HoleRow(const uint64_t* __restrict c, const uint64_t* __restrict a1, const uint64_t* __restrict b1,
+                    const uint64_t* __restrict a2, const uint64_t* __restrict b2, uint64_t* __restrict o, int nw) {
+  if (a2 && b2) {
+    for (int j = 0; j < nw; ++j) {
+      uint64_t v = c[j], lw = c[j - 1], rw = c[j + 1];
+      uint64_t hz = ((v >> 1) | (lw << 63)) & ((v >> 2) | (lw << 62)) & ((v << 1) | (rw >> 63)) & ((v << 2) | (rw >> 62));
+      o[j] |= ~v & (hz | (a1[j] & b1[j] & a2[j] & b2[j]));
+    }
+  } else {
+    for (int j = 0; j < nw; ++j) {
+      uint64_t v = c[j], lw = c[j - 1], rw = c[j + 1];
+      uint64_t hz = ((v >> 1) | (lw << 63)) & ((v >> 2) | (lw << 62)) & ((v << 1) | (rw >> 63)) & ((v << 2) | (rw >> 62));
+      o[j] |= ~v & hz;
+    }
+  }
+}
+
+void DirSteps(int d, int* dx, int* dy) {
+  static const int kStep[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  *dx = kStep[d & 7][0];
+  *dy = kStep[d & 7][1];
+}
+
+// One round of EXPR's growth in a single pass over the rows: R becomes a copy
+// of GR, then for each of the four directions GR |= R moved one pixel, each
+// move followed by the hole fill of GR into W (with fillFirst, GR is also
+// hole-filled before the first move). The same maps as a MapShift and a
+// MapHoleFill over the whole map per direction, without walking the maps
+// eight times: the five states of GR are kept for the five rows a hole fill
+// needs.
+void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
+  DrcMapSet& ms = st.maps;
+  const int nw = ms.nw, h = ms.maph;
+  const size_t pw = (size_t)nw + 2;
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
+  uint64_t* ring = ms.ring;
+  auto state = [&](int k, int y) { return ring + ((size_t)k * 5 + (size_t)(y % 5)) * pw + 1; };
+  auto orig = [&](int y) { return ring + (size_t)(25 + y % 3) * pw + 1; };
+  int dx[4], dy[4];
+  for (int k = 0; k < 4; ++k) DirSteps(dirs[k], &dx[k], &dy[k]);
+  const int k0 = fillFirst ? 0 : 1;
+  auto fill = [&](int y) {
+    bool vert = y >= 2 && y + 2 <= h - 1;
+    uint64_t* o = MapRow(ms, ms.W, y);
+    for (int k = k0; k <= 4; ++k)
+      HoleRow(state(k, y), state(k, y + 1), state(k, y - 1), vert ? state(k, y + 2) : nullptr,
+              vert ? state(k, y - 2) : nullptr, o, nw);
+  };
+  std::memcpy(orig(0), MapRow(ms, ms.GR, 0), rowBytes);
+  std::memcpy(MapRow(ms, ms.R, 0), orig(0), rowBytes);
+  for (int y = 0; y < h; ++y) {
+    if (y + 1 < h) {
+      std::memcpy(orig(y + 1), MapRow(ms, ms.GR, y + 1), rowBytes);
+      std::memcpy(MapRow(ms, ms.R, y + 1), orig(y + 1), rowBytes);
+    }
+    std::memcpy(state(0, y), orig(y), rowBytes);
+    for (int k = 0; k < 4; ++k) {
+      const uint64_t* __restrict prev = state(k, y);
+      uint64_t* __restrict out = state(k + 1, y);
+      int sy = y - dy[k];
+      // MapShift leaves alone the row a move would bring in from outside.
+      if (sy < 0 || sy >= h) {
+        std::memcpy(out, prev, rowBytes);
+        continue;
+      }
+      const uint64_t* __restrict s = orig(sy);
+      if (dx[k] == 0)
+        for (int j = 0; j < nw; ++j) out[j] = prev[j] | s[j];
+      else if (dx[k] > 0)
+        for (int j = 0; j < nw; ++j) out[j] = prev[j] | (s[j] >> 1) | (s[j - 1] << 63);
+      else
+        for (int j = 0; j < nw; ++j) out[j] = prev[j] | (s[j] << 1) | (s[j + 1] >> 63);
+    }
+    std::memcpy(MapRow(ms, ms.GR, y), state(4, y), rowBytes);
+    if (y >= 3) fill(y - 2);
+  }
+  fill(h - 2);
+}
+
 void GrowOne(DrcState& st, int mode, int dir) {
   MapShift(st, st.maps.GR, st.maps.R, dir);
   if (mode == 0) {
@@ -445,14 +535,17 @@ int DrcExpand(DrcState& st, int mode, int argument, int n) {
   bool first = true;
   while (a + b < t) {
     if (Stopped(st)) return 1;
-    MapCopy(st, st.maps.R, st.maps.GR);
-    if (mode) MapCopy(st, st.maps.S, st.maps.GS);
-    if (mode == 0 && first) MapHoleFill(st, st.maps.GR);
-    first = false;
     static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
     static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
     bool ortho = b + 2 > 0.7071 * a;
-    for (int i = 0; i < 4; ++i) GrowOne(st, mode, ortho ? kOrtho[i] : kDiag[i]);
+    if (mode == 0) {
+      GrowRound(st, ortho ? kOrtho : kDiag, first);
+    } else {
+      MapCopy(st, st.maps.R, st.maps.GR);
+      MapCopy(st, st.maps.S, st.maps.GS);
+      for (int i = 0; i < 4; ++i) GrowOne(st, mode, ortho ? kOrtho[i] : kDiag[i]);
+    }
+    first = false;
     if (ortho) a += 2;
     else b += 2;
   }

@@ -37,7 +37,12 @@ struct DrcMapSet {
   DrcMap GR, GS, R, S, W, KR, KS, D;
   DrcMapSlot slot[DRC_SLOTS];
   uint64_t* tmp[4];  // row scratch of the passes (stride words each)
+  // Rows of the one-pass expansion: DRC_RING_ROWS rows of nw + 2 words, each
+  // with a clear word on either side of its pixels.
+  uint64_t* ring;
 };
+
+enum { DRC_RING_ROWS = 5 * 5 + 3 };
 
 // Frees everything and sets the size of factor 1.
 void DrcMapReset(DrcState& st);
