@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "drc_state.h"
 
@@ -16,11 +17,13 @@ uint64_t* MapBlock(const DrcState& st) {
   return static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
 }
 
-// The eight working maps in their allocation order.
-void WorkMaps(DrcState& st, DrcMap* out[8]) {
+enum { WORK_MAPS = 6 };
+
+// The working maps in their allocation order.
+void WorkMaps(DrcState& st, DrcMap* out[WORK_MAPS]) {
   DrcMapSet& m = st.maps;
-  DrcMap* all[8] = {&m.GR, &m.GS, &m.R, &m.S, &m.W, &m.KR, &m.KS, &m.D};
-  for (int i = 0; i < 8; ++i) out[i] = all[i];
+  DrcMap* all[WORK_MAPS] = {&m.GR, &m.GS, &m.R, &m.S, &m.W, &m.D};
+  for (int i = 0; i < WORK_MAPS; ++i) out[i] = all[i];
 }
 
 int Stopped(const DrcState& st) { return st.g.abortFlag || st.g.stopCode; }
@@ -143,7 +146,7 @@ int MapAlloc(DrcState& st) {
   if (!st.maps.ring)
     st.maps.ring = static_cast<uint64_t*>(std::calloc((size_t)DRC_RING_ROWS * (st.maps.nw + 2), sizeof(uint64_t)));
   if (!st.maps.ring) return 0;
-  DrcMap* work[8];
+  DrcMap* work[WORK_MAPS];
   WorkMaps(st, work);
   for (DrcMap* m : work) {
     m->w = MapBlock(st);
@@ -157,9 +160,9 @@ int MapAlloc(DrcState& st) {
 }
 
 void MapFree(DrcState& st) {
-  DrcMap* work[8];
+  DrcMap* work[WORK_MAPS];
   WorkMaps(st, work);
-  for (int i = 7; i >= 0; --i) {
+  for (int i = WORK_MAPS - 1; i >= 0; --i) {
     std::free(work[i]->w);
     work[i]->w = nullptr;
   }
@@ -187,32 +190,47 @@ int MapNameTag(const char* name) {
   return 2;
 }
 
-int MapSlotStore(DrcState& st, const DrcMap& m, const char* name) {
+namespace {
+
+// The slot of the name, or the first free one given storage; null (error
+// shown, abort set) when the table is full or memory ran out.
+DrcMapSlot* SlotFor(DrcState& st, const char* name) {
   int t = MapNameTag(name);
+  for (auto& c : st.maps.slot)
+    if (c.tag == t) return &c;
   DrcMapSlot* s = nullptr;
   for (auto& c : st.maps.slot)
-    if (c.tag == t) {
+    if (c.tag == 0) {
       s = &c;
       break;
     }
   if (!s) {
-    for (auto& c : st.maps.slot)
-      if (c.tag == 0) {
-        s = &c;
-        break;
-      }
-    if (!s) {
-      DrcErrorShow(st, "Saved Map Table Full (16 Maps) ... Can't Continue");
-      return 1;
-    }
-    if (!s->w) s->w = MapBlock(st);
-    if (!s->w) {
-      DrcErrorShow(st, "Map Storage Allocation Failed");
-      return 1;
-    }
-    s->tag = t;
+    DrcErrorShow(st, "Saved Map Table Full (16 Maps) ... Can't Continue");
+    return nullptr;
   }
+  if (!s->w) s->w = MapBlock(st);
+  if (!s->w) {
+    DrcErrorShow(st, "Map Storage Allocation Failed");
+    return nullptr;
+  }
+  s->tag = t;
+  return s;
+}
+
+}  // namespace
+
+int MapSlotStore(DrcState& st, const DrcMap& m, const char* name) {
+  DrcMapSlot* s = SlotFor(st, name);
+  if (!s) return 1;
   std::memcpy(s->w, m.w, sizeof(uint64_t) * (size_t)st.maps.stride * (size_t)(st.maps.maph + 3));
+  s->valid = 1;
+  return 0;
+}
+
+int MapSlotTake(DrcState& st, DrcMap& m, const char* name) {
+  DrcMapSlot* s = SlotFor(st, name);
+  if (!s) return 1;
+  std::swap(s->w, m.w);
   s->valid = 1;
   return 0;
 }
@@ -461,11 +479,14 @@ void DirSteps(int d, int* dx, int* dy) {
 // One round of EXPR's growth in a single pass over the rows: R becomes a copy
 // of GR, then for each of the four directions GR |= R moved one pixel, each
 // move followed by the hole fill of GR into W (with fillFirst, GR is also
-// hole-filled before the first move). The same maps as a MapShift and a
+// hole-filled before the first move, the round being the first, in which GR
+// is taken to be the copy of R it would be). The same maps as a MapShift and a
 // MapHoleFill over the whole map per direction, without walking the maps
 // eight times: the five states of GR are kept for the five rows a hole fill
 // needs.
 void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
+  // In the first round GR is still a copy of R: R is read in its place.
+  const DrcMap& from = fillFirst ? st.maps.R : st.maps.GR;
   DrcMapSet& ms = st.maps;
   const int nw = ms.nw, h = ms.maph;
   const size_t pw = (size_t)nw + 2;
@@ -483,12 +504,13 @@ void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
       HoleRow(state(k, y), state(k, y + 1), state(k, y - 1), vert ? state(k, y + 2) : nullptr,
               vert ? state(k, y - 2) : nullptr, o, nw);
   };
-  std::memcpy(orig(0), MapRow(ms, ms.GR, 0), rowBytes);
-  std::memcpy(MapRow(ms, ms.R, 0), orig(0), rowBytes);
+  const bool copyToR = from.w != ms.R.w;
+  std::memcpy(orig(0), MapRow(ms, from, 0), rowBytes);
+  if (copyToR) std::memcpy(MapRow(ms, ms.R, 0), orig(0), rowBytes);
   for (int y = 0; y < h; ++y) {
     if (y + 1 < h) {
-      std::memcpy(orig(y + 1), MapRow(ms, ms.GR, y + 1), rowBytes);
-      std::memcpy(MapRow(ms, ms.R, y + 1), orig(y + 1), rowBytes);
+      std::memcpy(orig(y + 1), MapRow(ms, from, y + 1), rowBytes);
+      if (copyToR) std::memcpy(MapRow(ms, ms.R, y + 1), orig(y + 1), rowBytes);
     }
     std::memcpy(state(0, y), orig(y), rowBytes);
     for (int k = 0; k < 4; ++k) {
@@ -527,39 +549,63 @@ void GrowOne(DrcState& st, int mode, int dir) {
 
 }  // namespace
 
+namespace {
+
+// EXPR. The maps that only hand a result on are exchanged, not copied: R
+// takes the marks of W and S the grown map (R itself when nothing grew);
+// what W and GR are left holding is never read.
+int ExpandR(DrcState& st, double t) {
+  static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
+  static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
+  double a = 0, b = 0;
+  bool first = true;
+  while (a + b < t) {
+    if (Stopped(st)) return 1;
+    bool ortho = b + 2 > 0.7071 * a;
+    GrowRound(st, ortho ? kOrtho : kDiag, first);
+    first = false;
+    if (ortho) a += 2;
+    else b += 2;
+  }
+  DrcMapSet& m = st.maps;
+  if (first) {
+    MapHoleFill(st, m.R);
+    MapSwap(m.S, m.R);
+  } else {
+    MapSwap(m.S, m.GR);
+  }
+  MapSwap(m.R, m.W);
+  return 0;
+}
+
+}  // namespace
+
 int DrcExpand(DrcState& st, int mode, int argument, int n) {
   double t = (double)argument + n, a = 0, b = 0;
   MapClear(st, st.maps.W);
+  if (mode == 0) return ExpandR(st, t);
   MapCopy(st, st.maps.GR, st.maps.R);
-  if (mode) MapCopy(st, st.maps.GS, st.maps.S);
+  MapCopy(st, st.maps.GS, st.maps.S);
   bool first = true;
   while (a + b < t) {
     if (Stopped(st)) return 1;
     static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
     static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
     bool ortho = b + 2 > 0.7071 * a;
-    if (mode == 0) {
-      GrowRound(st, ortho ? kOrtho : kDiag, first);
-    } else {
-      MapCopy(st, st.maps.R, st.maps.GR);
-      MapCopy(st, st.maps.S, st.maps.GS);
-      for (int i = 0; i < 4; ++i) GrowOne(st, mode, ortho ? kOrtho[i] : kDiag[i]);
-    }
+    MapCopy(st, st.maps.R, st.maps.GR);
+    MapCopy(st, st.maps.S, st.maps.GS);
     first = false;
+    for (int i = 0; i < 4; ++i) GrowOne(st, mode, ortho ? kOrtho[i] : kDiag[i]);
     if (ortho) a += 2;
     else b += 2;
   }
   if (first) {
-    if (mode == 0) {
-      MapHoleFill(st, st.maps.GR);
-    } else {
-      MapAnd(st, st.maps.R, st.maps.S);
-      MapCopy(st, st.maps.W, st.maps.R);
-    }
+    MapAnd(st, st.maps.R, st.maps.S);
+    MapCopy(st, st.maps.W, st.maps.R);
   }
   MapCopy(st, st.maps.R, st.maps.W);
   MapCopy(st, st.maps.S, st.maps.GR);
-  if (mode) MapOr(st, st.maps.S, st.maps.GS);
+  MapOr(st, st.maps.S, st.maps.GS);
   return 0;
 }
 
@@ -575,19 +621,26 @@ void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
     const uint64_t* r = MapRow(st.maps, p, y);
     uint64_t* o = MapRow(st.maps, dst, y);
     RowGet(st, r, 1, t);
-    bool any = RunEnds(z, r, t, lim, nw);
-    for (int64_t k = 1; any && k < g; ++k) {
-      if (k >= 2) {
-        RowGet(st, r, k, t);
-        if (!RunsLeft(z, t, nw)) break;
-      }
-      RowGet(st, r, k + 1, t);
-      bool hit = false;
+    if (!RunEnds(z, r, t, lim, nw)) continue;
+    // u is the row read k pixels to the right, one pixel further each step
+    // (u[nw] stays clear); the runs still open lose the pixels set there.
+    uint64_t* u = st.maps.ring + 1;
+    uint64_t* un = u + nw + 2;
+    std::memcpy(u, t, sizeof(uint64_t) * (size_t)nw);
+    for (int64_t k = 1; k < g; ++k) {
+      uint64_t open = 0, hit = 0;
       for (int j = 0; j < nw; ++j) {
-        mk[j] = z[j] & t[j];
-        hit |= mk[j] != 0;
+        uint64_t zz = z[j] & ~u[j];
+        uint64_t next = (u[j] << 1) | (u[j + 1] >> 63);
+        z[j] = zz;
+        un[j] = next;
+        mk[j] = zz & next;
+        open |= zz;
+        hit |= zz & next;
       }
+      if (!open) break;
       if (hit) RowOrMoved(st, o, mk, k / 2);
+      std::swap(u, un);
     }
   }
   // Columns, 64 at a time.
@@ -670,14 +723,18 @@ void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, con
 
 int DrcGauge(DrcState& st, int mode, int argument, int n) {
   int64_t g = (int64_t)argument + n;
-  MapClear(st, st.maps.W);
-  MapCopy(st, st.maps.GR, st.maps.R);
-  if (mode == 1) MapCopy(st, st.maps.GS, st.maps.S);
-  if (mode == 0) MapGapGauge(st, st.maps.R, g, st.maps.W);
-  else MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
-  MapCopy(st, st.maps.R, st.maps.W);
-  MapCopy(st, st.maps.S, st.maps.GR);
-  if (mode == 1) MapOr(st, st.maps.S, st.maps.GS);
+  DrcMapSet& m = st.maps;
+  MapClear(st, m.W);
+  // R takes the marks and S what R was (with S added by GAGRS), by exchange:
+  // what W is left holding is never read.
+  if (mode == 0) {
+    MapGapGauge(st, m.R, g, m.W);
+    MapSwap(m.S, m.R);
+  } else {
+    MapFaceGauge(st, m.R, m.S, g, m.W);
+    MapOr(st, m.S, m.R);
+  }
+  MapSwap(m.R, m.W);
   return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drc_map.h"
+#include "drc_oper.h"
 #include "drc_memsrc.h"
 #include "drc_state.h"
 #include "host_record.h"
@@ -311,6 +312,57 @@ TEST_F(RasterTest, WalkReadsCellsOnceAndSkipsWhatMissesTheArea) {
   EXPECT_EQ(rec.messages.back().caption, "TLC Read Error ...");
   EXPECT_EQ(rec.messages.back().text, "L1");
   HostRecordRemove();
+}
+
+// MAP draws a layer into its saved map and leaves R and S as they were; a
+// second MAP of the same name takes the slot over, and PUSH then brings the
+// newest map into R with R's old contents in S.
+TEST_F(RasterTest, MapKeepsRAndSAndPushTakesTheNewestLayerMap) {
+  DrcMemDrawing d;
+  int top = DrcMemAddCell(d, "TOP");
+  ASSERT_EQ(DrcMemReadTlc(d, top, "<B>\n1 0 0 40 10\n</B>\n<B>\n2 100 100 130 160\n</B>\n"), 0);
+  DrcMemFinish(d);
+  DrcMemSource(d);
+  st.ras.src = &d.src;
+  st.ras.mainCell = top;
+  st.x.areaL = -20;
+  st.x.areaB = -20;
+  st.x.areaR = -20 + st.maps.mapw;
+  st.x.areaT = -20 + st.maps.maph;
+  st.x.geo.pixUnits = 1;
+  std::mt19937 rng(11);
+  auto noise = [&](const DrcMap& m) {
+    for (int y = 0; y < st.maps.maph; ++y)
+      for (int j = 0; j < st.maps.nw; ++j) MapRow(st.maps, m, y)[j] = ((uint64_t)rng() << 32) | rng();
+    MapEdgeClear(st, m);
+  };
+  auto copyOf = [&](const DrcMap& m) {
+    std::vector<uint64_t> v;
+    for (int y = 0; y < st.maps.maph; ++y) v.insert(v.end(), MapRow(st.maps, m, y), MapRow(st.maps, m, y) + st.maps.nw);
+    return v;
+  };
+  auto run = [&](const char* line) {
+    DrcOpParsed op;
+    EXPECT_EQ(DrcOperatorParse(line, &op), 0) << line;
+    return DrcOperatorRun(st, op);
+  };
+  noise(st.maps.R);
+  noise(st.maps.S);
+  std::vector<uint64_t> r0 = copyOf(st.maps.R), s0 = copyOf(st.maps.S);
+  for (const char* line : {"map,1", "map,2"}) {
+    EXPECT_EQ(run(line), 1);
+    EXPECT_TRUE(copyOf(st.maps.R) == r0) << line;
+    EXPECT_TRUE(copyOf(st.maps.S) == s0) << line;
+  }
+  EXPECT_EQ(run("map,1"), 1);  // the same name again: its slot is reused
+  EXPECT_EQ(run("push,1"), 1);
+  EXPECT_TRUE(copyOf(st.maps.S) == r0);
+  EXPECT_EQ(MapCount(st, st.maps.R), 40 * 10);
+  EXPECT_EQ(MapGet(st, st.maps.R, 20, 20), 1);
+  EXPECT_EQ(run("push,2"), 1);
+  EXPECT_EQ(MapCount(st, st.maps.R), 30 * 60);
+  EXPECT_EQ(MapCount(st, st.maps.S), 40 * 10);
+  EXPECT_EQ(st.g.abortFlag, 0);
 }
 
 }  // namespace
