@@ -82,7 +82,7 @@ void RowLimit(const DrcState& st, uint64_t* out, int64_t last) {
 
 // One-pixel moves of a whole row: E takes the pixel from the left.
 // z = a & ~b (& lim): where a run of a ends; whether any does.
-inline bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uint64_t* lim, int nw) {
+inline __attribute__((always_inline)) bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uint64_t* lim, int nw) {
   bool any = false;
   for (int j = 0; j < nw; ++j) {
     z[j] = a[j] & ~b[j] & (lim ? lim[j] : ~uint64_t(0));
@@ -92,7 +92,7 @@ inline bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uin
 }
 
 // z &= ~t: the runs still open; whether any is.
-inline bool RunsLeft(uint64_t* z, const uint64_t* t, int nw) {
+inline __attribute__((always_inline)) bool RunsLeft(uint64_t* z, const uint64_t* t, int nw) {
   bool any = false;
   for (int j = 0; j < nw; ++j) {
     z[j] &= ~t[j];
@@ -449,28 +449,27 @@ void OverlapInto(DrcState& st, const DrcMap& w, const DrcMap& a, const DrcMap& b
   }
 }
 
-// The hole fill of one row c into o; the rows one and two above (a1, a2)
-// and below (b1, b2) give the holes along the column, which a row within two
-// of the map's top or bottom has none of (a2 or b2 null). c is padded: c[-1]
-// and c[nw] are clear.
-inline void HoleRow(const uint64_t* __restrict c, const uint64_t* __restrict a1, const uint64_t* __restrict b1,
-                    const uint64_t* __restrict a2, const uint64_t* __restrict b2, uint64_t* __restrict o, int nw) {
-  if (a2 && b2) {
-    for (int j = 0; j < nw; ++j) {
-      uint64_t v = c[j], lw = c[j - 1], rw = c[j + 1];
+// The hole fill of row y of the states k0 .. 4 of a round into o, in one
+// walk along the row: c[k] is the row of state k, a1/a2 the rows one and two
+// above, b1/b2 below; the rows within two of the map's top or bottom have no
+// holes along the column (Vert false). The rows are padded: c[k][-1] and
+// c[k][nw] are clear.
+template <int K0, bool Vert>
+inline __attribute__((always_inline)) void HoleRows(const uint64_t* const c[5], const uint64_t* const a1[5], const uint64_t* const b1[5],
+              const uint64_t* const a2[5], const uint64_t* const b2[5], uint64_t* __restrict o, int nw) {
+  for (int j = 0; j < nw; ++j) {
+    uint64_t acc = 0;
+    for (int k = K0; k < 5; ++k) {
+      uint64_t v = c[k][j], lw = c[k][j - 1], rw = c[k][j + 1];
       uint64_t hz = ((v >> 1) | (lw << 63)) & ((v >> 2) | (lw << 62)) & ((v << 1) | (rw >> 63)) & ((v << 2) | (rw >> 62));
-      o[j] |= ~v & (hz | (a1[j] & b1[j] & a2[j] & b2[j]));
+      if (Vert) hz |= a1[k][j] & b1[k][j] & a2[k][j] & b2[k][j];
+      acc |= ~v & hz;
     }
-  } else {
-    for (int j = 0; j < nw; ++j) {
-      uint64_t v = c[j], lw = c[j - 1], rw = c[j + 1];
-      uint64_t hz = ((v >> 1) | (lw << 63)) & ((v >> 2) | (lw << 62)) & ((v << 1) | (rw >> 63)) & ((v << 2) | (rw >> 62));
-      o[j] |= ~v & hz;
-    }
+    o[j] |= acc;
   }
 }
 
-void DirSteps(int d, int* dx, int* dy) {
+inline void DirSteps(int d, int* dx, int* dy) {
   static const int kStep[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
   *dx = kStep[d & 7][0];
   *dy = kStep[d & 7][1];
@@ -484,7 +483,7 @@ void DirSteps(int d, int* dx, int* dy) {
 // MapHoleFill over the whole map per direction, without walking the maps
 // eight times: the five states of GR are kept for the five rows a hole fill
 // needs.
-void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
+inline __attribute__((always_inline)) void GrowRoundBody(DrcState& st, const int dirs[4], bool fillFirst) {
   // In the first round GR is still a copy of R: R is read in its place.
   const DrcMap& from = fillFirst ? st.maps.R : st.maps.GR;
   DrcMapSet& ms = st.maps;
@@ -492,17 +491,29 @@ void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
   const size_t pw = (size_t)nw + 2;
   const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
   uint64_t* ring = ms.ring;
-  auto state = [&](int k, int y) { return ring + ((size_t)k * 5 + (size_t)(y % 5)) * pw + 1; };
-  auto orig = [&](int y) { return ring + (size_t)(25 + y % 3) * pw + 1; };
+  auto state = [&](int k, int y) __attribute__((always_inline)) { return ring + ((size_t)k * 5 + (size_t)(y % 5)) * pw + 1; };
+  auto orig = [&](int y) __attribute__((always_inline)) { return ring + (size_t)(25 + y % 3) * pw + 1; };
   int dx[4], dy[4];
   for (int k = 0; k < 4; ++k) DirSteps(dirs[k], &dx[k], &dy[k]);
   const int k0 = fillFirst ? 0 : 1;
-  auto fill = [&](int y) {
+  auto fill = [&](int y) __attribute__((always_inline)) {
     bool vert = y >= 2 && y + 2 <= h - 1;
+    const uint64_t *c[5], *a1[5], *b1[5], *a2[5], *b2[5];
+    for (int k = 0; k < 5; ++k) {
+      c[k] = state(k, y);
+      a1[k] = state(k, y + 1);
+      b1[k] = state(k, y - 1);
+      a2[k] = vert ? state(k, y + 2) : c[k];
+      b2[k] = vert ? state(k, y - 2) : c[k];
+    }
     uint64_t* o = MapRow(ms, ms.W, y);
-    for (int k = k0; k <= 4; ++k)
-      HoleRow(state(k, y), state(k, y + 1), state(k, y - 1), vert ? state(k, y + 2) : nullptr,
-              vert ? state(k, y - 2) : nullptr, o, nw);
+    if (k0 == 0) {
+      if (vert) HoleRows<0, true>(c, a1, b1, a2, b2, o, nw);
+      else HoleRows<0, false>(c, a1, b1, a2, b2, o, nw);
+    } else {
+      if (vert) HoleRows<1, true>(c, a1, b1, a2, b2, o, nw);
+      else HoleRows<1, false>(c, a1, b1, a2, b2, o, nw);
+    }
   };
   const bool copyToR = from.w != ms.R.w;
   std::memcpy(orig(0), MapRow(ms, from, 0), rowBytes);
@@ -535,6 +546,24 @@ void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
   }
   fill(h - 2);
 }
+
+// The same round built for processors with 256-bit vectors, chosen once at
+// run time: the passes are the same word operations either way.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void GrowRoundWide(DrcState& st, const int dirs[4], bool fillFirst) {
+  GrowRoundBody(st, dirs, fillFirst);
+}
+
+void GrowRoundNarrow(DrcState& st, const int dirs[4], bool fillFirst) { GrowRoundBody(st, dirs, fillFirst); }
+
+void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) GrowRoundWide(st, dirs, fillFirst);
+  else GrowRoundNarrow(st, dirs, fillFirst);
+}
+#else
+void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) { GrowRoundBody(st, dirs, fillFirst); }
+#endif
 
 void GrowOne(DrcState& st, int mode, int dir) {
   MapShift(st, st.maps.GR, st.maps.R, dir);
@@ -611,8 +640,9 @@ int DrcExpand(DrcState& st, int mode, int argument, int n) {
 
 // ---- gauges ----
 
-void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
-  if (g <= 1 || g > kMaxG) return;
+namespace {
+
+inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
   uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *mk = st.maps.tmp[3];
   RowLimit(st, lim, (int64_t)st.maps.mapw - 1 - g);
@@ -655,6 +685,26 @@ void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
       for (int j = 0; j < nw; ++j) o[j] |= z[j] & re[j];
     }
   }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void GapGaugeWide(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
+  GapGaugeBody(st, p, g, dst);
+}
+#endif
+
+}  // namespace
+
+void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
+  if (g <= 1 || g > kMaxG) return;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) {
+    GapGaugeWide(st, p, g, dst);
+    return;
+  }
+#endif
+  GapGaugeBody(st, p, g, dst);
 }
 
 namespace {
