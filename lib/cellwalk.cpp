@@ -334,7 +334,7 @@ void MapInstances(CellWalk& w, int d, int cell) {
     if (Stopped(w)) break;
     if (!LoadObjects(w, e.cell, e.name)) break;
     SetOffset(w, d);
-    MapAllObjects(w, d);
+    if (!w.placed || !w.placed(w.user, d)) MapAllObjects(w, d);
     if (Stopped(w)) break;
   }
 }
