@@ -475,14 +475,14 @@ inline void DirSteps(int d, int* dx, int* dy) {
   *dy = kStep[d & 7][1];
 }
 
-// One round of EXPR's growth in a single pass over the rows: R becomes a copy
-// of GR, then for each of the four directions GR |= R moved one pixel, each
-// move followed by the hole fill of GR into W (with fillFirst, GR is also
-// hole-filled before the first move, the round being the first, in which GR
-// is taken to be the copy of R it would be). The same maps as a MapShift and a
+// One round of EXPR's growth in a single pass over the rows: for each of the
+// four directions GR |= GR as the round found it, moved one pixel, each move
+// followed by the hole fill of GR into W (with fillFirst, GR is also
+// hole-filled before the first move). The first round reads R, of which GR
+// would be a copy. The same maps as a copy of GR into R and a MapShift and a
 // MapHoleFill over the whole map per direction, without walking the maps
-// eight times: the five states of GR are kept for the five rows a hole fill
-// needs.
+// nine times: the five states of GR are kept for the five rows a hole fill
+// needs. R is not written (EXPR hands it W's marks at the end).
 inline __attribute__((always_inline)) void GrowRoundBody(DrcState& st, const int dirs[4], bool fillFirst) {
   // In the first round GR is still a copy of R: R is read in its place.
   const DrcMap& from = fillFirst ? st.maps.R : st.maps.GR;
@@ -491,8 +491,12 @@ inline __attribute__((always_inline)) void GrowRoundBody(DrcState& st, const int
   const size_t pw = (size_t)nw + 2;
   const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
   uint64_t* ring = ms.ring;
-  auto state = [&](int k, int y) __attribute__((always_inline)) { return ring + ((size_t)k * 5 + (size_t)(y % 5)) * pw + 1; };
-  auto orig = [&](int y) __attribute__((always_inline)) { return ring + (size_t)(25 + y % 3) * pw + 1; };
+  // States 1 .. 4 keep five rows each; state 0, the rows as the round found
+  // them, keeps six: the row below the one being made is read ahead.
+  auto state = [&](int k, int y) __attribute__((always_inline)) {
+    return k == 0 ? ring + (size_t)(20 + y % 6) * pw + 1 : ring + ((size_t)(k - 1) * 5 + (size_t)(y % 5)) * pw + 1;
+  };
+  auto orig = [&](int y) __attribute__((always_inline)) { return state(0, y); };
   int dx[4], dy[4];
   for (int k = 0; k < 4; ++k) DirSteps(dirs[k], &dx[k], &dy[k]);
   const int k0 = fillFirst ? 0 : 1;
@@ -515,15 +519,9 @@ inline __attribute__((always_inline)) void GrowRoundBody(DrcState& st, const int
       else HoleRows<1, false>(c, a1, b1, a2, b2, o, nw);
     }
   };
-  const bool copyToR = from.w != ms.R.w;
   std::memcpy(orig(0), MapRow(ms, from, 0), rowBytes);
-  if (copyToR) std::memcpy(MapRow(ms, ms.R, 0), orig(0), rowBytes);
   for (int y = 0; y < h; ++y) {
-    if (y + 1 < h) {
-      std::memcpy(orig(y + 1), MapRow(ms, from, y + 1), rowBytes);
-      if (copyToR) std::memcpy(MapRow(ms, ms.R, y + 1), orig(y + 1), rowBytes);
-    }
-    std::memcpy(state(0, y), orig(y), rowBytes);
+    if (y + 1 < h) std::memcpy(orig(y + 1), MapRow(ms, from, y + 1), rowBytes);
     for (int k = 0; k < 4; ++k) {
       const uint64_t* __restrict prev = state(k, y);
       uint64_t* __restrict out = state(k + 1, y);

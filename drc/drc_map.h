@@ -42,7 +42,7 @@ struct DrcMapSet {
   uint64_t* ring;
 };
 
-enum { DRC_RING_ROWS = 5 * 5 + 3 };
+enum { DRC_RING_ROWS = 4 * 5 + 6 };
 
 // Frees everything and sets the size of factor 1.
 void DrcMapReset(DrcState& st);
