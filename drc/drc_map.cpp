@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "drc_state.h"
 
@@ -16,11 +17,13 @@ uint64_t* MapBlock(const DrcState& st) {
   return static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
 }
 
-// The eight working maps in their allocation order.
-void WorkMaps(DrcState& st, DrcMap* out[8]) {
+enum { WORK_MAPS = 6 };
+
+// The working maps in their allocation order.
+void WorkMaps(DrcState& st, DrcMap* out[WORK_MAPS]) {
   DrcMapSet& m = st.maps;
-  DrcMap* all[8] = {&m.GR, &m.GS, &m.R, &m.S, &m.W, &m.KR, &m.KS, &m.D};
-  for (int i = 0; i < 8; ++i) out[i] = all[i];
+  DrcMap* all[WORK_MAPS] = {&m.GR, &m.GS, &m.R, &m.S, &m.W, &m.D};
+  for (int i = 0; i < WORK_MAPS; ++i) out[i] = all[i];
 }
 
 int Stopped(const DrcState& st) { return st.g.abortFlag || st.g.stopCode; }
@@ -79,7 +82,7 @@ void RowLimit(const DrcState& st, uint64_t* out, int64_t last) {
 
 // One-pixel moves of a whole row: E takes the pixel from the left.
 // z = a & ~b (& lim): where a run of a ends; whether any does.
-inline bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uint64_t* lim, int nw) {
+inline __attribute__((always_inline)) bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uint64_t* lim, int nw) {
   bool any = false;
   for (int j = 0; j < nw; ++j) {
     z[j] = a[j] & ~b[j] & (lim ? lim[j] : ~uint64_t(0));
@@ -89,7 +92,7 @@ inline bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uin
 }
 
 // z &= ~t: the runs still open; whether any is.
-inline bool RunsLeft(uint64_t* z, const uint64_t* t, int nw) {
+inline __attribute__((always_inline)) bool RunsLeft(uint64_t* z, const uint64_t* t, int nw) {
   bool any = false;
   for (int j = 0; j < nw; ++j) {
     z[j] &= ~t[j];
@@ -112,6 +115,8 @@ void DrcMapReset(DrcState& st) {
     std::free(t);
     t = nullptr;
   }
+  std::free(st.maps.ring);
+  st.maps.ring = nullptr;
   st.maps.k = 0;
   DrcMapSize(st, 1);
 }
@@ -128,6 +133,8 @@ void DrcMapSize(DrcState& st, int k) {
     std::free(t);
     t = nullptr;
   }
+  std::free(st.maps.ring);
+  st.maps.ring = nullptr;
 }
 
 int MapAlloc(DrcState& st) {
@@ -136,7 +143,10 @@ int MapAlloc(DrcState& st) {
     if (!t) t = static_cast<uint64_t*>(std::calloc((size_t)st.maps.stride, sizeof(uint64_t)));
     if (!t) return 0;
   }
-  DrcMap* work[8];
+  if (!st.maps.ring)
+    st.maps.ring = static_cast<uint64_t*>(std::calloc((size_t)DRC_RING_ROWS * (st.maps.nw + 2), sizeof(uint64_t)));
+  if (!st.maps.ring) return 0;
+  DrcMap* work[WORK_MAPS];
   WorkMaps(st, work);
   for (DrcMap* m : work) {
     m->w = MapBlock(st);
@@ -150,9 +160,9 @@ int MapAlloc(DrcState& st) {
 }
 
 void MapFree(DrcState& st) {
-  DrcMap* work[8];
+  DrcMap* work[WORK_MAPS];
   WorkMaps(st, work);
-  for (int i = 7; i >= 0; --i) {
+  for (int i = WORK_MAPS - 1; i >= 0; --i) {
     std::free(work[i]->w);
     work[i]->w = nullptr;
   }
@@ -180,32 +190,47 @@ int MapNameTag(const char* name) {
   return 2;
 }
 
-int MapSlotStore(DrcState& st, const DrcMap& m, const char* name) {
+namespace {
+
+// The slot of the name, or the first free one given storage; null (error
+// shown, abort set) when the table is full or memory ran out.
+DrcMapSlot* SlotFor(DrcState& st, const char* name) {
   int t = MapNameTag(name);
+  for (auto& c : st.maps.slot)
+    if (c.tag == t) return &c;
   DrcMapSlot* s = nullptr;
   for (auto& c : st.maps.slot)
-    if (c.tag == t) {
+    if (c.tag == 0) {
       s = &c;
       break;
     }
   if (!s) {
-    for (auto& c : st.maps.slot)
-      if (c.tag == 0) {
-        s = &c;
-        break;
-      }
-    if (!s) {
-      DrcErrorShow(st, "Saved Map Table Full (16 Maps) ... Can't Continue");
-      return 1;
-    }
-    if (!s->w) s->w = MapBlock(st);
-    if (!s->w) {
-      DrcErrorShow(st, "Map Storage Allocation Failed");
-      return 1;
-    }
-    s->tag = t;
+    DrcErrorShow(st, "Saved Map Table Full (16 Maps) ... Can't Continue");
+    return nullptr;
   }
+  if (!s->w) s->w = MapBlock(st);
+  if (!s->w) {
+    DrcErrorShow(st, "Map Storage Allocation Failed");
+    return nullptr;
+  }
+  s->tag = t;
+  return s;
+}
+
+}  // namespace
+
+int MapSlotStore(DrcState& st, const DrcMap& m, const char* name) {
+  DrcMapSlot* s = SlotFor(st, name);
+  if (!s) return 1;
   std::memcpy(s->w, m.w, sizeof(uint64_t) * (size_t)st.maps.stride * (size_t)(st.maps.maph + 3));
+  s->valid = 1;
+  return 0;
+}
+
+int MapSlotTake(DrcState& st, DrcMap& m, const char* name) {
+  DrcMapSlot* s = SlotFor(st, name);
+  if (!s) return 1;
+  std::swap(s->w, m.w);
   s->valid = 1;
   return 0;
 }
@@ -424,6 +449,120 @@ void OverlapInto(DrcState& st, const DrcMap& w, const DrcMap& a, const DrcMap& b
   }
 }
 
+// The hole fill of row y of the states k0 .. 4 of a round into o, in one
+// walk along the row: c[k] is the row of state k, a1/a2 the rows one and two
+// above, b1/b2 below; the rows within two of the map's top or bottom have no
+// holes along the column (Vert false). The rows are padded: c[k][-1] and
+// c[k][nw] are clear.
+template <int K0, bool Vert>
+inline __attribute__((always_inline)) void HoleRows(const uint64_t* const c[5], const uint64_t* const a1[5], const uint64_t* const b1[5],
+              const uint64_t* const a2[5], const uint64_t* const b2[5], uint64_t* __restrict o, int nw) {
+  for (int j = 0; j < nw; ++j) {
+    uint64_t acc = 0;
+    for (int k = K0; k < 5; ++k) {
+      uint64_t v = c[k][j], lw = c[k][j - 1], rw = c[k][j + 1];
+      uint64_t hz = ((v >> 1) | (lw << 63)) & ((v >> 2) | (lw << 62)) & ((v << 1) | (rw >> 63)) & ((v << 2) | (rw >> 62));
+      if (Vert) hz |= a1[k][j] & b1[k][j] & a2[k][j] & b2[k][j];
+      acc |= ~v & hz;
+    }
+    o[j] |= acc;
+  }
+}
+
+inline void DirSteps(int d, int* dx, int* dy) {
+  static const int kStep[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  *dx = kStep[d & 7][0];
+  *dy = kStep[d & 7][1];
+}
+
+// One round of EXPR's growth in a single pass over the rows: for each of the
+// four directions GR |= GR as the round found it, moved one pixel, each move
+// followed by the hole fill of GR into W (with fillFirst, GR is also
+// hole-filled before the first move). The first round reads R, of which GR
+// would be a copy. The same maps as a copy of GR into R and a MapShift and a
+// MapHoleFill over the whole map per direction, without walking the maps
+// nine times: the five states of GR are kept for the five rows a hole fill
+// needs. R is not written (EXPR hands it W's marks at the end).
+inline __attribute__((always_inline)) void GrowRoundBody(DrcState& st, const int dirs[4], bool fillFirst) {
+  // In the first round GR is still a copy of R: R is read in its place.
+  const DrcMap& from = fillFirst ? st.maps.R : st.maps.GR;
+  DrcMapSet& ms = st.maps;
+  const int nw = ms.nw, h = ms.maph;
+  const size_t pw = (size_t)nw + 2;
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
+  uint64_t* ring = ms.ring;
+  // States 1 .. 4 keep five rows each; state 0, the rows as the round found
+  // them, keeps six: the row below the one being made is read ahead.
+  auto state = [&](int k, int y) __attribute__((always_inline)) {
+    return k == 0 ? ring + (size_t)(20 + y % 6) * pw + 1 : ring + ((size_t)(k - 1) * 5 + (size_t)(y % 5)) * pw + 1;
+  };
+  auto orig = [&](int y) __attribute__((always_inline)) { return state(0, y); };
+  int dx[4], dy[4];
+  for (int k = 0; k < 4; ++k) DirSteps(dirs[k], &dx[k], &dy[k]);
+  const int k0 = fillFirst ? 0 : 1;
+  auto fill = [&](int y) __attribute__((always_inline)) {
+    bool vert = y >= 2 && y + 2 <= h - 1;
+    const uint64_t *c[5], *a1[5], *b1[5], *a2[5], *b2[5];
+    for (int k = 0; k < 5; ++k) {
+      c[k] = state(k, y);
+      a1[k] = state(k, y + 1);
+      b1[k] = state(k, y - 1);
+      a2[k] = vert ? state(k, y + 2) : c[k];
+      b2[k] = vert ? state(k, y - 2) : c[k];
+    }
+    uint64_t* o = MapRow(ms, ms.W, y);
+    if (k0 == 0) {
+      if (vert) HoleRows<0, true>(c, a1, b1, a2, b2, o, nw);
+      else HoleRows<0, false>(c, a1, b1, a2, b2, o, nw);
+    } else {
+      if (vert) HoleRows<1, true>(c, a1, b1, a2, b2, o, nw);
+      else HoleRows<1, false>(c, a1, b1, a2, b2, o, nw);
+    }
+  };
+  std::memcpy(orig(0), MapRow(ms, from, 0), rowBytes);
+  for (int y = 0; y < h; ++y) {
+    if (y + 1 < h) std::memcpy(orig(y + 1), MapRow(ms, from, y + 1), rowBytes);
+    for (int k = 0; k < 4; ++k) {
+      const uint64_t* __restrict prev = state(k, y);
+      uint64_t* __restrict out = state(k + 1, y);
+      int sy = y - dy[k];
+      // MapShift leaves alone the row a move would bring in from outside.
+      if (sy < 0 || sy >= h) {
+        std::memcpy(out, prev, rowBytes);
+        continue;
+      }
+      const uint64_t* __restrict s = orig(sy);
+      if (dx[k] == 0)
+        for (int j = 0; j < nw; ++j) out[j] = prev[j] | s[j];
+      else if (dx[k] > 0)
+        for (int j = 0; j < nw; ++j) out[j] = prev[j] | (s[j] >> 1) | (s[j - 1] << 63);
+      else
+        for (int j = 0; j < nw; ++j) out[j] = prev[j] | (s[j] << 1) | (s[j + 1] >> 63);
+    }
+    std::memcpy(MapRow(ms, ms.GR, y), state(4, y), rowBytes);
+    if (y >= 3) fill(y - 2);
+  }
+  fill(h - 2);
+}
+
+// The same round built for processors with 256-bit vectors, chosen once at
+// run time: the passes are the same word operations either way.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void GrowRoundWide(DrcState& st, const int dirs[4], bool fillFirst) {
+  GrowRoundBody(st, dirs, fillFirst);
+}
+
+void GrowRoundNarrow(DrcState& st, const int dirs[4], bool fillFirst) { GrowRoundBody(st, dirs, fillFirst); }
+
+void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) GrowRoundWide(st, dirs, fillFirst);
+  else GrowRoundNarrow(st, dirs, fillFirst);
+}
+#else
+void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) { GrowRoundBody(st, dirs, fillFirst); }
+#endif
+
 void GrowOne(DrcState& st, int mode, int dir) {
   MapShift(st, st.maps.GR, st.maps.R, dir);
   if (mode == 0) {
@@ -437,43 +576,71 @@ void GrowOne(DrcState& st, int mode, int dir) {
 
 }  // namespace
 
-int DrcExpand(DrcState& st, int mode, int argument, int n) {
-  double t = (double)argument + n, a = 0, b = 0;
-  MapClear(st, st.maps.W);
-  MapCopy(st, st.maps.GR, st.maps.R);
-  if (mode) MapCopy(st, st.maps.GS, st.maps.S);
+namespace {
+
+// EXPR. The maps that only hand a result on are exchanged, not copied: R
+// takes the marks of W and S the grown map (R itself when nothing grew);
+// what W and GR are left holding is never read.
+int ExpandR(DrcState& st, double t) {
+  static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
+  static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
+  double a = 0, b = 0;
   bool first = true;
   while (a + b < t) {
     if (Stopped(st)) return 1;
-    MapCopy(st, st.maps.R, st.maps.GR);
-    if (mode) MapCopy(st, st.maps.S, st.maps.GS);
-    if (mode == 0 && first) MapHoleFill(st, st.maps.GR);
+    bool ortho = b + 2 > 0.7071 * a;
+    GrowRound(st, ortho ? kOrtho : kDiag, first);
     first = false;
+    if (ortho) a += 2;
+    else b += 2;
+  }
+  DrcMapSet& m = st.maps;
+  if (first) {
+    MapHoleFill(st, m.R);
+    MapSwap(m.S, m.R);
+  } else {
+    MapSwap(m.S, m.GR);
+  }
+  MapSwap(m.R, m.W);
+  return 0;
+}
+
+}  // namespace
+
+int DrcExpand(DrcState& st, int mode, int argument, int n) {
+  double t = (double)argument + n, a = 0, b = 0;
+  MapClear(st, st.maps.W);
+  if (mode == 0) return ExpandR(st, t);
+  MapCopy(st, st.maps.GR, st.maps.R);
+  MapCopy(st, st.maps.GS, st.maps.S);
+  bool first = true;
+  while (a + b < t) {
+    if (Stopped(st)) return 1;
     static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
     static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
     bool ortho = b + 2 > 0.7071 * a;
+    MapCopy(st, st.maps.R, st.maps.GR);
+    MapCopy(st, st.maps.S, st.maps.GS);
+    first = false;
     for (int i = 0; i < 4; ++i) GrowOne(st, mode, ortho ? kOrtho[i] : kDiag[i]);
     if (ortho) a += 2;
     else b += 2;
   }
   if (first) {
-    if (mode == 0) {
-      MapHoleFill(st, st.maps.GR);
-    } else {
-      MapAnd(st, st.maps.R, st.maps.S);
-      MapCopy(st, st.maps.W, st.maps.R);
-    }
+    MapAnd(st, st.maps.R, st.maps.S);
+    MapCopy(st, st.maps.W, st.maps.R);
   }
   MapCopy(st, st.maps.R, st.maps.W);
   MapCopy(st, st.maps.S, st.maps.GR);
-  if (mode) MapOr(st, st.maps.S, st.maps.GS);
+  MapOr(st, st.maps.S, st.maps.GS);
   return 0;
 }
 
 // ---- gauges ----
 
-void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
-  if (g <= 1 || g > kMaxG) return;
+namespace {
+
+inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
   uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *mk = st.maps.tmp[3];
   RowLimit(st, lim, (int64_t)st.maps.mapw - 1 - g);
@@ -482,19 +649,26 @@ void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
     const uint64_t* r = MapRow(st.maps, p, y);
     uint64_t* o = MapRow(st.maps, dst, y);
     RowGet(st, r, 1, t);
-    bool any = RunEnds(z, r, t, lim, nw);
-    for (int64_t k = 1; any && k < g; ++k) {
-      if (k >= 2) {
-        RowGet(st, r, k, t);
-        if (!RunsLeft(z, t, nw)) break;
-      }
-      RowGet(st, r, k + 1, t);
-      bool hit = false;
+    if (!RunEnds(z, r, t, lim, nw)) continue;
+    // u is the row read k pixels to the right, one pixel further each step
+    // (u[nw] stays clear); the runs still open lose the pixels set there.
+    uint64_t* u = st.maps.ring + 1;
+    uint64_t* un = u + nw + 2;
+    std::memcpy(u, t, sizeof(uint64_t) * (size_t)nw);
+    for (int64_t k = 1; k < g; ++k) {
+      uint64_t open = 0, hit = 0;
       for (int j = 0; j < nw; ++j) {
-        mk[j] = z[j] & t[j];
-        hit |= mk[j] != 0;
+        uint64_t zz = z[j] & ~u[j];
+        uint64_t next = (u[j] << 1) | (u[j + 1] >> 63);
+        z[j] = zz;
+        un[j] = next;
+        mk[j] = zz & next;
+        open |= zz;
+        hit |= zz & next;
       }
+      if (!open) break;
       if (hit) RowOrMoved(st, o, mk, k / 2);
+      std::swap(u, un);
     }
   }
   // Columns, 64 at a time.
@@ -509,6 +683,26 @@ void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
       for (int j = 0; j < nw; ++j) o[j] |= z[j] & re[j];
     }
   }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void GapGaugeWide(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
+  GapGaugeBody(st, p, g, dst);
+}
+#endif
+
+}  // namespace
+
+void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
+  if (g <= 1 || g > kMaxG) return;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) {
+    GapGaugeWide(st, p, g, dst);
+    return;
+  }
+#endif
+  GapGaugeBody(st, p, g, dst);
 }
 
 namespace {
@@ -577,14 +771,18 @@ void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, con
 
 int DrcGauge(DrcState& st, int mode, int argument, int n) {
   int64_t g = (int64_t)argument + n;
-  MapClear(st, st.maps.W);
-  MapCopy(st, st.maps.GR, st.maps.R);
-  if (mode == 1) MapCopy(st, st.maps.GS, st.maps.S);
-  if (mode == 0) MapGapGauge(st, st.maps.R, g, st.maps.W);
-  else MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
-  MapCopy(st, st.maps.R, st.maps.W);
-  MapCopy(st, st.maps.S, st.maps.GR);
-  if (mode == 1) MapOr(st, st.maps.S, st.maps.GS);
+  DrcMapSet& m = st.maps;
+  MapClear(st, m.W);
+  // R takes the marks and S what R was (with S added by GAGRS), by exchange:
+  // what W is left holding is never read.
+  if (mode == 0) {
+    MapGapGauge(st, m.R, g, m.W);
+    MapSwap(m.S, m.R);
+  } else {
+    MapFaceGauge(st, m.R, m.S, g, m.W);
+    MapOr(st, m.S, m.R);
+  }
+  MapSwap(m.R, m.W);
   return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
 }
 

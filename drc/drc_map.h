@@ -33,11 +33,16 @@ struct DrcMapSet {
   int mapw;     // 512 k pixel columns
   int maph;     // 320 k pixel rows
   int allocated;
-  // The eight working maps, allocated together in this order.
-  DrcMap GR, GS, R, S, W, KR, KS, D;
+  // The working maps, allocated together in this order.
+  DrcMap GR, GS, R, S, W, D;
   DrcMapSlot slot[DRC_SLOTS];
   uint64_t* tmp[4];  // row scratch of the passes (stride words each)
+  // Rows of the one-pass expansion: DRC_RING_ROWS rows of nw + 2 words, each
+  // with a clear word on either side of its pixels.
+  uint64_t* ring;
 };
+
+enum { DRC_RING_ROWS = 4 * 5 + 6 };
 
 // Frees everything and sets the size of factor 1.
 void DrcMapReset(DrcState& st);
@@ -55,6 +60,10 @@ int MapNameTag(const char* name);
 // Copies the map into the slot of the name (or the first free slot). 0 saved;
 // 1 not saved: the table is full or memory ran out (error shown, abort set).
 int MapSlotStore(DrcState& st, const DrcMap& m, const char* name);
+// As MapSlotStore, but the map's storage itself goes into the slot and the
+// map gets the slot's old storage, whose contents are left as they were: for
+// a map that is not read again before it is cleared (W after a layer walk).
+int MapSlotTake(DrcState& st, DrcMap& m, const char* name);
 // Copies the slot of the name into dst. 0 copied; 1 the name was not saved in
 // the current area (dst unchanged).
 int MapRetrieve(DrcState& st, DrcMap& dst, const char* name);

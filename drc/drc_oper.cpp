@@ -99,7 +99,8 @@ int PushToR(DrcState& st, const char* name) {
   int tag = MapNameTag(name), found = 0;
   for (const DrcMapSlot& s : st.maps.slot)
     if (s.tag == tag && s.valid) found = 1;
-  if (found) MapCopy(st, st.maps.S, st.maps.R);
+  // R goes to S by exchange, the saved map then fills R's pixels.
+  if (found) MapSwap(st.maps.S, st.maps.R);
   return Retrieve(st, st.maps.R, name);
 }
 
@@ -221,14 +222,12 @@ int OpMap(DrcState& st, const DrcOpParsed& op, int) {
   if (op.n == 0) MapSlotStore(st, st.maps.R, "R");
   else if (op.n == -1) MapSlotStore(st, st.maps.S, "S");
   else {
-    MapCopy(st, st.maps.KR, st.maps.R);
-    MapCopy(st, st.maps.KS, st.maps.S);
+    // The walk draws into W alone (R only when recording overlaps, which
+    // MAP does not): R and S come through it as they are.
     Rasterise(st, op.n);
     MapMainCell(st);
     MapEdgeClear(st, st.maps.W);
-    if (!Stopped(st)) MapSlotStore(st, st.maps.W, op.name);
-    MapCopy(st, st.maps.R, st.maps.KR);
-    MapCopy(st, st.maps.S, st.maps.KS);
+    if (!Stopped(st)) MapSlotTake(st, st.maps.W, op.name);
   }
   return 1;
 }

@@ -212,15 +212,165 @@ void WalkBox(void* user, const CwBoxRec& b, int depth) { MapBox(*static_cast<Drc
 
 void WalkPath(void* user, const CwPathRec& p, int depth) { MapPath(*static_cast<DrcState*>(user), p, depth); }
 
+// The pixel rectangle a box fills, before clipping to the map: rows y0 .. y1,
+// columns c0 .. c1 - 1; false when it fills nothing.
+bool BoxRect(DrcState& st, int64_t l, int64_t b, int64_t r, int64_t t, int64_t* y0, int64_t* y1, int64_t* c0,
+             int64_t* c1) {
+  int64_t pl, pb, pr, pt;
+  PixelOf(st, l, b, &pl, &pb);
+  PixelOf(st, r, t, &pr, &pt);
+  if (pl == pr) return false;
+  *y0 = pb;
+  *y1 = pt == pb ? pb : pt - 1;
+  *c0 = pl;
+  *c1 = pr;
+  return true;
+}
+
+// Floor of a / m for m > 0.
+int64_t FloorDiv(int64_t a, int64_t m) { return a >= 0 ? a / m : -((-a + m - 1) / m); }
+
+const DrcPatCell& PatCellOf(DrcState& st, int cell) {
+  uint64_t key = ((uint64_t)(uint32_t)cell << 16) | (uint64_t)(st.ras.layer & 0xffff);
+  auto at = st.pat.cells.find(key);
+  if (at != st.pat.cells.end()) return at->second;
+  DrcPatCell c = {1, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0};
+  const CwCellSource* s = st.walk.src;
+  int32_t nb = s->boxCount(s->ctx), np = s->pathCount(s->ctx);
+  CwBoxRec bx;
+  for (int32_t i = 1; i <= nb; ++i) {
+    s->box(s->ctx, i, &bx);
+    if ((bx.layer & 0x1ff) != st.ras.layer) continue;
+    c.l = std::min(c.l, std::min(bx.l, bx.r));
+    c.b = std::min(c.b, std::min(bx.b, bx.t));
+    c.r = std::max(c.r, std::max(bx.l, bx.r));
+    c.t = std::max(c.t, std::max(bx.b, bx.t));
+    c.boxes++;
+  }
+  // A path's outline is rounded in main-cell coordinates: it does not simply
+  // move with the placement.
+  CwPathRec p;
+  for (int32_t i = 1; i <= np && c.usable; ++i) {
+    s->path(s->ctx, i, &p);
+    if ((int)(p.word0 & 0x1ff) == st.ras.layer && !(p.word0 & 0x80000000u) && p.nv >= 2) c.usable = 0;
+  }
+  if (c.boxes == 0) c.usable = 0;
+  return st.pat.cells.emplace(key, c).first->second;
+}
+
+// Draws the placement at `depth` from its pattern when that gives the pixels
+// the box-by-box fill would; 1 drawn, 0 to be filled box by box.
+int DrawPlaced(DrcState& st, int depth) {
+  DrcRaster& r = st.ras;
+  DrcPatCache& pc = st.pat;
+  if (!pc.enabled || r.overlap || r.sizeMode || st.g.abortFlag || depth >= 21) return 0;
+  if (!(r.res >= 1 && r.res <= 1e6 && r.res == std::floor(r.res))) return 0;
+  if (pc.res != r.res) {
+    pc.pats.clear();
+    pc.words = 0;
+    pc.res = r.res;
+  }
+  CellWalk& w = st.walk;
+  const DrcPatCell& c = PatCellOf(st, w.loadedCell);
+  if (!c.usable) return 0;
+  // Wholly inside the area: no box is left out by the area test, and every
+  // corner lies at or right of and above the area's corner, where pixels
+  // round the same way wherever the placement stands.
+  int64_t l = c.l, b = c.b, rr = c.r, t = c.t;
+  CwCorners(w, depth, &l, &b, &rr, &t);
+  if (l < r.areaL || rr > r.areaR || b < r.areaB || t > r.areaT) return 0;
+  const int64_t res = (int64_t)r.res;
+  int64_t ax = FloorDiv(w.offX - r.areaL, res), ay = FloorDiv(w.offY - r.areaB, res);
+  DrcPatKey key = {w.loadedCell, r.layer, depth, 0, (w.offX - r.areaL) - ax * res, (w.offY - r.areaB) - ay * res};
+  for (int n = 0; n <= depth; ++n) key.orients |= (uint64_t)(w.stack[n].orient & 7) << (3 * n);
+  auto at = pc.pats.find(key);
+  if (at == pc.pats.end()) {
+    // Made from this placement's boxes, kept relative to its origin's pixel.
+    const CwCellSource* s = w.src;
+    int32_t nb = s->boxCount(s->ctx);
+    int64_t y0, y1, c0, c1, px0 = INT64_MAX, py0 = INT64_MAX, px1 = INT64_MIN, py1 = INT64_MIN;
+    CwBoxRec bx;
+    for (int32_t i = 1; i <= nb; ++i) {
+      s->box(s->ctx, i, &bx);
+      if ((bx.layer & 0x1ff) != r.layer) continue;
+      int64_t bl = bx.l, bb = bx.b, br = bx.r, bt = bx.t;
+      CwCorners(w, depth, &bl, &bb, &br, &bt);
+      if (!BoxRect(st, bl, bb, br, bt, &y0, &y1, &c0, &c1)) continue;
+      px0 = std::min(px0, c0);
+      px1 = std::max(px1, c1);
+      py0 = std::min(py0, y0);
+      py1 = std::max(py1, y1);
+    }
+    // w -1: no pattern (larger than a map, or beyond the budget).
+    DrcPattern pat = {0, 0, 0, 0, 0, {}};
+    int words = px0 < px1 ? (int)((px1 - px0 + 63) / 64) + 1 : 0;  // one more: it lands at any bit
+    if (px0 < px1 && (px1 - px0 > st.maps.mapw || py1 - py0 + 1 > st.maps.maph ||
+                      pc.words + (size_t)words * (size_t)(py1 - py0 + 1) > DRC_PAT_BUDGET)) {
+      pat.w = -1;
+    } else if (px0 < px1) {
+      pat.w = (int)(px1 - px0);
+      pat.h = (int)(py1 - py0 + 1);
+      pat.words = words;
+      pat.relX = px0 - ax;
+      pat.relY = py0 - ay;
+      pat.bits.assign((size_t)pat.words * pat.h, 0);
+      for (int32_t i = 1; i <= nb; ++i) {
+        s->box(s->ctx, i, &bx);
+        if ((bx.layer & 0x1ff) != r.layer) continue;
+        int64_t bl = bx.l, bb = bx.b, br = bx.r, bt = bx.t;
+        CwCorners(w, depth, &bl, &bb, &br, &bt);
+        if (!BoxRect(st, bl, bb, br, bt, &y0, &y1, &c0, &c1)) continue;
+        for (int64_t y = y0; y <= y1; ++y) {
+          uint64_t* row = &pat.bits[(size_t)(y - py0) * pat.words];
+          for (int64_t x = c0 - px0; x < c1 - px0; ++x) row[x >> 6] |= 1ull << (63 - (x & 63));
+        }
+      }
+      pc.words += pat.bits.size();
+    }
+    at = pc.pats.emplace(key, std::move(pat)).first;
+  }
+  const DrcPattern& pat = at->second;
+  if (pat.w < 0) return 0;
+  if (pat.w > 0) {
+    int64_t x0 = pat.relX + ax, y0 = pat.relY + ay;
+    if (x0 < 0 || x0 + pat.w > st.maps.mapw || y0 < 0 || y0 + pat.h > st.maps.maph) return 0;
+    int j0 = (int)(x0 >> 6), sh = (int)(x0 & 63);
+    int lastWord = (int)((x0 + pat.w - 1) >> 6);
+    for (int i = 0; i < pat.h; ++i) {
+      const uint64_t* src = &pat.bits[(size_t)i * pat.words];
+      uint64_t* dst = MapRow(st.maps, st.maps.W, (int)(y0 + i));
+      if (sh == 0) {
+        for (int j = j0; j <= lastWord; ++j) dst[j] |= src[j - j0];
+      } else {
+        dst[j0] |= src[0] >> sh;
+        for (int j = j0 + 1; j <= lastWord; ++j) dst[j] |= (src[j - j0] >> sh) | (src[j - j0 - 1] << (64 - sh));
+      }
+    }
+  }
+  r.objects += c.boxes;
+  pc.drawn++;
+  return 1;
+}
+
+int WalkPlaced(void* user, int depth) { return DrawPlaced(*static_cast<DrcState*>(user), depth); }
+
 }  // namespace
 
 void DrcRasterReset(DrcState& st) {
   st.walk = CellWalk();
+  int enabled = st.pat.enabled;
+  st.pat = DrcPatCache();
+  st.pat.enabled = enabled;
   std::memset(&st.ras, 0, sizeof st.ras);
   st.ras.res = 1;
 }
 
-void DrcRasterForget(DrcState& st) { CwForget(st.walk); }
+void DrcRasterForget(DrcState& st) {
+  CwForget(st.walk);
+  st.pat.cells.clear();
+  st.pat.pats.clear();
+  st.pat.words = 0;
+}
 
 int64_t DrcNearest(double v) { return CwNearest(v); }
 
@@ -319,6 +469,7 @@ void MapMainCell(DrcState& st) {
   w.stopped = WalkStopped;
   w.readError = WalkReadError;
   w.nameReadable = WalkNameReadable;
+  w.placed = WalkPlaced;
   CwWalk(w);
 }
 

@@ -4,7 +4,9 @@
 #ifndef QUIL_DRC_RASTER_H
 #define QUIL_DRC_RASTER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "cellwalk.h"
@@ -44,6 +46,52 @@ struct DrcRaster {
   CwJoin join;
   int64_t objects;  // objects filled since the last reset (figures)
 };
+
+// Pixel patterns of placed cells. A cell of boxes only (on the layer being
+// mapped), placed wholly inside the area, comes out the same pixels wherever
+// it stands, moved by whole pixels, as long as the resolution is a whole
+// number of database units and its origin falls at the same place within a
+// pixel: such placements are drawn from a pattern made at the first of them.
+// The box-by-box fill stays for every other placement.
+struct DrcPatKey {
+  int cell, layer, depth;
+  uint64_t orients;          // 3 bits a level, levels 0 .. depth
+  int64_t phaseX, phaseY;    // the origin's offset within its pixel
+  bool operator==(const DrcPatKey& o) const {
+    return cell == o.cell && layer == o.layer && depth == o.depth && orients == o.orients && phaseX == o.phaseX &&
+           phaseY == o.phaseY;
+  }
+};
+struct DrcPatKeyHash {
+  size_t operator()(const DrcPatKey& k) const {
+    uint64_t h = (uint64_t)k.cell * 0x9E3779B97F4A7C15ull ^ ((uint64_t)k.layer << 20) ^ ((uint64_t)k.depth << 40);
+    h ^= k.orients * 0xC2B2AE3D27D4EB4Full;
+    h ^= (uint64_t)k.phaseX * 0x165667B19E3779F9ull ^ (uint64_t)k.phaseY * 0x27D4EB2F165667C5ull;
+    return (size_t)(h ^ (h >> 29));
+  }
+};
+struct DrcPattern {
+  int64_t relX, relY;        // first pixel column and row from the origin's pixel
+  int w, h, words;           // pixels across and up, words a row
+  std::vector<uint64_t> bits;  // row by row, bit 63 of a row's first word at relX
+};
+// What a cell holds on a layer, for the patterns.
+struct DrcPatCell {
+  int usable;                // boxes only on the layer, and some of them
+  int32_t l, b, r, t;        // the boxes' bounds in cell coordinates
+  int32_t boxes;
+};
+struct DrcPatCache {
+  int enabled = 1;           // 0: every placement box by box (tests compare)
+  double res = 0;            // the resolution the patterns were made at
+  size_t words = 0;          // held in all patterns
+  std::unordered_map<uint64_t, DrcPatCell> cells;   // by cell and layer
+  std::unordered_map<DrcPatKey, DrcPattern, DrcPatKeyHash> pats;
+  int64_t drawn = 0;         // placements drawn from a pattern (figures, tests)
+};
+// At most this many words of patterns are held (4 MB); a pattern beyond it
+// is not made and its placements are filled box by box.
+enum { DRC_PAT_BUDGET = 1 << 19 };
 
 void DrcRasterReset(DrcState& st);
 // The loaded-cell memory: forget it so the next walk reads every cell anew.

@@ -38,6 +38,7 @@ struct DrcState {
   DrcCheckRec chk{};     // the check read last from the rule file
   DrcExec x{};
   DrcRaster ras{};
+  DrcPatCache pat;       // pixel patterns of placed cells
   CellWalk walk;         // the hierarchy walk and its loaded-cell memory
   DrcMapper mapper{};
   DrcRunState run{};

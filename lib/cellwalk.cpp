@@ -213,11 +213,18 @@ void InstExtents(const CwCellSource* s, int level, int32_t i, int64_t o[4]) {
 void InstIndexBuild(const CwCellSource* s, int level, int32_t n, CwInstIndex& x) {
   x = CwInstIndex();
   x.n = n;
-  std::vector<int64_t> bb((size_t)n * 4);
+  // Extents kept in 32 bits (clamped) while the grid is filled: a clamped
+  // extent still lands in the grid's edge cells, where an area beyond it
+  // looks too.
+  std::vector<int32_t> bb((size_t)n * 4);
   int64_t l = INT64_MAX, b = INT64_MAX, r = INT64_MIN, t = INT64_MIN;
   for (int32_t i = 0; i < n; ++i) {
-    int64_t* o = &bb[(size_t)i * 4];
+    int64_t o[4];
     InstExtents(s, level, i + 1, o);
+    for (int k = 0; k < 4; ++k) {
+      o[k] = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, o[k]));
+      bb[(size_t)i * 4 + k] = (int32_t)o[k];
+    }
     l = std::min(l, o[0]);
     b = std::min(b, o[1]);
     r = std::max(r, o[2]);
@@ -334,7 +341,7 @@ void MapInstances(CellWalk& w, int d, int cell) {
     if (Stopped(w)) break;
     if (!LoadObjects(w, e.cell, e.name)) break;
     SetOffset(w, d);
-    MapAllObjects(w, d);
+    if (!w.placed || !w.placed(w.user, d)) MapAllObjects(w, d);
     if (Stopped(w)) break;
   }
 }

@@ -122,6 +122,10 @@ struct CellWalk {
   // 0 refuses a cell name before its file is read (the tool reports); null
   // takes every name.
   int (*nameReadable)(void* user, const char* cell) = nullptr;
+  // Optional: called for each placement entered, once its cell's objects are
+  // loaded and its origin (offX, offY) set, before they are handed out one by
+  // one; nonzero when the tool drew them itself in another way.
+  int (*placed)(void* user, int depth) = nullptr;
 
   // Walk state.
   CwPlace stack[CW_LEVELS] = {};

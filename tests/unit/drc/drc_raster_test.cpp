@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drc_map.h"
+#include "drc_oper.h"
 #include "drc_memsrc.h"
 #include "drc_state.h"
 #include "host_record.h"
@@ -311,6 +312,123 @@ TEST_F(RasterTest, WalkReadsCellsOnceAndSkipsWhatMissesTheArea) {
   EXPECT_EQ(rec.messages.back().caption, "TLC Read Error ...");
   EXPECT_EQ(rec.messages.back().text, "L1");
   HostRecordRemove();
+}
+
+// MAP draws a layer into its saved map and leaves R and S as they were; a
+// second MAP of the same name takes the slot over, and PUSH then brings the
+// newest map into R with R's old contents in S.
+TEST_F(RasterTest, MapKeepsRAndSAndPushTakesTheNewestLayerMap) {
+  DrcMemDrawing d;
+  int top = DrcMemAddCell(d, "TOP");
+  ASSERT_EQ(DrcMemReadTlc(d, top, "<B>\n1 0 0 40 10\n</B>\n<B>\n2 100 100 130 160\n</B>\n"), 0);
+  DrcMemFinish(d);
+  DrcMemSource(d);
+  st.ras.src = &d.src;
+  st.ras.mainCell = top;
+  st.x.areaL = -20;
+  st.x.areaB = -20;
+  st.x.areaR = -20 + st.maps.mapw;
+  st.x.areaT = -20 + st.maps.maph;
+  st.x.geo.pixUnits = 1;
+  std::mt19937 rng(11);
+  auto noise = [&](const DrcMap& m) {
+    for (int y = 0; y < st.maps.maph; ++y)
+      for (int j = 0; j < st.maps.nw; ++j) MapRow(st.maps, m, y)[j] = ((uint64_t)rng() << 32) | rng();
+    MapEdgeClear(st, m);
+  };
+  auto copyOf = [&](const DrcMap& m) {
+    std::vector<uint64_t> v;
+    for (int y = 0; y < st.maps.maph; ++y) v.insert(v.end(), MapRow(st.maps, m, y), MapRow(st.maps, m, y) + st.maps.nw);
+    return v;
+  };
+  auto run = [&](const char* line) {
+    DrcOpParsed op;
+    EXPECT_EQ(DrcOperatorParse(line, &op), 0) << line;
+    return DrcOperatorRun(st, op);
+  };
+  noise(st.maps.R);
+  noise(st.maps.S);
+  std::vector<uint64_t> r0 = copyOf(st.maps.R), s0 = copyOf(st.maps.S);
+  for (const char* line : {"map,1", "map,2"}) {
+    EXPECT_EQ(run(line), 1);
+    EXPECT_TRUE(copyOf(st.maps.R) == r0) << line;
+    EXPECT_TRUE(copyOf(st.maps.S) == s0) << line;
+  }
+  EXPECT_EQ(run("map,1"), 1);  // the same name again: its slot is reused
+  EXPECT_EQ(run("push,1"), 1);
+  EXPECT_TRUE(copyOf(st.maps.S) == r0);
+  EXPECT_EQ(MapCount(st, st.maps.R), 40 * 10);
+  EXPECT_EQ(MapGet(st, st.maps.R, 20, 20), 1);
+  EXPECT_EQ(run("push,2"), 1);
+  EXPECT_EQ(MapCount(st, st.maps.R), 30 * 60);
+  EXPECT_EQ(MapCount(st, st.maps.S), 40 * 10);
+  EXPECT_EQ(st.g.abortFlag, 0);
+}
+
+// Placements drawn from pixel patterns against the box-by-box fill: a cell
+// of boxes placed in all eight orientations at random offsets three levels
+// down, beside a cell with a path (never from a pattern), over areas at
+// random places with whole and fractional resolutions; the patterns made in
+// one area are used again in the next.
+TEST_F(RasterTest, PatternsOfPlacedCellsGiveTheBoxByBoxPixels) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> off(-3000, 3000), sz(0, 60);
+  DrcMemDrawing d;
+  int leaf = DrcMemAddCell(d, "LEAF");
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    int x = off(rng) / 20, y = off(rng) / 20;
+    text += "<B>\n" + std::to_string(i % 5 ? 1 : 2) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+            std::to_string(x + sz(rng)) + " " + std::to_string(y + sz(rng) / 8) + "\n</B>\n";
+  }
+  text += "<B>\n1 0 0 17 3\n</B>\n<B>\n1 5 0 5 40\n</B>\n";  // one row high; no width
+  ASSERT_EQ(DrcMemReadTlc(d, leaf, text.c_str()), 0);
+  int wire = DrcMemAddCell(d, "WIRE");
+  ASSERT_EQ(DrcMemReadTlc(d, wire, "<B>\n1 0 0 30 30\n</B>\n<P>\n1 7 2\n0 0 45 21\n</P>\n"), 0);
+  auto placements = [&](const char* cell, int count, int spread) {
+    std::string t;
+    for (int i = 0; i < count; ++i)
+      t += std::string("<C>\n") + cell + "\n" + std::to_string(i % 8) + " " + std::to_string(off(rng) * spread) +
+           " " + std::to_string(off(rng) * spread) + " 0\n</C>\n";
+    return t;
+  };
+  int mid = DrcMemAddCell(d, "MID");
+  ASSERT_EQ(DrcMemReadTlc(d, mid, (placements("LEAF", 16, 1) + placements("WIRE", 3, 1)).c_str()), 0);
+  int up = DrcMemAddCell(d, "UP");
+  ASSERT_EQ(DrcMemReadTlc(d, up, (placements("MID", 8, 2) + "<B>\n1 0 0 99 9\n</B>\n").c_str()), 0);
+  int top = DrcMemAddCell(d, "TOP");
+  ASSERT_EQ(DrcMemReadTlc(d, top, (placements("UP", 24, 4) + placements("LEAF", 40, 4)).c_str()), 0);
+  DrcMemFinish(d);
+  ASSERT_EQ(d.cells[top - 1].rank, 4);
+  DrcMemSource(d);
+  st.ras.src = &d.src;
+  st.ras.mainCell = top;
+  for (double res : {1.0, 4.0, 7.0, 10.0, 2.5}) {
+    DrcRasterForget(st);
+    int64_t fromPatterns = 0;
+    for (int area = 0; area < 6; ++area) {
+      SCOPED_TRACE(::testing::Message() << "res " << res << " area " << area);
+      Area(off(rng) * 4 - (int64_t)(st.maps.mapw * res / 2), off(rng) * 4 - (int64_t)(st.maps.maph * res / 2), res);
+      std::vector<uint64_t> maps[2];
+      int64_t drawn[2];
+      for (int on = 0; on < 2; ++on) {
+        st.pat.enabled = on;
+        int64_t before = st.pat.drawn;
+        MapMainCell(st);
+        drawn[on] = st.pat.drawn - before;
+        maps[on].assign(st.maps.W.w, st.maps.W.w + (size_t)st.maps.stride * st.maps.maph);
+      }
+      st.pat.enabled = 1;
+      EXPECT_EQ(drawn[0], 0);
+      fromPatterns += drawn[1];
+      EXPECT_TRUE(maps[0] == maps[1]);
+    }
+    // Only a whole resolution lets a placement move by whole pixels (at 1 the
+    // area is too small to hold many placements whole).
+    if (res == 2.5) EXPECT_EQ(fromPatterns, 0);
+    else if (res >= 4) EXPECT_GT(fromPatterns, 10) << res;
+  }
+  EXPECT_EQ(st.g.stopCode, 0);
 }
 
 }  // namespace
