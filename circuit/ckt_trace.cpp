@@ -55,6 +55,21 @@ struct Grid {
   std::vector<uint32_t> stampB, stampP;
   uint32_t stamp = 0;
   std::vector<int8_t> boxLevel, pathLevel;  // level of each object in its current grid
+  // The levels of all objects are filled when a query first needs them. A
+  // cell whose placements are loaded as blocks answers its few point
+  // queries (texts, connectors, pins) from the blocks' areas instead: the
+  // objects outside every block, then those of each block whose area meets
+  // the window, tested one by one while the tests made stay within a
+  // budget of a few per object; past it the levels are filled.
+  int levelsBuilt = 0;
+  int64_t objects = 0;
+  struct Area {
+    int64_t l, b, r, t;  // l > r when the block has no object with bounds
+    int32_t box0, box1, path0, path1;
+  };
+  std::vector<Area> areas;  // in store order; empty when not usable
+  int32_t looseBoxes = 0, loosePaths = 0;  // objects before the first block
+  int64_t scanLeft = 0;
 };
 // Geometry is fixed while numbers spread, but the relaxation visits every
 // source again and again until nothing changes. So each object that can be
@@ -286,9 +301,41 @@ void QueryLevels(CktState& st, const GridLevel* levels, const std::vector<int>& 
   }
 }
 
+void LevelsBuild(CktState& st);
+
+// The window's candidates from the blocks' areas; 0 when the budget does
+// not allow it (nothing is added then).
+int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vector<int32_t>& boxes,
+              std::vector<int32_t>& paths) {
+  Grid& g = st.trace->grid;
+  if (g.areas.empty()) return 0;
+  int64_t cost = (int64_t)g.areas.size() + g.looseBoxes + g.loosePaths;
+  for (const Grid::Area& a : g.areas)
+    if (a.l <= a.r && !(a.r < L || a.l > R || a.t < B || a.b > T)) cost += (a.box1 - a.box0) + (a.path1 - a.path0);
+  if (cost > g.scanLeft) return 0;
+  g.scanLeft -= cost;
+  auto boxIn = [&](int32_t i) {
+    if (Meets(g.bl[i], g.bb[i], g.br[i], g.bt[i], L, B, R, T)) boxes.push_back(i);
+  };
+  auto pathIn = [&](int32_t i) {
+    if (g.pl[i] <= g.pr[i] && Meets(g.pl[i], g.pb[i], g.pr[i], g.pt[i], L, B, R, T)) paths.push_back(i);
+  };
+  for (int32_t i = 1; i <= g.looseBoxes; i++) boxIn(i);
+  for (const Grid::Area& a : g.areas)
+    if (a.l <= a.r && !(a.r < L || a.l > R || a.t < B || a.b > T))
+      for (int32_t i = a.box0; i < a.box1; i++) boxIn(i);
+  for (int32_t i = 1; i <= g.loosePaths; i++) pathIn(i);
+  for (const Grid::Area& a : g.areas)
+    if (a.l <= a.r && !(a.r < L || a.l > R || a.t < B || a.b > T))
+      for (int32_t i = a.path0; i < a.path1; i++) pathIn(i);
+  return 1;
+}
+
 void IndexQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vector<int32_t>& boxes,
                 std::vector<int32_t>& paths) {
   QueryStart(st, boxes, paths);
+  if (!st.trace->grid.levelsBuilt && AreaQuery(st, L, B, R, T, boxes, paths)) return;
+  LevelsBuild(st);
   QueryLevels(st, st.trace->grid.level, st.trace->grid.used, L, B, R, T, boxes, paths);
   std::sort(boxes.begin(), boxes.end());
   std::sort(paths.begin(), paths.end());
@@ -927,9 +974,85 @@ void IndexDrop(CktState& st) {
   g.stamp = 0;
   g.boxLevel.clear();
   g.pathLevel.clear();
+  g.levelsBuilt = 0;
+  g.objects = 0;
+  g.areas.clear();
+  g.looseBoxes = g.loosePaths = 0;
+  g.scanLeft = 0;
   ContactsDrop(st);
 }
 
+
+namespace {
+
+// The areas of the blocks loaded since SeedBlocksBegin, when they follow
+// one another to the end of the store (else the areas stay unused).
+void AreasBuild(CktState& st) {
+  Grid& g = st.trace->grid;
+  const std::vector<SeedBlock>& blocks = st.trace->seed.blocks;
+  g.areas.clear();
+  if (blocks.empty()) return;
+  int32_t nb = st.store->nb, np = st.store->np;
+  int32_t box = blocks[0].box0, path = blocks[0].path0;
+  for (const SeedBlock& k : blocks) {
+    if (k.box0 != box || k.path0 != path || k.box1 < k.box0 || k.path1 < k.path0) return;
+    box = k.box1;
+    path = k.path1;
+  }
+  if (box != nb + 1 || path != np + 1 || blocks[0].box0 < 1 || blocks[0].path0 < 1) return;
+  g.looseBoxes = blocks[0].box0 - 1;
+  g.loosePaths = blocks[0].path0 - 1;
+  g.areas.reserve(blocks.size());
+  for (const SeedBlock& k : blocks) {
+    Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1};
+    for (int32_t i = k.box0; i < k.box1; i++) {
+      a.l = std::min<int64_t>(a.l, g.bl[i]);
+      a.b = std::min<int64_t>(a.b, g.bb[i]);
+      a.r = std::max<int64_t>(a.r, g.br[i]);
+      a.t = std::max<int64_t>(a.t, g.bt[i]);
+    }
+    for (int32_t i = k.path0; i < k.path1; i++)
+      if (g.pl[i] <= g.pr[i]) {
+        a.l = std::min<int64_t>(a.l, g.pl[i]);
+        a.b = std::min<int64_t>(a.b, g.pb[i]);
+        a.r = std::max<int64_t>(a.r, g.pr[i]);
+        a.t = std::max<int64_t>(a.t, g.pt[i]);
+      }
+    g.areas.push_back(a);
+  }
+  // A test of an object's bounds costs a small part of filling the levels
+  // with it.
+  g.scanLeft = 16 * ((int64_t)nb + np) + 4096;
+}
+
+void LevelsBuild(CktState& st) {
+  Grid& g = st.trace->grid;
+  if (g.levelsBuilt || !g.built) return;
+  g.levelsBuilt = 1;
+  if (g.objects == 0) return;
+  int32_t nb = st.store->nb, np = st.store->np;
+  Dims(st, g.level, g.objects);
+  std::vector<int> filled(kLevels * kLevels, 0);
+  for (int32_t i = 1; i <= nb; i++) {
+    g.boxLevel[i] = (int8_t)LevelIn(st, g.level, g.bl[i], g.bb[i], g.br[i], g.bt[i]);
+    filled[g.boxLevel[i]] = 1;
+  }
+  for (int32_t i = 1; i <= np; i++)
+    if (g.pl[i] <= g.pr[i]) {
+      g.pathLevel[i] = (int8_t)LevelIn(st, g.level, g.pl[i], g.pb[i], g.pr[i], g.pt[i]);
+      filled[g.pathLevel[i]] = 1;
+    }
+  for (int lv = 0; lv < kLevels * kLevels; lv++)
+    if (filled[lv]) g.used.push_back(lv);
+  std::vector<int32_t> allBoxes, allPaths;
+  allBoxes.reserve((size_t)nb);
+  for (int32_t i = 1; i <= nb; i++) allBoxes.push_back(i);
+  for (int32_t i = 1; i <= np; i++)
+    if (g.pl[i] <= g.pr[i]) allPaths.push_back(i);
+  FillLevels(st, g.level, g.used, allBoxes, allPaths);
+}
+
+}  // namespace
 
 void IndexBuild(CktState& st) {
   IndexDrop(st);
@@ -964,27 +1087,10 @@ void IndexBuild(CktState& st) {
   g.y0 = minY;
   g.x1 = maxX;
   g.y1 = maxY;
-  Dims(st, g.level, count);
+  g.objects = count;
   g.boxLevel.assign(nb + 1, 0);
   g.pathLevel.assign(np + 1, -1);
-  std::vector<int> filled(kLevels * kLevels, 0);
-  for (int32_t i = 1; i <= nb; i++) {
-    g.boxLevel[i] = (int8_t)LevelIn(st, g.level, g.bl[i], g.bb[i], g.br[i], g.bt[i]);
-    filled[g.boxLevel[i]] = 1;
-  }
-  for (int32_t i = 1; i <= np; i++)
-    if (g.pl[i] <= g.pr[i]) {
-      g.pathLevel[i] = (int8_t)LevelIn(st, g.level, g.pl[i], g.pb[i], g.pr[i], g.pt[i]);
-      filled[g.pathLevel[i]] = 1;
-    }
-  for (int lv = 0; lv < kLevels * kLevels; lv++)
-    if (filled[lv]) g.used.push_back(lv);
-  std::vector<int32_t> allBoxes, allPaths;
-  allBoxes.reserve((size_t)nb);
-  for (int32_t i = 1; i <= nb; i++) allBoxes.push_back(i);
-  for (int32_t i = 1; i <= np; i++)
-    if (g.pathLevel[i] >= 0) allPaths.push_back(i);
-  FillLevels(st, g.level, g.used, allBoxes, allPaths);
+  AreasBuild(st);
   // Per layer, the sources of the passes; a layer's own grid is made only
   // when a query asks for it. Paths that are texts never take part.
   CktBox* b = nullptr;
@@ -998,7 +1104,7 @@ void IndexBuild(CktState& st) {
     if (!p) break;
     if (p->word < 0) continue;
     if (PathIsArea(st, i)) g.layer[p->word & 0x1ff].srcPaths.push_back(i);
-    if (g.pathLevel[i] >= 0) g.layer[p->word & 0x1ff].gridPaths.push_back(i);
+    if (g.pl[i] <= g.pr[i]) g.layer[p->word & 0x1ff].gridPaths.push_back(i);
   }
   for (int l = 0; l < kLayers; l++)
     if (!g.layer[l].srcBoxes.empty() || !g.layer[l].gridPaths.empty()) g.layersPresent.push_back(l);
