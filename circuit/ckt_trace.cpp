@@ -139,6 +139,7 @@ struct SeedBlock {
   int32_t cell;
   int orient;
   int32_t box0, box1, path0, path1;  // first and last + 1 of each
+  int32_t copyOf;                    // the block these objects were copied from, or -1
 };
 struct Seed {
   std::vector<SeedBlock> blocks;
@@ -1348,10 +1349,12 @@ void SeedBlocksBegin(CktState& st) {
   st.trace->seed.ready = 0;
 }
 
-void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0) {
+void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0, int32_t copyOf) {
   st.trace->seed.blocks.push_back(
-      SeedBlock{cell, orient, box0, st.store->nb + 1, path0, st.store->np + 1});
+      SeedBlock{cell, orient, box0, st.store->nb + 1, path0, st.store->np + 1, copyOf});
 }
+
+int32_t SeedBlockCount(CktState& st) { return (int32_t)st.trace->seed.blocks.size(); }
 
 int SeedGroups(CktState& st) {
   Seed& sd = st.trace->seed;
@@ -1388,6 +1391,13 @@ int SeedGroups(CktState& st) {
     for (int32_t i = b.box0; i < b.box1; i++) blockOf[(size_t)i] = (int32_t)k;
     for (int32_t i = b.path0; i < b.path1; i++) blockOf[(size_t)nb + i] = (int32_t)k;
     twinOf[k] = (int32_t)k;
+    // A copy is its source moved: the source serves as its twin without
+    // comparing the objects.
+    if (b.copyOf >= 0 && (size_t)b.copyOf < k && twinOf[(size_t)b.copyOf] == b.copyOf &&
+        sd.blocks[(size_t)b.copyOf].cell == b.cell && sd.blocks[(size_t)b.copyOf].orient == b.orient) {
+      twinOf[k] = b.copyOf;
+      continue;
+    }
     for (size_t e = 0; e < k; e++)
       if (twinOf[e] == (int32_t)e && sd.blocks[e].cell == b.cell && sd.blocks[e].orient == b.orient &&
           BlockTwins(st, sd.blocks[e], b)) {
