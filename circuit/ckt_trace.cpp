@@ -1299,6 +1299,33 @@ int32_t GroupOf(std::vector<int32_t>& parent, int32_t id) {
   return r;
 }
 
+// Every id's parent made its group's root in one pass in id order: a root
+// is its group's least id, so no parent stands above its child.
+void GroupsFlatten(std::vector<int32_t>& parent) {
+  for (size_t i = 0; i < parent.size(); i++) parent[i] = parent[(size_t)parent[i]];
+}
+
+// The boxes, then the paths, in store order with their records: the
+// records of a page lie together, so a page is looked up once.
+template <class F>
+void EachBox(CktState& st, F&& f) {
+  CktBox* b = nullptr;
+  for (int32_t i = 1; i <= st.store->nb; i++) {
+    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);
+    if (!b) return;
+    f(i, *b);
+  }
+}
+template <class F>
+void EachPath(CktState& st, F&& f) {
+  CktPath* p = nullptr;
+  for (int32_t i = 1; i <= st.store->np; i++) {
+    p = (i - 1) % CKT_PATH_PER_PAGE ? p + 1 : PathRec(st, i);
+    if (!p) return;
+    f(i, *p);
+  }
+}
+
 // Joins two groups; the smaller id stays the group's.
 void GroupsJoin(std::vector<int32_t>& parent, int32_t a, int32_t b) {
   a = GroupOf(parent, a);
@@ -1512,6 +1539,7 @@ int SeedGroups(CktState& st) {
   int dropped = st.scan.overflow;
   st.scan.overflow = overflow;
   if (oneWay || dropped || CktStopped(st)) return 0;
+  GroupsFlatten(own);
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     int32_t t = twinOf[k];
     if (t == (int32_t)k) continue;
@@ -1534,12 +1562,11 @@ int SeedGroups(CktState& st) {
     real[(size_t)r] = n;
     return 1;
   };
-  for (int32_t i = 1; i <= nb; i++)
-    if (!note(i, BoxRec(st, i)->node)) return 0;
-  for (int32_t i = 1; i <= np; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (p->word >= 0 && !note(nb + i, p->node)) return 0;
-  }
+  GroupsFlatten(all);
+  int clash = 0;
+  EachBox(st, [&](int32_t i, const CktBox& b) { clash |= !note(i, b.node); });
+  EachPath(st, [&](int32_t i, const CktPath& p) { clash |= p.word >= 0 && !note(nb + i, p.node); });
+  if (clash) return 0;
   sd.ready = 1;
   return 1;
 }
@@ -1550,15 +1577,11 @@ namespace {
 template <class F>
 void GroupsNumber(CktState& st, F&& choose) {
   Seed& sd = st.trace->seed;
-  int32_t nb = st.store->nb, np = st.store->np;
-  for (int32_t i = 1; i <= nb; i++) {
-    CktBox* b = BoxRec(st, i);
-    b->node = choose(GroupOf(sd.parent, i), b->node);
-  }
-  for (int32_t i = 1; i <= np; i++) {
-    CktPath* p = PathRec(st, i);
-    if (p->word >= 0) p->node = choose(GroupOf(sd.parent, nb + i), p->node);
-  }
+  int32_t nb = st.store->nb;
+  EachBox(st, [&](int32_t i, CktBox& b) { b.node = choose(GroupOf(sd.parent, i), b.node); });
+  EachPath(st, [&](int32_t i, CktPath& p) {
+    if (p.word >= 0) p.node = choose(GroupOf(sd.parent, nb + i), p.node);
+  });
 }
 
 // The number of each group: its real number, else its virtual number
@@ -1573,16 +1596,15 @@ void GroupsSpread(CktState& st) {
     if (have == 0 || n > 0) return n;
     return std::max(have, n);
   };
-  for (int32_t i = 1; i <= nb; i++) {
+  EachBox(st, [&](int32_t i, const CktBox& b) {
     int32_t r = GroupOf(sd.parent, i);
-    best[(size_t)r] = better(best[(size_t)r], BoxRec(st, i)->node);
-  }
-  for (int32_t i = 1; i <= np; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (p->word < 0) continue;
+    best[(size_t)r] = better(best[(size_t)r], b.node);
+  });
+  EachPath(st, [&](int32_t i, const CktPath& p) {
+    if (p.word < 0) return;
     int32_t r = GroupOf(sd.parent, nb + i);
-    best[(size_t)r] = better(best[(size_t)r], p->node);
-  }
+    best[(size_t)r] = better(best[(size_t)r], p.node);
+  });
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
 }
 
