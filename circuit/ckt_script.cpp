@@ -386,15 +386,15 @@ int TrackWrite(CktState& st, int32_t cell) {
   const size_t kFlush = 1 << 16;
   std::vector<char> out(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40);
   size_t used = 0;
-  // Names of the nodes met so far: numbers near zero (virtual numbers and
-  // the texts of a cell) straight by number, the rest through a map. A
+  // Names of the nodes met so far: virtual numbers (down to the count
+  // made) and texts' numbers straight by number, the rest through a map. A
   // virtual name is the prefix and the number, made here without the
   // formatter: a placed cell's nodes are new virtual numbers in the cell.
   struct Name {
     int32_t at, len;
   };
-  const int32_t kNear = 1 << 16;
-  std::vector<Name> nearAt(2 * kNear + 1, Name{-1, 0});
+  const int32_t lowest = -std::max<int32_t>(st.nodes.virtualCount, 0), highest = st.store->np;
+  std::vector<Name> nearAt((size_t)((int64_t)highest - lowest + 1), Name{-1, 0});
   std::unordered_map<int32_t, Name> farAt;
   std::string names;
   const char* prefix = st.set.val[GRP_MAIN][S_VNP];
@@ -402,8 +402,8 @@ int TrackWrite(CktState& st, int32_t cell) {
   const int plainPrefix = strchr(prefix, ';') == nullptr;
   auto nameOf = [&](int32_t node) -> Name {
     Name* slot;
-    if (node > -kNear && node < kNear) {
-      slot = &nearAt[(size_t)(node + kNear)];
+    if (node >= lowest && node <= highest) {
+      slot = &nearAt[(size_t)((int64_t)node - lowest)];
     } else {
       slot = &farAt.emplace(node, Name{-1, 0}).first->second;
     }
