@@ -1585,8 +1585,10 @@ void GroupsNumber(CktState& st, F&& choose) {
 }
 
 // The number of each group: its real number, else its virtual number
-// nearest zero (the first created), else none.
-void GroupsSpread(CktState& st) {
+// nearest zero (the first created), else none. Returns how many groups
+// took a virtual number: each virtual number was made for one object, so
+// no two groups share one, and this is the count of virtual numbers left.
+int32_t GroupsSpread(CktState& st) {
   Seed& sd = st.trace->seed;
   int32_t nb = st.store->nb, np = st.store->np;
   std::vector<int32_t>& best = sd.number;
@@ -1606,6 +1608,9 @@ void GroupsSpread(CktState& st) {
     best[(size_t)r] = better(best[(size_t)r], p.node);
   });
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
+  int32_t virtuals = 0;
+  for (size_t i = 1; i < best.size(); i++) virtuals += best[i] < 0 && sd.parent[i] == (int32_t)i;
+  return virtuals;
 }
 
 }  // namespace
@@ -1616,9 +1621,11 @@ void SeedRelax(CktState& st, int a) {
     return;
   }
   if (CktStopped(st)) return;
-  GroupsSpread(st);
-  if (a == 1) RemainStatus(st);
+  int32_t virtuals = GroupsSpread(st);
   if (a == 1) {
+    char status[120];
+    snprintf(status, sizeof status, "Connecting and Reducing Virtual Nodes ... %d Remain", (int)virtuals);
+    StatusLine(st, status, 0);
     st.trace->seed.ready = 0;
     st.trace->seeded++;
   }
