@@ -145,6 +145,9 @@ struct Seed {
   std::vector<SeedBlock> blocks;
   std::vector<int32_t> parent;  // groups: box n as n, path n as nb + n
   int ready = 0;
+  // number holds each group's real number as SeedGroups found it, and the
+  // numbers of the objects have not changed since.
+  int realsNoted = 0;
   // Scratch of one cell, kept with its memory for the next.
   std::vector<int32_t> blockOf, twinOf, own, number;
   std::vector<uint8_t> pathSrc, alone, met;
@@ -1374,6 +1377,7 @@ int BlockTwins(CktState& st, const SeedBlock& a, const SeedBlock& b) {
 void SeedBlocksBegin(CktState& st) {
   st.trace->seed.blocks.clear();
   st.trace->seed.ready = 0;
+  st.trace->seed.realsNoted = 0;
 }
 
 void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0, int32_t copyOf) {
@@ -1386,6 +1390,7 @@ int32_t SeedBlockCount(CktState& st) { return (int32_t)st.trace->seed.blocks.siz
 int SeedGroups(CktState& st) {
   Seed& sd = st.trace->seed;
   sd.ready = 0;
+  sd.realsNoted = 0;
   sd.parent.clear();
   if (!st.nodes.seed || st.nodes.schematic || !st.trace->grid.built || CktStopped(st)) return 0;
   if (st.store->bLim || st.store->pLim || st.store->vLim || st.store->aLim) return 0;
@@ -1568,6 +1573,7 @@ int SeedGroups(CktState& st) {
   EachPath(st, [&](int32_t i, const CktPath& p) { clash |= p.word >= 0 && !note(nb + i, p.node); });
   if (clash) return 0;
   sd.ready = 1;
+  sd.realsNoted = 1;
   return 1;
 }
 
@@ -1588,10 +1594,17 @@ void GroupsNumber(CktState& st, F&& choose) {
 // nearest zero (the first created), else none. Returns how many groups
 // took a virtual number: each virtual number was made for one object, so
 // no two groups share one, and this is the count of virtual numbers left.
-int32_t GroupsSpread(CktState& st) {
+int32_t GroupsSpread(CktState& st, int kind) {
   Seed& sd = st.trace->seed;
   int32_t nb = st.store->nb, np = st.store->np;
   std::vector<int32_t>& best = sd.number;
+  if (kind == 0 && sd.realsNoted) {
+    // Before the virtual numbers every number is real or none, and no group
+    // holds two: the numbers noted are the ones chosen.
+    sd.realsNoted = 0;
+    GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
+    return 0;
+  }
   best.assign((size_t)nb + np + 1, 0);
   auto better = [](int32_t have, int32_t n) {
     if (n == 0 || have > 0) return have;
@@ -1621,7 +1634,8 @@ void SeedRelax(CktState& st, int a) {
     return;
   }
   if (CktStopped(st)) return;
-  int32_t virtuals = GroupsSpread(st);
+  int32_t virtuals = GroupsSpread(st, a);
+  st.trace->seed.realsNoted = 0;
   if (a == 1) {
     char status[120];
     snprintf(status, sizeof status, "Connecting and Reducing Virtual Nodes ... %d Remain", (int)virtuals);
