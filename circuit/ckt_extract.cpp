@@ -176,10 +176,19 @@ int SourceMeasure(CktState& st, Source* s) {
 // The source's objects moved by (dx, dy) into the store, in their order.
 void SourceCopy(CktState& st, const Source& s, int64_t dx, int64_t dy) {
   static std::vector<int32_t> xs, ys;
+  // Boxes as TlcMakeB stores them (corners in order already), without a
+  // call per box.
   for (int32_t i = s.box0; i < s.box1 && !st.store->bLim; i++) {
-    CktBox b = *BoxRec(st, i);
-    TlcMakeB(st, b.layer, (int32_t)(b.left + dx), (int32_t)(b.bottom + dy), (int32_t)(b.right + dx),
-             (int32_t)(b.top + dy));
+    if (st.store->nb >= CKT_MAX_BOXES) {
+      TlcBLim(st);  // the limit's message, as TlcMakeB gives it
+      break;
+    }
+    CktBox* to = BoxRec(st, st.store->nb + 1);
+    if (!to) break;
+    const CktBox b = *BoxRec(st, i);
+    st.store->nb++;
+    *to = CktBox{b.layer, (int32_t)(b.left + dx), (int32_t)(b.bottom + dy), (int32_t)(b.right + dx),
+                 (int32_t)(b.top + dy), 0};
   }
   for (int32_t i = s.path0; i < s.path1 && !st.store->pLim && !st.store->vLim; i++) {
     CktPath p = *PathRec(st, i);
