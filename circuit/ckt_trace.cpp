@@ -70,6 +70,17 @@ struct Grid {
   std::vector<Area> areas;  // in store order; empty when not usable
   int32_t looseBoxes = 0, loosePaths = 0;  // objects before the first block
   int64_t scanLeft = 0;
+  // A coarse grid over the blocks' areas and the objects before them:
+  // entry e < looseBoxes + loosePaths is loose box e + 1 or loose path
+  // e + 1 - looseBoxes, else block e - looseBoxes - loosePaths. Entries
+  // spanning more cells than a few rows of the grid are kept apart and
+  // always looked at.
+  int areaSide = 0;
+  double areaSX = 0, areaSY = 0;
+  std::vector<int32_t> areaHead, areaItem, areaWide;
+  std::vector<uint32_t> areaSeen;
+  uint32_t areaStamp = 0;
+  std::vector<int32_t> hitLoose, hitBlocks;  // scratch of a query
 };
 // Geometry is fixed while numbers spread, but the relaxation visits every
 // source again and again until nothing changes. So each object that can be
@@ -309,29 +320,80 @@ void LevelsBuild(CktState& st);
 
 // The window's candidates from the blocks' areas; 0 when the budget does
 // not allow it (nothing is added then).
+int AreaCell(int64_t v, int64_t origin, double scale, int side) {
+  double c = ((double)v - (double)origin) * scale;
+  return c < 0 ? 0 : c >= side ? side - 1 : (int)c;
+}
+
 int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vector<int32_t>& boxes,
               std::vector<int32_t>& paths) {
   Grid& g = st.trace->grid;
-  if (g.areas.empty()) return 0;
-  int64_t cost = (int64_t)g.areas.size() + g.looseBoxes + g.loosePaths;
-  for (const Grid::Area& a : g.areas)
-    if (a.l <= a.r && !(a.r < L || a.l > R || a.t < B || a.b > T)) cost += (a.box1 - a.box0) + (a.path1 - a.path0);
-  if (cost > g.scanLeft) return 0;
+  if (g.areas.empty() || g.areaSide == 0) return 0;
+  const int32_t loose = g.looseBoxes + g.loosePaths;
+  auto bounds = [&](int32_t e, int64_t* l, int64_t* b, int64_t* r, int64_t* t) {
+    if (e < g.looseBoxes) {
+      *l = g.bl[e + 1], *b = g.bb[e + 1], *r = g.br[e + 1], *t = g.bt[e + 1];
+    } else if (e < loose) {
+      int32_t i = e + 1 - g.looseBoxes;
+      *l = g.pl[i], *b = g.pb[i], *r = g.pr[i], *t = g.pt[i];
+    } else {
+      const Grid::Area& a = g.areas[(size_t)(e - loose)];
+      *l = a.l, *b = a.b, *r = a.r, *t = a.t;
+    }
+  };
+  if (++g.areaStamp == 0) {
+    std::fill(g.areaSeen.begin(), g.areaSeen.end(), 0);
+    g.areaStamp = 1;
+  }
+  g.hitLoose.clear();
+  g.hitBlocks.clear();
+  int64_t cost = 0;
+  auto look = [&](int32_t e) {
+    if (g.areaSeen[(size_t)e] == g.areaStamp) return;
+    g.areaSeen[(size_t)e] = g.areaStamp;
+    cost++;
+    int64_t l, b, r, t;
+    bounds(e, &l, &b, &r, &t);
+    if (l > r || r < L || l > R || t < B || b > T) return;
+    if (e < loose) {
+      g.hitLoose.push_back(e);
+    } else {
+      const Grid::Area& a = g.areas[(size_t)(e - loose)];
+      g.hitBlocks.push_back(e - loose);
+      cost += (a.box1 - a.box0) + (a.path1 - a.path0);
+    }
+  };
+  for (int32_t e : g.areaWide) look(e);
+  int ax = AreaCell(L, g.x0, g.areaSX, g.areaSide), bx = AreaCell(R, g.x0, g.areaSX, g.areaSide);
+  int ay = AreaCell(B, g.y0, g.areaSY, g.areaSide), by = AreaCell(T, g.y0, g.areaSY, g.areaSide);
+  for (int cy = ay; cy <= by; cy++)
+    for (int cx = ax; cx <= bx; cx++) {
+      size_t c = (size_t)cy * g.areaSide + cx;
+      for (int32_t k = g.areaHead[c]; k < g.areaHead[c + 1]; k++) look(g.areaItem[(size_t)k]);
+      cost++;
+    }
+  if (cost > g.scanLeft) {
+    g.scanLeft = 0;  // the levels answer from now on
+    return 0;
+  }
   g.scanLeft -= cost;
+  std::sort(g.hitLoose.begin(), g.hitLoose.end());
+  std::sort(g.hitBlocks.begin(), g.hitBlocks.end());
   auto boxIn = [&](int32_t i) {
     if (Meets(g.bl[i], g.bb[i], g.br[i], g.bt[i], L, B, R, T)) boxes.push_back(i);
   };
   auto pathIn = [&](int32_t i) {
     if (g.pl[i] <= g.pr[i] && Meets(g.pl[i], g.pb[i], g.pr[i], g.pt[i], L, B, R, T)) paths.push_back(i);
   };
-  for (int32_t i = 1; i <= g.looseBoxes; i++) boxIn(i);
-  for (const Grid::Area& a : g.areas)
-    if (a.l <= a.r && !(a.r < L || a.l > R || a.t < B || a.b > T))
-      for (int32_t i = a.box0; i < a.box1; i++) boxIn(i);
-  for (int32_t i = 1; i <= g.loosePaths; i++) pathIn(i);
-  for (const Grid::Area& a : g.areas)
-    if (a.l <= a.r && !(a.r < L || a.l > R || a.t < B || a.b > T))
-      for (int32_t i = a.path0; i < a.path1; i++) pathIn(i);
+  // Store order: the loose objects come before every block.
+  for (int32_t e : g.hitLoose)
+    if (e < g.looseBoxes) boxes.push_back(e + 1);
+  for (int32_t k : g.hitBlocks)
+    for (int32_t i = g.areas[(size_t)k].box0; i < g.areas[(size_t)k].box1; i++) boxIn(i);
+  for (int32_t e : g.hitLoose)
+    if (e >= g.looseBoxes) paths.push_back(e + 1 - g.looseBoxes);
+  for (int32_t k : g.hitBlocks)
+    for (int32_t i = g.areas[(size_t)k].path0; i < g.areas[(size_t)k].path1; i++) pathIn(i);
   return 1;
 }
 
@@ -983,6 +1045,11 @@ void IndexDrop(CktState& st) {
   g.areas.clear();
   g.looseBoxes = g.loosePaths = 0;
   g.scanLeft = 0;
+  g.areaSide = 0;
+  g.areaHead.clear();
+  g.areaItem.clear();
+  g.areaWide.clear();
+  g.areaSeen.clear();
   ContactsDrop(st);
 }
 
@@ -1024,6 +1091,61 @@ void AreasBuild(CktState& st) {
       }
     g.areas.push_back(a);
   }
+  // The grid of the entries, about one cell per entry.
+  const int32_t loose = g.looseBoxes + g.loosePaths;
+  const int32_t entries = loose + (int32_t)g.areas.size();
+  int side = 1;
+  while ((int64_t)side * side < entries && side < 1024) side++;
+  g.areaSide = side;
+  g.areaSX = side / ((double)(g.x1 - g.x0) + 1);
+  g.areaSY = side / ((double)(g.y1 - g.y0) + 1);
+  g.areaHead.assign((size_t)side * side + 1, 0);
+  g.areaWide.clear();
+  g.areaSeen.assign((size_t)entries, 0);
+  g.areaStamp = 0;
+  std::vector<int32_t> span((size_t)entries * 4, 0);
+  auto cells = [&](int32_t e, int* ax, int* bx, int* ay, int* by) {
+    int64_t l, b, r, t;
+    if (e < g.looseBoxes) {
+      l = g.bl[e + 1], b = g.bb[e + 1], r = g.br[e + 1], t = g.bt[e + 1];
+    } else if (e < loose) {
+      int32_t i = e + 1 - g.looseBoxes;
+      l = g.pl[i], b = g.pb[i], r = g.pr[i], t = g.pt[i];
+    } else {
+      const Grid::Area& a = g.areas[(size_t)(e - loose)];
+      l = a.l, b = a.b, r = a.r, t = a.t;
+    }
+    if (l > r) return 0;  // nothing with bounds: never a candidate
+    *ax = AreaCell(l, g.x0, g.areaSX, side);
+    *bx = AreaCell(r, g.x0, g.areaSX, side);
+    *ay = AreaCell(b, g.y0, g.areaSY, side);
+    *by = AreaCell(t, g.y0, g.areaSY, side);
+    return 1;
+  };
+  for (int pass = 0; pass < 2; pass++) {
+    if (pass == 1) {
+      for (size_t c = 1; c < g.areaHead.size(); c++) g.areaHead[c] += g.areaHead[c - 1];
+      g.areaItem.assign((size_t)g.areaHead.back(), 0);
+    }
+    for (int32_t e = 0; e < entries; e++) {
+      int ax, bx, ay, by;
+      if (!cells(e, &ax, &bx, &ay, &by)) continue;
+      if ((int64_t)(bx - ax + 1) * (by - ay + 1) > 4 * (int64_t)side) {  // wider than a few rows
+        if (pass == 0) g.areaWide.push_back(e);
+        continue;
+      }
+      for (int cy = ay; cy <= by; cy++)
+        for (int cx = ax; cx <= bx; cx++) {
+          size_t c = (size_t)cy * side + cx;
+          if (pass == 0) g.areaHead[c + 1]++;
+          else g.areaItem[(size_t)--g.areaHead[c + 1]] = e;
+        }
+    }
+  }
+  // The fill ran each cell's run back from its end, leaving the start of
+  // cell c in head[c + 1]: moved down, cell c is head[c] .. head[c + 1].
+  for (size_t c = 0; c + 1 < g.areaHead.size(); c++) g.areaHead[c] = g.areaHead[c + 1];
+  g.areaHead.back() = (int32_t)g.areaItem.size();
   // A test of an object's bounds costs a small part of filling the levels
   // with it.
   g.scanLeft = 16 * ((int64_t)nb + np) + 4096;
