@@ -172,7 +172,20 @@ const char* NodeNameFull(CktState& st, int32_t node) {
 
 const char* NodeName(CktState& st, int32_t node) {
   static char buf[CKT_VALUE + 24];
-  snprintf(buf, sizeof buf, "%s", NodeNameFull(st, node));
+  if (node < 0) {
+    // The prefix and the number, made without the formatter: the lists
+    // and tables name every virtual node of a full-depth cell.
+    const char* prefix = st.set.val[GRP_MAIN][S_VNP];
+    size_t n = strnlen(prefix, CKT_VALUE - 1);
+    memcpy(buf, prefix, n);
+    char digits[16];
+    int k = 0;
+    for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[k++] = (char)('0' + v % 10);
+    while (k > 0) buf[n++] = digits[--k];
+    buf[n] = 0;
+  } else {
+    snprintf(buf, sizeof buf, "%s", NodeNameFull(st, node));
+  }
   char* semi = strchr(buf, ';');
   if (semi) *semi = 0;
   return buf;
