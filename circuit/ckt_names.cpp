@@ -583,10 +583,15 @@ void ConnectionKinds(CktState& st) {
 
 void VirtualNodesCreate(CktState& st) {
   st.nodes.virtualCount = 0;
-  for (int32_t i = 1; i <= st.store->nb && !CktStopped(st); i++) {
+  // The boxes a page at a time (the records of a page lie together; only
+  // a look-up can stop the run here, so the stop is asked once a page).
+  for (int32_t i = 1; i <= st.store->nb && !CktStopped(st);) {
     CktBox* b = BoxRec(st, i);
     if (!b) break;
-    if (ConductorLayer(st, b->layer) && b->node == 0) b->node = -++st.nodes.virtualCount;
+    int32_t run = std::min<int32_t>(st.store->nb - i + 1, CKT_BOX_PER_PAGE - (i - 1) % CKT_BOX_PER_PAGE);
+    for (int32_t k = 0; k < run; k++, i++)
+      if (b[k].node == 0 && (st.set.layerKind[b[k].layer & 0x1ff] & LAYER_CONDUCTOR))
+        b[k].node = -++st.nodes.virtualCount;
   }
   for (int32_t i = 1; i <= st.store->np && !CktStopped(st); i++) {
     CktPath* p = PathRec(st, i);

@@ -750,8 +750,9 @@ int ObjectLayers(CktState& st, std::vector<int16_t>& layB, std::vector<int16_t>&
   int32_t nb = st.store->nb, np = st.store->np;
   layB.assign(nb + 1, 0);
   layP.assign(np + 1, -1);
+  CktBox* b = nullptr;
   for (int32_t i = 1; i <= nb; i++) {
-    CktBox* b = BoxRec(st, i);
+    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
     if (!b) return 0;
     layB[i] = (int16_t)(b->layer & 0x1ff);
   }
@@ -1526,12 +1527,10 @@ int SeedGroups(CktState& st) {
   int32_t nb = st.store->nb, np = st.store->np;
   size_t ids = (size_t)nb + np + 1;
   // Only names placed so far: a virtual number here is not the creation's.
-  for (int32_t i = 1; i <= nb; i++)
-    if (BoxRec(st, i)->node < 0) return 0;
-  for (int32_t i = 1; i <= np; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (p->word >= 0 && p->node < 0) return 0;
-  }
+  int early = 0;
+  EachBox(st, [&](int32_t, const CktBox& b) { early |= b.node < 0; });
+  EachPath(st, [&](int32_t, const CktPath& p) { early |= p.word >= 0 && p.node < 0; });
+  if (early) return 0;
 
   // Each placement takes the groups of the first placement of the same
   // cell the same way round, when its objects are that one's moved.
