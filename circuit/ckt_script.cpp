@@ -384,7 +384,7 @@ int TrackWrite(CktState& st, int32_t cell) {
   // Lines go into out[0..used); a line is at most "text " and two numbers
   // of 40 characters, a blank and a name.
   const size_t kFlush = 1 << 16;
-  std::vector<char> out(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40);
+  std::vector<char> out(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40 + 64);
   size_t used = 0;
   // Names of the nodes met so far: virtual numbers (down to the count
   // made) and texts' numbers straight by number, the rest through a map. A
@@ -396,7 +396,10 @@ int TrackWrite(CktState& st, int32_t cell) {
   const int32_t lowest = -std::max<int32_t>(st.nodes.virtualCount, 0), highest = st.store->np;
   std::vector<Name> nearAt((size_t)((int64_t)highest - lowest + 1), Name{-1, 0});
   std::unordered_map<int32_t, Name> farAt;
-  std::string names;
+  // The names one after another, followed by 16 zero bytes so that a short
+  // name can be copied as 16 bytes.
+  std::vector<char> names(16, 0);
+  size_t namesEnd = 0;
   const char* prefix = st.set.val[GRP_MAIN][S_VNP];
   const size_t prefixLen = strlen(prefix);
   const int plainPrefix = strchr(prefix, ';') == nullptr;
@@ -408,17 +411,21 @@ int TrackWrite(CktState& st, int32_t cell) {
       slot = &farAt.emplace(node, Name{-1, 0}).first->second;
     }
     if (slot->at < 0) {
-      slot->at = (int32_t)names.size();
+      slot->at = (int32_t)namesEnd;
+      names.resize(namesEnd);
       if (node < 0 && plainPrefix) {
         char digits[16];
         int n = 0;
         for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[n++] = (char)('0' + v % 10);
-        names.append(prefix, prefixLen);
+        names.insert(names.end(), prefix, prefix + prefixLen);
         while (n > 0) names.push_back(digits[--n]);
       } else {
-        names.append(NodeName(st, node));
+        const char* name = NodeName(st, node);
+        names.insert(names.end(), name, name + strlen(name));
       }
-      slot->len = (int32_t)names.size() - slot->at;
+      namesEnd = names.size();
+      names.resize(namesEnd + 16, 0);
+      slot->len = (int32_t)(namesEnd - (size_t)slot->at);
     }
     return *slot;
   };
@@ -440,23 +447,26 @@ int TrackWrite(CktState& st, int32_t cell) {
     }
     return m;
   };
+  // A piece of at most 16 bytes is copied as 16 (both sides have room): a
+  // fixed copy instead of a call per piece.
+  auto put = [](char* o, const char* from, size_t len) {
+    if (len <= 16) memcpy(o, from, 16);
+    else memcpy(o, from, len);
+    return o + len;
+  };
   auto line = [&](int64_t x, int64_t y, int32_t node) {
     char* o = out.data() + used;
     memcpy(o, "text ", 5);
     o += 5;
     const Formatted& xs = number(x);
-    memcpy(o, xs.text, (size_t)xs.len);
-    o += xs.len;
+    o = put(o, xs.text, (size_t)xs.len);
     const Formatted& ys = number(y);  // may take x's slot: x is copied already
     // Ten characters hold the number and its blank until y needs them all.
     if (ys.text[0] != ' ') *o++ = ' ';
-    memcpy(o, ys.text, (size_t)ys.len);
-    o += ys.len;
+    o = put(o, ys.text, (size_t)ys.len);
     *o++ = ' ';
     Name nm = nameOf(node);
-    size_t len = std::min<size_t>((size_t)nm.len, CKT_VALUE + 24);
-    memcpy(o, names.data() + nm.at, len);
-    o += len;
+    o = put(o, names.data() + nm.at, std::min<size_t>((size_t)nm.len, CKT_VALUE + 24));
     *o++ = '\n';
     used = (size_t)(o - out.data());
     if (used >= kFlush) {
