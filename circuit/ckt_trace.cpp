@@ -61,7 +61,7 @@ struct Grid {
   // objects outside every block, then those of each block whose area meets
   // the window, tested one by one while the tests made stay within a
   // budget of a few per object; past it the levels are filled.
-  int levelsBuilt = 0;
+  int levelsBuilt = 0, layersBuilt = 0;
   int64_t objects = 0;
   struct Area {
     int64_t l, b, r, t;  // l > r when the block has no object with bounds
@@ -178,6 +178,7 @@ void CktPartFree::operator()(CktTraceState* p) const { delete p; }
 namespace {
 
 void LayerGridMake(CktState& st, int layer);
+void LayersBuild(CktState& st);
 
 void CellRange(int64_t lo, int64_t hi, int64_t origin, double perUnit, int n, int* a, int* b);
 
@@ -413,6 +414,7 @@ void IndexQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::v
 void IndexQueryTargets(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, int merged, int level, int tgtLayer,
                        std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
   Grid& g = st.trace->grid;
+  LayersBuild(st);
   QueryStart(st, boxes, paths);
   for (int l : g.layersPresent)
     if (l == tgtLayer || (merged && TraceLayerIn(st, l, level, 1))) {
@@ -765,6 +767,7 @@ int ObjectLayers(CktState& st, std::vector<int16_t>& layB, std::vector<int16_t>&
 }
 
 void ContactsBuild(CktState& st) {
+  LayersBuild(st);
   Contacts& c = st.trace->contacts;
   Grid& g = st.trace->grid;
   ContactsDrop(st);
@@ -1042,6 +1045,7 @@ void IndexDrop(CktState& st) {
   g.boxLevel.clear();
   g.pathLevel.clear();
   g.levelsBuilt = 0;
+  g.layersBuilt = 0;
   g.objects = 0;
   g.areas.clear();
   g.looseBoxes = g.loosePaths = 0;
@@ -1218,8 +1222,19 @@ void IndexBuild(CktState& st) {
   g.boxLevel.assign(nb + 1, 0);
   g.pathLevel.assign(np + 1, -1);
   AreasBuild(st);
-  // Per layer, the sources of the passes; a layer's own grid is made only
-  // when a query asks for it. Paths that are texts never take part.
+}
+
+namespace {
+
+// Per layer, the sources of the passes, made when the relaxation or a
+// search by layer first needs them; a layer's own grid is made only when a
+// query asks for it. Paths that are texts never take part.
+void LayersBuild(CktState& st) {
+  Grid& g = st.trace->grid;
+  if (!g.built || g.layersBuilt) return;
+  g.layersBuilt = 1;
+  if (g.objects == 0) return;
+  int32_t nb = st.store->nb, np = st.store->np;
   CktBox* b = nullptr;
   for (int32_t i = 1; i <= nb; i++) {
     b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
@@ -1236,8 +1251,6 @@ void IndexBuild(CktState& st) {
   for (int l = 0; l < kLayers; l++)
     if (!g.layer[l].srcBoxes.empty() || !g.layer[l].gridPaths.empty()) g.layersPresent.push_back(l);
 }
-
-namespace {
 
 // A layer's grid is sized for its own objects: one of few objects needs
 // no more cells than it has objects. Each object has one layer, so the
@@ -1350,6 +1363,7 @@ int WalkPass(CktState& st, int kind, int level, int merged, int srcLayer, int tg
 
 // One pass of the relaxation, its numbers where the relaxation keeps them.
 void PassWalk(CktState& st, int kind, int level, int merged, int srcLayer, int tgtLayer) {
+  LayersBuild(st);
   if (CktStopped(st) || srcLayer == 0) return;
   if (kind >= 2 && tgtLayer == 0) return;
   if (kind <= 1) tgtLayer = srcLayer;
