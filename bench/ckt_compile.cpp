@@ -1,6 +1,8 @@
 // Compile time (circuit file, node list file and log) of N x N inverter
 // arrays: the time per transistor must stay flat as the array grows.
-//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows] [N ...]   (default 10 30 100, best of 3)
+//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows] [--set KEY=V ...] [N ...]
+//   (default 10 30 100, best of 3; each --set adds a setting to every compile,
+//   e.g. --set tts=N to leave the tracking script out)
 // With --rows each drawing is N placements of a row cell of N inverters.
 // With --keep each drawing stays in DIR/N for the outside comparison
 // (bench/ckt_compile.sh writes its GDSII file and runs klayout on it).
@@ -47,6 +49,9 @@ const std::vector<const char*> kAntKeys = {"eant=Y",     "edge=N",      "antchan
                                            "antlyr2=7",  "antlyr3=9",   "antthk1=0.5", "antthk2=1",
                                            "antthk3=2"};
 
+// Settings given with --set, applied to every compile after the rest.
+std::vector<const char*> g_setKeys;
+
 double Compile(CktState& st, const std::string& folder, int* errors, long* cirBytes,
                const std::vector<const char*>& extra = {}) {
   CktRunReset(st);
@@ -66,6 +71,10 @@ double Compile(CktState& st, const std::string& folder, int* errors, long* cirBy
     UsfReadLine(st, buf.data());
   }
   for (const char* k : extra) {
+    std::vector<char> buf(k, k + strlen(k) + 1);
+    UsfReadLine(st, buf.data());
+  }
+  for (const char* k : g_setKeys) {
     std::vector<char> buf(k, k + strlen(k) + 1);
     UsfReadLine(st, buf.data());
   }
@@ -144,6 +153,7 @@ int main(int argc, char** argv) {
     else if (strcmp(argv[i], "--best") == 0 && i + 1 < argc) best = atoi(argv[++i]);
     else if (strcmp(argv[i], "--outputs") == 0) outputs = true;
     else if (strcmp(argv[i], "--rows") == 0) rows = true;
+    else if (strcmp(argv[i], "--set") == 0 && i + 1 < argc) g_setKeys.push_back(argv[++i]);
     else sizes.push_back(atoi(argv[i]));
   }
   if (sizes.empty()) sizes = {10, 30, 100};

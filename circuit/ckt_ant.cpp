@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,10 +180,26 @@ void AntReport(CktState& st, int32_t cell) {
   double total[CKT_ANT_LAYERS] = {0}, surface[CKT_ANT_LAYERS] = {0};
   // One reused line per node: the table has a row for each of thousands.
   std::string prev;
-  char num[48];
+  // Placed cells give many nodes the same areas: each value is formatted
+  // once while it stays in its slot (found by its bits, so the text is the
+  // one the formatter gives for it).
+  struct Formatted {
+    uint64_t bits;
+    int used, len;
+    char text[48];
+  };
+  std::vector<Formatted> memo(4096, Formatted{0, 0, 0, {0}});
   auto addNum = [&](double v) {
-    snprintf(num, sizeof num, "%12.2f", v);
-    line += num;
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    Formatted& m = memo[(size_t)((bits * 0x9E3779B97F4A7C15ull) >> 52)];
+    if (!m.used || m.bits != bits) {
+      int n = snprintf(m.text, sizeof m.text, "%12.2f", v);
+      m.len = n < 0 ? 0 : n < (int)sizeof m.text ? n : (int)sizeof m.text - 1;
+      m.bits = bits;
+      m.used = 1;
+    }
+    line.append(m.text, (size_t)m.len);
   };
   for (int32_t i = 0; i < st.compile.nodeCount; i++) {
     const char* name = NodeName(st, rec[i].node);

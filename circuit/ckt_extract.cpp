@@ -1,8 +1,11 @@
 #include "ckt_extract.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
+#include <vector>
 
 #include "ckt_load.h"
 #include "ckt_nodes.h"
@@ -88,7 +91,15 @@ void SmashLoad(CktState& st, int32_t instances) {
   }
 }
 
-void LowerFlatten(CktState& st, int d) {
+namespace {
+
+int AnySmash(CktState& st) {
+  for (int i = 0; i < 32; i++)
+    if (st.set.smash[i][0]) return 1;
+  return 0;
+}
+
+void Flatten(CktState& st, int d, int anySmash) {
   if (d < 0 || d >= CKT_BANKS) return;
   const CktPlace& p = st.store->place[d];
   int smashed = CellSmashed(st, p.cell);
@@ -98,8 +109,6 @@ void LowerFlatten(CktState& st, int d) {
   TlcReadLower(st, p.name, st.store->accX, st.store->accY, d);
   // Below the level depth only smashed cells are loaded: without any the
   // lower instances need not be read.
-  int anySmash = 0;
-  for (int i = 0; i < 32 && !anySmash; i++) anySmash = st.set.smash[i][0] != 0;
   if (p.rank >= 2 && d + 1 < CKT_BANKS && (d + 1 < st.nodes.levelDepth || anySmash)) {
     char name[33];
     snprintf(name, sizeof name, "%s", p.name);
@@ -107,22 +116,136 @@ void LowerFlatten(CktState& st, int d) {
     int32_t n = st.store->bankCount[d + 1];
     for (int32_t i = 1; i <= n && !CktStopped(st); i++) {
       InstanceFetch(st, d + 1, i);
-      LowerFlatten(st, d + 1);
+      Flatten(st, d + 1, anySmash);
     }
   }
 }
 
+// The objects one placement brought into the store, kept to be copied for
+// later placements of the same cell the same way round: what flattening
+// gives depends on the cell, its turn and its outline flag alone, and a
+// second placement's objects are the first's moved. Only a placement
+// whose flattening said nothing (no message, count, log line or limit)
+// and brought no text serves, and only while no coordinate would meet the
+// 32-bit bounds, where placing clamps.
+struct Source {
+  int32_t block;  // its index among the cell's blocks
+  int32_t box0, box1, path0, path1;
+  int64_t x, y;           // the placement's position
+  int64_t l, b, r, t;     // bounds of its objects' coordinates
+  int usable;
+};
+
+int Quiet(CktState& st, int err, int warn, int list, long logAt) {
+  if (st.run.errCount != err || st.run.warnCount != warn || st.run.listCount != list) return 0;
+  if (st.store->bLim || st.store->pLim || st.store->vLim || st.store->aLim || CktStopped(st)) return 0;
+  return !st.run.log || ftell(st.run.log.get()) == logAt;
+}
+
+// Bounds of the source's coordinates; 0 when it holds a text or a path
+// whose vertices cannot be walked.
+int SourceMeasure(CktState& st, Source* s) {
+  s->l = s->b = INT64_MAX;
+  s->r = s->t = INT64_MIN;
+  auto grow = [s](int64_t x, int64_t y) {
+    s->l = std::min(s->l, x);
+    s->r = std::max(s->r, x);
+    s->b = std::min(s->b, y);
+    s->t = std::max(s->t, y);
+  };
+  for (int32_t i = s->box0; i < s->box1; i++) {
+    const CktBox* b = BoxRec(st, i);
+    if (!b) return 0;
+    grow(b->left, b->bottom);
+    grow(b->right, b->top);
+  }
+  for (int32_t i = s->path0; i < s->path1; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p || p->word < 0) return 0;
+    int n = 0;
+    for (int32_t v = p->first; v; n++) {
+      const CktVertex* x = VtxRec(st, v);
+      if (!x || n > CKT_PATH_VERTICES) return 0;
+      grow(x->x, x->y);
+      v = x->next;
+    }
+  }
+  return 1;
+}
+
+// The source's objects moved by (dx, dy) into the store, in their order.
+void SourceCopy(CktState& st, const Source& s, int64_t dx, int64_t dy) {
+  static std::vector<int32_t> xs, ys;
+  // Boxes as TlcMakeB stores them (corners in order already), without a
+  // call per box.
+  for (int32_t i = s.box0; i < s.box1 && !st.store->bLim; i++) {
+    if (st.store->nb >= CKT_MAX_BOXES) {
+      TlcBLim(st);  // the limit's message, as TlcMakeB gives it
+      break;
+    }
+    CktBox* to = BoxRec(st, st.store->nb + 1);
+    if (!to) break;
+    const CktBox b = *BoxRec(st, i);
+    st.store->nb++;
+    *to = CktBox{b.layer, (int32_t)(b.left + dx), (int32_t)(b.bottom + dy), (int32_t)(b.right + dx),
+                 (int32_t)(b.top + dy), 0};
+  }
+  for (int32_t i = s.path0; i < s.path1 && !st.store->pLim && !st.store->vLim; i++) {
+    CktPath p = *PathRec(st, i);
+    xs.clear();
+    ys.clear();
+    for (int32_t v = p.first; v;) {
+      const CktVertex* x = VtxRec(st, v);
+      xs.push_back((int32_t)(x->x + dx));
+      ys.push_back((int32_t)(x->y + dy));
+      v = x->next;
+    }
+    TlcMakeP(st, p.word, p.width, (int)xs.size(), xs.data(), ys.data());
+  }
+}
+
+}  // namespace
+
+void LowerFlatten(CktState& st, int d) { Flatten(st, d, AnySmash(st)); }
+
 void LowerLoad(CktState& st) {
   int32_t prev = -1;
   SeedBlocksBegin(st);
+  int anySmash = AnySmash(st);
+  // By cell, turn and outline flag.
+  std::unordered_map<int64_t, Source> sources;
   for (int32_t e = 0; e < st.nodes.devCount && !CktStopped(st); e++) {
     int32_t inst = st.nodes.dev[e].inst;
     if (inst == prev) continue;
     prev = inst;
     InstanceFetch(st, 0, inst);
+    const CktPlace& p = st.store->place[0];
     int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
-    LowerFlatten(st, 0);
-    SeedBlockAdd(st, st.store->place[0].cell, st.store->place[0].orient, box0, path0);
+    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
+    int64_t x = st.store->accX, y = st.store->accY;
+    auto found = sources.find(key);
+    int32_t copyOf = -1;  // the block whose objects these are, moved
+    if (found == sources.end()) {
+      int err = st.run.errCount, warn = st.run.warnCount, list = st.run.listCount;
+      long logAt = st.run.log ? ftell(st.run.log.get()) : 0;
+      Flatten(st, 0, anySmash);
+      Source s{SeedBlockCount(st), box0, st.store->nb + 1, path0, st.store->np + 1, x, y, 0, 0, 0, 0, 0};
+      s.usable = Quiet(st, err, warn, list, logAt) && SourceMeasure(st, &s);
+      sources.emplace(key, s);
+    } else {
+      const Source& s = found->second;
+      int64_t dx = x - s.x, dy = y - s.y;
+      int inside = s.l > s.r || (s.l + dx > INT32_MIN && s.r + dx < INT32_MAX && s.b + dy > INT32_MIN &&
+                                 s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX &&
+                                 s.b > INT32_MIN && s.t < INT32_MAX);
+      if (s.usable && inside && st.nodes.seed) {
+        SourceCopy(st, s, dx, dy);
+        copyOf = s.block;
+      } else {
+        Flatten(st, 0, anySmash);
+      }
+    }
+    SeedBlockAdd(st, p.cell, p.orient, box0, path0, copyOf);
     st.extract.lowerCells++;
   }
   AbortPoll(st, 10);

@@ -172,7 +172,20 @@ const char* NodeNameFull(CktState& st, int32_t node) {
 
 const char* NodeName(CktState& st, int32_t node) {
   static char buf[CKT_VALUE + 24];
-  snprintf(buf, sizeof buf, "%s", NodeNameFull(st, node));
+  if (node < 0) {
+    // The prefix and the number, made without the formatter: the lists
+    // and tables name every virtual node of a full-depth cell.
+    const char* prefix = st.set.val[GRP_MAIN][S_VNP];
+    size_t n = strnlen(prefix, CKT_VALUE - 1);
+    memcpy(buf, prefix, n);
+    char digits[16];
+    int k = 0;
+    for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[k++] = (char)('0' + v % 10);
+    while (k > 0) buf[n++] = digits[--k];
+    buf[n] = 0;
+  } else {
+    snprintf(buf, sizeof buf, "%s", NodeNameFull(st, node));
+  }
   char* semi = strchr(buf, ';');
   if (semi) *semi = 0;
   return buf;
@@ -570,10 +583,15 @@ void ConnectionKinds(CktState& st) {
 
 void VirtualNodesCreate(CktState& st) {
   st.nodes.virtualCount = 0;
-  for (int32_t i = 1; i <= st.store->nb && !CktStopped(st); i++) {
+  // The boxes a page at a time (the records of a page lie together; only
+  // a look-up can stop the run here, so the stop is asked once a page).
+  for (int32_t i = 1; i <= st.store->nb && !CktStopped(st);) {
     CktBox* b = BoxRec(st, i);
     if (!b) break;
-    if (ConductorLayer(st, b->layer) && b->node == 0) b->node = -++st.nodes.virtualCount;
+    int32_t run = std::min<int32_t>(st.store->nb - i + 1, CKT_BOX_PER_PAGE - (i - 1) % CKT_BOX_PER_PAGE);
+    for (int32_t k = 0; k < run; k++, i++)
+      if (b[k].node == 0 && (st.set.layerKind[b[k].layer & 0x1ff] & LAYER_CONDUCTOR))
+        b[k].node = -++st.nodes.virtualCount;
   }
   for (int32_t i = 1; i <= st.store->np && !CktStopped(st); i++) {
     CktPath* p = PathRec(st, i);

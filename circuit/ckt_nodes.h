@@ -43,7 +43,7 @@ struct CktNodes {
   int schematic;         // schematic rules for the cell being extracted
   int levelDepth;
   int useIndex;          // spatial index of the target scans (off = literal walk)
-  int seed;              // groups of repeated placements found once (off = relaxation)
+  int seed;              // repeated placements loaded and grouped once (off = each flattened, relaxation)
   // Connection counts of the pins: real, direct, virtual, symbol.
   int32_t pinReal, pinDirect, pinVirtual, pinSymbol;
 };
@@ -80,7 +80,10 @@ void IndexQueryPoint(CktState& st, int32_t x, int32_t y, std::vector<int32_t>& b
 // outline. SeedRelax(kind) then numbers by groups, or relaxes when they
 // cannot be used.
 void SeedBlocksBegin(CktState& st);
-void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0);
+// copyOf: an earlier block whose objects these are, moved (-1 when they
+// were loaded on their own).
+void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0, int32_t copyOf);
+int32_t SeedBlockCount(CktState& st);
 int SeedGroups(CktState& st);
 void SeedRelax(CktState& st, int kind);
 // Cells whose numbers came from groups since the program began.

@@ -376,38 +376,103 @@ int TrackWrite(CktState& st, int32_t cell) {
   char msg[400];
   snprintf(msg, sizeof msg, "Writing Node Track Script File %s\n", name.c_str());
   LogPut(st, msg);
-  // A line per conductor of the cell and its lower cells: buffered, and
-  // each node named once.
-  std::vector<char> buf(1 << 16);
-  setvbuf(f.get(), buf.data(), _IOFBF, buf.size());
+  // A line per conductor of the cell and its lower cells, at full depth
+  // one per object of every placement: the lines are put together in a
+  // large buffer without the formatter, and each node is named once.
   fprintf(f.get(), "tlyr %d\n", st.set.ttl);
   const double g = st.run.scale > 0 ? st.run.scale : 1.0;
-  std::unordered_map<int32_t, std::string> names;
-  // Placed cells repeat the same few coordinates: each is formatted once
-  // while it stays in its slot.
+  // Lines go into out[0..used); a line is at most "text " and two numbers
+  // of 40 characters, a blank and a name.
+  const size_t kFlush = 1 << 16;
+  std::vector<char> out(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40 + 64);
+  size_t used = 0;
+  // Names of the nodes met so far: virtual numbers (down to the count
+  // made) and texts' numbers straight by number, the rest through a map. A
+  // virtual name is the prefix and the number, made here without the
+  // formatter: a placed cell's nodes are new virtual numbers in the cell.
+  struct Name {
+    int32_t at, len;
+  };
+  const int32_t lowest = -std::max<int32_t>(st.nodes.virtualCount, 0), highest = st.store->np;
+  std::vector<Name> nearAt((size_t)((int64_t)highest - lowest + 1), Name{-1, 0});
+  std::unordered_map<int32_t, Name> farAt;
+  // The names one after another, followed by 16 zero bytes so that a short
+  // name can be copied as 16 bytes.
+  std::vector<char> names(16, 0);
+  size_t namesEnd = 0;
+  const char* prefix = st.set.val[GRP_MAIN][S_VNP];
+  const size_t prefixLen = strlen(prefix);
+  const int plainPrefix = strchr(prefix, ';') == nullptr;
+  auto nameOf = [&](int32_t node) -> Name {
+    Name* slot;
+    if (node >= lowest && node <= highest) {
+      slot = &nearAt[(size_t)((int64_t)node - lowest)];
+    } else {
+      slot = &farAt.emplace(node, Name{-1, 0}).first->second;
+    }
+    if (slot->at < 0) {
+      slot->at = (int32_t)namesEnd;
+      names.resize(namesEnd);
+      if (node < 0 && plainPrefix) {
+        char digits[16];
+        int n = 0;
+        for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[n++] = (char)('0' + v % 10);
+        names.insert(names.end(), prefix, prefix + prefixLen);
+        while (n > 0) names.push_back(digits[--n]);
+      } else {
+        const char* name = NodeName(st, node);
+        names.insert(names.end(), name, name + strlen(name));
+      }
+      namesEnd = names.size();
+      names.resize(namesEnd + 16, 0);
+      slot->len = (int32_t)(namesEnd - (size_t)slot->at);
+    }
+    return *slot;
+  };
+  // Placed cells repeat the same coordinates: each is formatted once while
+  // it stays in its slot.
   struct Formatted {
     int64_t at;
-    int used;
+    int used, len;
     char text[40];
   };
-  std::vector<Formatted> memo(4096, Formatted{0, 0, {0}});
-  auto number = [&](int64_t v) -> const char* {
-    Formatted& m = memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 52)];
+  std::vector<Formatted> memo(1 << 15, Formatted{0, 0, 0, {0}});
+  auto number = [&](int64_t v) -> const Formatted& {
+    Formatted& m = memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 49)];
     if (!m.used || m.at != v) {
-      snprintf(m.text, sizeof m.text, "%10.2f", (double)v / g);
+      int n = snprintf(m.text, sizeof m.text, "%10.2f", (double)v / g);
+      m.len = n < 0 ? 0 : n < (int)sizeof m.text ? n : (int)sizeof m.text - 1;
       m.at = v;
       m.used = 1;
     }
-    return m.text;
+    return m;
+  };
+  // A piece of at most 16 bytes is copied as 16 (both sides have room): a
+  // fixed copy instead of a call per piece.
+  auto put = [](char* o, const char* from, size_t len) {
+    if (len <= 16) memcpy(o, from, 16);
+    else memcpy(o, from, len);
+    return o + len;
   };
   auto line = [&](int64_t x, int64_t y, int32_t node) {
-    auto it = names.find(node);
-    if (it == names.end()) it = names.emplace(node, NodeName(st, node)).first;
-    char xs[40], ys[40];
-    memcpy(xs, number(x), sizeof xs);
-    memcpy(ys, number(y), sizeof ys);
+    char* o = out.data() + used;
+    memcpy(o, "text ", 5);
+    o += 5;
+    const Formatted& xs = number(x);
+    o = put(o, xs.text, (size_t)xs.len);
+    const Formatted& ys = number(y);  // may take x's slot: x is copied already
     // Ten characters hold the number and its blank until y needs them all.
-    fprintf(f.get(), "text %s%s%s %s\n", xs, ys[0] == ' ' ? "" : " ", ys, it->second.c_str());
+    if (ys.text[0] != ' ') *o++ = ' ';
+    o = put(o, ys.text, (size_t)ys.len);
+    *o++ = ' ';
+    Name nm = nameOf(node);
+    o = put(o, names.data() + nm.at, std::min<size_t>((size_t)nm.len, CKT_VALUE + 24));
+    *o++ = '\n';
+    used = (size_t)(o - out.data());
+    if (used >= kFlush) {
+      fwrite(out.data(), 1, used, f.get());
+      used = 0;
+    }
   };
   for (int32_t i = 1; i <= st.store->nb; i++) {
     CktBox* b = BoxRec(st, i);
@@ -429,6 +494,7 @@ int TrackWrite(CktState& st, int32_t cell) {
       v = n;
     }
   }
+  fwrite(out.data(), 1, used, f.get());
   return QFileClose(&f);
 }
 

@@ -292,6 +292,14 @@ void TraceTableParse(CktState& st) {
       st.set.insul[i][n++] = v;
     }
   }
+  memset(st.set.layerKind, 0, sizeof st.set.layerKind);
+  for (int i = 0; i < CKT_TRACE_LEVELS; i++)
+    for (int k = 0; k < CKT_LIST; k++) {
+      int t = st.set.traced[i][k], m = st.set.merged[i][k], n = st.set.insul[i][k];
+      if (t > 0 && t < 512) st.set.layerKind[t] |= LAYER_CONDUCTOR | LAYER_TRACED;
+      if (m > 0 && m < 512) st.set.layerKind[m] |= LAYER_CONDUCTOR;
+      if (n > 0 && n < 512) st.set.layerKind[n] |= LAYER_INSULATOR;
+    }
 }
 
 void SetupApply(CktState& st, int group, int check) {
@@ -486,26 +494,16 @@ int TraceLayerIn(CktState& st, int layer, int level, int list) {
 
 int ConductorLayer(CktState& st, int layer) {
   int l = layer & 0x1ff;
-  for (int i = 0; i < CKT_TRACE_LEVELS; i++)
-    if (ListHas(st.set.traced[i], l) || ListHas(st.set.merged[i], l)) return l;
-  return 0;
+  return (st.set.layerKind[l] & LAYER_CONDUCTOR) ? l : 0;
 }
 
-int TracedLayer(CktState& st, int layer) {
-  for (int i = 0; i < CKT_TRACE_LEVELS; i++)
-    if (ListHas(st.set.traced[i], layer & 0x1ff)) return 1;
-  return 0;
-}
+int TracedLayer(CktState& st, int layer) { return (st.set.layerKind[layer & 0x1ff] & LAYER_TRACED) ? 1 : 0; }
 
-int InsulatorLayer(CktState& st, int layer) {
-  for (int i = 0; i < CKT_TRACE_LEVELS; i++)
-    if (ListHas(st.set.insul[i], layer & 0x1ff)) return 1;
-  return 0;
-}
+int InsulatorLayer(CktState& st, int layer) { return (st.set.layerKind[layer & 0x1ff] & LAYER_INSULATOR) ? 1 : 0; }
 
 int HiddenLayer(CktState& st, int layer) { return ListHas(st.set.hidden, layer & 0x1ff); }
 
-int TraceTableLayer(CktState& st, int layer) { return ConductorLayer(st, layer) || InsulatorLayer(st, layer); }
+int TraceTableLayer(CktState& st, int layer) { return st.set.layerKind[layer & 0x1ff] != 0; }
 
 int TextLayer(CktState& st, int layer) {
   int l = layer & 0x1ff;

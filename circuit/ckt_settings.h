@@ -34,6 +34,9 @@ enum {
 
 struct CktCap { int layer1, layer2; double area, fringe; };
 
+// Bits of CktSettings::layerKind.
+enum { LAYER_CONDUCTOR = 1, LAYER_TRACED = 2, LAYER_INSULATOR = 4 };
+
 struct CktSettings {
   char val[CKT_GROUPS][CKT_SLOTS][CKT_VALUE];
   char rdp[16][260];
@@ -45,6 +48,9 @@ struct CktSettings {
   int merged[CKT_TRACE_LEVELS][CKT_LIST];
   char mergedText[CKT_TRACE_LEVELS][CKT_VALUE];
   int insul[CKT_TRACE_LEVELS][CKT_LIST];
+  // Each layer's place in the trace table, filled with the lists above: the
+  // layer tests run once per object of every flattened placement.
+  unsigned char layerKind[512];
   int nnl, col, dvl, pml, ttl;
   int hidden[CKT_LIST];
   int flag[CKT_SLOTS];  // main-group Y/N slots 10..27 as 0/1

@@ -55,6 +55,32 @@ struct Grid {
   std::vector<uint32_t> stampB, stampP;
   uint32_t stamp = 0;
   std::vector<int8_t> boxLevel, pathLevel;  // level of each object in its current grid
+  // The levels of all objects are filled when a query first needs them. A
+  // cell whose placements are loaded as blocks answers its few point
+  // queries (texts, connectors, pins) from the blocks' areas instead: the
+  // objects outside every block, then those of each block whose area meets
+  // the window, tested one by one while the tests made stay within a
+  // budget of a few per object; past it the levels are filled.
+  int levelsBuilt = 0, layersBuilt = 0;
+  int64_t objects = 0;
+  struct Area {
+    int64_t l, b, r, t;  // l > r when the block has no object with bounds
+    int32_t box0, box1, path0, path1;
+  };
+  std::vector<Area> areas;  // in store order; empty when not usable
+  int32_t looseBoxes = 0, loosePaths = 0;  // objects before the first block
+  int64_t scanLeft = 0;
+  // A coarse grid over the blocks' areas and the objects before them:
+  // entry e < looseBoxes + loosePaths is loose box e + 1 or loose path
+  // e + 1 - looseBoxes, else block e - looseBoxes - loosePaths. Entries
+  // spanning more cells than a few rows of the grid are kept apart and
+  // always looked at.
+  int areaSide = 0;
+  double areaSX = 0, areaSY = 0;
+  std::vector<int32_t> areaHead, areaItem, areaWide;
+  std::vector<uint32_t> areaSeen;
+  uint32_t areaStamp = 0;
+  std::vector<int32_t> hitLoose, hitBlocks;  // scratch of a query
 };
 // Geometry is fixed while numbers spread, but the relaxation visits every
 // source again and again until nothing changes. So each object that can be
@@ -124,11 +150,15 @@ struct SeedBlock {
   int32_t cell;
   int orient;
   int32_t box0, box1, path0, path1;  // first and last + 1 of each
+  int32_t copyOf;                    // the block these objects were copied from, or -1
 };
 struct Seed {
   std::vector<SeedBlock> blocks;
   std::vector<int32_t> parent;  // groups: box n as n, path n as nb + n
   int ready = 0;
+  // number holds each group's real number as SeedGroups found it, and the
+  // numbers of the objects have not changed since.
+  int realsNoted = 0;
   // Scratch of one cell, kept with its memory for the next.
   std::vector<int32_t> blockOf, twinOf, own, number;
   std::vector<uint8_t> pathSrc, alone, met;
@@ -148,6 +178,7 @@ void CktPartFree::operator()(CktTraceState* p) const { delete p; }
 namespace {
 
 void LayerGridMake(CktState& st, int layer);
+void LayersBuild(CktState& st);
 
 void CellRange(int64_t lo, int64_t hi, int64_t origin, double perUnit, int n, int* a, int* b);
 
@@ -286,9 +317,92 @@ void QueryLevels(CktState& st, const GridLevel* levels, const std::vector<int>& 
   }
 }
 
+void LevelsBuild(CktState& st);
+
+// The window's candidates from the blocks' areas; 0 when the budget does
+// not allow it (nothing is added then).
+int AreaCell(int64_t v, int64_t origin, double scale, int side) {
+  double c = ((double)v - (double)origin) * scale;
+  return c < 0 ? 0 : c >= side ? side - 1 : (int)c;
+}
+
+int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vector<int32_t>& boxes,
+              std::vector<int32_t>& paths) {
+  Grid& g = st.trace->grid;
+  if (g.areas.empty() || g.areaSide == 0) return 0;
+  const int32_t loose = g.looseBoxes + g.loosePaths;
+  auto bounds = [&](int32_t e, int64_t* l, int64_t* b, int64_t* r, int64_t* t) {
+    if (e < g.looseBoxes) {
+      *l = g.bl[e + 1], *b = g.bb[e + 1], *r = g.br[e + 1], *t = g.bt[e + 1];
+    } else if (e < loose) {
+      int32_t i = e + 1 - g.looseBoxes;
+      *l = g.pl[i], *b = g.pb[i], *r = g.pr[i], *t = g.pt[i];
+    } else {
+      const Grid::Area& a = g.areas[(size_t)(e - loose)];
+      *l = a.l, *b = a.b, *r = a.r, *t = a.t;
+    }
+  };
+  if (++g.areaStamp == 0) {
+    std::fill(g.areaSeen.begin(), g.areaSeen.end(), 0);
+    g.areaStamp = 1;
+  }
+  g.hitLoose.clear();
+  g.hitBlocks.clear();
+  int64_t cost = 0;
+  auto look = [&](int32_t e) {
+    if (g.areaSeen[(size_t)e] == g.areaStamp) return;
+    g.areaSeen[(size_t)e] = g.areaStamp;
+    cost++;
+    int64_t l, b, r, t;
+    bounds(e, &l, &b, &r, &t);
+    if (l > r || r < L || l > R || t < B || b > T) return;
+    if (e < loose) {
+      g.hitLoose.push_back(e);
+    } else {
+      const Grid::Area& a = g.areas[(size_t)(e - loose)];
+      g.hitBlocks.push_back(e - loose);
+      cost += (a.box1 - a.box0) + (a.path1 - a.path0);
+    }
+  };
+  for (int32_t e : g.areaWide) look(e);
+  int ax = AreaCell(L, g.x0, g.areaSX, g.areaSide), bx = AreaCell(R, g.x0, g.areaSX, g.areaSide);
+  int ay = AreaCell(B, g.y0, g.areaSY, g.areaSide), by = AreaCell(T, g.y0, g.areaSY, g.areaSide);
+  for (int cy = ay; cy <= by; cy++)
+    for (int cx = ax; cx <= bx; cx++) {
+      size_t c = (size_t)cy * g.areaSide + cx;
+      for (int32_t k = g.areaHead[c]; k < g.areaHead[c + 1]; k++) look(g.areaItem[(size_t)k]);
+      cost++;
+    }
+  if (cost > g.scanLeft) {
+    g.scanLeft = 0;  // the levels answer from now on
+    return 0;
+  }
+  g.scanLeft -= cost;
+  std::sort(g.hitLoose.begin(), g.hitLoose.end());
+  std::sort(g.hitBlocks.begin(), g.hitBlocks.end());
+  auto boxIn = [&](int32_t i) {
+    if (Meets(g.bl[i], g.bb[i], g.br[i], g.bt[i], L, B, R, T)) boxes.push_back(i);
+  };
+  auto pathIn = [&](int32_t i) {
+    if (g.pl[i] <= g.pr[i] && Meets(g.pl[i], g.pb[i], g.pr[i], g.pt[i], L, B, R, T)) paths.push_back(i);
+  };
+  // Store order: the loose objects come before every block.
+  for (int32_t e : g.hitLoose)
+    if (e < g.looseBoxes) boxes.push_back(e + 1);
+  for (int32_t k : g.hitBlocks)
+    for (int32_t i = g.areas[(size_t)k].box0; i < g.areas[(size_t)k].box1; i++) boxIn(i);
+  for (int32_t e : g.hitLoose)
+    if (e >= g.looseBoxes) paths.push_back(e + 1 - g.looseBoxes);
+  for (int32_t k : g.hitBlocks)
+    for (int32_t i = g.areas[(size_t)k].path0; i < g.areas[(size_t)k].path1; i++) pathIn(i);
+  return 1;
+}
+
 void IndexQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vector<int32_t>& boxes,
                 std::vector<int32_t>& paths) {
   QueryStart(st, boxes, paths);
+  if (!st.trace->grid.levelsBuilt && AreaQuery(st, L, B, R, T, boxes, paths)) return;
+  LevelsBuild(st);
   QueryLevels(st, st.trace->grid.level, st.trace->grid.used, L, B, R, T, boxes, paths);
   std::sort(boxes.begin(), boxes.end());
   std::sort(paths.begin(), paths.end());
@@ -300,6 +414,7 @@ void IndexQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::v
 void IndexQueryTargets(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, int merged, int level, int tgtLayer,
                        std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
   Grid& g = st.trace->grid;
+  LayersBuild(st);
   QueryStart(st, boxes, paths);
   for (int l : g.layersPresent)
     if (l == tgtLayer || (merged && TraceLayerIn(st, l, level, 1))) {
@@ -637,8 +752,9 @@ int ObjectLayers(CktState& st, std::vector<int16_t>& layB, std::vector<int16_t>&
   int32_t nb = st.store->nb, np = st.store->np;
   layB.assign(nb + 1, 0);
   layP.assign(np + 1, -1);
+  CktBox* b = nullptr;
   for (int32_t i = 1; i <= nb; i++) {
-    CktBox* b = BoxRec(st, i);
+    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
     if (!b) return 0;
     layB[i] = (int16_t)(b->layer & 0x1ff);
   }
@@ -651,6 +767,7 @@ int ObjectLayers(CktState& st, std::vector<int16_t>& layB, std::vector<int16_t>&
 }
 
 void ContactsBuild(CktState& st) {
+  LayersBuild(st);
   Contacts& c = st.trace->contacts;
   Grid& g = st.trace->grid;
   ContactsDrop(st);
@@ -927,9 +1044,146 @@ void IndexDrop(CktState& st) {
   g.stamp = 0;
   g.boxLevel.clear();
   g.pathLevel.clear();
+  g.levelsBuilt = 0;
+  g.layersBuilt = 0;
+  g.objects = 0;
+  g.areas.clear();
+  g.looseBoxes = g.loosePaths = 0;
+  g.scanLeft = 0;
+  g.areaSide = 0;
+  g.areaHead.clear();
+  g.areaItem.clear();
+  g.areaWide.clear();
+  g.areaSeen.clear();
   ContactsDrop(st);
 }
 
+
+namespace {
+
+// The areas of the blocks loaded since SeedBlocksBegin, when they follow
+// one another to the end of the store (else the areas stay unused).
+void AreasBuild(CktState& st) {
+  Grid& g = st.trace->grid;
+  const std::vector<SeedBlock>& blocks = st.trace->seed.blocks;
+  g.areas.clear();
+  if (blocks.empty()) return;
+  int32_t nb = st.store->nb, np = st.store->np;
+  int32_t box = blocks[0].box0, path = blocks[0].path0;
+  for (const SeedBlock& k : blocks) {
+    if (k.box0 != box || k.path0 != path || k.box1 < k.box0 || k.path1 < k.path0) return;
+    box = k.box1;
+    path = k.path1;
+  }
+  if (box != nb + 1 || path != np + 1 || blocks[0].box0 < 1 || blocks[0].path0 < 1) return;
+  g.looseBoxes = blocks[0].box0 - 1;
+  g.loosePaths = blocks[0].path0 - 1;
+  g.areas.reserve(blocks.size());
+  for (const SeedBlock& k : blocks) {
+    Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1};
+    for (int32_t i = k.box0; i < k.box1; i++) {
+      a.l = std::min<int64_t>(a.l, g.bl[i]);
+      a.b = std::min<int64_t>(a.b, g.bb[i]);
+      a.r = std::max<int64_t>(a.r, g.br[i]);
+      a.t = std::max<int64_t>(a.t, g.bt[i]);
+    }
+    for (int32_t i = k.path0; i < k.path1; i++)
+      if (g.pl[i] <= g.pr[i]) {
+        a.l = std::min<int64_t>(a.l, g.pl[i]);
+        a.b = std::min<int64_t>(a.b, g.pb[i]);
+        a.r = std::max<int64_t>(a.r, g.pr[i]);
+        a.t = std::max<int64_t>(a.t, g.pt[i]);
+      }
+    g.areas.push_back(a);
+  }
+  // The grid of the entries, about one cell per entry.
+  const int32_t loose = g.looseBoxes + g.loosePaths;
+  const int32_t entries = loose + (int32_t)g.areas.size();
+  int side = 1;
+  while ((int64_t)side * side < entries && side < 1024) side++;
+  g.areaSide = side;
+  g.areaSX = side / ((double)(g.x1 - g.x0) + 1);
+  g.areaSY = side / ((double)(g.y1 - g.y0) + 1);
+  g.areaHead.assign((size_t)side * side + 1, 0);
+  g.areaWide.clear();
+  g.areaSeen.assign((size_t)entries, 0);
+  g.areaStamp = 0;
+  std::vector<int32_t> span((size_t)entries * 4, 0);
+  auto cells = [&](int32_t e, int* ax, int* bx, int* ay, int* by) {
+    int64_t l, b, r, t;
+    if (e < g.looseBoxes) {
+      l = g.bl[e + 1], b = g.bb[e + 1], r = g.br[e + 1], t = g.bt[e + 1];
+    } else if (e < loose) {
+      int32_t i = e + 1 - g.looseBoxes;
+      l = g.pl[i], b = g.pb[i], r = g.pr[i], t = g.pt[i];
+    } else {
+      const Grid::Area& a = g.areas[(size_t)(e - loose)];
+      l = a.l, b = a.b, r = a.r, t = a.t;
+    }
+    if (l > r) return 0;  // nothing with bounds: never a candidate
+    *ax = AreaCell(l, g.x0, g.areaSX, side);
+    *bx = AreaCell(r, g.x0, g.areaSX, side);
+    *ay = AreaCell(b, g.y0, g.areaSY, side);
+    *by = AreaCell(t, g.y0, g.areaSY, side);
+    return 1;
+  };
+  for (int pass = 0; pass < 2; pass++) {
+    if (pass == 1) {
+      for (size_t c = 1; c < g.areaHead.size(); c++) g.areaHead[c] += g.areaHead[c - 1];
+      g.areaItem.assign((size_t)g.areaHead.back(), 0);
+    }
+    for (int32_t e = 0; e < entries; e++) {
+      int ax, bx, ay, by;
+      if (!cells(e, &ax, &bx, &ay, &by)) continue;
+      if ((int64_t)(bx - ax + 1) * (by - ay + 1) > 4 * (int64_t)side) {  // wider than a few rows
+        if (pass == 0) g.areaWide.push_back(e);
+        continue;
+      }
+      for (int cy = ay; cy <= by; cy++)
+        for (int cx = ax; cx <= bx; cx++) {
+          size_t c = (size_t)cy * side + cx;
+          if (pass == 0) g.areaHead[c + 1]++;
+          else g.areaItem[(size_t)--g.areaHead[c + 1]] = e;
+        }
+    }
+  }
+  // The fill ran each cell's run back from its end, leaving the start of
+  // cell c in head[c + 1]: moved down, cell c is head[c] .. head[c + 1].
+  for (size_t c = 0; c + 1 < g.areaHead.size(); c++) g.areaHead[c] = g.areaHead[c + 1];
+  g.areaHead.back() = (int32_t)g.areaItem.size();
+  // A test of an object's bounds costs a small part of filling the levels
+  // with it.
+  g.scanLeft = 16 * ((int64_t)nb + np) + 4096;
+}
+
+void LevelsBuild(CktState& st) {
+  Grid& g = st.trace->grid;
+  if (g.levelsBuilt || !g.built) return;
+  g.levelsBuilt = 1;
+  if (g.objects == 0) return;
+  int32_t nb = st.store->nb, np = st.store->np;
+  Dims(st, g.level, g.objects);
+  std::vector<int> filled(kLevels * kLevels, 0);
+  for (int32_t i = 1; i <= nb; i++) {
+    g.boxLevel[i] = (int8_t)LevelIn(st, g.level, g.bl[i], g.bb[i], g.br[i], g.bt[i]);
+    filled[g.boxLevel[i]] = 1;
+  }
+  for (int32_t i = 1; i <= np; i++)
+    if (g.pl[i] <= g.pr[i]) {
+      g.pathLevel[i] = (int8_t)LevelIn(st, g.level, g.pl[i], g.pb[i], g.pr[i], g.pt[i]);
+      filled[g.pathLevel[i]] = 1;
+    }
+  for (int lv = 0; lv < kLevels * kLevels; lv++)
+    if (filled[lv]) g.used.push_back(lv);
+  std::vector<int32_t> allBoxes, allPaths;
+  allBoxes.reserve((size_t)nb);
+  for (int32_t i = 1; i <= nb; i++) allBoxes.push_back(i);
+  for (int32_t i = 1; i <= np; i++)
+    if (g.pl[i] <= g.pr[i]) allPaths.push_back(i);
+  FillLevels(st, g.level, g.used, allBoxes, allPaths);
+}
+
+}  // namespace
 
 void IndexBuild(CktState& st) {
   IndexDrop(st);
@@ -964,29 +1218,23 @@ void IndexBuild(CktState& st) {
   g.y0 = minY;
   g.x1 = maxX;
   g.y1 = maxY;
-  Dims(st, g.level, count);
+  g.objects = count;
   g.boxLevel.assign(nb + 1, 0);
   g.pathLevel.assign(np + 1, -1);
-  std::vector<int> filled(kLevels * kLevels, 0);
-  for (int32_t i = 1; i <= nb; i++) {
-    g.boxLevel[i] = (int8_t)LevelIn(st, g.level, g.bl[i], g.bb[i], g.br[i], g.bt[i]);
-    filled[g.boxLevel[i]] = 1;
-  }
-  for (int32_t i = 1; i <= np; i++)
-    if (g.pl[i] <= g.pr[i]) {
-      g.pathLevel[i] = (int8_t)LevelIn(st, g.level, g.pl[i], g.pb[i], g.pr[i], g.pt[i]);
-      filled[g.pathLevel[i]] = 1;
-    }
-  for (int lv = 0; lv < kLevels * kLevels; lv++)
-    if (filled[lv]) g.used.push_back(lv);
-  std::vector<int32_t> allBoxes, allPaths;
-  allBoxes.reserve((size_t)nb);
-  for (int32_t i = 1; i <= nb; i++) allBoxes.push_back(i);
-  for (int32_t i = 1; i <= np; i++)
-    if (g.pathLevel[i] >= 0) allPaths.push_back(i);
-  FillLevels(st, g.level, g.used, allBoxes, allPaths);
-  // Per layer, the sources of the passes; a layer's own grid is made only
-  // when a query asks for it. Paths that are texts never take part.
+  AreasBuild(st);
+}
+
+namespace {
+
+// Per layer, the sources of the passes, made when the relaxation or a
+// search by layer first needs them; a layer's own grid is made only when a
+// query asks for it. Paths that are texts never take part.
+void LayersBuild(CktState& st) {
+  Grid& g = st.trace->grid;
+  if (!g.built || g.layersBuilt) return;
+  g.layersBuilt = 1;
+  if (g.objects == 0) return;
+  int32_t nb = st.store->nb, np = st.store->np;
   CktBox* b = nullptr;
   for (int32_t i = 1; i <= nb; i++) {
     b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
@@ -998,13 +1246,11 @@ void IndexBuild(CktState& st) {
     if (!p) break;
     if (p->word < 0) continue;
     if (PathIsArea(st, i)) g.layer[p->word & 0x1ff].srcPaths.push_back(i);
-    if (g.pathLevel[i] >= 0) g.layer[p->word & 0x1ff].gridPaths.push_back(i);
+    if (g.pl[i] <= g.pr[i]) g.layer[p->word & 0x1ff].gridPaths.push_back(i);
   }
   for (int l = 0; l < kLayers; l++)
     if (!g.layer[l].srcBoxes.empty() || !g.layer[l].gridPaths.empty()) g.layersPresent.push_back(l);
 }
-
-namespace {
 
 // A layer's grid is sized for its own objects: one of few objects needs
 // no more cells than it has objects. Each object has one layer, so the
@@ -1117,6 +1363,7 @@ int WalkPass(CktState& st, int kind, int level, int merged, int srcLayer, int tg
 
 // One pass of the relaxation, its numbers where the relaxation keeps them.
 void PassWalk(CktState& st, int kind, int level, int merged, int srcLayer, int tgtLayer) {
+  LayersBuild(st);
   if (CktStopped(st) || srcLayer == 0) return;
   if (kind >= 2 && tgtLayer == 0) return;
   if (kind <= 1) tgtLayer = srcLayer;
@@ -1192,6 +1439,33 @@ int32_t GroupOf(std::vector<int32_t>& parent, int32_t id) {
   return r;
 }
 
+// Every id's parent made its group's root in one pass in id order: a root
+// is its group's least id, so no parent stands above its child.
+void GroupsFlatten(std::vector<int32_t>& parent) {
+  for (size_t i = 0; i < parent.size(); i++) parent[i] = parent[(size_t)parent[i]];
+}
+
+// The boxes, then the paths, in store order with their records: the
+// records of a page lie together, so a page is looked up once.
+template <class F>
+void EachBox(CktState& st, F&& f) {
+  CktBox* b = nullptr;
+  for (int32_t i = 1; i <= st.store->nb; i++) {
+    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);
+    if (!b) return;
+    f(i, *b);
+  }
+}
+template <class F>
+void EachPath(CktState& st, F&& f) {
+  CktPath* p = nullptr;
+  for (int32_t i = 1; i <= st.store->np; i++) {
+    p = (i - 1) % CKT_PATH_PER_PAGE ? p + 1 : PathRec(st, i);
+    if (!p) return;
+    f(i, *p);
+  }
+}
+
 // Joins two groups; the smaller id stays the group's.
 void GroupsJoin(std::vector<int32_t>& parent, int32_t a, int32_t b) {
   a = GroupOf(parent, a);
@@ -1240,16 +1514,20 @@ int BlockTwins(CktState& st, const SeedBlock& a, const SeedBlock& b) {
 void SeedBlocksBegin(CktState& st) {
   st.trace->seed.blocks.clear();
   st.trace->seed.ready = 0;
+  st.trace->seed.realsNoted = 0;
 }
 
-void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0) {
+void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0, int32_t copyOf) {
   st.trace->seed.blocks.push_back(
-      SeedBlock{cell, orient, box0, st.store->nb + 1, path0, st.store->np + 1});
+      SeedBlock{cell, orient, box0, st.store->nb + 1, path0, st.store->np + 1, copyOf});
 }
+
+int32_t SeedBlockCount(CktState& st) { return (int32_t)st.trace->seed.blocks.size(); }
 
 int SeedGroups(CktState& st) {
   Seed& sd = st.trace->seed;
   sd.ready = 0;
+  sd.realsNoted = 0;
   sd.parent.clear();
   if (!st.nodes.seed || st.nodes.schematic || !st.trace->grid.built || CktStopped(st)) return 0;
   if (st.store->bLim || st.store->pLim || st.store->vLim || st.store->aLim) return 0;
@@ -1263,12 +1541,10 @@ int SeedGroups(CktState& st) {
   int32_t nb = st.store->nb, np = st.store->np;
   size_t ids = (size_t)nb + np + 1;
   // Only names placed so far: a virtual number here is not the creation's.
-  for (int32_t i = 1; i <= nb; i++)
-    if (BoxRec(st, i)->node < 0) return 0;
-  for (int32_t i = 1; i <= np; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (p->word >= 0 && p->node < 0) return 0;
-  }
+  int early = 0;
+  EachBox(st, [&](int32_t, const CktBox& b) { early |= b.node < 0; });
+  EachPath(st, [&](int32_t, const CktPath& p) { early |= p.word >= 0 && p.node < 0; });
+  if (early) return 0;
 
   // Each placement takes the groups of the first placement of the same
   // cell the same way round, when its objects are that one's moved.
@@ -1282,6 +1558,13 @@ int SeedGroups(CktState& st) {
     for (int32_t i = b.box0; i < b.box1; i++) blockOf[(size_t)i] = (int32_t)k;
     for (int32_t i = b.path0; i < b.path1; i++) blockOf[(size_t)nb + i] = (int32_t)k;
     twinOf[k] = (int32_t)k;
+    // A copy is its source moved: the source serves as its twin without
+    // comparing the objects.
+    if (b.copyOf >= 0 && (size_t)b.copyOf < k && twinOf[(size_t)b.copyOf] == b.copyOf &&
+        sd.blocks[(size_t)b.copyOf].cell == b.cell && sd.blocks[(size_t)b.copyOf].orient == b.orient) {
+      twinOf[k] = b.copyOf;
+      continue;
+    }
     for (size_t e = 0; e < k; e++)
       if (twinOf[e] == (int32_t)e && sd.blocks[e].cell == b.cell && sd.blocks[e].orient == b.orient &&
           BlockTwins(st, sd.blocks[e], b)) {
@@ -1396,6 +1679,7 @@ int SeedGroups(CktState& st) {
   int dropped = st.scan.overflow;
   st.scan.overflow = overflow;
   if (oneWay || dropped || CktStopped(st)) return 0;
+  GroupsFlatten(own);
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     int32_t t = twinOf[k];
     if (t == (int32_t)k) continue;
@@ -1418,13 +1702,13 @@ int SeedGroups(CktState& st) {
     real[(size_t)r] = n;
     return 1;
   };
-  for (int32_t i = 1; i <= nb; i++)
-    if (!note(i, BoxRec(st, i)->node)) return 0;
-  for (int32_t i = 1; i <= np; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (p->word >= 0 && !note(nb + i, p->node)) return 0;
-  }
+  GroupsFlatten(all);
+  int clash = 0;
+  EachBox(st, [&](int32_t i, const CktBox& b) { clash |= !note(i, b.node); });
+  EachPath(st, [&](int32_t i, const CktPath& p) { clash |= p.word >= 0 && !note(nb + i, p.node); });
+  if (clash) return 0;
   sd.ready = 1;
+  sd.realsNoted = 1;
   return 1;
 }
 
@@ -1434,40 +1718,47 @@ namespace {
 template <class F>
 void GroupsNumber(CktState& st, F&& choose) {
   Seed& sd = st.trace->seed;
-  int32_t nb = st.store->nb, np = st.store->np;
-  for (int32_t i = 1; i <= nb; i++) {
-    CktBox* b = BoxRec(st, i);
-    b->node = choose(GroupOf(sd.parent, i), b->node);
-  }
-  for (int32_t i = 1; i <= np; i++) {
-    CktPath* p = PathRec(st, i);
-    if (p->word >= 0) p->node = choose(GroupOf(sd.parent, nb + i), p->node);
-  }
+  int32_t nb = st.store->nb;
+  EachBox(st, [&](int32_t i, CktBox& b) { b.node = choose(GroupOf(sd.parent, i), b.node); });
+  EachPath(st, [&](int32_t i, CktPath& p) {
+    if (p.word >= 0) p.node = choose(GroupOf(sd.parent, nb + i), p.node);
+  });
 }
 
 // The number of each group: its real number, else its virtual number
-// nearest zero (the first created), else none.
-void GroupsSpread(CktState& st) {
+// nearest zero (the first created), else none. Returns how many groups
+// took a virtual number: each virtual number was made for one object, so
+// no two groups share one, and this is the count of virtual numbers left.
+int32_t GroupsSpread(CktState& st, int kind) {
   Seed& sd = st.trace->seed;
   int32_t nb = st.store->nb, np = st.store->np;
   std::vector<int32_t>& best = sd.number;
+  if (kind == 0 && sd.realsNoted) {
+    // Before the virtual numbers every number is real or none, and no group
+    // holds two: the numbers noted are the ones chosen.
+    sd.realsNoted = 0;
+    GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
+    return 0;
+  }
   best.assign((size_t)nb + np + 1, 0);
   auto better = [](int32_t have, int32_t n) {
     if (n == 0 || have > 0) return have;
     if (have == 0 || n > 0) return n;
     return std::max(have, n);
   };
-  for (int32_t i = 1; i <= nb; i++) {
+  EachBox(st, [&](int32_t i, const CktBox& b) {
     int32_t r = GroupOf(sd.parent, i);
-    best[(size_t)r] = better(best[(size_t)r], BoxRec(st, i)->node);
-  }
-  for (int32_t i = 1; i <= np; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (p->word < 0) continue;
+    best[(size_t)r] = better(best[(size_t)r], b.node);
+  });
+  EachPath(st, [&](int32_t i, const CktPath& p) {
+    if (p.word < 0) return;
     int32_t r = GroupOf(sd.parent, nb + i);
-    best[(size_t)r] = better(best[(size_t)r], p->node);
-  }
+    best[(size_t)r] = better(best[(size_t)r], p.node);
+  });
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
+  int32_t virtuals = 0;
+  for (size_t i = 1; i < best.size(); i++) virtuals += best[i] < 0 && sd.parent[i] == (int32_t)i;
+  return virtuals;
 }
 
 }  // namespace
@@ -1478,9 +1769,12 @@ void SeedRelax(CktState& st, int a) {
     return;
   }
   if (CktStopped(st)) return;
-  GroupsSpread(st);
-  if (a == 1) RemainStatus(st);
+  int32_t virtuals = GroupsSpread(st, a);
+  st.trace->seed.realsNoted = 0;
   if (a == 1) {
+    char status[120];
+    snprintf(status, sizeof status, "Connecting and Reducing Virtual Nodes ... %d Remain", (int)virtuals);
+    StatusLine(st, status, 0);
     st.trace->seed.ready = 0;
     st.trace->seeded++;
   }

@@ -51,6 +51,8 @@ struct ScriptCell {
 
 // Connectors 1 to 5 exist (3 on node Q): new ones go on from 6, real nodes
 // first, then virtual nodes at a box's centre or a path's first vertex.
+// Node 0 and a global symbol's node have no node text to stand on and get
+// none (taking one would read a text record that is not there).
 TEST(CktScript, NewConnectorsFollowTheHighestNumber) {
   ScriptCell c;
   CktState& st = c.st;
@@ -64,6 +66,9 @@ TEST(CktScript, NewConnectorsFollowTheHighestNumber) {
   BoxRec(st, Box(st, L_METAL1, 0, 0, 10, 21))->node = -3;  // conductor only: no connector
   PathRec(st, Path(st, L_VIA, 10, {{300, 400}, {300, 900}}))->node = -2;
   BoxRec(st, Box(st, L_METAL1, 600, 600, 700, 700))->node = 0;
+  ASSERT_EQ(SymbolAdd(st, 1, "VDD"), 1);
+  BoxRec(st, Box(st, L_METAL1, 800, 800, 900, 900))->node = CKT_SYMBOL_BASE | 1;
+  PathRec(st, Path(st, L_METAL1, 10, {{800, 950}, {900, 950}}))->node = CKT_SYMBOL_BASE | 1;
   st.nodes.ownBoxes = st.store->nb;
   st.nodes.ownPaths = st.store->np;
   EXPECT_EQ(ConnMaxSeq(st), 5);

@@ -33,14 +33,17 @@ std::string Steady(const std::string& s) {
   return std::regex_replace(s, stamp, "");
 }
 
-// One compile of TOP (or the usf's cell) in a copy of the folder.
-Outputs Compile(const std::string& from, int seed, const std::vector<std::string>& keys) {
+// One compile of TOP (or the usf's cell) in a copy of the folder: the walk
+// over every object (index off), the relaxation over the index (seed off),
+// or the groups.
+Outputs Compile(const std::string& from, int index, int seed, const std::vector<std::string>& keys) {
   char tmpl[] = "/tmp/ckt_seed_XXXXXX";
   std::string folder = std::string(mkdtemp(tmpl)) + "/";
   for (const auto& e : fs::directory_iterator(from))
     if (e.is_regular_file()) fs::copy_file(e.path(), folder + e.path().filename().string());
   Engine e;
   CktState& st = e.st;
+  st.nodes.useIndex = index;
   st.nodes.seed = seed;
   e.rec->answers.assign(1000, HOST_IDNO);
   snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
@@ -70,18 +73,24 @@ Outputs Compile(const std::string& from, int seed, const std::vector<std::string
   return o;
 }
 
-// Both ways; the number of cells numbered by groups with seeding on.
+// The index (its searches by placement areas included) and the groups
+// each against the literal walk; the number of cells numbered by groups.
 int32_t ExpectSame(const std::string& folder, const std::vector<std::string>& keys) {
-  Outputs off = Compile(folder, 0, keys);
-  Outputs on = Compile(folder, 1, keys);
+  Outputs literal = Compile(folder, 0, 0, keys);
+  Outputs off = Compile(folder, 1, 0, keys);
+  Outputs on = Compile(folder, 1, 1, keys);
+  EXPECT_EQ(literal.seeded, 0);
   EXPECT_EQ(off.seeded, 0);
-  EXPECT_EQ(on.result, off.result);
-  EXPECT_EQ(on.errors, off.errors);
-  EXPECT_EQ(on.warnings, off.warnings);
-  EXPECT_EQ(on.cir, off.cir);
-  EXPECT_EQ(on.nod, off.nod);
-  EXPECT_EQ(on.log, off.log);
-  EXPECT_EQ(on.messages, off.messages);
+  for (const Outputs* o : {&off, &on}) {
+    SCOPED_TRACE(o == &on ? "groups" : "relaxation over the index");
+    EXPECT_EQ(o->result, literal.result);
+    EXPECT_EQ(o->errors, literal.errors);
+    EXPECT_EQ(o->warnings, literal.warnings);
+    EXPECT_EQ(o->cir, literal.cir);
+    EXPECT_EQ(o->nod, literal.nod);
+    EXPECT_EQ(o->log, literal.log);
+    EXPECT_EQ(o->messages, literal.messages);
+  }
   return on.seeded;
 }
 

@@ -304,6 +304,9 @@ TEST(CktTrace, NamesOfNumbers) {
   EXPECT_STREQ(NodeName(st, 0), "?");
   EXPECT_STREQ(NodeName(st, -7), "vn7");
   EXPECT_STREQ(NodeName(st, INT32_MIN), "vn2147483648");
+  SetValue(st, GRP_MAIN, S_VNP, "n;x");  // a name ends at a semicolon
+  EXPECT_STREQ(NodeName(st, -12), "n");
+  SetValue(st, GRP_MAIN, S_VNP, "vn");
   EXPECT_STREQ(NodeName(st, Path(st, L_METAL1, 2, {{0, 0}, {5, 0}})), "?");
   EXPECT_EQ(FirstNumber("pin12x3"), 12);
   EXPECT_EQ(FirstNumber("none"), 0);
