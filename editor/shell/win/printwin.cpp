@@ -456,6 +456,7 @@ void PrintClipboard(const PrintPlan& plan) {
   int made = m.Make(screen, plan.mapW, plan.mapH, Prn.darkField);
   ReleaseDC(Sw.main, screen);
   if (!made) return;
+  double makeMs = MsSince(t0);
   HGDIOBJ oldPal = DrawRes.palette ? SelectPalette(m.mem, DrawRes.palette, FALSE) : nullptr;
   LARGE_INTEGER td;
   QueryPerformanceCounter(&td);
@@ -467,10 +468,13 @@ void PrintClipboard(const PrintPlan& plan) {
     return;
   }
   EmptyClipboard();
+  LARGE_INTEGER tc;
+  QueryPerformanceCounter(&tc);
   // The device-independent copy goes along: a bitmap handle is of use only
   // in this process under Wine, where other programs read this one.
   HBITMAP b = m.Release();
   HGLOBAL dib = PackedDib(m.mem, b, plan.mapW, plan.mapH);
+  double packMs = MsSince(tc);
   if (!SetClipboardData(CF_BITMAP, b)) {
     SystemError(GetLastError());
     DeleteObject(b);
@@ -479,8 +483,10 @@ void PrintClipboard(const PrintPlan& plan) {
     GlobalFree(dib);
   }
   CloseClipboard();
-  ShellTrace("print clipboard: %d x %d f %.6g sort %d boxes %lld draw ms %.1f ms %.1f", plan.mapW, plan.mapH,
-             plan.f, Prn.layerSort, (long long)Rd.boxesDrawn, drawMs, MsSince(t0));
+  double clipMs = MsSince(tc);
+  ShellTrace("print clipboard: %d x %d f %.6g sort %d boxes %lld draw ms %.1f ms %.1f (map %.1f pack %.1f clipboard %.1f)",
+             plan.mapW, plan.mapH, plan.f, Prn.layerSort, (long long)Rd.boxesDrawn, drawMs, MsSince(t0), makeMs,
+             packMs, clipMs);
 }
 
 void ViewFresh() {
