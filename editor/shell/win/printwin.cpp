@@ -287,13 +287,16 @@ int GridToPrint() {
   return MainSetup.rankView[rank].ndgrid;
 }
 
-// The drawing of a print onto dc.
-void DrawOn(HDC dc, const PrintPlan& plan) {
+// The drawing of a print onto dc; bits, when given, are the memory of the
+// bottom-up 24-bit bitmap section of w x h selected in it.
+void DrawOn(HDC dc, const PrintPlan& plan, void* bits = nullptr, int w = 0, int h = 0) {
   GdiCanvas g;
   g.dc = dc;
   g.wine = MainSetup.winemods != 0;
   g.printer = plan.target == PRINT_DIRECT;
-  DrawCanvasSet(GdiCanvasMake(&g));
+  Canvas c = GdiCanvasMake(&g);
+  if (bits) GdiCanvasDirect(&g, bits, w, h, 1);
+  DrawCanvasSet(c);
   Rd.togs = View.togs;
   Rd.ctrl = 0;
   Rd.drawAbort = 0;
@@ -336,6 +339,7 @@ struct MemBitmap {
   HDC mem = nullptr;
   HBITMAP bmp = nullptr;
   HGDIOBJ old = nullptr;
+  void* bits = nullptr;
   ~MemBitmap() {
     if (mem && old) SelectObject(mem, old);
     if (bmp) DeleteObject(bmp);
@@ -355,7 +359,6 @@ struct MemBitmap {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bmp) {
       SystemError(GetLastError());
@@ -385,7 +388,7 @@ void PrintBitmap(const PrintPlan& plan) {
     return;
   MemBitmap m;
   if (!m.Make(dc, plan.side, plan.side, Prn.darkField)) return;
-  DrawOn(m.mem, plan);
+  DrawOn(m.mem, plan, m.bits, plan.side, plan.side);
   DOCINFOA di;
   memset(&di, 0, sizeof di);
   di.cbSize = sizeof di;
@@ -460,7 +463,7 @@ void PrintClipboard(const PrintPlan& plan) {
   HGDIOBJ oldPal = DrawRes.palette ? SelectPalette(m.mem, DrawRes.palette, FALSE) : nullptr;
   LARGE_INTEGER td;
   QueryPerformanceCounter(&td);
-  DrawOn(m.mem, plan);
+  DrawOn(m.mem, plan, m.bits, plan.mapW, plan.mapH);
   double drawMs = MsSince(td);
   if (oldPal) SelectPalette(m.mem, (HPALETTE)oldPal, FALSE);
   if (!OpenClipboard(Sw.main)) {
