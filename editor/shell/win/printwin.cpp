@@ -410,9 +410,10 @@ void PrintBitmap(const PrintPlan& plan) {
   ShellTrace("print bitmap: side %d f %.6g origin %d,%d", plan.side, plan.f, plan.x0, plan.y0);
 }
 
-// The bitmap as a packed DIB (header and 24-bit rows) in global memory;
-// null when it can't be made.
-HGLOBAL PackedDib(HDC mem, HBITMAP bmp, int w, int h) {
+// The bitmap as a packed DIB (header and 24-bit rows) in global memory,
+// copied from the section's own rows (bottom-up, as a packed DIB holds
+// them); null when it can't be made.
+HGLOBAL PackedDib(const void* bits, int w, int h) {
   BITMAPINFOHEADER bi;
   memset(&bi, 0, sizeof bi);
   bi.biSize = sizeof bi;
@@ -421,8 +422,7 @@ HGLOBAL PackedDib(HDC mem, HBITMAP bmp, int w, int h) {
   bi.biPlanes = 1;
   bi.biBitCount = 24;
   bi.biCompression = BI_RGB;
-  DWORD stride = ((DWORD)w * 3 + 3) & ~3u;
-  bi.biSizeImage = stride * (DWORD)h;
+  bi.biSizeImage = (DWORD)BoxFillStride(w) * (DWORD)h;
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof bi + bi.biSizeImage);
   if (!g) return nullptr;
   unsigned char* p = (unsigned char*)GlobalLock(g);
@@ -431,12 +431,8 @@ HGLOBAL PackedDib(HDC mem, HBITMAP bmp, int w, int h) {
     return nullptr;
   }
   memcpy(p, &bi, sizeof bi);
-  int lines = GetDIBits(mem, bmp, 0, (UINT)h, p + sizeof bi, (BITMAPINFO*)p, DIB_RGB_COLORS);
+  memcpy(p + sizeof bi, bits, bi.biSizeImage);
   GlobalUnlock(g);
-  if (lines != h) {
-    GlobalFree(g);
-    return nullptr;
-  }
   return g;
 }
 
@@ -474,9 +470,11 @@ void PrintClipboard(const PrintPlan& plan) {
   LARGE_INTEGER tc;
   QueryPerformanceCounter(&tc);
   // The device-independent copy goes along: a bitmap handle is of use only
-  // in this process under Wine, where other programs read this one.
+  // in this process under Wine, where other programs read this one (the
+  // system does not make it from the bitmap for them). It is taken from
+  // the section's rows while the section is still ours.
+  HGLOBAL dib = PackedDib(m.bits, plan.mapW, plan.mapH);
   HBITMAP b = m.Release();
-  HGLOBAL dib = PackedDib(m.mem, b, plan.mapW, plan.mapH);
   double packMs = MsSince(tc);
   if (!SetClipboardData(CF_BITMAP, b)) {
     SystemError(GetLastError());
