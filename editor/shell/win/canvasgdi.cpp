@@ -369,8 +369,18 @@ void GdiCanvasEnd(GdiCanvas* g) {
   g->penCount = 0;
   g->pen = nullptr;
   g->penStyle = -1;
-  g->penIn = 0;
+  g->penIn = 1;  // the stock white pen is in
   g->brushIn = nullptr;
+  // What was just set, for a primitive drawn after the end (single objects
+  // drawn by commands between redraws).
+  g->rop = R2_COPYPEN;
+  g->bkMode = TRANSPARENT;
   g->lineCount = 0;
   g->direct = 0;
+}
+
+void GdiCanvasFlush(GdiCanvas* g) {
+  LinesFlush(g);
+  GdiFlush();
+  g->gdiPending = 0;
 }

@@ -55,6 +55,8 @@ Canvas GdiCanvasMake(GdiCanvas* g);
 // section selected in g->dc (w x h pixels, rows of BoxFillStride(w) bytes,
 // bottom-up when the section's height was given positive).
 void GdiCanvasDirect(GdiCanvas* g, void* bits, int w, int h, int bottomUp);
+// Everything painted so far is in the DC's bitmap (before it is shown).
+void GdiCanvasFlush(GdiCanvas* g);
 void GdiCanvasEnd(GdiCanvas* g);
 
 COLORREF GdiColourOf(const CanvasPaint& p);

@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "canvasgdi.h"
 #include "layerview.h"
@@ -24,7 +25,67 @@ void TimerStart() {
   if (gMain) SetTimer(gMain, 1, 500, nullptr);
 }
 
-int EscPoll() { return DrawEscAbort(); }
+// The redraw is painted into a bitmap the size of the client area's
+// drawing part and its corner (so that its pixels have the window's
+// coordinates and the fill patterns line up as on the window), where boxes
+// are written straight into memory; what is there is shown on the window
+// every 50 ms at most while the redraw runs, and at its end.
+struct BackBuffer {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  void* bits = nullptr;
+  int w = 0, h = 0;
+} gBack;
+
+int gBackOn = 0;        // a redraw is painting into the back buffer
+HDC gBackScreen = nullptr;
+DWORD gBackShown = 0;  // tick of the last showing
+
+void BackFree() {
+  if (gBack.dc && gBack.old) SelectObject(gBack.dc, gBack.old);
+  if (gBack.bmp) DeleteObject(gBack.bmp);
+  if (gBack.dc) DeleteDC(gBack.dc);
+  gBack = BackBuffer();
+}
+
+// A buffer of at least w x h; 0 when none can be made (the redraw then
+// paints on the window as it is).
+int BackReady(HDC screen, int w, int h) {
+  if (gBack.bmp && gBack.w == w && gBack.h == h) return 1;
+  BackFree();
+  gBack.dc = CreateCompatibleDC(screen);
+  if (!gBack.dc) return 0;
+  BITMAPINFO bi;
+  memset(&bi, 0, sizeof bi);
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  gBack.bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &gBack.bits, nullptr, 0);
+  if (!gBack.bmp || !gBack.bits) {
+    BackFree();
+    return 0;
+  }
+  gBack.old = SelectObject(gBack.dc, gBack.bmp);
+  gBack.w = w;
+  gBack.h = h;
+  return 1;
+}
+
+void BackShow() {
+  const DrawArea& a = View.area;
+  GdiCanvasFlush(&gCanvas);
+  BitBlt(gBackScreen, a.left, a.top, a.right - a.left, a.bottom - a.top, gBack.dc, a.left, a.top, SRCCOPY);
+  gBackShown = GetTickCount();
+}
+
+int EscPoll() {
+  if (gBackOn && GetTickCount() - gBackShown >= 50) BackShow();
+  return DrawEscAbort();
+}
 
 }  // namespace
 
@@ -50,17 +111,26 @@ void DisplayDraw(HDC dc, int kind) {
   Rd.drawAbort = 0;
   int saved = SaveDC(dc);
   IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
-  // A one-layer pass (kind 2) draws over what the passes before it left.
+  // A one-layer pass (kind 2) draws over what the passes before it left,
+  // on the window itself.
+  HDC target = dc;
+  if (kind != 2 && BackReady(dc, a.right, a.bottom)) {
+    target = gBack.dc;
+    gBackOn = 1;
+    gBackScreen = dc;
+    gBackShown = GetTickCount();
+  }
   if (kind != 2) {
     RECT r = {a.left, a.top, a.right, a.bottom};
     const SetupRgb& bg = MainSetup.scnrgb[0];
     HBRUSH back = CreateSolidBrush(RGB(bg.r, bg.g, bg.b));
-    FillRect(dc, &r, back);
+    FillRect(target, &r, back);
     DeleteObject(back);
   }
-  gCanvas.dc = dc;
+  gCanvas.dc = target;
   gCanvas.wine = MainSetup.winemods != 0;
   DrawCanvasSet(GdiCanvasMake(&gCanvas));
+  if (gBackOn) GdiCanvasDirect(&gCanvas, gBack.bits, gBack.w, gBack.h, 0);
   LARGE_INTEGER f, t0, t1;
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&t0);
@@ -70,8 +140,15 @@ void DisplayDraw(HDC dc, int kind) {
       DrawGrid(MainSetup.rankView[rank].ndgrid);
     DrawOriginMark();
   }
+  if (gBackOn) {
+    BackShow();
+    gBackOn = 0;
+    gBackScreen = nullptr;
+  }
   GdiCanvasEnd(&gCanvas);
   GdiFlush();
+  // Single objects drawn by commands until the next redraw go to the window.
+  gCanvas.dc = dc;
   QueryPerformanceCounter(&t1);
   RestoreDC(dc, saved);
   Rd.fullRes = 0;
