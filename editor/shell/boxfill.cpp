@@ -54,6 +54,40 @@ void BoxFillOutline(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x
   Column(bm, c, r, t, b);
 }
 
+// One side from (x1, y1) towards (x2, y2) without its end, every other pixel
+// painted counting on from *k.
+static void SideAlternate(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, int y2, int64_t* k) {
+  int dx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, dy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
+  int64_t n = dx ? (int64_t)(x2 - x1) * dx : (int64_t)(y2 - y1) * dy;
+  // Only the pixels inside the bitmap are visited; the count runs on
+  // over the rest.
+  int64_t i0 = 0, i1 = n;
+  if (dx) {
+    if (y1 < 0 || y1 >= bm.h) i1 = 0;
+    int64_t lo = dx > 0 ? -(int64_t)x1 : (int64_t)x1 - (bm.w - 1);
+    int64_t hi = dx > 0 ? (int64_t)(bm.w - 1) - x1 : (int64_t)x1;
+    i0 = std::max(i0, lo);
+    i1 = std::min(i1, hi + 1);
+  } else if (dy) {
+    if (x1 < 0 || x1 >= bm.w) i1 = 0;
+    int64_t lo = dy > 0 ? -(int64_t)y1 : (int64_t)y1 - (bm.h - 1);
+    int64_t hi = dy > 0 ? (int64_t)(bm.h - 1) - y1 : (int64_t)y1;
+    i0 = std::max(i0, lo);
+    i1 = std::min(i1, hi + 1);
+  }
+  for (int64_t i = i0; i < i1; ++i)
+    if (((*k + i) & 1) == 0) Put(RowOf(bm, (int)(y1 + dy * i)) + 3 * (int)(x1 + dx * i), c);
+  *k += n;
+}
+
+void BoxFillOutlineAlternate(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, int y2) {
+  int64_t k = 0;
+  SideAlternate(bm, c, x1, y1, x2, y1, &k);
+  SideAlternate(bm, c, x2, y1, x2, y2, &k);
+  SideAlternate(bm, c, x2, y2, x1, y2, &k);
+  SideAlternate(bm, c, x1, y2, x1, y1, &k);
+}
+
 static uint8_t Rop(int rop, uint8_t dst, uint8_t pen) {
   switch (rop) {
     case BOXFILL_MERGE:

@@ -39,6 +39,12 @@ int BoxFillLine(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, i
 // paints nothing, as the outline then has no length.
 void BoxFillOutline(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, int y2);
 
+// The same outline with a one-pixel on, one-pixel off pen: walked from
+// (x1, y1) across to x2, down to y2, back to x1 and up, each side without
+// its last pixel, the first pixel on; a pixel passed twice is painted when
+// either pass paints it.
+void BoxFillOutlineAlternate(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, int y2);
+
 // Columns l..r-1 of rows t..b-1 with an 8 x 8 pattern (rows top to bottom,
 // most significant bit leftmost): a set bit paints bk, a clear one fg,
 // each met with the pixel there by rop (BOXFILL_*).

@@ -123,6 +123,12 @@ static void PenUse(GdiCanvas* g, const CanvasPaint& p) {
   g->penStyle = style;
 }
 
+// The pen of a style paints every pixel of its lines (the Wine mode's pens
+// are plain, and have no alternate-pixel one).
+static int SolidPen(const GdiCanvas* g, const CanvasPaint& p) {
+  return p.style == 0 || (g->wine && (p.style < 1 || p.style > 4));
+}
+
 static void LineState(GdiCanvas* g, const CanvasPaint& p) {
   PenUse(g, p);
   RopSet(g, R2_COPYPEN);
@@ -131,7 +137,7 @@ static void LineState(GdiCanvas* g, const CanvasPaint& p) {
 
 static void GdiLine(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) {
   GdiCanvas* g = G(ctx);
-  if (g->direct && p.style == 0 && (x1 == x2 || y1 == y2)) {
+  if (g->direct && SolidPen(g, p) && (x1 == x2 || y1 == y2)) {
     DirectBegin(g);
     BoxFillLine(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
     return;
@@ -157,9 +163,10 @@ static void GdiLine(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int
 
 static void GdiRect(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) {
   GdiCanvas* g = G(ctx);
-  if (g->direct && p.style == 0) {
+  if (g->direct && (SolidPen(g, p) || p.style == 6)) {
     DirectBegin(g);
-    BoxFillOutline(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
+    if (SolidPen(g, p)) BoxFillOutline(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
+    else BoxFillOutlineAlternate(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
     return;
   }
   LineState(g, p);

@@ -105,6 +105,27 @@ TEST(BoxFill, OutlinesCloseRoundAllFourSidesButNotAPoint) {
   }
 }
 
+TEST(BoxFill, AlternatePixelOutlinesKeepCountingOffTheBitmap) {
+  // Across, down, back and up from the first corner, every other pixel; cut
+  // by the left edge, the pixels left keep the places they had.
+  struct Case {
+    const char* what;
+    int x1, y1, x2, y2;
+    std::vector<std::string> picture;
+  } const kCases[] = {
+      {"inside", 0, 0, 3, 2, {"R.R..", "...R.", "R.R..", "....."}},
+      {"one column off", -1, 0, 2, 2, {".R...", "..R..", ".R...", "....."}},
+      {"a point", 2, 2, 2, 2, {".....", ".....", ".....", "....."}},
+      {"no width: down and back up", 4, 0, 4, 3, {"....R", ".....", "....R", "....."}},
+  };
+  for (const Case& c : kCases) {
+    Bitmap b(5, 4, 1);
+    BoxFillOutlineAlternate(b.bm, kRed, c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(b.Picture(), c.picture) << c.what;
+    EXPECT_TRUE(b.PaddingUntouched()) << c.what;
+  }
+}
+
 // The diagonal hatch: one pixel a row, stepping right.
 const uint8_t kDiagonal[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 const uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
