@@ -82,8 +82,16 @@ void BackShow() {
   gBackShown = GetTickCount();
 }
 
+DWORD gEscRead = 0;  // tick of the last reading of the Esc key
+
+// Polled after every few objects and every placement: the key is read
+// once in 10 ms at most, as reading it costs a round trip to the window
+// system, and a press lasts longer than that.
 int EscPoll() {
-  if (gBackOn && GetTickCount() - gBackShown >= 50) BackShow();
+  DWORD now = GetTickCount();
+  if (gBackOn && now - gBackShown >= 50) BackShow();
+  if (now - gEscRead < 10) return Sw.drawAbort;
+  gEscRead = now;
   return DrawEscAbort();
 }
 
