@@ -122,7 +122,10 @@ void DisplayDraw(HDC dc, int kind) {
   // A one-layer pass (kind 2) draws over what the passes before it left,
   // on the window itself.
   HDC target = dc;
-  if (kind != 2 && BackReady(dc, a.right, a.bottom)) {
+  // Only on a true-colour screen does a 24-bit picture blit to the pixels
+  // drawing there would give.
+  if (kind != 2 && GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) >= 24 &&
+      BackReady(dc, a.right, a.bottom)) {
     target = gBack.dc;
     gBackOn = 1;
     gBackScreen = dc;
