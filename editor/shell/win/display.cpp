@@ -158,8 +158,12 @@ void DisplayDraw(HDC dc, int kind) {
   }
   GdiCanvasEnd(&gCanvas);
   GdiFlush();
-  // Single objects drawn by commands until the next redraw go to the window.
-  gCanvas.dc = dc;
+  // Single objects drawn by commands until the next redraw go to the
+  // window, whose modes and colours the canvas does not know.
+  if (gCanvas.dc != dc) {
+    gCanvas.dc = dc;
+    GdiCanvasMake(&gCanvas);
+  }
   QueryPerformanceCounter(&t1);
   RestoreDC(dc, saved);
   Rd.fullRes = 0;
