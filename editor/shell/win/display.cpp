@@ -49,8 +49,8 @@ void BackFree() {
   gBack = BackBuffer();
 }
 
-// A buffer of at least w x h; 0 when none can be made (the redraw then
-// paints on the window as it is).
+// A buffer of w x h (kept from the last redraw when the size is the same);
+// 0 when none can be made (the redraw then paints on the window as before).
 int BackReady(HDC screen, int w, int h) {
   if (gBack.bmp && gBack.w == w && gBack.h == h) return 1;
   BackFree();
