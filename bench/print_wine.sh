@@ -4,7 +4,9 @@
 # sort None and Ascending, with the setup's small-object cut and with every
 # box drawn (drawres= and celldrawres= 1000000), each at fit. The screen is 2560 wide so
 # that 2048 is not cut. Each line is the editor's trace of one print: from
-# the map's making to the bitmap on the clipboard.
+# the map's making to the bitmap on the clipboard, with the parts outside
+# the drawing; the next line the wall-clock time from the robot's press of
+# Start Print to that trace line (polled every 10 ms).
 #   print_wine.sh            (after the win64 build)
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -68,15 +70,19 @@ run_cell() {
     [ $k = 0 ] && robot click "$DLG" ClipBoard >/dev/null
     robot set-text "$DLG" 1607 2048 >/dev/null
     robot click "$DLG" "$sort" >/dev/null
+    local t0 t1
+    t0=$(date +%s.%N)
     robot press "$DLG" "Start Print" >/dev/null
     k=$((k + 1))
     n=0
     until [ "$(trace_count '^print clipboard: ')" -ge $k ]; do
-      [ $n -ge 6000 ] && fail "no clipboard print"
-      sleep 0.1
+      [ $n -ge 60000 ] && fail "no clipboard print"
+      sleep 0.01
       n=$((n + 1))
     done
+    t1=$(date +%s.%N)
     echo "$cell drawres=$res $sort: $(grep '^print clipboard: ' "$TRACE" | tail -n1)"
+    printf '  from the press of Start Print, the robot start included: %.2f s\n' "$(echo "$t1 - $t0" | bc -l)"
   done
   editor_close
 }

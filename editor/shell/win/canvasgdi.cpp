@@ -14,6 +14,19 @@ COLORREF GdiColourOf(const CanvasPaint& p) {
 
 static GdiCanvas* G(void* ctx) { return static_cast<GdiCanvas*>(ctx); }
 
+static BoxFillRgb RgbOf(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+
+static void LinesFlush(GdiCanvas* g);
+
+// Before painting in the bitmap's memory: what GDI was given must be in it.
+static void DirectBegin(GdiCanvas* g) {
+  LinesFlush(g);
+  if (g->gdiPending) {
+    GdiFlush();
+    g->gdiPending = 0;
+  }
+}
+
 // --- the device context's state, sent only when it changes ------------------
 
 static void RopSet(GdiCanvas* g, int rop) {
@@ -82,6 +95,7 @@ static HPEN PenMake(const GdiCanvas* g, COLORREF c, int style) {
 
 static void LinesFlush(GdiCanvas* g) {
   if (!g->lineCount) return;
+  g->gdiPending = 1;
   PolyPolyline(g->dc, g->linePts, g->lineCounts, (DWORD)g->lineCount);
   g->lineCount = 0;
 }
@@ -109,6 +123,12 @@ static void PenUse(GdiCanvas* g, const CanvasPaint& p) {
   g->penStyle = style;
 }
 
+// The pen of a style paints every pixel of its lines (the Wine mode's pens
+// are plain, and have no alternate-pixel one).
+static int SolidPen(const GdiCanvas* g, const CanvasPaint& p) {
+  return p.style == 0 || (g->wine && (p.style < 1 || p.style > 4));
+}
+
 static void LineState(GdiCanvas* g, const CanvasPaint& p) {
   PenUse(g, p);
   RopSet(g, R2_COPYPEN);
@@ -117,11 +137,17 @@ static void LineState(GdiCanvas* g, const CanvasPaint& p) {
 
 static void GdiLine(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) {
   GdiCanvas* g = G(ctx);
+  if (g->direct && SolidPen(g, p) && (x1 == x2 || y1 == y2)) {
+    DirectBegin(g);
+    BoxFillLine(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
+    return;
+  }
   LineState(g, p);
   // A styled pen's dashes run on from one call to the next: such lines keep
   // their calls. Solid lines in a row paint the same pixels in one call.
   if (p.style != 0) {
     LinesFlush(g);
+    g->gdiPending = 1;
     MoveToEx(g->dc, x1, y1, nullptr);
     LineTo(g->dc, x2, y2);
     LineTo(g->dc, x2 + 1, y2 + 1);
@@ -137,8 +163,15 @@ static void GdiLine(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int
 
 static void GdiRect(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) {
   GdiCanvas* g = G(ctx);
+  if (g->direct && (SolidPen(g, p) || p.style == 6)) {
+    DirectBegin(g);
+    if (SolidPen(g, p)) BoxFillOutline(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
+    else BoxFillOutlineAlternate(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
+    return;
+  }
   LineState(g, p);
   LinesFlush(g);
+  g->gdiPending = 1;
   POINT pts[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
   Polyline(g->dc, pts, 5);
 }
@@ -150,7 +183,32 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
                  : p.fillSet == FILLSET_FINE ? DrawRes.fine[p.fill]
                                              : DrawRes.screen[p.fill];
   if (!brush) return;
+  int l, t, r, b;
+  if (g->direct && !g->printer && p.fillSet != FILLSET_PRINT && BoxFillRectOf(pts, n, &l, &t, &r, &b)) {
+    DirectBegin(g);
+    const uint8_t* rows = p.fillSet == FILLSET_FINE ? FillFine[p.fill] : FillScreen[p.fill];
+    const BoxFillRgb c = RgbOf(GdiColourOf(p)), white{255, 255, 255}, black{0, 0, 0};
+    // As the brush paints: set bits in the background colour, clear ones in
+    // the text colour (black).
+    switch (p.mix) {
+      case CANVAS_MIX_MASKMERGE:
+        BoxFillPattern(g->dib, rows, white, black, BOXFILL_MASKNOT, l, t, r, b);
+        BoxFillPattern(g->dib, rows, c, black, BOXFILL_MERGE, l, t, r, b);
+        break;
+      case CANVAS_MIX_MERGE:
+        BoxFillPattern(g->dib, rows, c, black, BOXFILL_MERGE, l, t, r, b);
+        break;
+      case CANVAS_MIX_MASKNOT:
+        BoxFillPattern(g->dib, rows, white, black, BOXFILL_MASKNOT, l, t, r, b);
+        break;
+      default:
+        BoxFillPattern(g->dib, rows, c, black, BOXFILL_COPY, l, t, r, b);
+        break;
+    }
+    return;
+  }
   LinesFlush(g);
+  g->gdiPending = 1;
   static POINT buf[256];
   POINT* pp = buf;
   POINT* big = nullptr;
@@ -229,6 +287,7 @@ static void GdiMarker(void* ctx, int image, int x, int y, int colour) {
   CanvasPaint p{};
   p.colour = colour;
   LinesFlush(g);
+  g->gdiPending = 1;
   TextColourSet(g, RGB(0, 0, 0));
   BkColourSet(g, RGB(255, 255, 255));
   BitBlt(g->dc, x, y, m->width, m->height, src, 0, 0, 0x00220326);  // DSna
@@ -238,8 +297,18 @@ static void GdiMarker(void* ctx, int image, int x, int y, int colour) {
 
 static void GdiDot(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, int mode) {
   GdiCanvas* g = G(ctx);
+  if (g->direct && mode != 1) {
+    DirectBegin(g);
+    static const uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    if (mode == 0) BoxFillLine(g->dib, {255, 255, 255}, x, y, x, y);
+    else BoxFillPattern(g->dib, kSolid, RgbOf(GdiColourOf(p)), {0, 0, 0}, BOXFILL_COPY, x, y, x + w, y + h);
+    return;
+  }
   LinesFlush(g);
+  g->gdiPending = 1;
   if (mode == 0) {
+    // The pixel meets what is there by the mix in force: a copy makes it white.
+    RopSet(g, R2_COPYPEN);
     SetPixelV(g->dc, x, y, RGB(255, 255, 255));
   } else if (mode == 1) {
     CanvasPaint white = p;
@@ -263,11 +332,15 @@ Canvas GdiCanvasMake(GdiCanvas* g) {
   g->pen = nullptr;
   g->penStyle = -1;
   g->penCount = 0;
-  g->penIn = 0;
+  // Whatever pen the DC holds (the stock white one after a previous canvas)
+  // counts as selected, so that the first fill drops it and is not outlined.
+  g->penIn = 1;
   g->brushIn = nullptr;
   g->rop = g->bkMode = g->fillMode = -1;
   g->bkKnown = g->textKnown = 0;
   g->lineCount = 0;
+  g->direct = 0;
+  g->gdiPending = 1;
   Canvas c;
   c.ctx = g;
   c.line = GdiLine;
@@ -276,6 +349,20 @@ Canvas GdiCanvasMake(GdiCanvas* g) {
   c.marker = GdiMarker;
   c.dot = GdiDot;
   return c;
+}
+
+void GdiCanvasDirect(GdiCanvas* g, void* bits, int w, int h, int bottomUp) {
+  if (!bits || w <= 0 || h <= 0) return;
+  g->dib.bits = static_cast<uint8_t*>(bits);
+  g->dib.w = w;
+  g->dib.h = h;
+  g->dib.stride = BoxFillStride(w);
+  g->dib.bottomUp = bottomUp;
+  POINT org{0, 0};
+  if (g->dc) GetBrushOrgEx(g->dc, &org);
+  g->dib.orgX = org.x;
+  g->dib.orgY = org.y;
+  g->direct = 1;
 }
 
 void GdiCanvasEnd(GdiCanvas* g) {
@@ -289,7 +376,18 @@ void GdiCanvasEnd(GdiCanvas* g) {
   g->penCount = 0;
   g->pen = nullptr;
   g->penStyle = -1;
-  g->penIn = 0;
+  g->penIn = 1;  // the stock white pen is in
   g->brushIn = nullptr;
+  // What was just set, for a primitive drawn after the end (single objects
+  // drawn by commands between redraws).
+  g->rop = R2_COPYPEN;
+  g->bkMode = TRANSPARENT;
   g->lineCount = 0;
+  g->direct = 0;
+}
+
+void GdiCanvasFlush(GdiCanvas* g) {
+  LinesFlush(g);
+  GdiFlush();
+  g->gdiPending = 0;
 }

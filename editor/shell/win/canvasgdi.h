@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "boxfill.h"
 #include "canvas.h"
 #include "palette.h"
 
@@ -38,11 +39,24 @@ struct GdiCanvas {
   POINT linePts[GDI_LINE_BATCH * 3];
   DWORD lineCounts[GDI_LINE_BATCH];
   int lineCount = 0;
+  // When the DC draws into a 24-bit bitmap section: boxes, their solid
+  // edges and dots go straight into its memory (boxfill.h), everything
+  // else through GDI, with GDI's queue flushed at each change from one to
+  // the other so that the order of the primitives stays.
+  int direct = 0;
+  BoxFillBitmap dib;
+  int gdiPending = 0;  // GDI has drawn since the last flush
 };
 
 // Brushes and marker images are the start-up's (drawres.h).
 // The canvas on g->dc; GdiCanvasEnd gives back the DC's objects.
 Canvas GdiCanvasMake(GdiCanvas* g);
+// Lets the canvas paint straight into the memory of the 24-bit bitmap
+// section selected in g->dc (w x h pixels, rows of BoxFillStride(w) bytes,
+// bottom-up when the section's height was given positive).
+void GdiCanvasDirect(GdiCanvas* g, void* bits, int w, int h, int bottomUp);
+// Everything painted so far is in the DC's bitmap (before it is shown).
+void GdiCanvasFlush(GdiCanvas* g);
 void GdiCanvasEnd(GdiCanvas* g);
 
 COLORREF GdiColourOf(const CanvasPaint& p);

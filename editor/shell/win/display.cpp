@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "canvasgdi.h"
 #include "layerview.h"
@@ -24,7 +25,75 @@ void TimerStart() {
   if (gMain) SetTimer(gMain, 1, 500, nullptr);
 }
 
-int EscPoll() { return DrawEscAbort(); }
+// The redraw is painted into a bitmap the size of the client area's
+// drawing part and its corner (so that its pixels have the window's
+// coordinates and the fill patterns line up as on the window), where boxes
+// are written straight into memory; what is there is shown on the window
+// every 50 ms at most while the redraw runs, and at its end.
+struct BackBuffer {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  void* bits = nullptr;
+  int w = 0, h = 0;
+} gBack;
+
+int gBackOn = 0;        // a redraw is painting into the back buffer
+HDC gBackScreen = nullptr;
+DWORD gBackShown = 0;  // tick of the last showing
+
+void BackFree() {
+  if (gBack.dc && gBack.old) SelectObject(gBack.dc, gBack.old);
+  if (gBack.bmp) DeleteObject(gBack.bmp);
+  if (gBack.dc) DeleteDC(gBack.dc);
+  gBack = BackBuffer();
+}
+
+// A buffer of w x h (kept from the last redraw when the size is the same);
+// 0 when none can be made (the redraw then paints on the window as before).
+int BackReady(HDC screen, int w, int h) {
+  if (gBack.bmp && gBack.w == w && gBack.h == h) return 1;
+  BackFree();
+  gBack.dc = CreateCompatibleDC(screen);
+  if (!gBack.dc) return 0;
+  BITMAPINFO bi;
+  memset(&bi, 0, sizeof bi);
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  gBack.bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &gBack.bits, nullptr, 0);
+  if (!gBack.bmp || !gBack.bits) {
+    BackFree();
+    return 0;
+  }
+  gBack.old = SelectObject(gBack.dc, gBack.bmp);
+  gBack.w = w;
+  gBack.h = h;
+  return 1;
+}
+
+void BackShow() {
+  const DrawArea& a = View.area;
+  GdiCanvasFlush(&gCanvas);
+  BitBlt(gBackScreen, a.left, a.top, a.right - a.left, a.bottom - a.top, gBack.dc, a.left, a.top, SRCCOPY);
+  gBackShown = GetTickCount();
+}
+
+DWORD gEscRead = 0;  // tick of the last reading of the Esc key
+
+// Polled after every few objects and every placement: the key is read
+// once in 10 ms at most, as reading it costs a round trip to the window
+// system, and a press lasts longer than that.
+int EscPoll() {
+  DWORD now = GetTickCount();
+  if (gBackOn && now - gBackShown >= 50) BackShow();
+  if (now - gEscRead < 10) return Sw.drawAbort;
+  gEscRead = now;
+  return DrawEscAbort();
+}
 
 }  // namespace
 
@@ -50,17 +119,29 @@ void DisplayDraw(HDC dc, int kind) {
   Rd.drawAbort = 0;
   int saved = SaveDC(dc);
   IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
-  // A one-layer pass (kind 2) draws over what the passes before it left.
+  // A one-layer pass (kind 2) draws over what the passes before it left,
+  // on the window itself.
+  HDC target = dc;
+  // Only on a true-colour screen does a 24-bit picture blit to the pixels
+  // drawing there would give.
+  if (kind != 2 && GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) >= 24 &&
+      BackReady(dc, a.right, a.bottom)) {
+    target = gBack.dc;
+    gBackOn = 1;
+    gBackScreen = dc;
+    gBackShown = GetTickCount();
+  }
   if (kind != 2) {
     RECT r = {a.left, a.top, a.right, a.bottom};
     const SetupRgb& bg = MainSetup.scnrgb[0];
     HBRUSH back = CreateSolidBrush(RGB(bg.r, bg.g, bg.b));
-    FillRect(dc, &r, back);
+    FillRect(target, &r, back);
     DeleteObject(back);
   }
-  gCanvas.dc = dc;
+  gCanvas.dc = target;
   gCanvas.wine = MainSetup.winemods != 0;
   DrawCanvasSet(GdiCanvasMake(&gCanvas));
+  if (gBackOn) GdiCanvasDirect(&gCanvas, gBack.bits, gBack.w, gBack.h, 0);
   LARGE_INTEGER f, t0, t1;
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&t0);
@@ -70,8 +151,19 @@ void DisplayDraw(HDC dc, int kind) {
       DrawGrid(MainSetup.rankView[rank].ndgrid);
     DrawOriginMark();
   }
+  if (gBackOn) {
+    BackShow();
+    gBackOn = 0;
+    gBackScreen = nullptr;
+  }
   GdiCanvasEnd(&gCanvas);
   GdiFlush();
+  // Single objects drawn by commands until the next redraw go to the
+  // window, whose modes and colours the canvas does not know.
+  if (gCanvas.dc != dc) {
+    gCanvas.dc = dc;
+    GdiCanvasMake(&gCanvas);
+  }
   QueryPerformanceCounter(&t1);
   RestoreDC(dc, saved);
   Rd.fullRes = 0;

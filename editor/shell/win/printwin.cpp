@@ -287,13 +287,16 @@ int GridToPrint() {
   return MainSetup.rankView[rank].ndgrid;
 }
 
-// The drawing of a print onto dc.
-void DrawOn(HDC dc, const PrintPlan& plan) {
+// The drawing of a print onto dc; bits, when given, are the memory of the
+// bottom-up 24-bit bitmap section of w x h selected in it.
+void DrawOn(HDC dc, const PrintPlan& plan, void* bits = nullptr, int w = 0, int h = 0) {
   GdiCanvas g;
   g.dc = dc;
   g.wine = MainSetup.winemods != 0;
   g.printer = plan.target == PRINT_DIRECT;
-  DrawCanvasSet(GdiCanvasMake(&g));
+  Canvas c = GdiCanvasMake(&g);
+  if (bits) GdiCanvasDirect(&g, bits, w, h, 1);
+  DrawCanvasSet(c);
   Rd.togs = View.togs;
   Rd.ctrl = 0;
   Rd.drawAbort = 0;
@@ -336,6 +339,7 @@ struct MemBitmap {
   HDC mem = nullptr;
   HBITMAP bmp = nullptr;
   HGDIOBJ old = nullptr;
+  void* bits = nullptr;
   ~MemBitmap() {
     if (mem && old) SelectObject(mem, old);
     if (bmp) DeleteObject(bmp);
@@ -355,7 +359,6 @@ struct MemBitmap {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bmp) {
       SystemError(GetLastError());
@@ -385,7 +388,7 @@ void PrintBitmap(const PrintPlan& plan) {
     return;
   MemBitmap m;
   if (!m.Make(dc, plan.side, plan.side, Prn.darkField)) return;
-  DrawOn(m.mem, plan);
+  DrawOn(m.mem, plan, m.bits, plan.side, plan.side);
   DOCINFOA di;
   memset(&di, 0, sizeof di);
   di.cbSize = sizeof di;
@@ -407,9 +410,10 @@ void PrintBitmap(const PrintPlan& plan) {
   ShellTrace("print bitmap: side %d f %.6g origin %d,%d", plan.side, plan.f, plan.x0, plan.y0);
 }
 
-// The bitmap as a packed DIB (header and 24-bit rows) in global memory;
-// null when it can't be made.
-HGLOBAL PackedDib(HDC mem, HBITMAP bmp, int w, int h) {
+// The bitmap as a packed DIB (header and 24-bit rows) in global memory,
+// copied from the section's own rows (bottom-up, as a packed DIB holds
+// them); null when it can't be made.
+HGLOBAL PackedDib(const void* bits, int w, int h) {
   BITMAPINFOHEADER bi;
   memset(&bi, 0, sizeof bi);
   bi.biSize = sizeof bi;
@@ -418,8 +422,7 @@ HGLOBAL PackedDib(HDC mem, HBITMAP bmp, int w, int h) {
   bi.biPlanes = 1;
   bi.biBitCount = 24;
   bi.biCompression = BI_RGB;
-  DWORD stride = ((DWORD)w * 3 + 3) & ~3u;
-  bi.biSizeImage = stride * (DWORD)h;
+  bi.biSizeImage = (DWORD)BoxFillStride(w) * (DWORD)h;
   HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, sizeof bi + bi.biSizeImage);
   if (!g) return nullptr;
   unsigned char* p = (unsigned char*)GlobalLock(g);
@@ -428,12 +431,8 @@ HGLOBAL PackedDib(HDC mem, HBITMAP bmp, int w, int h) {
     return nullptr;
   }
   memcpy(p, &bi, sizeof bi);
-  int lines = GetDIBits(mem, bmp, 0, (UINT)h, p + sizeof bi, (BITMAPINFO*)p, DIB_RGB_COLORS);
+  memcpy(p + sizeof bi, bits, bi.biSizeImage);
   GlobalUnlock(g);
-  if (lines != h) {
-    GlobalFree(g);
-    return nullptr;
-  }
   return g;
 }
 
@@ -456,10 +455,11 @@ void PrintClipboard(const PrintPlan& plan) {
   int made = m.Make(screen, plan.mapW, plan.mapH, Prn.darkField);
   ReleaseDC(Sw.main, screen);
   if (!made) return;
+  double makeMs = MsSince(t0);
   HGDIOBJ oldPal = DrawRes.palette ? SelectPalette(m.mem, DrawRes.palette, FALSE) : nullptr;
   LARGE_INTEGER td;
   QueryPerformanceCounter(&td);
-  DrawOn(m.mem, plan);
+  DrawOn(m.mem, plan, m.bits, plan.mapW, plan.mapH);
   double drawMs = MsSince(td);
   if (oldPal) SelectPalette(m.mem, (HPALETTE)oldPal, FALSE);
   if (!OpenClipboard(Sw.main)) {
@@ -467,10 +467,15 @@ void PrintClipboard(const PrintPlan& plan) {
     return;
   }
   EmptyClipboard();
+  LARGE_INTEGER tc;
+  QueryPerformanceCounter(&tc);
   // The device-independent copy goes along: a bitmap handle is of use only
-  // in this process under Wine, where other programs read this one.
+  // in this process under Wine, where other programs read this one (the
+  // system does not make it from the bitmap for them). It is taken from
+  // the section's rows while the section is still ours.
+  HGLOBAL dib = PackedDib(m.bits, plan.mapW, plan.mapH);
   HBITMAP b = m.Release();
-  HGLOBAL dib = PackedDib(m.mem, b, plan.mapW, plan.mapH);
+  double packMs = MsSince(tc);
   if (!SetClipboardData(CF_BITMAP, b)) {
     SystemError(GetLastError());
     DeleteObject(b);
@@ -479,8 +484,10 @@ void PrintClipboard(const PrintPlan& plan) {
     GlobalFree(dib);
   }
   CloseClipboard();
-  ShellTrace("print clipboard: %d x %d f %.6g sort %d boxes %lld draw ms %.1f ms %.1f", plan.mapW, plan.mapH,
-             plan.f, Prn.layerSort, (long long)Rd.boxesDrawn, drawMs, MsSince(t0));
+  double clipMs = MsSince(tc);
+  ShellTrace("print clipboard: %d x %d f %.6g sort %d boxes %lld draw ms %.1f ms %.1f (map %.1f pack %.1f clipboard %.1f)",
+             plan.mapW, plan.mapH, plan.f, Prn.layerSort, (long long)Rd.boxesDrawn, drawMs, MsSince(t0), makeMs,
+             packMs, clipMs);
 }
 
 void ViewFresh() {
