@@ -227,6 +227,18 @@ bool BoxRect(DrcState& st, int64_t l, int64_t b, int64_t r, int64_t t, int64_t* 
   return true;
 }
 
+// The pixel rectangle of the loaded cell's box i when it lies on `layer`,
+// placed as the walk's stack stands at `depth`.
+bool PatBoxRect(DrcState& st, int depth, int layer, int32_t i, int64_t* y0, int64_t* y1, int64_t* c0, int64_t* c1) {
+  const CwCellSource* s = st.walk.src;
+  CwBoxRec bx;
+  s->box(s->ctx, i, &bx);
+  if ((int)(bx.layer & 0x1ff) != layer) return false;
+  int64_t l = bx.l, b = bx.b, r = bx.r, t = bx.t;
+  CwCorners(st.walk, depth, &l, &b, &r, &t);
+  return BoxRect(st, l, b, r, t, y0, y1, c0, c1);
+}
+
 // Floor of a / m for m > 0.
 int64_t FloorDiv(int64_t a, int64_t m) { return a >= 0 ? a / m : -((-a + m - 1) / m); }
 
@@ -289,13 +301,8 @@ int DrawPlaced(DrcState& st, int depth) {
     const CwCellSource* s = w.src;
     int32_t nb = s->boxCount(s->ctx);
     int64_t y0, y1, c0, c1, px0 = INT64_MAX, py0 = INT64_MAX, px1 = INT64_MIN, py1 = INT64_MIN;
-    CwBoxRec bx;
     for (int32_t i = 1; i <= nb; ++i) {
-      s->box(s->ctx, i, &bx);
-      if ((bx.layer & 0x1ff) != r.layer) continue;
-      int64_t bl = bx.l, bb = bx.b, br = bx.r, bt = bx.t;
-      CwCorners(w, depth, &bl, &bb, &br, &bt);
-      if (!BoxRect(st, bl, bb, br, bt, &y0, &y1, &c0, &c1)) continue;
+      if (!PatBoxRect(st, depth, r.layer, i, &y0, &y1, &c0, &c1)) continue;
       px0 = std::min(px0, c0);
       px1 = std::max(px1, c1);
       py0 = std::min(py0, y0);
@@ -315,11 +322,7 @@ int DrawPlaced(DrcState& st, int depth) {
       pat.relY = py0 - ay;
       pat.bits.assign((size_t)pat.words * pat.h, 0);
       for (int32_t i = 1; i <= nb; ++i) {
-        s->box(s->ctx, i, &bx);
-        if ((bx.layer & 0x1ff) != r.layer) continue;
-        int64_t bl = bx.l, bb = bx.b, br = bx.r, bt = bx.t;
-        CwCorners(w, depth, &bl, &bb, &br, &bt);
-        if (!BoxRect(st, bl, bb, br, bt, &y0, &y1, &c0, &c1)) continue;
+        if (!PatBoxRect(st, depth, r.layer, i, &y0, &y1, &c0, &c1)) continue;
         for (int64_t y = y0; y <= y1; ++y) {
           uint64_t* row = &pat.bits[(size_t)(y - py0) * pat.words];
           for (int64_t x = c0 - px0; x < c1 - px0; ++x) row[x >> 6] |= 1ull << (63 - (x & 63));
