@@ -16,6 +16,7 @@
 #include "host.h"
 #include "layerview.h"
 #include "mainsetup.h"
+#include "objmarks.h"
 #include "orient.h"
 #include "pending.h"
 #include "redraw.h"
@@ -146,16 +147,7 @@ int64_t TextLength(int32_t p, int64_t size) {
 
 // --- rules ----------------------------------------------------------------------
 
-void ObjMarkClear() {
-  for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    int32_t* q = StoreBoxFlagsRec(i);
-    if (q) q[0] = (int32_t)((uint32_t)q[0] & ~(uint32_t)OBJ_MARKED);
-  }
-  for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    int32_t* r = StorePathFlagsRec(i);
-    if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
-  }
-}
+void ObjMarkClear() { ObjMarksClear(); }
 
 void ObjectExtents(int64_t e[4]) {
   auto widen = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {

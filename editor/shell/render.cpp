@@ -8,6 +8,7 @@
 #include "font.h"
 #include "layerview.h"
 #include "mainsetup.h"
+#include "objmarks.h"
 #include "orient.h"
 #include "palette.h"
 #include "print.h"
@@ -478,9 +479,14 @@ static int ObjColour(int layer) {
 
 // An object out of the view is marked, while its own cell is drawn in
 // full, for a later redraw; one in it loses the mark. 1 when out.
-static int ViewMark(int32_t* rec, uint32_t flags, int out) {
+// kind and n name the record for the clear that follows the next view
+// change.
+static int ViewMark(int32_t* rec, uint32_t flags, int out, int kind, int32_t n) {
   if (out) {
-    if (Rd.ownFull) rec[0] = (int32_t)(flags | OBJ_MARKED);
+    if (Rd.ownFull) {
+      if (!(flags & OBJ_MARKED)) ObjMarkNote(kind, n);
+      rec[0] = (int32_t)(flags | OBJ_MARKED);
+    }
     return 1;
   }
   if (Rd.ownFull) rec[0] = (int32_t)(flags & ~(uint32_t)OBJ_MARKED);
@@ -541,7 +547,8 @@ void DrawBox(int32_t n, int k) {
   DrawToTop((double)l, (double)b, &lbx, &lby);
   DrawToTop((double)r, (double)t, &rtx, &rty);
   if (ViewMark(rec, flags,
-               MissesView(std::min(lbx, rtx), std::min(lby, rty), std::max(lbx, rtx), std::max(lby, rty))))
+               MissesView(std::min(lbx, rtx), std::min(lby, rty), std::max(lbx, rtx), std::max(lby, rty)),
+               OBJ_MARK_BOX, n))
     return;
   int colour, fill, style;
   CanvasPaint pen;
@@ -815,7 +822,7 @@ void DrawPathObj(int32_t n, int k) {
   double L, B, R, T;
   RectToTop((double)(minx - aw), (double)(miny - aw), (double)(maxx + aw), (double)(maxy + aw), &L,
             &B, &R, &T);
-  if (ViewMark(rec, flags, MissesView(L, B, R, T))) return;
+  if (ViewMark(rec, flags, MissesView(L, B, R, T), OBJ_MARK_PATH, n)) return;
   int colour, fill, style;
   ObjLook(flags, Rd.erasePass, &colour, &fill, &style);
   CanvasPaint pen = DrawPaint(colour, style, fill);
@@ -968,7 +975,7 @@ void DrawTextObj(int32_t n, int k) {
   }
   double L, B, R, T;
   RectToTop(l, b, r, t, &L, &B, &R, &T);
-  if (ViewMark(rec, flags, MissesView(L, B, R, T) && !Rd.convertText)) return;
+  if (ViewMark(rec, flags, MissesView(L, B, R, T) && !Rd.convertText, OBJ_MARK_PATH, n)) return;
   int colour, fill, style;
   ObjLook(flags, Rd.erasePass, &colour, &fill, &style);
   if (!Rd.printing && (Rd.ownFull || Rd.ctrl || Rd.instErase))

@@ -10,6 +10,7 @@
 #include "celltable.h"
 #include "host.h"
 #include "largeblock.h"
+#include "objmarks.h"
 #include "orient.h"
 
 StoreState Store;
@@ -94,6 +95,7 @@ void StoreReset() {
   Store.tempFolder[0] = 0;
   Store.spareFolder[0] = 0;
   Store.swapSpare = 0;
+  ObjMarksReset();
 }
 
 void StoreObjChanged() { Store.objGen = ++Store.objSeq; }

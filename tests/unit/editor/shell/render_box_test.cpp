@@ -2,6 +2,7 @@
 // and printing, and the fixed tables.
 #include <string>
 
+#include "objmarks.h"
 #include "orient.h"
 #include "palette.h"
 #include "render_fixture.h"
@@ -338,3 +339,56 @@ TEST_F(RenderFixture, BoxPaintedWholeEqualsItsEdgesAndFillPaintedOneByOne) {
     ASSERT_TRUE(SameOps(whole.ops, apart.ops, &why)) << "trial " << trial << ": " << why;
   }
 }
+
+namespace {
+
+int MarkedCount() {
+  int n = 0;
+  for (int32_t i = 1; i <= Store.boxCount; ++i) n += ((uint32_t)StoreBoxGet(0, i) & OBJ_MARKED) != 0;
+  for (int32_t i = 1; i <= Store.pathCount; ++i) n += ((uint32_t)StorePathGet(0, i) & OBJ_MARKED) != 0;
+  return n;
+}
+
+// The clear after a view change visits only what the display marked since
+// the last one; whatever else may have set the bit makes it sweep again,
+// and no mark survives either way.
+TEST_F(RenderFixture, MarksClearedAfterEveryViewChangeWithoutSweepingForTheDisplaysOwn) {
+  const int kBoxes = OBJ_MARK_NOTES + 10;  // one pass marks more than the notes hold
+  for (int i = 0; i < kBoxes; ++i) AddBox(1, 5000 + i, 5000, 5100 + i, 5100);
+  int32_t p = AddPath(1, 0, {{5000, 5000}, {5100, 5100}});
+  int32_t t = AddText(1, 300, 0, 5000, 5000, "AB");
+  Rd.ownFull = 1;
+  Rd.togs &= ~(uint32_t)TOG_TEXTS;
+  auto drawSome = [&](int boxes) {
+    for (int i = 1; i <= boxes; ++i) DrawBox(i, -1);
+    DrawPathObj(p, -1);
+    DrawPathObj(t, -1);
+  };
+  ObjMarksClear();  // the records were just made: a sweep
+  int64_t sweeps = ObjMarks.sweeps;
+  struct Case {
+    const char* what;
+    int boxes;                 // drawn off the view, so marked
+    void (*otherwise)();       // a mark set outside the display, or none
+    int sweep;                 // the clear must visit every record
+  } cases[] = {
+      {"display marks a few", 3, nullptr, 0},
+      {"display marks none", 0, nullptr, 0},
+      {"display marks a few again", 5, nullptr, 0},
+      {"a counted change marks one", 2, [] { StoreBoxSet((int32_t)((uint32_t)StoreBoxGet(0, 9) | OBJ_MARKED), 0, 9); }, 1},
+      {"display marks more than the notes hold", OBJ_MARK_NOTES + 5, nullptr, 1},
+      {"records changed otherwise", 4, [] { StoreObjChanged(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drawSome(c.boxes);
+    if (c.otherwise) c.otherwise();
+    ASSERT_GE(MarkedCount(), c.boxes + 2);
+    ObjMarksClear();
+    EXPECT_EQ(MarkedCount(), 0);
+    EXPECT_EQ(ObjMarks.sweeps, sweeps + c.sweep);
+    sweeps = ObjMarks.sweeps;
+  }
+}
+
+}  // namespace

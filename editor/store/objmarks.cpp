@@ -1,0 +1,49 @@
+#include "objmarks.h"
+
+#include "store.h"
+
+ObjMarkState ObjMarks;
+
+void ObjMarksReset() {
+  ObjMarks.known = 0;
+  ObjMarks.cleanSeq = 0;
+  ObjMarks.count[0] = ObjMarks.count[1] = 0;
+  ObjMarks.over[0] = ObjMarks.over[1] = 0;
+  ObjMarks.sweeps = 0;
+}
+
+void ObjMarkNote(int kind, int32_t n) {
+  if (kind != OBJ_MARK_BOX && kind != OBJ_MARK_PATH) return;
+  if (ObjMarks.count[kind] >= OBJ_MARK_NOTES) {
+    ObjMarks.over[kind] = 1;
+    return;
+  }
+  ObjMarks.note[kind][ObjMarks.count[kind]++] = n;
+}
+
+static void Unmark(int32_t* r) {
+  if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
+}
+
+void ObjMarksClear() {
+  // The flags accessors count no change, so clearing leaves objSeq as it is.
+  if (!ObjMarks.known || ObjMarks.cleanSeq != Store.objSeq || ObjMarks.over[0] || ObjMarks.over[1]) {
+    ++ObjMarks.sweeps;
+    for (int32_t i = 1; i <= Store.boxCount; ++i) Unmark(StoreBoxFlagsRec(i));
+    for (int32_t i = 1; i <= Store.pathCount; ++i) Unmark(StorePathFlagsRec(i));
+  } else {
+    // A noted record beyond the count now was deleted; it no longer counts.
+    for (int32_t k = 0; k < ObjMarks.count[OBJ_MARK_BOX]; ++k) {
+      int32_t n = ObjMarks.note[OBJ_MARK_BOX][k];
+      if (n >= 1 && n <= Store.boxCount) Unmark(StoreBoxFlagsRec(n));
+    }
+    for (int32_t k = 0; k < ObjMarks.count[OBJ_MARK_PATH]; ++k) {
+      int32_t n = ObjMarks.note[OBJ_MARK_PATH][k];
+      if (n >= 1 && n <= Store.pathCount) Unmark(StorePathFlagsRec(n));
+    }
+  }
+  ObjMarks.known = 1;
+  ObjMarks.cleanSeq = Store.objSeq;
+  ObjMarks.count[0] = ObjMarks.count[1] = 0;
+  ObjMarks.over[0] = ObjMarks.over[1] = 0;
+}
