@@ -14,7 +14,41 @@
 static const char kTitleProgram[] = "Quil " QUIL_VERSION;
 static const char kTitleEdition[] = QUIL_VERSION_TAG;
 
+// The last counts and what they were taken from. The panes are written
+// after every command and every redraw; on a cell of a million objects a
+// recount each time costs more than most commands, while the selection
+// changes only through the accessors that move objSeq or flagSeq on.
+namespace {
+struct SelCountsKeep {
+  int valid;
+  uint64_t objSeq, flagSeq;
+  int32_t boxes, paths, vertices, cells;
+  SelCounts counts;
+};
+SelCountsKeep Keep;
+}  // namespace
+
+void SelCountsForget() { Keep.valid = 0; }
+
 void SelCountsCalc(SelCounts* c) {
+  if (Keep.valid && Keep.objSeq == Store.objSeq && Keep.flagSeq == Store.flagSeq &&
+      Keep.boxes == Store.boxCount && Keep.paths == Store.pathCount && Keep.vertices == Store.vertexCount &&
+      Keep.cells == Store.instCount[0]) {
+    *c = Keep.counts;
+    return;
+  }
+  SelCountsRecount(c);
+  Keep.valid = 1;
+  Keep.objSeq = Store.objSeq;
+  Keep.flagSeq = Store.flagSeq;
+  Keep.boxes = Store.boxCount;
+  Keep.paths = Store.pathCount;
+  Keep.vertices = Store.vertexCount;
+  Keep.cells = Store.instCount[0];
+  Keep.counts = *c;
+}
+
+void SelCountsRecount(SelCounts* c) {
   memset(c, 0, sizeof *c);
   for (int32_t i = 1; i <= Store.boxCount; ++i) {
     const int32_t* r = StoreBoxRead(i);
@@ -35,7 +69,7 @@ void SelCountsCalc(SelCounts* c) {
     if (r && ((uint32_t)r[0] & VERTEX_SELECTED) && !((uint32_t)r[0] & VERTEX_CHAR)) ++c->vertices;
   }
   for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-    const int32_t* r = StoreCellRec(0, i);
+    const int32_t* r = StoreCellRead(0, i);
     if (r && ((uint32_t)r[0] & INST_SELECTED)) ++c->cells;
   }
   c->allBoxes = Store.boxCount;
@@ -223,7 +257,7 @@ void RankCellsList(int r, InfoAddFn add, void* ctx) {
     if (!e || (int)(e->rank & 0x1F) != r) continue;
     long n = 0;
     for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-      const int32_t* rec = StoreCellRec(0, i);
+      const int32_t* rec = StoreCellRead(0, i);
       if (rec && (int)((uint32_t)rec[0] & INST_CELL_MASK) == c) ++n;
     }
     if (!n) continue;

@@ -12,8 +12,13 @@ struct SelCounts {
   int32_t allBoxes, allPaths, allTexts, allVertices, allCells;  // the cell's
 };
 
-// Counts the selection and the totals of the store's current objects.
+// Counts the selection and the totals of the store's current objects;
+// the last counts again while no record can have changed since.
 void SelCountsCalc(SelCounts* c);
+// The same, always from the records.
+void SelCountsRecount(SelCounts* c);
+// Drops the last counts (for tests).
+void SelCountsForget();
 
 // Pane 602: " Active: ..." while anything is selected, else the totals.
 void PaneCountsText(char* out, size_t size, const SelCounts& c);

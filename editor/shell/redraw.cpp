@@ -122,7 +122,7 @@ void LevelPush(int k, int i) {
   if (k < 0 || k >= STORE_LEVELS) return;
   InstLevel& L = Rw.lv[k];
   memset(&L, 0, sizeof L);
-  const int32_t* rec = StoreCellRec(k, i);
+  const int32_t* rec = StoreCellRead(k, i);
   if (!rec) return;
   uint32_t word = (uint32_t)rec[0];
   L.cell = (int)(word & INST_CELL_MASK);

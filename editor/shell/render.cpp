@@ -528,7 +528,7 @@ static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int*
 
 void DrawBox(int32_t n, int k) {
   DrawAbortPoll(256);
-  int32_t* rec = StoreBoxFlagsRec(n);
+  int32_t* rec = StoreBoxMarkRec(n);
   if (!rec) return;
   LevelScope scope(k);
   uint32_t flags = (uint32_t)rec[0];
@@ -792,7 +792,7 @@ void DrawPathVertexMarkers(int32_t n) {
 
 void DrawPathObj(int32_t n, int k) {
   DrawAbortPoll(256);
-  int32_t* rec = StorePathFlagsRec(n);
+  int32_t* rec = StorePathMarkRec(n);
   if (!rec) return;
   uint32_t flags = (uint32_t)rec[0];
   if (flags & TEXT_BIT) {
@@ -945,7 +945,7 @@ int32_t DrawGlyph(int code, int k, int32_t x0, int32_t y0, int32_t size, int ori
 
 void DrawTextObj(int32_t n, int k) {
   if (Rd.togs & TOG_TEXTS) return;
-  int32_t* rec = StorePathFlagsRec(n);
+  int32_t* rec = StorePathMarkRec(n);
   if (!rec) return;
   LevelScope scope(k);
   uint32_t flags = (uint32_t)rec[0];
@@ -1016,7 +1016,7 @@ void BoxErase(int32_t n) {
 }
 
 void BoxRedraw(int32_t n) {
-  int32_t* r = StoreBoxFlagsRec(n);
+  int32_t* r = StoreBoxMarkRec(n);
   if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
   DrawBox(n, -1);
 }
@@ -1030,7 +1030,7 @@ void PathErase(int32_t n) {
 }
 
 void PathRedraw(int32_t n) {
-  int32_t* r = StorePathFlagsRec(n);
+  int32_t* r = StorePathMarkRec(n);
   if (r) r[0] = (int32_t)((uint32_t)r[0] & ~(uint32_t)OBJ_MARKED);
   Rd.ownFull = 1;
   DrawPathObj(n, -1);
@@ -1044,7 +1044,7 @@ static int OffShown(int layer) {
 
 // The selected objects of one kind: pass 1 all of them in the selection
 // colour only, pass 0 those on layers the view leaves out.
-static void DrawMarked(int pass, int32_t count, int32_t* (*recOf)(int32_t), uint32_t selBits,
+static void DrawMarked(int pass, int32_t count, const int32_t* (*recOf)(int32_t), uint32_t selBits,
                        void (*draw)(int32_t, int)) {
   int saveSel = Rd.selOnly;
   if (pass) Rd.selOnly = 1;
@@ -1058,9 +1058,9 @@ static void DrawMarked(int pass, int32_t count, int32_t* (*recOf)(int32_t), uint
   Rd.selOnly = saveSel;
 }
 
-void DrawMarkedBoxes(int pass) { DrawMarked(pass, Store.boxCount, StoreBoxFlagsRec, BOX_SEL_ALL, DrawBox); }
+void DrawMarkedBoxes(int pass) { DrawMarked(pass, Store.boxCount, StoreBoxRead, BOX_SEL_ALL, DrawBox); }
 
-void DrawMarkedPaths(int pass) { DrawMarked(pass, Store.pathCount, StorePathFlagsRec, PATH_SELECTED, DrawPathObj); }
+void DrawMarkedPaths(int pass) { DrawMarked(pass, Store.pathCount, StorePathRead, PATH_SELECTED, DrawPathObj); }
 
 int PathFromPoints(const int64_t* xs, const int64_t* ys, int n, int layer, int32_t width) {
   const int64_t lim = 536870912;  // 2^29

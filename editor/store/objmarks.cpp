@@ -26,20 +26,20 @@ static void Unmark(int32_t* r) {
 }
 
 void ObjMarksClear() {
-  // The flags accessors count no change, so clearing leaves objSeq as it is.
+  // The mark accessors count no change, so clearing leaves objSeq as it is.
   if (!ObjMarks.known || ObjMarks.cleanSeq != Store.objSeq || ObjMarks.over[0] || ObjMarks.over[1]) {
     ++ObjMarks.sweeps;
-    for (int32_t i = 1; i <= Store.boxCount; ++i) Unmark(StoreBoxFlagsRec(i));
-    for (int32_t i = 1; i <= Store.pathCount; ++i) Unmark(StorePathFlagsRec(i));
+    for (int32_t i = 1; i <= Store.boxCount; ++i) Unmark(StoreBoxMarkRec(i));
+    for (int32_t i = 1; i <= Store.pathCount; ++i) Unmark(StorePathMarkRec(i));
   } else {
     // A noted record beyond the count now was deleted; it no longer counts.
     for (int32_t k = 0; k < ObjMarks.count[OBJ_MARK_BOX]; ++k) {
       int32_t n = ObjMarks.note[OBJ_MARK_BOX][k];
-      if (n >= 1 && n <= Store.boxCount) Unmark(StoreBoxFlagsRec(n));
+      if (n >= 1 && n <= Store.boxCount) Unmark(StoreBoxMarkRec(n));
     }
     for (int32_t k = 0; k < ObjMarks.count[OBJ_MARK_PATH]; ++k) {
       int32_t n = ObjMarks.note[OBJ_MARK_PATH][k];
-      if (n >= 1 && n <= Store.pathCount) Unmark(StorePathFlagsRec(n));
+      if (n >= 1 && n <= Store.pathCount) Unmark(StorePathMarkRec(n));
     }
   }
   ObjMarks.known = 1;

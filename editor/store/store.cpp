@@ -115,9 +115,22 @@ int32_t* StoreVertexRec(int32_t index) {
 const int32_t* StoreBoxRead(int32_t index) { return RecOf(Store.boxPages, index); }
 const int32_t* StorePathRead(int32_t index) { return RecOf(Store.pathPages, index); }
 const int32_t* StoreVertexRead(int32_t index) { return RecOf(Store.vertexPages, index); }
-int32_t* StoreBoxFlagsRec(int32_t index) { return RecOf(Store.boxPages, index); }
-int32_t* StorePathFlagsRec(int32_t index) { return RecOf(Store.pathPages, index); }
+int32_t* StoreBoxFlagsRec(int32_t index) {
+  ++Store.flagSeq;
+  return RecOf(Store.boxPages, index);
+}
+int32_t* StorePathFlagsRec(int32_t index) {
+  ++Store.flagSeq;
+  return RecOf(Store.pathPages, index);
+}
+int32_t* StoreBoxMarkRec(int32_t index) { return RecOf(Store.boxPages, index); }
+int32_t* StorePathMarkRec(int32_t index) { return RecOf(Store.pathPages, index); }
 int32_t* StoreCellRec(int level, int32_t index) {
+  if (level < 0 || level >= STORE_LEVELS) return nullptr;
+  ++Store.flagSeq;
+  return RecOf(Store.instPages[level], index);
+}
+const int32_t* StoreCellRead(int level, int32_t index) {
   if (level < 0 || level >= STORE_LEVELS) return nullptr;
   return RecOf(Store.instPages[level], index);
 }
@@ -160,7 +173,7 @@ int StoreVertexSet(int32_t value, int field, int32_t index) {
 }
 int32_t StoreCellGet(int level, int field, int32_t index) {
   if (field < 0 || field >= INST_FIELDS) return 0;
-  int32_t* r = StoreCellRec(level, index);
+  const int32_t* r = StoreCellRead(level, index);
   return r ? r[field] : 0;
 }
 int StoreCellSet(int32_t value, int level, int field, int32_t index) {
@@ -286,7 +299,7 @@ void StoreExtentCalc(int32_t ext[4]) {
     }
   }
   for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-    const int32_t* c = StoreCellRec(0, i);
+    const int32_t* c = StoreCellRead(0, i);
     if (!c) continue;
     const CellEntry* e = CellEntryOf(c[0] & INST_CELL_MASK);
     if (!e) continue;

@@ -106,6 +106,10 @@ struct StoreState {
   uint64_t objGen;
   uint64_t objSeq;               // the last generation handed out
   uint64_t swapGen;              // the generation Swap.bpv holds
+  // Moved on by every access that may change a flag word without counting
+  // a change of the objects (the flags accessors, the instance records):
+  // with objSeq it tells whether the selection can have changed.
+  uint64_t flagSeq;
 };
 
 // Global: the one object store of the cell being edited, shared by every part of the editor.
@@ -137,9 +141,15 @@ const int32_t* StorePathRead(int32_t index);
 const int32_t* StoreVertexRead(int32_t index);
 
 // Box and path records for changes of their mark or selection bits only
-// (never the layer, coordinates or vertex chain): no change is counted.
+// (never the layer, coordinates or vertex chain): no change of the objects
+// is counted, but flagSeq moves on.
 int32_t* StoreBoxFlagsRec(int32_t index);
 int32_t* StorePathFlagsRec(int32_t index);
+// The same for the marked bit alone (the display's): nothing moves on.
+int32_t* StoreBoxMarkRec(int32_t index);
+int32_t* StorePathMarkRec(int32_t index);
+// An instance record for reading only (StoreCellRec moves flagSeq on).
+const int32_t* StoreCellRead(int level, int32_t index);
 
 // A new generation of the object records (after a change made otherwise
 // than through the accessors above).

@@ -1,4 +1,7 @@
 #include "cmdfixture.h"
+#include <functional>
+
+#include "panes.h"
 
 namespace {
 
@@ -172,6 +175,55 @@ TEST_F(Inst, OutlineAndAputAndRankOne) {
   Cell.rank = 1;  // in a cell of rank 1 the instance pass does nothing
   Window("Cget", 0, 0, 1000, 1000);
   EXPECT_EQ(Sel(1) + Sel(2), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The counts pane keeps its last counts while no record can have changed:
+// after each step of selecting, unselecting, deleting and undoing they must
+// be what a recount of the records gives.
+TEST_F(Inst, SelectionCountsFollowEveryChange) {
+  MainSetup.objname[0] = 'B';
+  BoxAdd(1, 200, 0, 250, 50);
+  BoxAdd(1, 300, 300, 350, 350);
+  TextAdd(2, 300, 0, 600, 600, "VDD");
+  ThreeVertexPath();
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  } steps[] = {
+      {"box by window", [&] { Window("Get", 190, -10, 260, 60); }},
+      {"instance by window", [&] { Window("Cget", 90, 90, 115, 125); }},
+      {"path vertices", [&] { Window("Pbeg", -10, -10, 110, 110); }},
+      {"text", [&] { Window("Tget", 590, 590, 610, 610); }},
+      {"unselect the instance", [&] { Window("Cput", 0, 0, 1000, 1000); }},
+      {"unselect the text", [&] { Window("Tput", 590, 590, 610, 610); }},
+      {"flags set directly", [&] { StoreBoxFlagsRec(2)[0] |= BOX_SEL_LEFT; }},
+      {"instance set directly", [&] { StoreCellRec(0, 2)[0] |= INST_SELECTED; }},
+      {"delete", [&] { ASSERT_EQ(Typed("del"), 1); }},
+      {"undo", [&] { ASSERT_EQ(BackupRestore(st, 4), 1); }},
+      {"box by window again", [&] { Window("Get", 190, -10, 260, 60); }},
+      {"clear all", [&] { SelClearAll(); }},
+  };
+  auto same = [](const SelCounts& a, const SelCounts& b) {
+    return a.boxes == b.boxes && a.paths == b.paths && a.texts == b.texts && a.vertices == b.vertices &&
+           a.cells == b.cells && a.allBoxes == b.allBoxes && a.allPaths == b.allPaths &&
+           a.allTexts == b.allTexts && a.allVertices == b.allVertices && a.allCells == b.allCells;
+  };
+  SelCounts kept, fresh, before;
+  SelCountsCalc(&before);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    SelCountsCalc(&kept);
+    SelCountsRecount(&fresh);
+    EXPECT_TRUE(same(kept, fresh)) << kept.boxes << " " << fresh.boxes << " / " << kept.cells << " "
+                                   << fresh.cells << " / " << kept.vertices << " " << fresh.vertices;
+    EXPECT_FALSE(same(kept, before)) << "the step changed nothing to count";
+    before = kept;
+  }
 }
 
 }  // namespace
