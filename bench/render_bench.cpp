@@ -1,7 +1,9 @@
 // Full redraws on the recording canvas (counting only): a flat cell of
 // 1,000,000 boxes at fit, zoomed to 100 boxes, 30 um and 0.3 um across,
 // and a 100 x 100 array of a 100-box cell likewise. Prints the time of each walk and what
-// it drew.
+// it drew; for the flat cell also the work each zoom does besides the walk
+// (the marks' clear and the selection counts of the panes), as kept now and
+// as a sweep of every record.
 //
 //   render_bench        (build with -DCMAKE_BUILD_TYPE=Release in a folder
 //                        of its own for figures)
@@ -17,6 +19,8 @@
 #include "celltable.h"
 #include "layerview.h"
 #include "mainsetup.h"
+#include "objmarks.h"
+#include "panes.h"
 #include "redraw.h"
 #include "render.h"
 #include "store.h"
@@ -61,6 +65,30 @@ void Run(const char* what, double cx, double cy, double width, int repeats) {
          (long long)gRec.counts[REC_POLYGON]);
 }
 
+// The clear of the marks before the walk and the pane's counts after it,
+// each best of repeats: as a zoom does them now, and as a sweep (every
+// mark cleared, every record counted), what every zoom did before.
+void AroundZoom(const char* what, double cx, double cy, double width, int repeats) {
+  DrawViewSet((int32_t)cx, (int32_t)cy, width, 0, 0, 1200, 900, 1.0, MainSetup.drawres,
+              MainSetup.celldrawres);
+  double t[4] = {1e9, 1e9, 1e9, 1e9};
+  SelCounts c;
+  for (int i = 0; i < repeats; ++i) {
+    for (int k = 0; k < 4; ++k) {
+      DrawAll(0);
+      if (k == 1) ObjMarksReset();
+      double t0 = Now();
+      if (k < 2) ObjMarksClear();
+      else if (k == 2) SelCountsCalc(&c);
+      else SelCountsRecount(&c);
+      double d = Now() - t0;
+      if (d < t[k]) t[k] = d;
+    }
+  }
+  printf("%-44s clear %8.4f ms (sweep %8.4f ms)  counts %8.4f ms (recount %8.4f ms)\n", what, t[0] * 1e3, t[1] * 1e3, t[2] * 1e3,
+         t[3] * 1e3);
+}
+
 void Write(const std::string& path, const std::string& text) {
   std::ofstream f(path);
   f << text;
@@ -90,6 +118,11 @@ int main() {
   Run("flat 1M boxes, 100 boxes across", 50000, 50000, 10000, 5);
   Run("flat 1M boxes, 30 um across", 50000, 50000, 30000, 5);
   Run("flat 1M boxes, 0.3 um across", 50150, 50150, 300, 5);
+  SelCounts none;
+  SelCountsCalc(&none);  // the first counts after the load are a recount
+  AroundZoom("flat 1M boxes, fit: around the walk", 50000, 50000, 110000, 5);
+  AroundZoom("flat 1M boxes, 100 across: around the walk", 50000, 50000, 10000, 5);
+  AroundZoom("flat 1M boxes, 0.3 um across: around the walk", 50150, 50150, 300, 5);
 
   // A 100-box cell (10 x 10 boxes of 80 at 100) placed 100 x 100 times at
   // a pitch of 1100.
