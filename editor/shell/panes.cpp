@@ -28,8 +28,6 @@ struct SelCountsKeep {
 SelCountsKeep Keep;
 }  // namespace
 
-void SelCountsForget() { Keep.valid = 0; }
-
 void SelCountsCalc(SelCounts* c) {
   if (Keep.valid && Keep.objSeq == Store.objSeq && Keep.flagSeq == Store.flagSeq &&
       Keep.boxes == Store.boxCount && Keep.paths == Store.pathCount && Keep.vertices == Store.vertexCount &&

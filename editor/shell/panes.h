@@ -17,8 +17,6 @@ struct SelCounts {
 void SelCountsCalc(SelCounts* c);
 // The same, always from the records.
 void SelCountsRecount(SelCounts* c);
-// Drops the last counts (for tests).
-void SelCountsForget();
 
 // Pane 602: " Active: ..." while anything is selected, else the totals.
 void PaneCountsText(char* out, size_t size, const SelCounts& c);

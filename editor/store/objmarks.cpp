@@ -6,7 +6,7 @@ ObjMarkState ObjMarks;
 
 void ObjMarksReset() {
   ObjMarks.known = 0;
-  ObjMarks.cleanSeq = 0;
+  ObjMarks.cleanSeq = ObjMarks.cleanFlagSeq = 0;
   ObjMarks.count[0] = ObjMarks.count[1] = 0;
   ObjMarks.over[0] = ObjMarks.over[1] = 0;
   ObjMarks.sweeps = 0;
@@ -26,13 +26,15 @@ static void Unmark(int32_t* r) {
 }
 
 void ObjMarksClear() {
-  // The mark accessors count no change, so clearing leaves objSeq as it is.
-  if (!ObjMarks.known || ObjMarks.cleanSeq != Store.objSeq || ObjMarks.over[0] || ObjMarks.over[1]) {
+  // The mark accessors move neither sequence on, so clearing leaves both as
+  // they are.
+  if (!ObjMarks.known || ObjMarks.cleanSeq != Store.objSeq || ObjMarks.cleanFlagSeq != Store.flagSeq ||
+      ObjMarks.over[0] || ObjMarks.over[1]) {
     ++ObjMarks.sweeps;
     for (int32_t i = 1; i <= Store.boxCount; ++i) Unmark(StoreBoxMarkRec(i));
     for (int32_t i = 1; i <= Store.pathCount; ++i) Unmark(StorePathMarkRec(i));
   } else {
-    // A noted record beyond the count now was deleted; it no longer counts.
+    // Only records within the count are the cell's.
     for (int32_t k = 0; k < ObjMarks.count[OBJ_MARK_BOX]; ++k) {
       int32_t n = ObjMarks.note[OBJ_MARK_BOX][k];
       if (n >= 1 && n <= Store.boxCount) Unmark(StoreBoxMarkRec(n));
@@ -44,6 +46,7 @@ void ObjMarksClear() {
   }
   ObjMarks.known = 1;
   ObjMarks.cleanSeq = Store.objSeq;
+  ObjMarks.cleanFlagSeq = Store.flagSeq;
   ObjMarks.count[0] = ObjMarks.count[1] = 0;
   ObjMarks.over[0] = ObjMarks.over[1] = 0;
 }

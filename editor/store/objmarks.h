@@ -3,8 +3,8 @@
 // record then costs more than the zoom itself, while only the few records
 // the display marked since the last clear can have it. Those are noted
 // here, so the clear touches only them; any change of the records made
-// otherwise (through the accessors that count a change, a load, a free)
-// makes the next clear sweep them all again.
+// otherwise (through the accessors that count a change or move flagSeq
+// on, a load, a free) makes the next clear sweep them all again.
 #ifndef QUIL_EDITOR_STORE_OBJMARKS_H
 #define QUIL_EDITOR_STORE_OBJMARKS_H
 
@@ -19,6 +19,7 @@ enum {
 struct ObjMarkState {
   int known;            // 1: since cleanSeq only the noted records can be marked
   uint64_t cleanSeq;    // Store.objSeq when every mark was last cleared
+  uint64_t cleanFlagSeq;  // and Store.flagSeq
   int32_t count[2];     // notes per kind
   int over[2];          // more than OBJ_MARK_NOTES were marked
   int32_t note[2][OBJ_MARK_NOTES];

@@ -378,6 +378,7 @@ TEST_F(RenderFixture, MarksClearedAfterEveryViewChangeWithoutSweepingForTheDispl
       {"a counted change marks one", 2, [] { StoreBoxSet((int32_t)((uint32_t)StoreBoxGet(0, 9) | OBJ_MARKED), 0, 9); }, 1},
       {"display marks more than the notes hold", OBJ_MARK_NOTES + 5, nullptr, 1},
       {"records changed otherwise", 4, [] { StoreObjChanged(); }, 1},
+      {"a flags change marks one", 1, [] { StoreBoxFlagsRec(kBoxes)[0] |= OBJ_MARKED; }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
