@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     double per = s * 1e6 / (double)transistors;
     char name[40];
     snprintf(name, sizeof name, rows ? "rows %dx%d" : "array %dx%d", n, n);
-    printf("%-16s %12ld %10.3f %12ld %14.2f %8d\n", name, transistors, s, bytes, per, errors);
+    printf("%-16s %12ld %10.4f %12ld %14.2f %8d\n", name, transistors, s, bytes, per, errors);
     if (prevPer > 0) printf("%-16s growth of time per transistor: %.2f\n", "", per / prevPer);
     prevPer = per;
     if (outputs) {

@@ -47,13 +47,16 @@ std::string Fmt(const char* f, ...) {
   return buf;
 }
 
+void BoxMeasure(const CktBox* b, double* area, double* perim) {
+  double w = std::fabs((double)b->right - b->left), h = std::fabs((double)b->top - b->bottom);
+  *area = w * h;
+  *perim = 2 * (w + h);
+}
+
 // Surface and perimeter of one object; 0 when it has no outline.
 int Measure(CktState& st, int32_t rec, int isPath, double* area, double* perim) {
   if (!isPath) {
-    CktBox* b = BoxRec(st, rec);
-    double w = std::fabs((double)b->right - b->left), h = std::fabs((double)b->top - b->bottom);
-    *area = w * h;
-    *perim = 2 * (w + h);
+    BoxMeasure(BoxRec(st, rec), area, perim);
     return 1;
   }
   if (!LoadPathOutline(st, rec, 0, 0, 0)) return 0;
@@ -62,25 +65,38 @@ int Measure(CktState& st, int32_t rec, int isPath, double* area, double* perim) 
   return 1;
 }
 
-// Both measures of every listed node: each object on an antenna layer is
-// measured once and added to the nodes of its name.
-void Measures(CktState& st) {
+// A node number's slot in a table over the numbers met (real numbers up,
+// virtual ones down). Numbers beyond any drawing's reach get none, and the
+// caller takes its hashed path for them.
+struct NodeSlots {
+  std::vector<int32_t> real, virt;
+  int32_t* At(int32_t node) {
+    std::vector<int32_t>& v = node < 0 ? virt : real;
+    int64_t at = node < 0 ? -(int64_t)node : node;
+    if (at >= (int64_t(1) << 24)) return nullptr;
+    if ((size_t)at >= v.size()) v.resize(std::max((size_t)at + 1, v.size() * 2), 0);
+    return &v[(size_t)at];
+  }
+  int32_t Find(int32_t node) const {
+    const std::vector<int32_t>& v = node < 0 ? virt : real;
+    int64_t at = node < 0 ? -(int64_t)node : node;
+    return (uint64_t)at < v.size() ? v[(size_t)at] : 0;
+  }
+};
+
+// The listed nodes that share a name (case folded), by name: the measures'
+// way when the list does not hold each name's nodes side by side.
+void MeasuresByName(CktState& st) {
   CktAntRec* rec = st.compile.ant;
   int32_t n = st.compile.nodeCount;
-  if (!rec) return;
   std::unordered_map<std::string, std::vector<int32_t>> byName;
-  for (int32_t k = 0; k < n; k++) {
-    rec[k] = CktAntRec();
-    rec[k].node = st.compile.nodeList[k];
-    byName[Folded(NodeName(st, rec[k].node))].push_back(k);
-  }
+  for (int32_t k = 0; k < n; k++) byName[Folded(NodeName(st, rec[k].node))].push_back(k);
   std::unordered_map<int32_t, const std::vector<int32_t>*> byNode;
   auto add = [&](int32_t i, int isPath, int layer, int32_t node) {
     int pos[CKT_ANT_LAYERS], np = 0;
     for (int j = 0; j < CKT_ANT_LAYERS; j++)
       if (AntLayer(st, j) > 0 && AntLayer(st, j) == layer) pos[np++] = j;
     if (!np) return;
-    // Many objects share a node: its name is looked up once.
     auto known = byNode.find(node);
     if (known == byNode.end()) {
       auto it = byName.find(Folded(NodeName(st, node)));
@@ -109,6 +125,106 @@ void Measures(CktState& st) {
   }
 }
 
+// Both measures of every listed node: each object on an antenna layer is
+// measured once and added to the nodes of its name. The sorted list holds
+// each name's nodes side by side, so a run of them sums its objects once
+// and its nodes take the sums (the same additions in the same order), the
+// objects finding their run through a table by node number.
+void Measures(CktState& st) {
+  CktAntRec* rec = st.compile.ant;
+  int32_t n = st.compile.nodeCount;
+  if (!rec) return;
+  std::vector<int32_t> runOf((size_t)n, 0);
+  int32_t runs = 0;
+  int sideBySide = 1;
+  std::string head;  // the run's name; the names' texts may move as more are made
+  for (int32_t k = 0; k < n; k++) {
+    rec[k] = CktAntRec();
+    rec[k].node = st.compile.nodeList[k];
+    const char* name = NodeName(st, rec[k].node);
+    int cmp = k ? strcasecmp(head.c_str(), name) : -1;
+    if (cmp > 0) sideBySide = 0;
+    if (cmp) {
+      runs++;
+      head = name;
+    }
+    runOf[(size_t)k] = runs - 1;
+  }
+  NodeSlots slots;
+  for (int32_t k = 0; k < n && sideBySide; k++) {
+    int32_t* s = slots.At(rec[k].node);
+    if (!s) sideBySide = 0;
+    else *s = runOf[(size_t)k] + 1;
+  }
+  if (!sideBySide) {
+    MeasuresByName(st);
+    return;
+  }
+  // The positions each layer counts in, as bits, for the layers in use.
+  std::vector<uint16_t> posBits;
+  for (int j = 0; j < CKT_ANT_LAYERS; j++) {
+    int layer = AntLayer(st, j);
+    if (layer <= 0) continue;
+    if ((size_t)layer >= posBits.size()) posBits.resize((size_t)layer + 1, 0);
+    posBits[(size_t)layer] |= (uint16_t)(1u << j);
+  }
+  std::vector<double> area((size_t)runs * CKT_ANT_LAYERS, 0.0), perim((size_t)runs * CKT_ANT_LAYERS, 0.0);
+  // An object whose node is not listed (a full list) counts for the listed
+  // nodes of its name, if any.
+  std::unordered_map<std::string, int32_t> runByName;
+  std::unordered_map<int32_t, int32_t> unlisted;
+  auto runOfNode = [&](int32_t node) -> int32_t {
+    int32_t s = slots.Find(node);
+    if (s) return s - 1;
+    auto known = unlisted.find(node);
+    if (known != unlisted.end()) return known->second;
+    if (runByName.empty())
+      for (int32_t k = 0; k < n; k++) runByName.emplace(Folded(NodeName(st, rec[k].node)), runOf[(size_t)k]);
+    auto it = runByName.find(Folded(NodeName(st, node)));
+    return unlisted.emplace(node, it == runByName.end() ? -1 : it->second).first->second;
+  };
+  auto sum = [&](unsigned bits, int32_t run, double a, double p) {
+    double* ra = &area[(size_t)run * CKT_ANT_LAYERS];
+    double* rp = &perim[(size_t)run * CKT_ANT_LAYERS];
+    for (int j = 0; bits; j++, bits >>= 1)
+      if (bits & 1) {
+        ra[j] += a;
+        rp[j] += p;
+      }
+  };
+  auto bitsOf = [&](int32_t layer) -> unsigned {
+    return layer > 0 && (size_t)layer < posBits.size() ? posBits[(size_t)layer] : 0u;
+  };
+  for (int32_t i = 1; i <= st.store->nb && !CktStopped(st); i++) {
+    CktBox* b = BoxRec(st, i);
+    if (!b) break;
+    unsigned bits = bitsOf(b->layer);
+    int32_t run = bits ? runOfNode(b->node) : -1;
+    if (run >= 0) {
+      double a, len;
+      BoxMeasure(b, &a, &len);
+      sum(bits, run, a, len);
+    }
+    if (i % 4096 == 0) AbortPoll(st, 10);
+  }
+  for (int32_t i = 1; i <= st.store->np && !CktStopped(st); i++) {
+    CktPath* p = PathRec(st, i);
+    if (!p) break;
+    unsigned bits = p->word >= 0 ? bitsOf(p->word) : 0u;
+    int32_t run = bits ? runOfNode(p->node) : -1;
+    double a, len;
+    if (run >= 0 && Measure(st, i, 1, &a, &len)) sum(bits, run, a, len);
+    if (i % 4096 == 0) AbortPoll(st, 10);
+  }
+  for (int32_t k = 0; k < n; k++) {
+    size_t r = (size_t)runOf[(size_t)k] * CKT_ANT_LAYERS;
+    for (int j = 0; j < CKT_ANT_LAYERS; j++) {
+      rec[k].area[j] = area[r + (size_t)j];
+      rec[k].perim[j] = perim[r + (size_t)j];
+    }
+  }
+}
+
 }  // namespace
 
 int AntAlloc(CktState& st) {
@@ -129,16 +245,20 @@ void AntNodeList(CktState& st) {
   StatusLine2(st, "Creating Node List", 0);
   st.compile.nodeCount = 0;
   if (!st.compile.nodeList) return;
-  std::unordered_set<int32_t> seen;
+  // Listed numbers marked in a table by number; far-out ones in a set.
+  NodeSlots seen;
+  std::unordered_set<int32_t> far;
   char msg[120];
   auto add = [&](int32_t node) {
-    if (seen.count(node)) return 1;
+    int32_t* mark = seen.At(node);
+    if (mark ? *mark != 0 : far.count(node) != 0) return 1;
     if (st.compile.nodeCount >= CKT_ANT_MAX) {
       snprintf(msg, sizeof msg, "Node List is Full at Node List Create %d ", (int)st.compile.nodeCount);
       ErrorCount(st, msg, 0);
       return 0;
     }
-    seen.insert(node);
+    if (mark) *mark = 1;
+    else far.insert(node);
     st.compile.nodeList[st.compile.nodeCount++] = node;
     return 1;
   };

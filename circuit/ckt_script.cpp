@@ -393,9 +393,16 @@ int TrackWrite(CktState& st, int32_t cell) {
   struct Name {
     int32_t at, len;
   };
-  const int32_t lowest = -std::max<int32_t>(st.nodes.virtualCount, 0), highest = st.store->np;
-  std::vector<Name> nearAt((size_t)((int64_t)highest - lowest + 1), Name{-1, 0});
+  // The tables grow as numbers come: the virtual numbers left after
+  // condensing are far fewer than the count first made, which a table
+  // made whole would fill and page in for nothing.
+  const int64_t lowest = -(int64_t)std::max<int32_t>(st.nodes.virtualCount, 0), highest = st.store->np;
+  std::vector<Name> below, above;  // by -node, by node
   std::unordered_map<int32_t, Name> farAt;
+  auto slotIn = [](std::vector<Name>& v, int64_t at, int64_t last) {
+    if ((size_t)at >= v.size()) v.resize((size_t)std::min<int64_t>(std::max<int64_t>(at + 1, (int64_t)v.size() * 2), last + 1), Name{-1, 0});
+    return &v[(size_t)at];
+  };
   // The names one after another, followed by 16 zero bytes so that a short
   // name can be copied as 16 bytes.
   std::vector<char> names(16, 0);
@@ -405,8 +412,10 @@ int TrackWrite(CktState& st, int32_t cell) {
   const int plainPrefix = strchr(prefix, ';') == nullptr;
   auto nameOf = [&](int32_t node) -> Name {
     Name* slot;
-    if (node >= lowest && node <= highest) {
-      slot = &nearAt[(size_t)((int64_t)node - lowest)];
+    if (node < 0 && node >= lowest) {
+      slot = slotIn(below, -(int64_t)node, -lowest);
+    } else if (node >= 0 && node <= highest) {
+      slot = slotIn(above, node, highest);
     } else {
       slot = &farAt.emplace(node, Name{-1, 0}).first->second;
     }

@@ -34,6 +34,7 @@ std::string LogOf(CktState& st) {
 struct AntCell {
   Engine e;
   CktState& st = e.st;
+  int32_t g = 0, g2 = 0, w = 0;
   explicit AntCell(const char* edge, long width = 10000) {
     StandardTrace(st);
     const char* ant[] = {"Y", edge, "2", "5", "7", "0", "300", "", "", "", "", "0.5", "2"};
@@ -44,7 +45,9 @@ struct AntCell {
     c.left = c.bottom = 0;
     c.right = width;
     c.top = 10000;
-    int32_t g = Text(st, L_NODE, 0, 0, "G"), g2 = Text(st, L_NODE, 0, 0, "g"), w = Text(st, L_NODE, 0, 0, "W");
+    g = Text(st, L_NODE, 0, 0, "G");
+    g2 = Text(st, L_NODE, 0, 0, "g");
+    w = Text(st, L_NODE, 0, 0, "W");
     BoxRec(st, Box(st, L_ACTIVE, 0, 0, 1000, 1000))->node = g;
     BoxRec(st, Box(st, L_POLY, 0, 0, 2000, 1000))->node = g;
     BoxRec(st, Box(st, L_METAL1, 0, 0, 3000, 1000))->node = g;
@@ -89,6 +92,35 @@ TEST(CktAnt, EdgeModeAndEmptyRegion) {
   EXPECT_EQ(log.find("inf"), std::string::npos);
   AntFree(c.st);
   EXPECT_EQ(c.st.compile.ant, nullptr);
+}
+
+// The measures go to every listed node of an object's name, however the
+// list holds them: a name's nodes side by side or apart, or a node left out
+// of a full list (its objects count for the listed node of its name).
+TEST(CktAnt, MeasuresReachEveryNodeOfAName) {
+  struct Case {
+    const char* name;
+    int order[3];  // 0 G, 1 g, 2 W; -1 ends
+    double metal[3];
+  };
+  const Case cases[] = {
+      {"side by side", {0, 1, 2}, {4e6, 4e6, 2e6}},
+      {"apart", {0, 2, 1}, {4e6, 2e6, 4e6}},
+      {"one left out", {0, 2, -1}, {4e6, 2e6, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    AntCell c("N");
+    const int32_t nodes[3] = {c.g, c.g2, c.w};
+    c.st.compile.nodeCount = 0;
+    for (int i = 0; i < 3 && k.order[i] >= 0; i++) c.st.compile.nodeList[c.st.compile.nodeCount++] = nodes[k.order[i]];
+    AntPerimeters(c.st);
+    for (int i = 0; i < c.st.compile.nodeCount; i++) {
+      EXPECT_EQ(c.st.compile.ant[i].node, c.st.compile.nodeList[i]);
+      EXPECT_DOUBLE_EQ(c.st.compile.ant[i].area[2], k.metal[i]) << i;
+      EXPECT_DOUBLE_EQ(c.st.compile.ant[i].perim[2], k.metal[i] == 4e6 ? 12000 : k.metal[i] == 2e6 ? 6000 : 0) << i;
+    }
+  }
 }
 
 TEST(CktAnt, VirtualNodeObjectsAndRemovedNumbers) {
