@@ -16,15 +16,12 @@ StoreState Store;
 
 namespace {
 
-// The record's fields, its page made on first use (counted for the figures).
+// The record's fields, its page made (counted for the figures).
 template <typename Table>
-int32_t* RecOf(Table& table, int32_t index) {
-  auto* r = PagedFind(table, index);
-  if (!r) {
-    r = PagedRec(table, index, &Store.failed);
-    if (!r) return nullptr;
-    Store.pagesMade++;
-  }
+int32_t* RecMake(Table& table, int32_t index) {
+  auto* r = PagedRec(table, index, &Store.failed);
+  if (!r) return nullptr;
+  Store.pagesMade++;
   return r->f;
 }
 
@@ -96,46 +93,17 @@ void StoreReset() {
   Store.swapSpare = 0;
 }
 
-void StoreObjChanged() { Store.objGen = ++Store.objSeq; }
+int32_t* StoreRecMake(StoreBoxTable& table, int32_t index) { return RecMake(table, index); }
+int32_t* StoreRecMake(StorePathTable& table, int32_t index) { return RecMake(table, index); }
+int32_t* StoreRecMake(StoreVertexTable& table, int32_t index) { return RecMake(table, index); }
+int32_t* StoreRecMake(StoreInstTable& table, int32_t index) { return RecMake(table, index); }
 
-int32_t* StoreBoxRec(int32_t index) {
-  StoreObjChanged();
-  return RecOf(Store.boxPages, index);
-}
-int32_t* StorePathRec(int32_t index) {
-  StoreObjChanged();
-  return RecOf(Store.pathPages, index);
-}
-int32_t* StoreVertexRec(int32_t index) {
-  StoreObjChanged();
-  return RecOf(Store.vertexPages, index);
-}
-const int32_t* StoreBoxRead(int32_t index) { return RecOf(Store.boxPages, index); }
-const int32_t* StorePathRead(int32_t index) { return RecOf(Store.pathPages, index); }
-const int32_t* StoreVertexRead(int32_t index) { return RecOf(Store.vertexPages, index); }
-int32_t* StoreBoxFlagsRec(int32_t index) { return RecOf(Store.boxPages, index); }
-int32_t* StorePathFlagsRec(int32_t index) { return RecOf(Store.pathPages, index); }
-int32_t* StoreCellRec(int level, int32_t index) {
-  if (level < 0 || level >= STORE_LEVELS) return nullptr;
-  return RecOf(Store.instPages[level], index);
-}
-
-int32_t StoreBoxGet(int field, int32_t index) {
-  if (field < 0 || field >= BOX_FIELDS) return 0;
-  const int32_t* r = StoreBoxRead(index);
-  return r ? r[field] : 0;
-}
 int StoreBoxSet(int32_t value, int field, int32_t index) {
   if (field < 0 || field >= BOX_FIELDS) return 0;
   int32_t* r = StoreBoxRec(index);
   if (!r) return 0;
   r[field] = value;
   return 1;
-}
-int32_t StorePathGet(int field, int32_t index) {
-  if (field < 0 || field >= PATH_FIELDS) return 0;
-  const int32_t* r = StorePathRead(index);
-  return r ? r[field] : 0;
 }
 int StorePathSet(int32_t value, int field, int32_t index) {
   if (field < 0 || field >= PATH_FIELDS) return 0;
@@ -144,22 +112,12 @@ int StorePathSet(int32_t value, int field, int32_t index) {
   r[field] = value;
   return 1;
 }
-int32_t StoreVertexGet(int field, int32_t index) {
-  if (field < 0 || field >= VERTEX_FIELDS) return 0;
-  const int32_t* r = StoreVertexRead(index);
-  return r ? r[field] : 0;
-}
 int StoreVertexSet(int32_t value, int field, int32_t index) {
   if (field < 0 || field >= VERTEX_FIELDS) return 0;
   int32_t* r = StoreVertexRec(index);
   if (!r) return 0;
   r[field] = value;
   return 1;
-}
-int32_t StoreCellGet(int level, int field, int32_t index) {
-  if (field < 0 || field >= INST_FIELDS) return 0;
-  int32_t* r = StoreCellRec(level, index);
-  return r ? r[field] : 0;
 }
 int StoreCellSet(int32_t value, int level, int field, int32_t index) {
   if (field < 0 || field >= INST_FIELDS) return 0;
