@@ -197,7 +197,7 @@ int StoreTextGet(int32_t index, char* out, int outSize) {
 
 int TextVertexCount(int n) { return n > 0 ? (n - 1) / 8 + 2 : 2; }
 
-void StoreExtentCalc(int32_t ext[4]) {
+void StoreExtentCalc(int32_t ext[4], int self) {
   if (Store.boxCount <= 0 && Store.pathCount <= 0 && Store.instCount[0] <= 0) {
     ext[0] = ext[1] = -1;
     ext[2] = ext[3] = 1;
@@ -243,7 +243,7 @@ void StoreExtentCalc(int32_t ext[4]) {
   }
   for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
     const int32_t* c = StoreCellRec(0, i);
-    if (!c) continue;
+    if (!c || (self > 0 && (c[0] & INST_CELL_MASK) == self)) continue;
     const CellEntry* e = CellEntryOf(c[0] & INST_CELL_MASK);
     if (!e) continue;
     int o = (static_cast<uint32_t>(c[0]) >> ORIENT_SHIFT) & ORIENT_MASK;

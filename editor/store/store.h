@@ -223,7 +223,10 @@ int StoreTextGet(int32_t index, char* out, int outSize);
 int TextVertexCount(int n);
 
 // Extent of the current objects and level-0 instances (instances by their
-// cell's outline from the cell table); an empty cell gives -1 -1 1 1.
-void StoreExtentCalc(int32_t ext[4]);
+// cell's outline from the cell table) of cell self; an empty cell gives
+// -1 -1 1 1. A placement of self adds nothing: its outline is the one being
+// worked out, and taking the last one would let the extent grow at every
+// save.
+void StoreExtentCalc(int32_t ext[4], int self);
 
 #endif
