@@ -530,7 +530,7 @@ void SortCore(CmdEngineState& st, SortReport* r) {
     CellInstSort();
   }
   int32_t ext[4];
-  StoreExtentCalc(ext);
+  StoreExtentCalc(ext, Cell.number);
   int64_t tw = ext[2] / 4 - ext[0] / 4, th = ext[3] / 4 - ext[1] / 4;
   CmdProgress("Sorting Objects ...", 0, 16);
   if (CmdEscStop(st, 0)) {

@@ -364,7 +364,7 @@ int CellSaveNow() {
   if (e) {
     kept = *e;
     int32_t ext[4];
-    StoreExtentCalc(ext);
+    StoreExtentCalc(ext, Cell.number);
     e->l = ext[0];
     e->b = ext[1];
     e->r = ext[2];

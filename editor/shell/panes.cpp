@@ -184,7 +184,7 @@ int ProgressText(char* out, size_t size, const char* text, int64_t done, int64_t
 }
 
 void CellExtentCalc(int32_t ext[4]) {
-  StoreExtentCalc(ext);
+  StoreExtentCalc(ext, Store.heldCell);
   if (ext[0] > ext[2]) {
     int32_t t = ext[0];
     ext[0] = ext[2];

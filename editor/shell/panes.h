@@ -59,8 +59,8 @@ void FolderTidy(char* out, size_t size, const char* folder);
 // Pane 602 during long work; 0 (nothing written) when total is 0.
 int ProgressText(char* out, size_t size, const char* text, int64_t done, int64_t total);
 
-// Extents of the current cell: (-1, -1, 1, 1) for an empty cell; a zero
-// width or height grows to 2.
+// Extents of the cell the store holds: (-1, -1, 1, 1) for an empty cell; a
+// zero width or height grows to 2.
 void CellExtentCalc(int32_t ext[4]);
 
 // The name of layer n from the layer table (its first row of that number),

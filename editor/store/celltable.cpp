@@ -280,7 +280,7 @@ int CrfWrite(const char* name, int cell, int rank) {
     }
     if (cell > CellTable.count) return 0;
     int32_t ext[4];
-    StoreExtentCalc(ext);
+    StoreExtentCalc(ext, cell);
     CellEntry& e = CellTable.cells[cell];
     TlcCopyCut(e.name, name, CELL_NAME_MAX, 1);
     e.rank = rank;

@@ -17,15 +17,12 @@ StoreState Store;
 
 namespace {
 
-// The record's fields, its page made on first use (counted for the figures).
+// The record's fields, its page made (counted for the figures).
 template <typename Table>
-int32_t* RecOf(Table& table, int32_t index) {
-  auto* r = PagedFind(table, index);
-  if (!r) {
-    r = PagedRec(table, index, &Store.failed);
-    if (!r) return nullptr;
-    Store.pagesMade++;
-  }
+int32_t* RecMake(Table& table, int32_t index) {
+  auto* r = PagedRec(table, index, &Store.failed);
+  if (!r) return nullptr;
+  Store.pagesMade++;
   return r->f;
 }
 
@@ -98,59 +95,17 @@ void StoreReset() {
   ObjMarksReset();
 }
 
-void StoreObjChanged() { Store.objGen = ++Store.objSeq; }
+int32_t* StoreRecMake(StoreBoxTable& table, int32_t index) { return RecMake(table, index); }
+int32_t* StoreRecMake(StorePathTable& table, int32_t index) { return RecMake(table, index); }
+int32_t* StoreRecMake(StoreVertexTable& table, int32_t index) { return RecMake(table, index); }
+int32_t* StoreRecMake(StoreInstTable& table, int32_t index) { return RecMake(table, index); }
 
-int32_t* StoreBoxRec(int32_t index) {
-  StoreObjChanged();
-  return RecOf(Store.boxPages, index);
-}
-int32_t* StorePathRec(int32_t index) {
-  StoreObjChanged();
-  return RecOf(Store.pathPages, index);
-}
-int32_t* StoreVertexRec(int32_t index) {
-  StoreObjChanged();
-  return RecOf(Store.vertexPages, index);
-}
-const int32_t* StoreBoxRead(int32_t index) { return RecOf(Store.boxPages, index); }
-const int32_t* StorePathRead(int32_t index) { return RecOf(Store.pathPages, index); }
-const int32_t* StoreVertexRead(int32_t index) { return RecOf(Store.vertexPages, index); }
-int32_t* StoreBoxFlagsRec(int32_t index) {
-  ++Store.flagSeq;
-  return RecOf(Store.boxPages, index);
-}
-int32_t* StorePathFlagsRec(int32_t index) {
-  ++Store.flagSeq;
-  return RecOf(Store.pathPages, index);
-}
-int32_t* StoreBoxMarkRec(int32_t index) { return RecOf(Store.boxPages, index); }
-int32_t* StorePathMarkRec(int32_t index) { return RecOf(Store.pathPages, index); }
-int32_t* StoreCellRec(int level, int32_t index) {
-  if (level < 0 || level >= STORE_LEVELS) return nullptr;
-  ++Store.flagSeq;
-  return RecOf(Store.instPages[level], index);
-}
-const int32_t* StoreCellRead(int level, int32_t index) {
-  if (level < 0 || level >= STORE_LEVELS) return nullptr;
-  return RecOf(Store.instPages[level], index);
-}
-
-int32_t StoreBoxGet(int field, int32_t index) {
-  if (field < 0 || field >= BOX_FIELDS) return 0;
-  const int32_t* r = StoreBoxRead(index);
-  return r ? r[field] : 0;
-}
 int StoreBoxSet(int32_t value, int field, int32_t index) {
   if (field < 0 || field >= BOX_FIELDS) return 0;
   int32_t* r = StoreBoxRec(index);
   if (!r) return 0;
   r[field] = value;
   return 1;
-}
-int32_t StorePathGet(int field, int32_t index) {
-  if (field < 0 || field >= PATH_FIELDS) return 0;
-  const int32_t* r = StorePathRead(index);
-  return r ? r[field] : 0;
 }
 int StorePathSet(int32_t value, int field, int32_t index) {
   if (field < 0 || field >= PATH_FIELDS) return 0;
@@ -159,22 +114,12 @@ int StorePathSet(int32_t value, int field, int32_t index) {
   r[field] = value;
   return 1;
 }
-int32_t StoreVertexGet(int field, int32_t index) {
-  if (field < 0 || field >= VERTEX_FIELDS) return 0;
-  const int32_t* r = StoreVertexRead(index);
-  return r ? r[field] : 0;
-}
 int StoreVertexSet(int32_t value, int field, int32_t index) {
   if (field < 0 || field >= VERTEX_FIELDS) return 0;
   int32_t* r = StoreVertexRec(index);
   if (!r) return 0;
   r[field] = value;
   return 1;
-}
-int32_t StoreCellGet(int level, int field, int32_t index) {
-  if (field < 0 || field >= INST_FIELDS) return 0;
-  const int32_t* r = StoreCellRead(level, index);
-  return r ? r[field] : 0;
 }
 int StoreCellSet(int32_t value, int level, int field, int32_t index) {
   if (field < 0 || field >= INST_FIELDS) return 0;
@@ -254,7 +199,7 @@ int StoreTextGet(int32_t index, char* out, int outSize) {
 
 int TextVertexCount(int n) { return n > 0 ? (n - 1) / 8 + 2 : 2; }
 
-void StoreExtentCalc(int32_t ext[4]) {
+void StoreExtentCalc(int32_t ext[4], int self) {
   if (Store.boxCount <= 0 && Store.pathCount <= 0 && Store.instCount[0] <= 0) {
     ext[0] = ext[1] = -1;
     ext[2] = ext[3] = 1;
@@ -300,7 +245,7 @@ void StoreExtentCalc(int32_t ext[4]) {
   }
   for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
     const int32_t* c = StoreCellRead(0, i);
-    if (!c) continue;
+    if (!c || (self > 0 && (c[0] & INST_CELL_MASK) == self)) continue;
     const CellEntry* e = CellEntryOf(c[0] & INST_CELL_MASK);
     if (!e) continue;
     int o = (static_cast<uint32_t>(c[0]) >> ORIENT_SHIFT) & ORIENT_MASK;

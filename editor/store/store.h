@@ -118,42 +118,95 @@ extern StoreState Store;
 // Frees every page and clears all counts and cell numbers (also for tests).
 void StoreReset();
 
-int32_t StoreBoxGet(int field, int32_t index);
-int StoreBoxSet(int32_t value, int field, int32_t index);
-int32_t StorePathGet(int field, int32_t index);
-int StorePathSet(int32_t value, int field, int32_t index);
-int32_t StoreVertexGet(int field, int32_t index);
-int StoreVertexSet(int32_t value, int field, int32_t index);
-int32_t StoreCellGet(int level, int field, int32_t index);
-int StoreCellSet(int32_t value, int level, int field, int32_t index);
+// A new generation of the object records (by the accessors below that may
+// change a record, and after a change made otherwise than through them).
+inline void StoreObjChanged() { Store.objGen = ++Store.objSeq; }
+
+// The record's fields when its page exists; otherwise its page made (out
+// of line: a page is made once, a record read millions of times).
+int32_t* StoreRecMake(StoreBoxTable& table, int32_t index);
+int32_t* StoreRecMake(StorePathTable& table, int32_t index);
+int32_t* StoreRecMake(StoreVertexTable& table, int32_t index);
+int32_t* StoreRecMake(StoreInstTable& table, int32_t index);
+
+template <typename Table>
+inline int32_t* StoreRecOf(Table& table, int32_t index) {
+  auto* r = PagedFind(table, index);
+  return r ? r->f : StoreRecMake(table, index);
+}
 
 // The record itself (its fields in order), making its page; null when the
 // index is outside the kind's range or the page can't be made. For loops
 // that touch every field. Each call counts as a change of the objects.
-int32_t* StoreBoxRec(int32_t index);
-int32_t* StorePathRec(int32_t index);
-int32_t* StoreVertexRec(int32_t index);
-int32_t* StoreCellRec(int level, int32_t index);
+inline int32_t* StoreBoxRec(int32_t index) {
+  StoreObjChanged();
+  return StoreRecOf(Store.boxPages, index);
+}
+inline int32_t* StorePathRec(int32_t index) {
+  StoreObjChanged();
+  return StoreRecOf(Store.pathPages, index);
+}
+inline int32_t* StoreVertexRec(int32_t index) {
+  StoreObjChanged();
+  return StoreRecOf(Store.vertexPages, index);
+}
+inline int32_t* StoreCellRec(int level, int32_t index) {
+  if (level < 0 || level >= STORE_LEVELS) return nullptr;
+  ++Store.flagSeq;
+  return StoreRecOf(Store.instPages[level], index);
+}
 
 // The same records for reading only: no change is counted.
-const int32_t* StoreBoxRead(int32_t index);
-const int32_t* StorePathRead(int32_t index);
-const int32_t* StoreVertexRead(int32_t index);
+inline const int32_t* StoreBoxRead(int32_t index) { return StoreRecOf(Store.boxPages, index); }
+inline const int32_t* StorePathRead(int32_t index) { return StoreRecOf(Store.pathPages, index); }
+inline const int32_t* StoreVertexRead(int32_t index) { return StoreRecOf(Store.vertexPages, index); }
 
 // Box and path records for changes of their mark or selection bits only
 // (never the layer, coordinates or vertex chain): no change of the objects
 // is counted, but flagSeq moves on.
-int32_t* StoreBoxFlagsRec(int32_t index);
-int32_t* StorePathFlagsRec(int32_t index);
+inline int32_t* StoreBoxFlagsRec(int32_t index) {
+  ++Store.flagSeq;
+  return StoreRecOf(Store.boxPages, index);
+}
+inline int32_t* StorePathFlagsRec(int32_t index) {
+  ++Store.flagSeq;
+  return StoreRecOf(Store.pathPages, index);
+}
 // The same for the marked bit alone (the display's): nothing moves on.
-int32_t* StoreBoxMarkRec(int32_t index);
-int32_t* StorePathMarkRec(int32_t index);
+inline int32_t* StoreBoxMarkRec(int32_t index) { return StoreRecOf(Store.boxPages, index); }
+inline int32_t* StorePathMarkRec(int32_t index) { return StoreRecOf(Store.pathPages, index); }
 // An instance record for reading only (StoreCellRec moves flagSeq on).
-const int32_t* StoreCellRead(int level, int32_t index);
+inline const int32_t* StoreCellRead(int level, int32_t index) {
+  if (level < 0 || level >= STORE_LEVELS) return nullptr;
+  return StoreRecOf(Store.instPages[level], index);
+}
 
-// A new generation of the object records (after a change made otherwise
-// than through the accessors above).
-void StoreObjChanged();
+// One field of a record (0 for a field or index out of range); Set gives 1
+// when stored, 0 when not.
+inline int32_t StoreBoxGet(int field, int32_t index) {
+  if (field < 0 || field >= BOX_FIELDS) return 0;
+  const int32_t* r = StoreBoxRead(index);
+  return r ? r[field] : 0;
+}
+int StoreBoxSet(int32_t value, int field, int32_t index);
+inline int32_t StorePathGet(int field, int32_t index) {
+  if (field < 0 || field >= PATH_FIELDS) return 0;
+  const int32_t* r = StorePathRead(index);
+  return r ? r[field] : 0;
+}
+int StorePathSet(int32_t value, int field, int32_t index);
+inline int32_t StoreVertexGet(int field, int32_t index) {
+  if (field < 0 || field >= VERTEX_FIELDS) return 0;
+  const int32_t* r = StoreVertexRead(index);
+  return r ? r[field] : 0;
+}
+int StoreVertexSet(int32_t value, int field, int32_t index);
+inline int32_t StoreCellGet(int level, int field, int32_t index) {
+  if (field < 0 || field >= INST_FIELDS) return 0;
+  const int32_t* r = StoreCellRead(level, index);
+  return r ? r[field] : 0;
+}
+int StoreCellSet(int32_t value, int level, int field, int32_t index);
 
 // Room for count more records of a kind after its count (instances: level
 // 0), made before a pass that adds them: the missing pages from there on,
@@ -190,7 +243,10 @@ int StoreTextGet(int32_t index, char* out, int outSize);
 int TextVertexCount(int n);
 
 // Extent of the current objects and level-0 instances (instances by their
-// cell's outline from the cell table); an empty cell gives -1 -1 1 1.
-void StoreExtentCalc(int32_t ext[4]);
+// cell's outline from the cell table) of cell self; an empty cell gives
+// -1 -1 1 1. A placement of self adds nothing: its outline is the one being
+// worked out, and taking the last one would let the extent grow at every
+// save.
+void StoreExtentCalc(int32_t ext[4], int self);
 
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "celltable.h"
 #include "host.h"
@@ -247,12 +248,12 @@ TEST_F(StorePages, TextChainThatLoopsEnds) {
 
 TEST_F(StorePages, ExtentOverBoxesPathsTextsAndInstances) {
   int32_t ext[4];
-  StoreExtentCalc(ext);
+  StoreExtentCalc(ext, 0);
   EXPECT_EQ(ext[0], -1);
   EXPECT_EQ(ext[3], 1);
   AddBox(1, 0, 0, 100, 50);
   AddPath(2, 20, {{200, 0}, {300, 0}});
-  StoreExtentCalc(ext);
+  StoreExtentCalc(ext, 0);
   EXPECT_EQ(ext[0], 0);
   EXPECT_EQ(ext[1], -10);
   EXPECT_EQ(ext[2], 310);
@@ -263,9 +264,12 @@ TEST_F(StorePages, ExtentOverBoxesPathsTextsAndInstances) {
   CellTable.cells[cell].r = 10;
   CellTable.cells[cell].t = 20;
   AddInst(0, cell, 1, 1000, 0);  // turned: x spans -20..20 about 1000
-  StoreExtentCalc(ext);
+  StoreExtentCalc(ext, 0);
   EXPECT_EQ(ext[2], 1020);
   EXPECT_EQ(ext[1], -10);
+  // The outline of cell NMOS itself: its own placement adds nothing.
+  StoreExtentCalc(ext, cell);
+  EXPECT_EQ((std::vector<int32_t>{ext[0], ext[1], ext[2], ext[3]}), (std::vector<int32_t>{0, -10, 310, 50}));
 }
 
 }  // namespace

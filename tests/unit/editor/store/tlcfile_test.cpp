@@ -290,6 +290,26 @@ TEST_F(TlcFile, PathVertexLimitOfTheEditor) {
   }
 }
 
+TEST_F(TlcFile, CellPlacingItselfSavesTheSameFileEveryTime) {
+  // Its own placements, turned and moved, are no part of its outline: taken
+  // from its last entry they widened the extent at every save.
+  WriteFile("SELF.tlc",
+            "<B>\n5 -100 -50 300 200\n</B>\n<C>\nSELF\n6 0 0 0\n</C>\n<C>\nSELF\n1 1000 -400 0\n</C>\n");
+  int self = CellFindAdd("SELF");
+  std::string first;
+  for (int save = 0; save < 3; ++save) {
+    ASSERT_EQ(Load(self), std::make_pair(0, 0));
+    ASSERT_EQ(Store.instCount[0], 2);
+    ASSERT_EQ(CrfWrite("SELF", self, 2), 1);
+    const CellEntry* e = CellEntryOf(self);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{e->l, e->b, e->r, e->t}), (std::vector<int32_t>{-100, -50, 300, 200}));
+    ASSERT_EQ(TlcWriteCell("SELF", "SELF"), 0);
+    if (save == 0) first = ReadFile("SELF.tlc");
+    EXPECT_EQ(ReadFile("SELF.tlc"), first) << "save " << save;
+  }
+}
+
 TEST_F(TlcFile, UnresolvedInstanceNamesAreKeptAndWrittenBack) {
   int known = CellFindAdd("KNOWN");
   WriteFile("TOP.tlc",
