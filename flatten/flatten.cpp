@@ -73,7 +73,7 @@ int RefsKnown(const char* name, int d) {
 }
 
 void Counters(FlatState* st, int final) {
-  if (!final && !SatDisplayShown()) return;  // nobody to show them to
+  if (!final && (!SatDisplayShown() || !CounterDue())) return;  // nobody to show them to, or not yet
   char t[32];
   int64_t objects = st->total.boxes + st->total.paths + st->total.texts;
   if (final || objects % 10 == 0) {
