@@ -56,12 +56,14 @@ void SlotSetInt(const char* key, int v) {
 
 // Inside a run the engines poll Esc and pause so that the windows repaint,
 // some of them after every record or cell. A pause less than RUN_PACE_MS
-// after the previous one only lets the pending messages through (the
-// counters and the message list still repaint) and the Esc key is read at
-// most once in RUN_PACE_MS (a press is still seen within that time): a run
-// no longer waits out thousands of short pause dialogs or key reads. A
-// message box makes the next pause whole again, as the person answering it
-// is meant to see it.
+// after the previous poll or pause only lets the pending messages through
+// (the counters and the message list still repaint) and the Esc key is read
+// at most once in RUN_PACE_MS (a press is still seen within that time): a
+// run no longer waits out thousands of short pause dialogs or key reads,
+// nor the half-second pauses between the phases of a run that polls as it
+// goes. A pause after work that neither polled nor paused for RUN_PACE_MS
+// is whole, and a message box makes the next pause whole again, as the
+// person answering it is meant to see it.
 enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5 };
 
 //
@@ -83,7 +85,9 @@ struct RunCounter {
 
 struct RunPace {
   int paused = 0;      // 1 a pause ended in this run, -1 a message box did
-  DWORD pauseEnd = 0;  // when the last pause, waited or not, returned
+  DWORD pointTime = 0;    // when the last poll or pause (waited or not) was
+  DWORD pointBefore = 0;  // the one before it, when it was a poll
+  int polled = 0;         // the last was a poll (an engine's poll and pause come together)
   int keyRead = 0;     // the Esc key was read in this run
   DWORD keyTime = 0;   // when
   DWORD pumpTime = 0;      // the messages were let through last
@@ -191,6 +195,9 @@ void HostWinProgress(long, long) {}
 int HostWinAbortPoll() {
   if (SatFrame.running) {
     DWORD now = GetTickCount();
+    Pace.pointBefore = Pace.pointTime;
+    Pace.pointTime = now;
+    Pace.polled = 1;
     if (Pace.keyRead && now - Pace.keyTime < RUN_PACE_MS) return 0;
     Pace.keyRead = 1;
     Pace.keyTime = now;
@@ -216,14 +223,17 @@ void RunWait(int ms) {
 void HostWinPause(int ms) {
   CountersDue();
   DWORD now = GetTickCount();
-  if (SatFrame.running && Pace.paused == 1 && now - Pace.pauseEnd < RUN_PACE_MS) {
+  // The poll that came with this pause is not the previous point.
+  DWORD previous = Pace.polled ? Pace.pointBefore : Pace.pointTime;
+  Pace.polled = 0;
+  if (SatFrame.running && Pace.paused == 1 && now - previous < RUN_PACE_MS) {
     // Looking at the queue is a round trip to the Wine server: a loop that
     // pauses after every record looks every few milliseconds, no more.
     if (now - Pace.pumpTime >= RUN_PUMP_MS) PendingPump();
     // Counted from this pause too: a loop that pauses more often than
     // RUN_PACE_MS never waits, where waiting out one pause in every
     // RUN_PACE_MS cost a smash of many placements a sixth of its time.
-    Pace.pauseEnd = now;
+    Pace.pointTime = now;
     return;
   }
   // The pause after a message box is the one a person sees: as it was.
@@ -232,7 +242,7 @@ void HostWinPause(int ms) {
   else
     PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;
-  Pace.pauseEnd = GetTickCount();
+  Pace.pointTime = GetTickCount();
 }
 
 const HostOps kFrameHost = {HostWinMsg, HostWinStatus, HostWinProgress, HostWinAbortPoll, HostWinPause};
