@@ -39,6 +39,67 @@ void Put(const char* fmt, ...) {
   va_end(ap);
 }
 
+// The records written by the thousand (boxes, paths, texts, placements) are
+// made in one buffer and handed to the stream whole, their integers made
+// here: the general formatter (MinGW's own under Windows) and a stream call
+// per line were most of what writing a box cost.
+struct Rec {
+  char s[4096];
+  size_t n = 0;
+};
+
+void RecFlush(Rec& r) {
+  if (!r.n) return;
+  if (!TlcWriter.file) {
+    TlcWriter.failed = 1;
+  } else if (fwrite(r.s, 1, r.n, TlcWriter.file) != r.n) {
+    TlcWriter.failed = 1;
+  }
+  r.n = 0;
+}
+
+void RecText(Rec& r, const char* t, size_t len) {
+  if (r.n + len > sizeof r.s) RecFlush(r);
+  if (len > sizeof r.s) {
+    if (TlcWriter.file && fwrite(t, 1, len, TlcWriter.file) != len) TlcWriter.failed = 1;
+    return;
+  }
+  memcpy(r.s + r.n, t, len);
+  r.n += len;
+}
+
+void RecStr(Rec& r, const char* t) { RecText(r, t, strlen(t)); }
+
+// v in decimal, then the character after (a space or a line end).
+void RecInt(Rec& r, int32_t v, char after) {
+  char d[16];
+  int k = (int)sizeof d;
+  d[--k] = after;
+  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+  do {
+    d[--k] = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) d[--k] = '-';
+  RecText(r, d + k, sizeof d - (size_t)k);
+}
+
+void RecOpen(Rec& r, char tag) {
+  char t[5] = {'<', tag, '>', '\n', '\0'};
+  if (TlcWriter.oldForm) {
+    t[0] = '=';
+    t[2] = '\n';
+    t[3] = '\0';
+  }
+  RecStr(r, t);
+}
+
+void RecClose(Rec& r, char tag) {
+  if (TlcWriter.oldForm) return;
+  char t[6] = {'<', '/', tag, '>', '\n', '\0'};
+  RecStr(r, t);
+}
+
 void Open(char tag) {
   if (TlcWriter.oldForm)
     Put("=%c\n", tag);
@@ -113,28 +174,46 @@ void WriteH() {
 void WriteC(int level) {
   if (level < 0 || level > NRANK + 1) return;
   const tlccel& c = TLCc[level];
-  Open('C');
-  Put("%s\n%d %d %d %d\n", c.name, (int)c.o, (int)c.x, (int)c.y, 0);
-  Close('C');
+  Rec r;
+  RecOpen(r, 'C');
+  RecText(r, c.name, strnlen(c.name, sizeof c.name));
+  RecStr(r, "\n");
+  RecInt(r, c.o, ' ');
+  RecInt(r, c.x, ' ');
+  RecInt(r, c.y, ' ');
+  RecStr(r, "0\n");
+  RecClose(r, 'C');
+  RecFlush(r);
 }
 
 void WriteB() {
   TlcRighteousBox(&TLCb);
-  Open('B');
-  Put("%d %d %d %d %d\n", (int)TLCb.lyr, (int)TLCb.l, (int)TLCb.b, (int)TLCb.r, (int)TLCb.t);
-  Close('B');
+  Rec r;
+  RecOpen(r, 'B');
+  RecInt(r, TLCb.lyr, ' ');
+  RecInt(r, TLCb.l, ' ');
+  RecInt(r, TLCb.b, ' ');
+  RecInt(r, TLCb.r, ' ');
+  RecInt(r, TLCb.t, '\n');
+  RecClose(r, 'B');
+  RecFlush(r);
 }
 
 void WriteP() {
   int32_t nv = TLCp.nv < 0 ? 0 : (TLCp.nv > PVSIZ ? PVSIZ : TLCp.nv);
-  Open('P');
-  Put("%d %d %d\n", (int)TLCp.lyr, (int)TLCp.w, (int)nv);
+  Rec r;
+  RecOpen(r, 'P');
+  RecInt(r, TLCp.lyr, ' ');
+  RecInt(r, TLCp.w, ' ');
+  RecInt(r, nv, '\n');
   for (int32_t i = 0; i < nv; ++i) {
-    Put("%d %d ", (int)TLCp.x[i], (int)TLCp.y[i]);
-    if ((i + 1) % 5 == 0) Put("\n");
+    RecInt(r, TLCp.x[i], ' ');
+    RecInt(r, TLCp.y[i], ' ');
+    if ((i + 1) % 5 == 0) RecStr(r, "\n");
   }
-  if (nv % 5) Put("\n");
-  Close('P');
+  if (nv % 5) RecStr(r, "\n");
+  RecClose(r, 'P');
+  RecFlush(r);
 }
 
 void WriteT() {

@@ -64,6 +64,29 @@ TEST(TlcWrite, PathsTakeFiveVerticesALine) {
   }
 }
 
+// A full path is longer than the writer's record buffer: its lines must
+// still come whole and in order.
+TEST(TlcWrite, FullPathOfWideNumbers) {
+  std::string want = "=P\n-1 2147483647 " + std::to_string(PVSIZ) + "\n";
+  char pair[40];
+  for (int i = 0; i < PVSIZ; ++i) {
+    snprintf(pair, sizeof pair, "%d %d ", -2000000000 + i, INT32_MIN + i);
+    want += pair;
+    if ((i + 1) % 5 == 0) want += "\n";
+  }
+  if (PVSIZ % 5) want += "\n";
+  std::string got = WriteOne(1, [] {
+    TLCp.lyr = -1;
+    TLCp.w = INT32_MAX;
+    TLCp.nv = PVSIZ + 7;  // more than a record holds: cut to PVSIZ
+    for (int i = 0; i < PVSIZ; ++i) {
+      TLCp.x[i] = -2000000000 + i;
+      TLCp.y[i] = INT32_MIN + i;
+    }
+  }, WriteP);
+  EXPECT_EQ(got, want);
+}
+
 TEST(TlcWrite, RecordsInBothForms) {
   struct Case {
     const char* what;
@@ -73,6 +96,8 @@ TEST(TlcWrite, RecordsInBothForms) {
     const char* text;
   } cases[] = {
       {"box ordered", 1, [] { TLCb = {4, 10, 20, 0, 0}; }, WriteB, "=B\n4 0 0 10 20\n"},
+      {"box at the integer limits", 0, [] { TLCb = {256, INT32_MIN, -7, INT32_MAX, 0}; }, WriteB,
+       "<?xml version=\"1.0\"?>\n<TLC>\n<B>\n256 -2147483648 -7 2147483647 0\n</B>\n</TLC>\n"},
       {"text old form", 1,
        [] {
          TLCt = {};
