@@ -14,8 +14,17 @@ FILE*& wTLCfile = TlcWriter.file;
 
 namespace {
 
+// The gathered records to the stream.
+void BatchFlush() {
+  size_t n = TlcWriter.batchLen;
+  TlcWriter.batchLen = 0;
+  if (!n) return;
+  if (!TlcWriter.file || fwrite(TlcWriter.batchBuf, 1, n, TlcWriter.file) != n) TlcWriter.failed = 1;
+}
+
 void Put(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Put(const char* fmt, ...) {
+  BatchFlush();
   if (!TlcWriter.file) {
     TlcWriter.failed = 1;
     return;
@@ -50,6 +59,13 @@ struct Rec {
 
 void RecFlush(Rec& r) {
   if (!r.n) return;
+  if (TlcWriter.batch && TlcWriter.file) {
+    if (TlcWriter.batchLen + r.n > sizeof TlcWriter.batchBuf) BatchFlush();
+    memcpy(TlcWriter.batchBuf + TlcWriter.batchLen, r.s, r.n);
+    TlcWriter.batchLen += r.n;
+    r.n = 0;
+    return;
+  }
   if (!TlcWriter.file) {
     TlcWriter.failed = 1;
   } else if (fwrite(r.s, 1, r.n, TlcWriter.file) != r.n) {
@@ -61,6 +77,7 @@ void RecFlush(Rec& r) {
 void RecText(Rec& r, const char* t, size_t len) {
   if (r.n + len > sizeof r.s) RecFlush(r);
   if (len > sizeof r.s) {
+    BatchFlush();
     if (TlcWriter.file && fwrite(t, 1, len, TlcWriter.file) != len) TlcWriter.failed = 1;
     return;
   }
@@ -143,6 +160,7 @@ static int CellPath(char* out, size_t size, const char* name) {
 }
 
 int SatTlcCreate(const char* name) {
+  BatchFlush();  // into a file left open, which is closed now
   TlcWriter.failed = 0;
   TlcWriter.path[0] = '\0';
   TlcWriter.scratch[0] = '\0';
@@ -228,8 +246,12 @@ void WriteT() {
 }
 
 int TlcWriteClose() {
-  if (!TlcWriter.file) return 0;
+  if (!TlcWriter.file) {
+    TlcWriter.batchLen = 0;
+    return 0;
+  }
   if (!TlcWriter.oldForm) Put("</TLC>\n");
+  BatchFlush();
   if (ferror(TlcWriter.file)) TlcWriter.failed = 1;
   if (fclose(TlcWriter.file) != 0) TlcWriter.failed = 1;
   TlcWriter.file = nullptr;
@@ -240,6 +262,7 @@ int TlcWriteClose() {
 }
 
 void TlcAbandon() {
+  TlcWriter.batchLen = 0;
   if (!TlcWriter.file) return;
   fclose(TlcWriter.file);
   TlcWriter.file = nullptr;

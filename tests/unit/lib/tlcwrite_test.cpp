@@ -118,6 +118,43 @@ TEST(TlcWrite, RecordsInBothForms) {
   for (const Case& c : cases) EXPECT_EQ(WriteOne(c.oldForm, c.fill, c.write), c.text) << c.what;
 }
 
+// Gathered records reach the file in the order written, ahead of the
+// records written straight through and of the close, and a gathered write
+// that fails is reported by the close.
+TEST(TlcWrite, GatheredRecordsKeepTheirOrder) {
+  std::string got = WriteOne(1, [] {}, [] {
+    TlcWriter.batch = 1;
+    TLCb = {1, 0, 0, 5, 5};
+    WriteB();
+    TLCt = {};
+    TLCt.lyr = 2, TLCt.size = 15, TLCt.nv = 2, TLCt.x = 1, TLCt.y = 2;
+    snprintf(TLCt.text, sizeof TLCt.text, "A");
+    WriteT();
+    for (int i = 0; i < 3000; ++i) {  // more than the gathering buffer holds
+      TLCb = {3, i, 0, i + 1, 1};
+      WriteB();
+    }
+    snprintf(TLCc[0].name, sizeof TLCc[0].name, "LAST");
+    TLCc[0].o = 1, TLCc[0].x = 2, TLCc[0].y = 3;
+    WriteC(0);
+    TlcWriter.batch = 0;
+  });
+  std::string want = "=B\n1 0 0 5 5\n=T\n2 15 2 0\n1 2\nA\n";
+  for (int i = 0; i < 3000; ++i) want += "=B\n3 " + std::to_string(i) + " 0 " + std::to_string(i + 1) + " 1\n";
+  want += "=C\nLAST\n1 2 3 0\n";
+  EXPECT_EQ(got, want);
+  if (fs::exists("/dev/full")) {
+    TlcWriter.file = fopen("/dev/full", "w");
+    ASSERT_TRUE(TlcWriter.file);
+    TlcWriter.failed = 0;
+    TlcWriter.batch = 1;
+    TLCb = {1, 0, 0, 1, 1};
+    WriteB();  // gathered only: the close must still find it unwritable
+    EXPECT_EQ(TlcWriteClose(), 0);
+    TlcWriter.batch = 0;
+  }
+}
+
 TEST(TlcWrite, HeaderScaleTakesNineDigits) {
   struct Case {
     double scale;
