@@ -2,6 +2,10 @@
 // lost file ends as a failed close instead of a cell that looks complete.
 #include <cstdarg>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "q7tlcrw.h"
 #include "safewrite.h"
@@ -19,7 +23,34 @@ void BatchFlush() {
   size_t n = TlcWriter.batchLen;
   TlcWriter.batchLen = 0;
   if (!n) return;
-  if (!TlcWriter.file || fwrite(TlcWriter.batchBuf, 1, n, TlcWriter.file) != n) TlcWriter.failed = 1;
+  FILE* f = TlcWriter.file;
+  if (!f) {
+    TlcWriter.failed = 1;
+    return;
+  }
+#ifdef _WIN32
+  // The stream is in text mode, whose line ends the C library turns into
+  // CR LF a couple of kilobytes at a time, a system call each under Wine:
+  // the gathered records are turned here and go out in binary mode.
+  if (fflush(f) != 0) TlcWriter.failed = 1;
+  int fd = _fileno(f);
+  int mode = _setmode(fd, _O_BINARY);
+  char out[8192];
+  size_t k = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (k + 2 > sizeof out) {
+      if (fwrite(out, 1, k, f) != k) TlcWriter.failed = 1;
+      k = 0;
+    }
+    if (TlcWriter.batchBuf[i] == '\n') out[k++] = '\r';
+    out[k++] = TlcWriter.batchBuf[i];
+  }
+  if (k && fwrite(out, 1, k, f) != k) TlcWriter.failed = 1;
+  if (fflush(f) != 0) TlcWriter.failed = 1;
+  if (mode != -1) _setmode(fd, mode);
+#else
+  if (fwrite(TlcWriter.batchBuf, 1, n, f) != n) TlcWriter.failed = 1;
+#endif
 }
 
 void Put(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -176,6 +207,8 @@ int SatTlcCreate(const char* name) {
     TlcWriter.scratch[0] = '\0';
     return 0;
   }
+  // Large cells go out in large writes.
+  setvbuf(TlcWriter.file, nullptr, _IOFBF, sizeof TlcWriter.batchBuf);
   if (!TlcWriter.oldForm) Put("<?xml version=\"1.0\"?>\n<TLC>\n");
   return 1;
 }
