@@ -182,6 +182,9 @@ flatten|smash)
   wait_file Quilflat.log 10 "^Use Import" || fail "log not finished: $(cat Quilflat.log)"
   [ -f "$cell" ] || fail "no $cell: $(ls -R)"
   same_cell "$cell" "$fixture/expected/$case_name/$(basename "$cell")" || fail "cell differs from the native engine's"
+  # As any Windows text file: every line ends in CR LF, none in a lone CR.
+  [ "$(grep -c $'[^\r]$' "$cell")" = 0 ] || fail "lines of $cell without CR LF: $(grep -c $'[^\r]$' "$cell")"
+  [ "$(grep -c $'\r\r' "$cell")" = 0 ] || fail "doubled CR in $cell"
   same_log "$fixture/expected/$case_name/$(basename "$cell")" Quilflat.log "$fixture/expected/$case_name/Quilflat.log" ||
     fail "log differs from the native engine's"
   size=$(stat -c %s "$cell")
