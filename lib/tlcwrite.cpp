@@ -279,6 +279,7 @@ void WriteT() {
 }
 
 int TlcWriteClose() {
+  TlcWriter.batch = 0;
   if (!TlcWriter.file) {
     TlcWriter.batchLen = 0;
     return 0;
@@ -295,6 +296,7 @@ int TlcWriteClose() {
 }
 
 void TlcAbandon() {
+  TlcWriter.batch = 0;
   TlcWriter.batchLen = 0;
   if (!TlcWriter.file) return;
   fclose(TlcWriter.file);
