@@ -70,9 +70,14 @@ dialogs)
   cmp TOP.dxf native/TOP.dxf || fail "Wine and native DXF files differ"
   ;;
 abort)
-  # A main cell of 300 leaf cells keeps the run going (each cell pauses)
-  # long enough for the Cancel to land mid-run.
-  for i in $(seq 1 300); do sed "s/^LEAF\$/L$i/" LEAF.tlc >"L$i.tlc"; done
+  # A main cell of 300 leaf cells of 10,000 boxes each keeps the run going
+  # long enough for the Cancel to land mid-run, even on a loaded machine
+  # (short pauses inside a run no longer wait: the work itself must last).
+  boxes=$(awk 'BEGIN { for (k = 0; k < 10000; k++) printf "<B>\n1 %d 0 %d 5\n</B>\n", k * 10, k * 10 + 5 }')
+  for i in $(seq 1 300); do
+    sed "s/^LEAF\$/L$i/; /^<\/TLC>/d" LEAF.tlc >"L$i.tlc"
+    printf '%s\n</TLC>\n' "$boxes" >>"L$i.tlc"
+  done
   {
     sed -n '1,/<\/H>/p' TOP.tlc | sed 's/^TOP$/WIDE/'
     for i in $(seq 1 300); do printf '<C>\nL%d\n0 %d 0 0\n</C>\n' "$i" $((i * 100)); done

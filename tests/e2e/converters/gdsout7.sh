@@ -52,10 +52,14 @@ cmdline)
   ;;
 abort)
   # Cancel in the progress dialog, confirmed: the run stops and says so.
-  # The run pauses briefly after each cell, so a main cell of 300 leaf cells
-  # keeps it going for many seconds: the Cancel always lands mid-run, even
-  # on a loaded machine (the three-cell drawing could finish first).
-  for i in $(seq 1 300); do sed "s/^LEAF\$/L$i/" LEAF.tlc >"L$i.tlc"; done
+  # A main cell of 300 leaf cells of 1,000 boxes each keeps the run going
+  # long enough for the Cancel to land mid-run, even on a loaded machine
+  # (short pauses inside a run no longer wait: the work itself must last).
+  boxes=$(awk 'BEGIN { for (k = 0; k < 1000; k++) printf "<B>\n1 %d 0 %d 5\n</B>\n", k * 10, k * 10 + 5 }')
+  for i in $(seq 1 300); do
+    sed "s/^LEAF\$/L$i/; /^<\/TLC>/d" LEAF.tlc >"L$i.tlc"
+    printf '%s\n</TLC>\n' "$boxes" >>"L$i.tlc"
+  done
   {
     sed -n '1,/<\/H>/p' TOP.tlc | sed 's/^TOP$/WIDE/'
     for i in $(seq 1 300); do printf '<C>\nL%d\n0 %d 0 0\n</C>\n' "$i" $((i * 100)); done
