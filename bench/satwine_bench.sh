@@ -6,9 +6,14 @@
 #   QUILFLAT7    smash of a 100 x 100 and a 300 x 300 array of a 100-box
 #                cell (bench/flatten_bench.cpp writes the drawings)
 # Each program is driven as a user drives it: started, Go, its closing
-# message answered, gone. Start-up: started, its window up, closed, gone.
-# The engines are built optimised in build/bench. Prints one line a work:
-# engine, start-up, program, and program / (engine + start-up).
+# message answered, gone; its output folder is there already (a first run
+# into a new folder also asks the user to take note of it). Start-up:
+# started, its window up, closed, gone, after one start that warms Wine.
+# Drive: the robot's own time for what the run asks of it beyond the
+# start-up (press Go, read and answer the closing message), measured on the
+# program's Ctrl+A message box. The engines are built optimised in
+# build/bench. Prints one line a work: engine, start-up, drive, program,
+# program / (engine + start-up) and program / (engine + start-up + drive).
 #   bash bench/satwine_bench.sh
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -52,8 +57,29 @@ startup() {
   echo "$s"
 }
 
-row() {  # name engine startup program
-  printf "%-22s %9.3f %9.3f %9.3f %7.2f\n" "$1" "$2" "$3" "$4" "$(echo "$4 / ($2 + $3)" | bc -l)"
+# drive EXE CLASS CAPTION TIMED: seconds the robot takes to answer the
+# program's Ctrl+A box (wait, read, OK), with the key itself among them when
+# TIMED is 4 (the run's Go is then timed too), then closed and gone.
+drive() {
+  local t0 pid s
+  quil_start "$1"
+  pid=$QUIL_LAST_PID
+  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
+  [ "$4" = 4 ] && t0=$(now)
+  robot chars "$2" $'\x01' >/dev/null
+  [ "$4" = 4 ] || t0=$(now)
+  robot wait-dialog "$3" 20000 >/dev/null || fail "$1: no Ctrl+A box"
+  robot dialog-text "$3" >/dev/null
+  robot press "$3" OK >/dev/null
+  s=$(since "$t0")
+  robot close "$2" >/dev/null
+  wait_gone "$pid" 30 || fail "$1: still running"
+  echo "$s"
+}
+
+row() {  # name engine startup drive program
+  printf "%-22s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$(echo "$5 / ($2 + $3)" | bc -l)" \
+    "$(echo "$5 / ($2 + $3 + $4)" | bc -l)"
 }
 
 # Drawings.
@@ -78,7 +104,9 @@ for n in 100 300; do
   rm -rf "$d"/*_files "$d"/*[Ss][Mm][Ss][Hh]*
 done
 
-printf "\n%-22s %9s %9s %9s %7s\n" "work" "engine s" "start s" "wine s" "ratio"
+cd "$plot" || exit 1
+startup GDSIN7.EXE GdsIn7 >/dev/null  # Wine's first start in the prefix is slower than any after
+printf "\n%-22s %9s %9s %9s %9s %7s %7s\n" "work" "engine s" "start s" "drive s" "wine s" "ratio" "ratio+d"
 
 # GDSIN7: the flat stream.
 cd "$plot" || exit 1
@@ -88,6 +116,8 @@ t0=$(now)
 engine=$(since "$t0")
 rm -rf Bench_files
 up=$(startup GDSIN7.EXE GdsIn7)
+dr=$(drive GDSIN7.EXE GdsIn7 Allocation 3)
+mkdir Bench_files
 t0=$(now)
 quil_start GDSIN7.EXE Bench.gds
 pid=$QUIL_LAST_PID
@@ -95,13 +125,14 @@ robot wait-class GdsIn7 60000 >/dev/null || fail "GDSIN7: no window"
 robot command GdsIn7 15 >/dev/null
 answer_until GdsIn "Completed" || fail "GDSIN7: no closing message"
 wait_gone "$pid" 60 || fail "GDSIN7: still running"
-row "GDSIN7 1M-box stream" "$engine" "$up" "$(since "$t0")"
+row "GDSIN7 1M-box stream" "$engine" "$up" "$dr" "$(since "$t0")"
 
 # GDSOUT7: the flat cell.
 t0=$(now)
 "$build/bin/gdsout_write" FLAT.tlc >/dev/null 2>&1
 engine=$(since "$t0")
 up=$(startup GDSOUT7.EXE GdsOut7)
+dr=$(drive GDSOUT7.EXE GdsOut7 Allocation 3)
 t0=$(now)
 quil_start GDSOUT7.EXE FLAT.tlc
 pid=$QUIL_LAST_PID
@@ -109,13 +140,15 @@ robot wait-class GdsOut7 60000 >/dev/null || fail "GDSOUT7: no window"
 robot command GdsOut7 15 >/dev/null
 answer_until GdsOut "Bytes in GDS File" || fail "GDSOUT7: no closing message"
 wait_gone "$pid" 60 || fail "GDSOUT7: still running"
-row "GDSOUT7 1M-box cell" "$engine" "$up" "$(since "$t0")"
+row "GDSOUT7 1M-box cell" "$engine" "$up" "$dr" "$(since "$t0")"
 
 # QUILFLAT7: smash of the arrays (engine time as flatten_bench measured it).
 for n in 100 300; do
   cd "$work/smash$n" || exit 1
   engine=$(awk '/^time/ {print $2}' "$work/flatten$n.txt")
   up=$(startup QUILFLAT7.EXE QuilFlat7)
+  dr=$(drive QUILFLAT7.EXE QuilFlat7 Allocation 4)
+  mkdir -p Smsh_files
   quil_start QUILFLAT7.EXE
   pid=$QUIL_LAST_PID
   robot wait-class QuilFlat7 60000 >/dev/null || fail "QUILFLAT7: no window"
@@ -131,5 +164,5 @@ for n in 100 300; do
   s=$(echo "$up + $(since "$t0")" | bc -l)
   robot close QuilFlat7 >/dev/null
   wait_gone "$pid" 30 || fail "QUILFLAT7: still running"
-  row "QUILFLAT7 smash ${n}x$n" "$engine" "$up" "$s"
+  row "QUILFLAT7 smash ${n}x$n" "$engine" "$up" "$dr" "$s"
 done

@@ -73,7 +73,7 @@ int RefsKnown(const char* name, int d) {
 }
 
 void Counters(FlatState* st, int final) {
-  if (!final && !SatDisplayShown()) return;  // nobody to show them to
+  if (!final && (!SatDisplayShown() || !CounterDue())) return;  // nobody to show them to, or not yet
   char t[32];
   int64_t objects = st->total.boxes + st->total.paths + st->total.texts;
   if (final || objects % 10 == 0) {
@@ -554,30 +554,8 @@ static int CopyDeviceCell(FlatListEntry& e) {
   return 1;
 }
 
-// The chosen cell: the one output cell.
-static int WriteChosen(FlatState* st, FlatListEntry& e) {
-  StatusShow(FLAT_ID_OPERATION, st->flatten ? "Writing Flat Cell File ..." : "Writing Smashed Cell File ...");
-  char outName[NAMLEN + 1];
-  if (!SatFormat(outName, sizeof outName, "%s%s", e.name, st->flatten ? "_FLAT" : "_SMSH")) {
-    // A name the cell files could not hold whole.
-    ErrorShowF("Cellname \"%s%s\" is too Long ... Can't Continue", e.name, st->flatten ? "_FLAT" : "_SMSH");
-    return 0;
-  }
-  FlatLogTitle(
-      st->flatten
-          ? "\nFlattened Cell:\n\nCellname                         Boxes     Paths     Text     (Vertex)   Cells"
-          : "\nSmashed Cell:\n\nCellname                         Boxes     Paths     Text     (Vertex)   Cells");
-  StatusShow(FLAT_ID_TARGET, st->outPath);
-  const char* failText = st->flatten ? "Unable to Write Flat TLC File" : "Unable to Write Smashed TLC File";
-  // The cell goes to a scratch file beside the old result, which a run that
-  // fails (full disk, a bad record, Esc) must leave as it was.
-  TlcWriter.hold = 1;
-  int created = SatTlcCreate(outName);
-  TlcWriter.hold = 0;
-  if (!created) {
-    ErrorShow(failText);
-    return 0;
-  }
+// The chosen cell into the created file: its objects, its header, closed.
+static int WriteChosenCell(FlatState* st, FlatListEntry& e, const char* outName, const char* failText) {
   snprintf(st->chosen, sizeof st->chosen, "%s", e.name);
   if (!FlattenCell(st, e.name, 0)) {
     TlcAbandon();
@@ -602,6 +580,36 @@ static int WriteChosen(FlatState* st, FlatListEntry& e) {
   FlatLogCounts(st, outName);
   AbortPoll(10);
   return 1;
+}
+
+// The chosen cell: the one output cell.
+static int WriteChosen(FlatState* st, FlatListEntry& e) {
+  StatusShow(FLAT_ID_OPERATION, st->flatten ? "Writing Flat Cell File ..." : "Writing Smashed Cell File ...");
+  char outName[NAMLEN + 1];
+  if (!SatFormat(outName, sizeof outName, "%s%s", e.name, st->flatten ? "_FLAT" : "_SMSH")) {
+    // A name the cell files could not hold whole.
+    ErrorShowF("Cellname \"%s%s\" is too Long ... Can't Continue", e.name, st->flatten ? "_FLAT" : "_SMSH");
+    return 0;
+  }
+  FlatLogTitle(
+      st->flatten
+          ? "\nFlattened Cell:\n\nCellname                         Boxes     Paths     Text     (Vertex)   Cells"
+          : "\nSmashed Cell:\n\nCellname                         Boxes     Paths     Text     (Vertex)   Cells");
+  StatusShow(FLAT_ID_TARGET, st->outPath);
+  const char* failText = st->flatten ? "Unable to Write Flat TLC File" : "Unable to Write Smashed TLC File";
+  // The cell goes to a scratch file beside the old result, which a run that
+  // fails (full disk, a bad record, Esc) must leave as it was.
+  TlcWriter.hold = 1;
+  int created = SatTlcCreate(outName);
+  TlcWriter.hold = 0;
+  if (!created) {
+    ErrorShow(failText);
+    return 0;
+  }
+  TlcWriter.batch = 1;  // the cell is written through the writer alone
+  int written = WriteChosenCell(st, e, outName, failText);
+  TlcWriter.batch = 0;
+  return written;
 }
 
 int FlattenRun(FlatState* st) {

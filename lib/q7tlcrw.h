@@ -100,6 +100,13 @@ struct TlcWriterState {
   char path[260] = "";    // the cell file SatTlcCreate stands for
   int hold = 0;           // cells are written to scratch files kept for TlcSettle
   char scratch[270] = ""; // the open scratch file (with hold): path + ".tmp"
+  // Set after SatTlcCreate by a program that writes its cell only through
+  // these calls: boxes, paths and placements then gather here and reach the
+  // stream a buffer at a time (each stream call costs under Wine), ahead of
+  // anything else these calls write and of the close, which clears it.
+  int batch = 0;
+  size_t batchLen = 0;
+  char batchBuf[1 << 16];
 };
 extern TlcWriterState TlcWriter;
 extern int& WriteOldTlc;

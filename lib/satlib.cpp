@@ -144,6 +144,8 @@ void CounterShow(int id, const char* text) {
   SatLib.display->status(id, text ? text : "", 1);
 }
 
+int CounterDue() { return SatLib.display->counterDue ? SatLib.display->counterDue() : 1; }
+
 int LogOpen(const char* path) {
   if (SatFrame.log) fclose(SatFrame.log);
   SatLib.logFailed = 0;

@@ -144,6 +144,9 @@ struct SatDisplayOps {
   void (*listClear)();
   void (*listAdd)(const char* text);
   int (*exists)();  // DISPLAY and its list are there
+  // Optional: 0 while a counter's new text would not show yet (a display
+  // that paces its counters); null: always 1.
+  int (*counterDue)() = nullptr;
 };
 void SatDisplaySet(const SatDisplayOps* ops);
 void StatusShow(int id, const char* text);
@@ -151,6 +154,10 @@ void StatusShow(int id, const char* text);
 int SatDisplayShown();
 // A counter of DISPLAY: set without taking the focus or pausing.
 void CounterShow(int id, const char* text);
+// 1 when a counter's new text would show now: an engine that counts every
+// few records may skip making texts until then (its last values it shows
+// whatever this says).
+int CounterDue();
 
 // The run log. LogOpen creates it (0 when it can't), LogClose closes it and
 // gives 0 when anything written was lost.

@@ -2,6 +2,10 @@
 // lost file ends as a failed close instead of a cell that looks complete.
 #include <cstdarg>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "q7tlcrw.h"
 #include "safewrite.h"
@@ -14,8 +18,44 @@ FILE*& wTLCfile = TlcWriter.file;
 
 namespace {
 
+// The gathered records to the stream.
+void BatchFlush() {
+  size_t n = TlcWriter.batchLen;
+  TlcWriter.batchLen = 0;
+  if (!n) return;
+  FILE* f = TlcWriter.file;
+  if (!f) {
+    TlcWriter.failed = 1;
+    return;
+  }
+#ifdef _WIN32
+  // The stream is in text mode, whose line ends the C library turns into
+  // CR LF a couple of kilobytes at a time, a system call each under Wine:
+  // the gathered records are turned here and go out in binary mode.
+  if (fflush(f) != 0) TlcWriter.failed = 1;
+  int fd = _fileno(f);
+  int mode = _setmode(fd, _O_BINARY);
+  char out[8192];
+  size_t k = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (k + 2 > sizeof out) {
+      if (fwrite(out, 1, k, f) != k) TlcWriter.failed = 1;
+      k = 0;
+    }
+    if (TlcWriter.batchBuf[i] == '\n') out[k++] = '\r';
+    out[k++] = TlcWriter.batchBuf[i];
+  }
+  if (k && fwrite(out, 1, k, f) != k) TlcWriter.failed = 1;
+  if (fflush(f) != 0) TlcWriter.failed = 1;
+  if (mode != -1) _setmode(fd, mode);
+#else
+  if (fwrite(TlcWriter.batchBuf, 1, n, f) != n) TlcWriter.failed = 1;
+#endif
+}
+
 void Put(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void Put(const char* fmt, ...) {
+  BatchFlush();
   if (!TlcWriter.file) {
     TlcWriter.failed = 1;
     return;
@@ -37,6 +77,75 @@ void Put(const char* fmt, ...) {
   }
   va_end(again);
   va_end(ap);
+}
+
+// The records written by the thousand (boxes, paths, texts, placements) are
+// made in one buffer and handed to the stream whole, their integers made
+// here: the general formatter (MinGW's own under Windows) and a stream call
+// per line were most of what writing a box cost.
+struct Rec {
+  char s[4096];
+  size_t n = 0;
+};
+
+void RecFlush(Rec& r) {
+  if (!r.n) return;
+  if (TlcWriter.batch && TlcWriter.file) {
+    if (TlcWriter.batchLen + r.n > sizeof TlcWriter.batchBuf) BatchFlush();
+    memcpy(TlcWriter.batchBuf + TlcWriter.batchLen, r.s, r.n);
+    TlcWriter.batchLen += r.n;
+    r.n = 0;
+    return;
+  }
+  if (!TlcWriter.file) {
+    TlcWriter.failed = 1;
+  } else if (fwrite(r.s, 1, r.n, TlcWriter.file) != r.n) {
+    TlcWriter.failed = 1;
+  }
+  r.n = 0;
+}
+
+void RecText(Rec& r, const char* t, size_t len) {
+  if (r.n + len > sizeof r.s) RecFlush(r);
+  if (len > sizeof r.s) {
+    BatchFlush();
+    if (TlcWriter.file && fwrite(t, 1, len, TlcWriter.file) != len) TlcWriter.failed = 1;
+    return;
+  }
+  memcpy(r.s + r.n, t, len);
+  r.n += len;
+}
+
+void RecStr(Rec& r, const char* t) { RecText(r, t, strlen(t)); }
+
+// v in decimal, then the character after (a space or a line end).
+void RecInt(Rec& r, int32_t v, char after) {
+  char d[16];
+  int k = (int)sizeof d;
+  d[--k] = after;
+  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+  do {
+    d[--k] = (char)('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) d[--k] = '-';
+  RecText(r, d + k, sizeof d - (size_t)k);
+}
+
+void RecOpen(Rec& r, char tag) {
+  char t[5] = {'<', tag, '>', '\n', '\0'};
+  if (TlcWriter.oldForm) {
+    t[0] = '=';
+    t[2] = '\n';
+    t[3] = '\0';
+  }
+  RecStr(r, t);
+}
+
+void RecClose(Rec& r, char tag) {
+  if (TlcWriter.oldForm) return;
+  char t[6] = {'<', '/', tag, '>', '\n', '\0'};
+  RecStr(r, t);
 }
 
 void Open(char tag) {
@@ -82,6 +191,7 @@ static int CellPath(char* out, size_t size, const char* name) {
 }
 
 int SatTlcCreate(const char* name) {
+  BatchFlush();  // into a file left open, which is closed now
   TlcWriter.failed = 0;
   TlcWriter.path[0] = '\0';
   TlcWriter.scratch[0] = '\0';
@@ -97,6 +207,8 @@ int SatTlcCreate(const char* name) {
     TlcWriter.scratch[0] = '\0';
     return 0;
   }
+  // Large cells go out in large writes.
+  setvbuf(TlcWriter.file, nullptr, _IOFBF, sizeof TlcWriter.batchBuf);
   if (!TlcWriter.oldForm) Put("<?xml version=\"1.0\"?>\n<TLC>\n");
   return 1;
 }
@@ -113,28 +225,46 @@ void WriteH() {
 void WriteC(int level) {
   if (level < 0 || level > NRANK + 1) return;
   const tlccel& c = TLCc[level];
-  Open('C');
-  Put("%s\n%d %d %d %d\n", c.name, (int)c.o, (int)c.x, (int)c.y, 0);
-  Close('C');
+  Rec r;
+  RecOpen(r, 'C');
+  RecText(r, c.name, strnlen(c.name, sizeof c.name));
+  RecStr(r, "\n");
+  RecInt(r, c.o, ' ');
+  RecInt(r, c.x, ' ');
+  RecInt(r, c.y, ' ');
+  RecStr(r, "0\n");
+  RecClose(r, 'C');
+  RecFlush(r);
 }
 
 void WriteB() {
   TlcRighteousBox(&TLCb);
-  Open('B');
-  Put("%d %d %d %d %d\n", (int)TLCb.lyr, (int)TLCb.l, (int)TLCb.b, (int)TLCb.r, (int)TLCb.t);
-  Close('B');
+  Rec r;
+  RecOpen(r, 'B');
+  RecInt(r, TLCb.lyr, ' ');
+  RecInt(r, TLCb.l, ' ');
+  RecInt(r, TLCb.b, ' ');
+  RecInt(r, TLCb.r, ' ');
+  RecInt(r, TLCb.t, '\n');
+  RecClose(r, 'B');
+  RecFlush(r);
 }
 
 void WriteP() {
   int32_t nv = TLCp.nv < 0 ? 0 : (TLCp.nv > PVSIZ ? PVSIZ : TLCp.nv);
-  Open('P');
-  Put("%d %d %d\n", (int)TLCp.lyr, (int)TLCp.w, (int)nv);
+  Rec r;
+  RecOpen(r, 'P');
+  RecInt(r, TLCp.lyr, ' ');
+  RecInt(r, TLCp.w, ' ');
+  RecInt(r, nv, '\n');
   for (int32_t i = 0; i < nv; ++i) {
-    Put("%d %d ", (int)TLCp.x[i], (int)TLCp.y[i]);
-    if ((i + 1) % 5 == 0) Put("\n");
+    RecInt(r, TLCp.x[i], ' ');
+    RecInt(r, TLCp.y[i], ' ');
+    if ((i + 1) % 5 == 0) RecStr(r, "\n");
   }
-  if (nv % 5) Put("\n");
-  Close('P');
+  if (nv % 5) RecStr(r, "\n");
+  RecClose(r, 'P');
+  RecFlush(r);
 }
 
 void WriteT() {
@@ -149,8 +279,13 @@ void WriteT() {
 }
 
 int TlcWriteClose() {
-  if (!TlcWriter.file) return 0;
+  TlcWriter.batch = 0;
+  if (!TlcWriter.file) {
+    TlcWriter.batchLen = 0;
+    return 0;
+  }
   if (!TlcWriter.oldForm) Put("</TLC>\n");
+  BatchFlush();
   if (ferror(TlcWriter.file)) TlcWriter.failed = 1;
   if (fclose(TlcWriter.file) != 0) TlcWriter.failed = 1;
   TlcWriter.file = nullptr;
@@ -161,6 +296,8 @@ int TlcWriteClose() {
 }
 
 void TlcAbandon() {
+  TlcWriter.batch = 0;
+  TlcWriter.batchLen = 0;
   if (!TlcWriter.file) return;
   fclose(TlcWriter.file);
   TlcWriter.file = nullptr;

@@ -56,65 +56,107 @@ void SlotSetInt(const char* key, int v) {
 
 // Inside a run the engines poll Esc and pause so that the windows repaint,
 // some of them after every record or cell. A pause less than RUN_PACE_MS
-// after the previous one only lets the pending messages through (the
-// counters and the message list still repaint) and the Esc key is read at
-// most once in RUN_PACE_MS (a press is still seen within that time): a run
-// no longer waits out thousands of short pause dialogs or key reads. A
-// message box makes the next pause whole again, as the person answering it
-// is meant to see it.
+// after the previous poll or pause only lets the pending messages through
+// (the counters and the message list still repaint) and the Esc key is read
+// at most once in RUN_PACE_MS (a press is still seen within that time): a
+// run no longer waits out thousands of short pause dialogs or key reads,
+// nor the half-second pauses between the phases of a run that polls as it
+// goes. A pause after work that neither polled nor paused for RUN_PACE_MS
+// is whole, and a message box makes the next pause whole again, as the
+// person answering it is meant to see it.
 enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5 };
 
 //
 // Counters likewise: a static control under Wine paints itself at once on
-// every new text, and engines count every few records, so inside a run a
-// counter's new text is held while the last counter shown is less than
-// RUN_PACE_MS old, and shown with the next counter, pause or message box
-// after that, and when the run ends: the last value always shows.
-enum { HELD_MAX = 32, HELD_TEXT = 64 };
+// every new text, and engines count every few records, so inside a run each
+// counter shows a new text at most once in RUN_PACE_MS. A newer text is
+// held and shown with the next pause, counter or message box after that,
+// and when the run ends: the last value always shows. An engine may ask
+// first whether any counter is due and skip making texts nobody would see.
+enum { COUNTER_MAX = 32, COUNTER_TEXT = 64 };
 
-struct HeldCounter {
+struct RunCounter {
   int id;
-  char text[HELD_TEXT];
+  int everShown;
+  DWORD shown;  // when its text last showed
+  int held;     // text is newer than what shows
+  char text[COUNTER_TEXT];
 };
 
 struct RunPace {
   int paused = 0;      // 1 a pause ended in this run, -1 a message box did
-  DWORD pauseEnd = 0;  // when
+  DWORD pointTime = 0;    // when the last poll or pause (waited or not) was
+  DWORD pointBefore = 0;  // the one before it, when it was a poll
+  int polled = 0;         // the last was a poll (an engine's poll and pause come together)
   int keyRead = 0;     // the Esc key was read in this run
   DWORD keyTime = 0;   // when
   DWORD pumpTime = 0;      // the messages were let through last
   int counterShown = 0;    // a counter was shown in this run
-  DWORD counterTime = 0;   // when
-  HeldCounter held[HELD_MAX];  // newest text of each counter not yet shown
-  int nHeld = 0;
+  DWORD counterTime = 0;   // when the last one was
+  RunCounter counters[COUNTER_MAX];  // every counter shown in this run
+  int nCounters = 0;
+  int nHeld = 0;  // of them holding a newer text
 };
 RunPace Pace;
 
-void CountersShowHeld() {
-  for (int k = 0; k < Pace.nHeld; ++k)
-    if (SatWin.display) SetDlgItemTextA(SatWin.display, Pace.held[k].id, Pace.held[k].text);
-  Pace.nHeld = 0;
+void CounterPut(RunCounter& c, DWORD now) {
+  if (SatWin.display) SetDlgItemTextA(SatWin.display, c.id, c.text);
+  c.everShown = 1;
+  c.shown = now;
+  c.held = 0;
   Pace.counterShown = 1;
-  Pace.counterTime = GetTickCount();
+  Pace.counterTime = now;
 }
 
-// Held counters once the last shown is RUN_PACE_MS old.
-void CountersDue() {
-  if (Pace.nHeld > 0 && GetTickCount() - Pace.counterTime >= RUN_PACE_MS) CountersShowHeld();
+// Held texts: all of them (due 0) or those whose counter showed
+// RUN_PACE_MS ago (due 1).
+void CountersShowHeld(int due = 0) {
+  if (!Pace.nHeld) return;
+  DWORD now = GetTickCount();
+  for (int k = 0; k < Pace.nCounters; ++k) {
+    RunCounter& c = Pace.counters[k];
+    if (!c.held || (due && now - c.shown < RUN_PACE_MS)) continue;
+    CounterPut(c, now);
+    Pace.nHeld--;
+  }
 }
 
-// 1 when the text is held for later.
-int CounterHold(int id, const char* text) {
-  if (!SatFrame.running || !Pace.counterShown || GetTickCount() - Pace.counterTime >= RUN_PACE_MS ||
-      strlen(text) >= HELD_TEXT)
-    return 0;
-  int k = 0;
-  while (k < Pace.nHeld && Pace.held[k].id != id) ++k;
-  if (k == HELD_MAX) return 0;
-  if (k == Pace.nHeld) Pace.nHeld++;
-  Pace.held[k].id = id;
-  snprintf(Pace.held[k].text, HELD_TEXT, "%s", text);
-  return 1;
+void CountersDue() { CountersShowHeld(1); }
+
+// A counter's new text: shown now, or held for later (when its counter
+// showed less than RUN_PACE_MS ago).
+void CounterSet(int id, const char* text) {
+  RunCounter* c = nullptr;
+  for (int k = 0; k < Pace.nCounters && !c; ++k)
+    if (Pace.counters[k].id == id) c = &Pace.counters[k];
+  if (!c && Pace.nCounters < COUNTER_MAX) {
+    c = &Pace.counters[Pace.nCounters++];
+    c->id = id;
+    c->everShown = c->held = 0;
+  }
+  if (!SatFrame.running || !c || strlen(text) >= COUNTER_TEXT) {
+    // Not paced: shown as it comes, and an older held text must not follow.
+    if (c && c->held) {
+      c->held = 0;
+      Pace.nHeld--;
+    }
+    if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
+    return;
+  }
+  snprintf(c->text, COUNTER_TEXT, "%s", text);
+  DWORD now = GetTickCount();
+  if (c->everShown && now - c->shown < RUN_PACE_MS) {
+    if (!c->held) Pace.nHeld++;
+    c->held = 1;
+    return;
+  }
+  if (c->held) Pace.nHeld--;
+  CounterPut(*c, now);
+}
+
+// 1 when a new counter text would show now.
+int CounterDueNow() {
+  return !SatFrame.running || !Pace.counterShown || GetTickCount() - Pace.counterTime >= RUN_PACE_MS;
 }
 
 void PendingPump() {
@@ -132,7 +174,7 @@ void PendingPump() {
 
 int HostWinMsg(const char* text, const char* caption, int kind, int type) {
   Pace.paused = -1;  // the next pause is whole, and the PAUSE dialog's
-  if (Pace.nHeld) CountersShowHeld();
+  CountersShowHeld();
   const char* cap = SatDisplayName();
   UINT icon = 0;
   switch (kind) {
@@ -153,6 +195,9 @@ void HostWinProgress(long, long) {}
 int HostWinAbortPoll() {
   if (SatFrame.running) {
     DWORD now = GetTickCount();
+    Pace.pointBefore = Pace.pointTime;
+    Pace.pointTime = now;
+    Pace.polled = 1;
     if (Pace.keyRead && now - Pace.keyTime < RUN_PACE_MS) return 0;
     Pace.keyRead = 1;
     Pace.keyTime = now;
@@ -177,10 +222,18 @@ void RunWait(int ms) {
 
 void HostWinPause(int ms) {
   CountersDue();
-  if (SatFrame.running && Pace.paused == 1 && GetTickCount() - Pace.pauseEnd < RUN_PACE_MS) {
+  DWORD now = GetTickCount();
+  // The poll that came with this pause is not the previous point.
+  DWORD previous = Pace.polled ? Pace.pointBefore : Pace.pointTime;
+  Pace.polled = 0;
+  if (SatFrame.running && Pace.paused == 1 && now - previous < RUN_PACE_MS) {
     // Looking at the queue is a round trip to the Wine server: a loop that
     // pauses after every record looks every few milliseconds, no more.
-    if (GetTickCount() - Pace.pumpTime >= RUN_PUMP_MS) PendingPump();
+    if (now - Pace.pumpTime >= RUN_PUMP_MS) PendingPump();
+    // Counted from this pause too: a loop that pauses more often than
+    // RUN_PACE_MS never waits, where waiting out one pause in every
+    // RUN_PACE_MS cost a smash of many placements a sixth of its time.
+    Pace.pointTime = now;
     return;
   }
   // The pause after a message box is the one a person sees: as it was.
@@ -189,17 +242,19 @@ void HostWinPause(int ms) {
   else
     PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;
-  Pace.pauseEnd = GetTickCount();
+  Pace.pointTime = GetTickCount();
 }
 
 const HostOps kFrameHost = {HostWinMsg, HostWinStatus, HostWinProgress, HostWinAbortPoll, HostWinPause};
 
 void DispStatus(int id, const char* text, int counter) {
   if (!SatWin.display) return;
-  if (counter && CounterHold(id, text)) return;
-  if (counter) CountersShowHeld();  // the ones held before it, then it
+  if (counter) {
+    CountersDue();
+    CounterSet(id, text);
+    return;
+  }
   SetDlgItemTextA(SatWin.display, id, text);
-  if (counter) return;
   SetFocus(SatWin.display);
   if (SatSetup.winemods) PauseShow(SatWin.display, 20);
 }
@@ -216,7 +271,7 @@ void DispAdd(const char* text) {
 
 int DispExists() { return SatWin.display && SatWin.displayList; }
 
-const SatDisplayOps kFrameDisplay = {DispStatus, DispClear, DispAdd, DispExists};
+const SatDisplayOps kFrameDisplay = {DispStatus, DispClear, DispAdd, DispExists, CounterDueNow};
 
 // ---- commands ----
 
@@ -254,7 +309,7 @@ void CmdGo() {
   SetFocus(SatWin.display);
   AbortPoll(10);
   int result = SatRunWork();
-  if (Pace.nHeld) CountersShowHeld();
+  CountersShowHeld();
   ShowWindow(SatWin.main, SW_RESTORE);
   SatRunFinish(result);
   if (SatWin.display) DestroyWindow(SatWin.display);

@@ -48,7 +48,7 @@ dialogs)
   cmp <(tail -n +2 TOP.cif) <(tail -n +2 native/TOP.cif) || fail "Wine and native CIF files differ"
   ;;
 abort)
-  wide_cell
+  wide_cell 10000
   cp TOP.cif WIDE.cif
   cancelled_run CIFOUT7.EXE CifOut7 CifOut WIDE.cif "Aborting Conversion ... OK?"
   grep -q "DS#" WIDE.cif && fail "an aborted run replaced the CIF file"

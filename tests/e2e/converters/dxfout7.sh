@@ -58,7 +58,7 @@ dialogs)
   cmp TOP.dxf native/TOP.dxf || fail "Wine and native DXF files differ"
   ;;
 abort)
-  wide_cell
+  wide_cell 10000
   echo old >WIDE.dxf
   cancelled_run DXFOUT7.EXE DxfOut7 DxfOut WIDE.dxf "Aborting Conversion ... OK ?"
   [ "$(cat WIDE.dxf)" = old ] || fail "an aborted run replaced the DXF file"

@@ -4,6 +4,7 @@
 # count and closes; its bytes equal the native engine's for the same input.
 #   gdsout7.sh <case> <native gdsout_write>
 source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/writer_lib.sh"
 
 case_name="${1:?case}"
 native="${2:?native writer}"
@@ -52,15 +53,7 @@ cmdline)
   ;;
 abort)
   # Cancel in the progress dialog, confirmed: the run stops and says so.
-  # The run pauses briefly after each cell, so a main cell of 300 leaf cells
-  # keeps it going for many seconds: the Cancel always lands mid-run, even
-  # on a loaded machine (the three-cell drawing could finish first).
-  for i in $(seq 1 300); do sed "s/^LEAF\$/L$i/" LEAF.tlc >"L$i.tlc"; done
-  {
-    sed -n '1,/<\/H>/p' TOP.tlc | sed 's/^TOP$/WIDE/'
-    for i in $(seq 1 300); do printf '<C>\nL%d\n0 %d 0 0\n</C>\n' "$i" $((i * 100)); done
-    printf '</TLC>\n'
-  } >WIDE.tlc
+  wide_cell 1000
   cp TOP.ldm WIDE.ldm
   quil_start GDSOUT7.EXE WIDE.tlc
   pid=$QUIL_LAST_PID

@@ -1,4 +1,4 @@
-# What the CIF and DXF writers' end-to-end scripts share, sourced after the
+# What the writers' end-to-end scripts share, sourced after the
 # harness: Go refused before Setup and Layers, the two dialogs filled, and a
 # run cancelled midway.
 
@@ -27,10 +27,17 @@ setup_and_layers() {
   dialog_gone "Layer Table 1" 60 || fail "LAYERS stays"
 }
 
-# WIDE.tlc: a main cell of 300 leaf cells that keeps a run going (each cell
-# pauses) long enough for a Cancel to land mid-run.
+# WIDE.tlc: a main cell of 300 leaf cells that keeps a run going long
+# enough for a Cancel to land mid-run.
+#   $1: boxes added to each leaf (the writer's work must outlast the Cancel:
+#   short pauses inside a run no longer wait, even on a loaded machine).
 wide_cell() {
-  for i in $(seq 1 300); do sed "s/^LEAF\$/L$i/" LEAF.tlc >"L$i.tlc"; done
+  local boxes
+  boxes=$(awk -v n="${1:-0}" 'BEGIN { for (k = 0; k < n; k++) printf "<B>\n1 %d 0 %d 5\n</B>\n", k * 10, k * 10 + 5 }')
+  for i in $(seq 1 300); do
+    sed "s/^LEAF\$/L$i/; /^<\/TLC>/d" LEAF.tlc >"L$i.tlc"
+    printf '%s\n</TLC>\n' "$boxes" >>"L$i.tlc"
+  done
   {
     sed -n '1,/<\/H>/p' TOP.tlc | sed 's/^TOP$/WIDE/'
     for i in $(seq 1 300); do printf '<C>\nL%d\n0 %d 0 0\n</C>\n' "$i" $((i * 100)); done

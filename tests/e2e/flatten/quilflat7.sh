@@ -172,10 +172,19 @@ flatten|smash)
   robot command QuilFlat7 13 >/dev/null
   done_text=$(answer_until "Completed") || fail "no closing message: $done_text; boxes: $(robot dialogs)"
   printf '%s\n' "$done_text" | grep -q "Bytes in TLC File" || fail "closing: $done_text"
+  # Counters show at a pace during a run, but the progress dialog ends on
+  # the run's totals (boxes, paths, texts, vertices, cells), as the log has them.
+  if [ "$mode" = Flatten ]; then caption="Flattening TOP to TOP_FLAT ..."; else caption="Smashing TOP to TOP_SMSH ..."; fi
+  shown=$(for id in 503 504 505 506 507; do robot get-text "$caption" $id; done | tr '\n' ' ')
+  totals=$(awk '/^TOP_(FLAT|SMSH) / { print $2, $3, $4, $5, $6 }' "$fixture/expected/$case_name/Quilflat.log")
+  [ "$shown" = "$totals " ] || fail "counters at the end: $shown, the run's totals: $totals"
   robot press QuilFlat OK >/dev/null
   wait_file Quilflat.log 10 "^Use Import" || fail "log not finished: $(cat Quilflat.log)"
   [ -f "$cell" ] || fail "no $cell: $(ls -R)"
   same_cell "$cell" "$fixture/expected/$case_name/$(basename "$cell")" || fail "cell differs from the native engine's"
+  # As any Windows text file: every line ends in CR LF, none in a lone CR.
+  [ "$(grep -c $'[^\r]$' "$cell")" = 0 ] || fail "lines of $cell without CR LF: $(grep -c $'[^\r]$' "$cell")"
+  [ "$(grep -c $'\r\r' "$cell")" = 0 ] || fail "doubled CR in $cell"
   same_log "$fixture/expected/$case_name/$(basename "$cell")" Quilflat.log "$fixture/expected/$case_name/Quilflat.log" ||
     fail "log differs from the native engine's"
   size=$(stat -c %s "$cell")

@@ -64,6 +64,29 @@ TEST(TlcWrite, PathsTakeFiveVerticesALine) {
   }
 }
 
+// A full path is longer than the writer's record buffer: its lines must
+// still come whole and in order.
+TEST(TlcWrite, FullPathOfWideNumbers) {
+  std::string want = "=P\n-1 2147483647 " + std::to_string(PVSIZ) + "\n";
+  char pair[40];
+  for (int i = 0; i < PVSIZ; ++i) {
+    snprintf(pair, sizeof pair, "%d %d ", -2000000000 + i, INT32_MIN + i);
+    want += pair;
+    if ((i + 1) % 5 == 0) want += "\n";
+  }
+  if (PVSIZ % 5) want += "\n";
+  std::string got = WriteOne(1, [] {
+    TLCp.lyr = -1;
+    TLCp.w = INT32_MAX;
+    TLCp.nv = PVSIZ + 7;  // more than a record holds: cut to PVSIZ
+    for (int i = 0; i < PVSIZ; ++i) {
+      TLCp.x[i] = -2000000000 + i;
+      TLCp.y[i] = INT32_MIN + i;
+    }
+  }, WriteP);
+  EXPECT_EQ(got, want);
+}
+
 TEST(TlcWrite, RecordsInBothForms) {
   struct Case {
     const char* what;
@@ -73,6 +96,8 @@ TEST(TlcWrite, RecordsInBothForms) {
     const char* text;
   } cases[] = {
       {"box ordered", 1, [] { TLCb = {4, 10, 20, 0, 0}; }, WriteB, "=B\n4 0 0 10 20\n"},
+      {"box at the integer limits", 0, [] { TLCb = {256, INT32_MIN, -7, INT32_MAX, 0}; }, WriteB,
+       "<?xml version=\"1.0\"?>\n<TLC>\n<B>\n256 -2147483648 -7 2147483647 0\n</B>\n</TLC>\n"},
       {"text old form", 1,
        [] {
          TLCt = {};
@@ -91,6 +116,43 @@ TEST(TlcWrite, RecordsInBothForms) {
        [] { WriteC(3); }, "=C\nINV1\n6 5 -5 0\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(WriteOne(c.oldForm, c.fill, c.write), c.text) << c.what;
+}
+
+// Gathered records reach the file in the order written, ahead of the
+// records written straight through and of the close, and a gathered write
+// that fails is reported by the close.
+TEST(TlcWrite, GatheredRecordsKeepTheirOrder) {
+  std::string got = WriteOne(1, [] {}, [] {
+    TlcWriter.batch = 1;
+    TLCb = {1, 0, 0, 5, 5};
+    WriteB();
+    TLCt = {};
+    TLCt.lyr = 2, TLCt.size = 15, TLCt.nv = 2, TLCt.x = 1, TLCt.y = 2;
+    snprintf(TLCt.text, sizeof TLCt.text, "A");
+    WriteT();
+    for (int i = 0; i < 3000; ++i) {  // more than the gathering buffer holds
+      TLCb = {3, i, 0, i + 1, 1};
+      WriteB();
+    }
+    snprintf(TLCc[0].name, sizeof TLCc[0].name, "LAST");
+    TLCc[0].o = 1, TLCc[0].x = 2, TLCc[0].y = 3;
+    WriteC(0);
+    TlcWriter.batch = 0;
+  });
+  std::string want = "=B\n1 0 0 5 5\n=T\n2 15 2 0\n1 2\nA\n";
+  for (int i = 0; i < 3000; ++i) want += "=B\n3 " + std::to_string(i) + " 0 " + std::to_string(i + 1) + " 1\n";
+  want += "=C\nLAST\n1 2 3 0\n";
+  EXPECT_EQ(got, want);
+  if (fs::exists("/dev/full")) {
+    TlcWriter.file = fopen("/dev/full", "w");
+    ASSERT_TRUE(TlcWriter.file);
+    TlcWriter.failed = 0;
+    TlcWriter.batch = 1;
+    TLCb = {1, 0, 0, 1, 1};
+    WriteB();  // gathered only: the close must still find it unwritable
+    EXPECT_EQ(TlcWriteClose(), 0);
+    TlcWriter.batch = 0;
+  }
 }
 
 TEST(TlcWrite, HeaderScaleTakesNineDigits) {
