@@ -163,10 +163,13 @@ int LogClose() {
 
 int LogFailed() { return SatFrame.log && (SatLib.logFailed || ferror(SatFrame.log)); }
 
+// An error shown before Go (its refusal, a setup check) must not stop the
+// run that follows.
+void SatRunBegin() { SatFrame.abortFlag = 0; }
+
 int SatRunWork() {
   const SatProgram* prog = SatFrame.prog;
   if (!prog || !prog->run) return 0;
-  SatFrame.abortFlag = 0;
   int result = prog->run(SatFrame.st);
   if (SatFrame.abortFlag) result = 0;
   if (result && LogFailed()) {
@@ -187,6 +190,7 @@ void SatRunFinish(int result) {
 }
 
 int SatGoRun() {
+  SatRunBegin();
   int result = SatRunWork();
   SatRunFinish(result);
   return result;

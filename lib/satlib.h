@@ -176,6 +176,9 @@ int LogFailed();
 // the log and the output file. The run's result.
 int SatGoRun();
 // The two halves of SatGoRun, for a frame that restores its window between.
+// The frame calls SatRunBegin before it shows its progress dialog: an abort
+// confirmed from that dialog before the work starts then stops the work.
+void SatRunBegin();
 int SatRunWork();
 void SatRunFinish(int result);
 // Keeps a saved window rectangle (slots l, t, r, b) on the full screen.

@@ -297,6 +297,7 @@ void CmdRun() {
 }
 
 void CmdGo() {
+  SatRunBegin();
   DLGPROC proc = SatWin.win->displayProc ? SatWin.win->displayProc : SatDisplayProc;
   SatWin.display = CreateDialogParamA(SatWin.inst, "DISPLAY", SatWin.main, proc, (LPARAM)SatFrame.st);
   if (!SatWin.display) {

@@ -112,6 +112,17 @@ dialog_gone() {
   return 0
 }
 
+# key_down VK SECONDS: waits until a key held by a robot started in the
+# background is down (that robot may start late); 1 when it never is.
+key_down() {
+  local start=$SECONDS
+  until [ "$(robot key-state "$1")" = down ]; do
+    [ $((SECONDS - start)) -ge "$2" ] && return 1
+    sleep 0.1
+  done
+  return 0
+}
+
 # wait_gone PID SECONDS: waits for a process to end; 1 when it did not.
 wait_gone() {
   local pid="$1" limit=$(($2 * 10)) n=0

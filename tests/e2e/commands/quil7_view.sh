@@ -112,9 +112,9 @@ dialogs)
   [ "$(last_draw)" = "$kept" ] || fail "Rwin gave '$(last_draw)', saved '$kept'"
 
   # Wgrd with Ctrl held opens WDGRD; its value becomes the working grid.
-  robot key-hold 0x11 6000 >/dev/null &
+  robot key-hold 0x11 8000 >/dev/null &
   held=$!
-  sleep 1.5
+  key_down 0x11 8 || fail "Ctrl never held"
   button 165
   robot_wait 30 wait-dialog "Custom Grid" >/dev/null || fail "Ctrl+Wgrd did not open WDGRD"
   wait "$held"

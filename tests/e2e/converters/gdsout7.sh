@@ -58,9 +58,8 @@ abort)
   quil_start GDSOUT7.EXE WIDE.tlc
   pid=$QUIL_LAST_PID
   robot wait-class GdsOut7 30000 >/dev/null || fail "GdsOut window did not appear"
-  robot command GdsOut7 15 >/dev/null || fail "Go not posted"
-  robot press "Creating WIDE.gds" Cancel 10000 >/dev/null || fail "no progress dialog"
-  q=$(robot wait-dialog GdsOut 10000) || fail "no abort question"
+  go_then_cancel GdsOut7 15 "Creating WIDE.gds"
+  q=$(robot_wait 60 wait-dialog GdsOut) || fail "no abort question"
   echo "$q" | grep -q "Aborting Conversion ... OK?" || fail "question: $q"
   robot press GdsOut Yes >/dev/null
   gone_q=0

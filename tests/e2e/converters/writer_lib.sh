@@ -45,6 +45,20 @@ wide_cell() {
   } >WIDE.tlc
 }
 
+# go_then_cancel CLASS GO_ID DIALOG: Go posted to window CLASS and Cancel
+# pressed in the progress dialog DIALOG while the run goes on. The robot
+# that presses is started first and waits for the dialog: started after Go,
+# its own start under Wine (seconds on a loaded machine) could outlast the
+# run, and the Cancel would come too late.
+go_then_cancel() {
+  local said="$QUIL_E2E_STATE/cancel_press.$$" press_pid
+  robot press "$3" Cancel 50000 >"$said" &
+  press_pid=$!
+  robot command "$1" "$2" >/dev/null || fail "Go not posted"
+  wait "$press_pid" || fail "no progress dialog: $(cat "$said")"
+  rm -f "$said"
+}
+
 # Program $1 (window class $2, messages captioned $3) started on WIDE.tlc,
 # Go, Cancel in its progress dialog "Creating $4", the question matching $5
 # answered Yes: the run ends as aborted and the program closes.
@@ -53,9 +67,8 @@ cancelled_run() {
   quil_start "$1" WIDE.tlc
   pid=$QUIL_LAST_PID
   robot_wait 180 wait-class "$2" >/dev/null || fail "$3 window did not appear"
-  robot command "$2" 14 >/dev/null || fail "Go not posted"
-  robot press "Creating $4" Cancel 20000 >/dev/null || fail "no progress dialog"
-  q=$(robot wait-dialog "$3" 10000) || fail "no abort question"
+  go_then_cancel "$2" 14 "Creating $4"
+  q=$(robot_wait 60 wait-dialog "$3") || fail "no abort question"
   echo "$q" | grep -q "$5" || fail "question: $q"
   robot press "$3" Yes >/dev/null
   n=0

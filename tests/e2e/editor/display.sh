@@ -53,17 +53,26 @@ trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 
 # TOP's outline with a margin, then the mouse off the drawing area.
-draws=$(trace_count '^draw ')
+zoom() {
+  local draws
+  draws=$(trace_count '^draw ')
+  robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
+  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+}
 if [ "$case_name" = quick ]; then
-  robot esc-hold 3000 >/dev/null &
+  # The hold begins only once its robot runs, which on a loaded machine can
+  # take seconds: zoom again until a draw is quick, as long as Esc is held.
+  robot esc-hold 10000 >/dev/null &
   esc_pid=$!
-  sleep 1
-fi
-robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
-trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
-if [ "$case_name" = quick ]; then
+  while :; do
+    zoom
+    grep '^draw ' "$TRACE" | tail -n1 | grep -q 'boxes 0 paths 0 texts 0 cells 0 ' && break
+    kill -0 "$esc_pid" 2>/dev/null || fail "no quick draw while Esc was held: $(grep '^draw ' "$TRACE" | tail -n1)"
+  done
   wait "$esc_pid"
   export DISPLAY_REF_ESC=1
+else
+  zoom
 fi
 robot cursor-pos 0 0 >/dev/null
 robot mouse QUIL7 3 3 >/dev/null

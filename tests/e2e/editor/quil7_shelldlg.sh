@@ -215,9 +215,9 @@ cnfg)
   usf | grep -q '^scnrgb13=65280$' || fail "colour: $(usf | grep '^scnrgb13=')"
   ;;
 help)
-  robot key-hold 0x70 4000 >/dev/null &
+  robot key-hold 0x70 8000 >/dev/null &
   hold=$!
-  sleep 1
+  key_down 0x70 8 || fail "F1 never held"
   button 161
   trace_wait '^help topic 161 View$' 1 || fail "no topic: $(tail -n5 "$TRACE")"
   trace_wait '^help View$' 1 || fail "Help did not get the topic: $(tail -n5 "$TRACE")"
@@ -229,9 +229,9 @@ help)
   # System Mode's buttons: Organize under F1 only posts its topic.
   robot command QUIL7 13 >/dev/null
   robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
-  robot key-hold 0x70 4000 >/dev/null &
+  robot key-hold 0x70 8000 >/dev/null &
   hold=$!
-  sleep 1
+  key_down 0x70 8 || fail "F1 never held"
   robot press "System Mode" Organize >/dev/null
   trace_wait '^help topic 208 Organize$' 1 || fail "no Organize topic: $(tail -n5 "$TRACE")"
   trace_wait '^help Organize$' 1 || fail "Help did not get Organize: $(tail -n5 "$TRACE")"

@@ -22,6 +22,7 @@
 //   ROBOT buttons CAPTION                 print each button: id, text, enabled/disabled, shown/hidden
 //   ROBOT esc-hold MS                     hold Esc down for MS milliseconds (async key state)
 //   ROBOT key-hold VK MS                  hold any key down for MS milliseconds (Ctrl: 0x11)
+//   ROBOT key-state VK                    "down" or "up": the key as every program reads it now
 //   ROBOT list-pick CAPTION ID INDEX      select a list box entry and double-click it
 //   ROBOT set-text CAPTION ID TEXT       set the text of the control with that id
 //   ROBOT get-text CAPTION ID            print the text of the control with that id
@@ -373,6 +374,12 @@ int main(int argc, char** argv) {
       }
       printf("%s\n", text.c_str());
     }
+    return 0;
+  }
+  if (act == "key-state" && argc >= 3) {
+    // A hold runs in a robot of its own, which a loaded machine starts late:
+    // the test waits for the key to be down before it acts.
+    printf("%s\n", (GetAsyncKeyState((int)strtol(argv[2], nullptr, 0)) & 0x8000) ? "down" : "up");
     return 0;
   }
   if ((act == "esc-hold" && argc >= 3) || (act == "key-hold" && argc >= 4)) {

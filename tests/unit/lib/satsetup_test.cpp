@@ -300,3 +300,38 @@ TEST(UsfSlots, EngineValuesFollowTheProgramKeys) {
   UsfValuesToSlots(&vals[0][0], 8, 1);  // fewer than the keys
   EXPECT_STREQ(UsfSlot(1), "a longe");
 }
+
+namespace {
+
+int WorkRuns = 0;
+// Work that finishes unless the abort flag is up when it looks.
+int Work(void*) {
+  ++WorkRuns;
+  return SatFrame.abortFlag ? 0 : 1;
+}
+
+const SatProgram kWorkProg = {"TestProg", "TestProg7", "TESTPROG", "TESTPROGAC", "TEST.HTM", "", {0, 0},
+                              kKeys, kDefaults, kLists, Apply, Work, nullptr, nullptr, 0, &SatEditionPlain,
+                              nullptr};
+
+}  // namespace
+
+TEST(Go, AnAbortConfirmedAsTheRunStartsStopsItAndAnEarlierErrorDoesNot) {
+  // The frame's first poll, with the progress dialog just shown, gets a
+  // confirmed Cancel: the work that follows must see it.
+  Fresh();
+  SatProgramSet(&kWorkProg, &ProgState);
+  HostRecord& r = HostRecordInstall();
+  r.abortAfterPolls = 0;
+  SatRunBegin();
+  AbortPoll(10);
+  EXPECT_EQ(SatFrame.abortFlag, 1);
+  EXPECT_EQ(SatRunWork(), 0);
+  // An error said before Go (its refusal) leaves the next run alone.
+  r.abortAfterPolls = -1;
+  ErrorShow("??? ... Please do Setup first");
+  WorkRuns = 0;
+  EXPECT_EQ(SatGoRun(), 1);
+  EXPECT_EQ(WorkRuns, 1);
+  SatFrame.abortFlag = 0;
+}
