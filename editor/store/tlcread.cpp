@@ -582,15 +582,24 @@ int CellLoadLim(int cell) {
   return 0;
 }
 
-int CellObjLoad(int cell) {
+// What a load of a cell's objects from the store's start does before
+// reading: its entry and the store's limits; 0 with the entry in *e.
+static int CellLoadStart(int cell, const CellEntry** e) {
   TlcLoad.baseBox = TlcLoad.basePath = TlcLoad.baseVertex = 0;
-  const CellEntry* e = CellEntryOf(cell);
-  if (!e) {
+  *e = CellEntryOf(cell);
+  if (!*e) {
     TlcLoad.objFailed = 1;
     return 1;
   }
   if (CellLoadLim(cell) != 0) return -1;
   Store.heldCell = 0;
+  return 0;
+}
+
+int CellObjLoad(int cell) {
+  const CellEntry* e;
+  int status = CellLoadStart(cell, &e);
+  if (status != 0) return status;
   if (TlcReadObjs(e->name) != 0) return 1;
   Store.heldCell = cell;
   return 0;
@@ -598,14 +607,9 @@ int CellObjLoad(int cell) {
 
 int CellLoadWhole(int cell, int places) {
   if (!places) return CellObjLoad(cell);
-  TlcLoad.baseBox = TlcLoad.basePath = TlcLoad.baseVertex = 0;
-  const CellEntry* e = CellEntryOf(cell);
-  if (!e) {
-    TlcLoad.objFailed = 1;
-    return 1;
-  }
-  if (CellLoadLim(cell) != 0) return -1;
-  Store.heldCell = 0;
+  const CellEntry* e;
+  int status = CellLoadStart(cell, &e);
+  if (status != 0) return status;
   ObjPrep();
   if (!TlcOpen("", e->name)) {
     TlcLoad.objFailed = 1;
