@@ -9,13 +9,14 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <direct.h>
 #include <io.h>
 #else
 #include <dirent.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -281,7 +282,13 @@ int SatMkdir(const char* path) {
   std::string p = HostPath(path);
   if (mkdir(p.c_str(), 0777) == 0) return 0;
 #endif
-  if (errno == EEXIST) return SAT_MKDIR_THERE;
+  if (errno == EEXIST) {
+    // A plain file of that name is no folder to write into: callers that
+    // took it for one would fail only later, with their work half-written.
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR) return SAT_MKDIR_THERE;
+    return SAT_MKDIR_INVALID;
+  }
   if (errno == EACCES || errno == EPERM || errno == EROFS) return SAT_MKDIR_DENIED;
   return SAT_MKDIR_INVALID;
 }

@@ -186,6 +186,7 @@ TEST(CnvTlcOut, FolderRefusedMadeOrTaken) {
   WorkDir dir;
   const int keptForm = WriteOldTlc;
   HostRecord& h = HostRecordInstall();
+  WriteText("taken", "not a folder\n");
   struct Case {
     const char* folder;
     int old;
@@ -197,6 +198,10 @@ TEST(CnvTlcOut, FolderRefusedMadeOrTaken) {
       {"cells/", 1, 1, "Folder cells/ was Created", 1},
       {"cells/", 0, 1, "", 0},  // there already: nothing to say
       {"none/cells/", 0, 0, "Folder none/cells/ is Invalid", 0},  // no parent folder
+      // A plain file where the folder should be: refused before any cell is written.
+      {"taken/", 0, 0, "Folder taken/ is Invalid", 0},
+      {".\\taken\\", 0, 0, "Folder .\\taken\\ is Invalid", 0},
+      {"taken", 0, 0, "Folder taken is Invalid", 0},
   };
   for (const Case& c : cases) {
     h.messages.clear();
@@ -215,6 +220,7 @@ TEST(CnvTlcOut, FolderRefusedMadeOrTaken) {
       EXPECT_EQ(WriteOldTlc, c.old) << c.folder;
     }
   }
+  EXPECT_EQ(ReadText("taken"), "not a folder\n");
   WriteOldTlc = keptForm;
   HostRecordRemove();
 }

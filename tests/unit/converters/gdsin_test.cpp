@@ -869,6 +869,21 @@ TEST(GdsInRun, OutputFolderMustNotBeTheDrawingFolder) {
   EXPECT_EQ(r.host->messages[0].text, "Cell Files will be Written to the Drawing Folder ... Can't Continue");
 }
 
+// A plain file where the output folder should be is refused at once: no
+// cell written, the file kept.
+TEST(GdsInRun, OutputFolderThatIsAPlainFile) {
+  InRun r;
+  GdsInState* st = r.st;
+  WriteText("Top_files", "not a folder\n");
+  snprintf(st->val[IK_TPH], GDSIN_VALLEN, ".\\Top_files\\");
+  Gds g;
+  g.Lib().Begin("TOP").Boundary(1, 0, Rect(0, 0, 5, 5)).End().EndLib();
+  EXPECT_FALSE(r.Go(g));
+  EXPECT_TRUE(r.Said("Folder " + std::string(st->outFolder) + " is Invalid")) << st->outFolder;
+  EXPECT_EQ(ReadText("Top_files"), "not a folder\n");
+  EXPECT_EQ(r.Cell("TOP"), "");
+}
+
 TEST(GdsInRun, OutputFolderThatCantBeWritten) {
   MountedFolder ro(64);
   if (!ro.mounted) GTEST_SKIP() << ro.reason;
