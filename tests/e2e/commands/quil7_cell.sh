@@ -38,7 +38,7 @@ key() {
   want=$(($(trace_count "^line key $1\$") + 1))
   while :; do
     ignored=$(trace_count "copydata ignored")
-    robot copydata QUIL7 "$1" >/dev/null
+    robot copydata QUIL7 "$1" >/dev/null || fail "line '$1' not delivered"
     [ "$(trace_count "copydata ignored")" -gt "$ignored" ] || break
     n=$((n + 1))
     [ $n -ge 50 ] && fail "line '$1' kept being ignored"
@@ -91,7 +91,7 @@ cells)
   key "cget -1.5 -1.5 3.5 5.5"
   button 106  # Ccel
   robot wait-dialog "Change Cell" 10000 >/dev/null || fail "no CCEL dialog"
-  robot set-text "Change Cell" 106 PMOS >/dev/null
+  robot set-text "Change Cell" 106 PMOS >/dev/null || fail "Change Cell field 106 not set"
   robot press "Change Cell" OK >/dev/null
   dialog_gone "Change Cell" 10 || fail "CCEL stays"
   save changed
@@ -100,12 +100,12 @@ cells)
   key "aget -100 -100 100 100"
   button 112  # Copy
   robot wait-dialog "Copy Cell" 10000 >/dev/null || fail "no COPY dialog"
-  robot set-text "Copy Cell" 2022 CPY1 >/dev/null
-  robot set-text "Copy Cell" 2023 abc >/dev/null
+  robot set-text "Copy Cell" 2022 CPY1 >/dev/null || fail "Copy Cell field 2022 not set"
+  robot set-text "Copy Cell" 2023 abc >/dev/null || fail "Copy Cell field 2023 not set"
   robot press "Copy Cell" OK >/dev/null
   sleep 0.5
   robot dialog-text "Copy Cell" >/dev/null 2>&1 || fail "a non-numeric offset closed COPY"
-  robot set-text "Copy Cell" 2023 1 >/dev/null
+  robot set-text "Copy Cell" 2023 1 >/dev/null || fail "Copy Cell field 2023 not set"
   robot press "Copy Cell" OK >/dev/null
   robot wait-dialog "Copy" 10000 >/dev/null || fail "Copy said nothing: $(robot dialogs)"
   robot dialog-text "Copy" | grep -q "Copied" || fail "Copy did not say Copied: $(robot dialog-text "Copy")"
@@ -136,8 +136,8 @@ measure)
   key "get -0.001 0.099 0.011 0.106"
   button 105  # Cap
   robot wait-dialog "Capacitance" 10000 >/dev/null || fail "no CAP dialog"
-  robot set-text "Capacitance" 1296 2e6 >/dev/null
-  robot set-text "Capacitance" 2029 aF >/dev/null
+  robot set-text "Capacitance" 1296 2e6 >/dev/null || fail "Capacitance field 1296 not set"
+  robot set-text "Capacitance" 2029 aF >/dev/null || fail "Capacitance field 2029 not set"
   robot press "Capacitance" Continue >/dev/null
   dialog_gone "Capacitance" 10 || fail "CAP stays"
   # 50 square units at 1000 units a micrometre: 5e-5 um^2 x 2e6 = 100.

@@ -79,10 +79,10 @@ script)
   # NEWC comes into being through Load and the NEWCELL dialog.
   robot command QUIL7 19 >/dev/null
   robot wait-dialog "Load Cell" 10000 >/dev/null || fail "no LCELL dialog"
-  robot set-text "Load Cell" 1004 NEWC >/dev/null
+  robot set-text "Load Cell" 1004 NEWC >/dev/null || fail "Load Cell field 1004 not set"
   robot press "Load Cell" OK >/dev/null
   robot wait-dialog "New Cell Rank" 10000 >/dev/null || fail "no NEWCELL dialog"
-  robot set-text "New Cell Rank" 1005 3 >/dev/null
+  robot set-text "New Cell Rank" 1005 3 >/dev/null || fail "New Cell Rank field 1005 not set"
   robot press "New Cell Rank" OK >/dev/null
   wait_file "$dir/NEWC.tlc" 10 NEWC || fail "the new cell has no file"
   grep -q '^NEWC$' "$dir/QUIL7.CRF" || fail "NEWC is not in the cell list"
@@ -105,8 +105,8 @@ copydata)
   wait_no_dialog "Error ..."
   wait "$sender"
   # A key line may carry fewer numbers: the rest come from the mouse.
-  robot copydata QUIL7 "add 1 1 2 2" >/dev/null
-  robot copydata QUIL7 "add 3 3" >/dev/null
+  robot copydata QUIL7 "add 1 1 2 2" >/dev/null || fail "add 1 1 2 2 not delivered"
+  robot copydata QUIL7 "add 3 3" >/dev/null || fail "add 3 3 not delivered"
   trace_wait '^line key add 3 3$' 1 || fail "lines did not run: $(cat "$TRACE")"
   save_cell
   [ "$(box_lines)" = 1 ] || fail "expected one box, file: $(cat "$dir/NEWC.tlc")"
@@ -115,7 +115,7 @@ copydata)
   ;;
 undo)
   for i in $(seq 1 11); do
-    robot copydata QUIL7 "add $i 0 $i.5 1" >/dev/null
+    robot copydata QUIL7 "add $i 0 $i.5 1" >/dev/null || fail "add $i not delivered"
   done
   trace_wait '^line key add 11 0 11.5 1$' 1 || fail "adds did not run"
   for i in 0 1 2 3 4 5 6 7 8 9; do
@@ -147,16 +147,16 @@ cancel)
     wait_no_dialog "$title"
   done
   [ "$(cat "$dir/NEWC.tlc")" = "$kept" ] || fail "a cancelled dialog wrote the cell"
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
   trace_wait '^line key add 0 0 1 1$' 1 || fail "the editor stopped after the cancels: $(cat "$TRACE")"
   save_cell
   [ "$(box_lines)" = 1 ] || fail "expected one box, file: $(cat "$dir/NEWC.tlc")"
   ;;
 close)
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
   save_cell
   kept=$(cat "$dir/NEWC.tlc")
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null
+  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
   trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
   robot close QUIL7 >/dev/null
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "closing did not ask"
@@ -170,10 +170,10 @@ close)
 fulldisk)
   # A close whose save fails on a full disk says so and leaves the editor
   # running, the old file whole; once there is room, closing saves.
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
   save_cell
   kept=$(cat "$dir/NEWC.tlc")
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null
+  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
   trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
   dd if=/dev/zero of="$dir/filler" bs=64k 2>/dev/null
   robot close QUIL7 >/dev/null
@@ -194,9 +194,9 @@ fulldisk)
   ;;
 declined)
   # No to the save of a button leaves the edit unsaved: closing asks again.
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
   save_cell
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null
+  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
   trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
   robot command QUIL7 11 >/dev/null  # Run
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "Run did not offer to save"
@@ -216,7 +216,7 @@ moves)
   # origin and delete; each saved cell is read back and compared with what
   # the test computes from the cell saved before the edits.
   key() {
-    robot copydata QUIL7 "$1" >/dev/null
+    robot copydata QUIL7 "$1" >/dev/null || fail "line '$1' not delivered"
     trace_wait "^line key $1\$" 1 || fail "line '$1' did not run: $(tail -5 "$TRACE")"
   }
   printf '%s\n' "obj b" "add 0 0 2 1" "add 5 0 6 4" "add 10 10 12 12" "obj p" "wdth 0.5" "add 0 5" "add 3 5" \

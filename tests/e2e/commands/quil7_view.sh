@@ -55,8 +55,8 @@ dialogs)
   # Dpth: top 5 and bottom 3 give a single level 5; Last brings back 0-24.
   button 121
   robot_wait 30 wait-dialog "Depth" >/dev/null || fail "no DPTH dialog"
-  robot set-text "Depth" 1274 5 >/dev/null
-  robot set-text "Depth" 1277 3 >/dev/null
+  robot set-text "Depth" 1274 5 >/dev/null || fail "Depth field 1274 not set"
+  robot set-text "Depth" 1277 3 >/dev/null || fail "Depth field 1277 not set"
   robot press "Depth" Apply >/dev/null
   dialog_gone "Depth"
   sleep 0.5
@@ -73,7 +73,7 @@ dialogs)
   button 163
   robot_wait 30 wait-dialog "Path Width" >/dev/null || fail "no WDTH dialog"
   ok_again "Path Width" 163 0.0031
-  robot set-text "Path Width" 163 0.5 >/dev/null
+  robot set-text "Path Width" 163 0.5 >/dev/null || fail "Path Width field 163 not set"
   robot click "Path Width" Extended >/dev/null || fail "no Extended button"
   robot press "Path Width" OK >/dev/null
   dialog_gone "Path Width"
@@ -84,13 +84,13 @@ dialogs)
   button 159
   robot_wait 30 wait-dialog "Text Size" >/dev/null || fail "no TSIZ dialog"
   ok_again "Text Size" 159 0.001
-  robot set-text "Text Size" 159 0.31 >/dev/null
+  robot set-text "Text Size" 159 0.31 >/dev/null || fail "Text Size field 159 not set"
   robot press "Text Size" OK >/dev/null
   dialog_gone "Text Size"
 
   # Swin into slot 3, another view, Rwin from slot 3.
   draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom 0,0 10,10" >/dev/null
+  robot copydata QUIL7 "zoom 0,0 10,10" >/dev/null || fail "zoom not delivered"
   trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
   kept=$(last_draw)
   button 154
@@ -99,7 +99,7 @@ dialogs)
   robot press "Saved Windows" 3 >/dev/null
   dialog_gone "Saved Windows"
   draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "xpnd" >/dev/null
+  robot copydata QUIL7 "xpnd" >/dev/null || fail "xpnd not delivered"
   trace_wait '^draw ' $((draws + 1)) || fail "no redraw after xpnd"
   [ "$(last_draw)" != "$kept" ] || fail "xpnd did not change the view"
   draws=$(trace_count '^draw ')
@@ -118,7 +118,7 @@ dialogs)
   button 165
   robot_wait 30 wait-dialog "Custom Grid" >/dev/null || fail "Ctrl+Wgrd did not open WDGRD"
   wait "$held"
-  robot set-text "Custom Grid" 2006 0.25 >/dev/null
+  robot set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
   robot press "Custom Grid" OK >/dev/null
   dialog_gone "Custom Grid"
   sleep 0.5
@@ -142,7 +142,7 @@ dialogs)
 grid)
   # The grid off to start with; the view from the rule checker's zoom.
   draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null
+  robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
   trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
   robot cursor-pos 0 0 >/dev/null
   robot mouse QUIL7 3 3 >/dev/null
@@ -187,8 +187,8 @@ grid)
   editor_close
   ;;
 step)
-  robot copydata QUIL7 "add 100 100 101 101" >/dev/null
-  robot copydata QUIL7 "get 99.5 99.5 101.5 101.5" >/dev/null
+  robot copydata QUIL7 "add 100 100 101 101" >/dev/null || fail "add not delivered"
+  robot copydata QUIL7 "get 99.5 99.5 101.5 101.5" >/dev/null || fail "get not delivered"
   trace_wait '^line key get 99.5 99.5 101.5 101.5$' 1 || fail "lines did not run: $(tail -n5 "$TRACE")"
   button 153
   robot_wait 30 wait-dialog "Step" >/dev/null || fail "no STEP dialog"
@@ -196,10 +196,10 @@ step)
   robot press "Step" OK >/dev/null
   sleep 1
   robot dialog-text "Step" >/dev/null 2>&1 || fail "STEP closed on a count that is no number"
-  robot set-text "Step" 2025 3 >/dev/null
-  robot set-text "Step" 2029 2 >/dev/null
-  robot set-text "Step" 2027 2 >/dev/null
-  robot set-text "Step" 2030 3 >/dev/null
+  robot set-text "Step" 2025 3 >/dev/null || fail "Step field 2025 not set"
+  robot set-text "Step" 2029 2 >/dev/null || fail "Step field 2029 not set"
+  robot set-text "Step" 2027 2 >/dev/null || fail "Step field 2027 not set"
+  robot set-text "Step" 2030 3 >/dev/null || fail "Step field 2030 not set"
   robot press "Step" OK >/dev/null
   dialog_gone "Step"
   robot command QUIL7 18 >/dev/null

@@ -229,9 +229,11 @@ abort)
   robot command QuilFlat7 13 >/dev/null
   robot wait-dialog "Smashing BIG to BIG_SMSH ..." 30000 >/dev/null || fail "no progress dialog: $(robot dialogs)"
   # A message box of the run may stand first ("Folder ... was Created").
+  # Cancel once no box stands over the progress dialog: pressed earlier, its
+  # abort question would open behind that box.
   text=$(box_text QuilFlat 20000) && robot press QuilFlat OK >/dev/null
-  sleep 1
-  robot press "Smashing BIG to BIG_SMSH ..." Cancel >/dev/null || fail "no Cancel"
+  dialog_gone QuilFlat 60 || fail "a box stays over the progress dialog: $(robot dialogs)"
+  robot press "Smashing BIG to BIG_SMSH ..." Cancel 30000 >/dev/null || fail "no Cancel: $(robot dialogs)"
   question=$(box_text QuilFlat 20000) || fail "no abort question"
   [ "$question" = "Aborting ... OK?" ] || fail "question: $question"
   robot press QuilFlat Yes >/dev/null
