@@ -113,14 +113,15 @@ cups_start() {
     >"$CUPS_DIR/log/cupsd.out" 2>&1 </dev/null &
   QUIL_PIDS="$QUIL_PIDS $!"
   export CUPS_SERVER="$CUPS_DIR/cups.sock"
-  local n=0
-  until lpstat -r >/dev/null 2>&1; do
+  local n=0 said
+  # lpstat -r exits 0 whether or not the scheduler answers: read what it says.
+  until [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; do
     [ $n -ge 100 ] && fail "the print scheduler did not start: $(cat "$CUPS_DIR/log/cupsd.out")"
     sleep 0.1
     n=$((n + 1))
   done
-  lpadmin -p QuilTest -E -v "file://$CUPS_DIR/out/page.ps" -m drv:///sample.drv/generic.ppd 2>/dev/null ||
-    fail "queue not made"
+  said=$(lpadmin -p QuilTest -E -v "file://$CUPS_DIR/out/page.ps" -m drv:///sample.drv/generic.ppd 2>&1) ||
+    fail "queue not made: $said"
   lpadmin -d QuilTest || fail "queue not made the default"
 }
 
