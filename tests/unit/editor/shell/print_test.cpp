@@ -288,6 +288,8 @@ TEST_F(SortFixture, LayerSortDrawsEachVisibleLayerInItsOwnPass) {
     PrintDraw(-1);
     PrintEnd();
     EXPECT_EQ(Order(), c.order);
+    // The count traced after a print covers every pass, not just the last.
+    EXPECT_EQ(Rd.boxesDrawn, (int64_t)c.order.size());
     EXPECT_EQ(Rw.singleLayer, 0);
   }
   // The current cell is back in the store, and an edit after the print is
