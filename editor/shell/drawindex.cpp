@@ -213,11 +213,13 @@ inline int Shows(const DrawIdxEntry& e) {
 
 // The records of the prepared view, sorted by layer and index, with the run
 // of each layer.
-void CandidatesGather(const DrawIdxKind& k, std::vector<int32_t>& out, int32_t* start) {
+// A pass of one layer (only > 0) gathers that layer's records alone.
+void CandidatesGather(const DrawIdxKind& k, std::vector<int32_t>& out, int32_t* start, int only) {
   std::vector<uint64_t> keys;
   auto take = [&](int32_t i) {
     const DrawIdxEntry& e = k.e[(size_t)i - 1];
-    if (Shows(e)) keys.push_back(((uint64_t)(uint32_t)e.layer << 32) | (uint32_t)i);
+    if ((only <= 0 || e.layer == only) && Shows(e))
+      keys.push_back(((uint64_t)(uint32_t)e.layer << 32) | (uint32_t)i);
   };
   const DrawIndexState& d = DrawIdx;
   if (k.gx > 0) {
@@ -279,6 +281,18 @@ int DrawIndexPrepare(int k) {
   d.slot = k < 0 ? &d.own : &d.lower;
   SlotEnsure(*d.slot);
   d.exact = Rd.erasePass || Rd.selOnly || Rd.convertText;
+  // A pass of one layer over a cell with nothing on it walks nothing: the
+  // placement's window is not worked out.
+  int only = Rw.singleLayer && Rw.singleLayerNo >= 1 && Rw.singleLayerNo <= 256 ? Rw.singleLayerNo : 0;
+  if (only) {
+    const DrawIdxSlot& s = *d.slot;
+    if (s.box.layerStart[only + 1] == s.box.layerStart[only] &&
+        s.path.layerStart[only + 1] == s.path.layerStart[only]) {
+      d.useLists = 1;
+      d.prepared = 1;
+      return 1;
+    }
+  }
   d.smallBelow = Rd.ctrl || Rd.fullRes ? 0 : Rd.view.objMin;
   // The view window in the level's coordinates: the placements turn by
   // quarter turns and mirrors, whose inverse is the transpose.
@@ -305,8 +319,8 @@ int DrawIndexPrepare(int k) {
   int64_t load = BinLoad(s.box) + BinLoad(s.path);
   d.useLists = d.exact || 2 * load > (int64_t)s.box.count + s.path.count;
   if (!d.useLists) {
-    CandidatesGather(s.box, d.boxCand, d.boxCandStart);
-    CandidatesGather(s.path, d.pathCand, d.pathCandStart);
+    CandidatesGather(s.box, d.boxCand, d.boxCandStart, only);
+    CandidatesGather(s.path, d.pathCand, d.pathCandStart, only);
   }
   d.prepared = 1;
   return 1;

@@ -228,12 +228,22 @@ void PrintDraw(int grid) {
     // The passes change nothing in the store: the index of the current
     // cell's objects made by the first pass serves the others.
     Rw.singleLayer = 1;
+    // Each pass counts from nothing; the print's counts are their sums.
+    int64_t boxes = 0, paths = 0, texts = 0, insts = 0;
     for (int j = 1; j <= LAYER_MAX; ++j) {
       int layer = Prn.layerSort == LAYER_SORT_UP ? j : LAYER_MAX + 1 - j;
       if (!LyrView.viewOverride && !LyrViewTest(layer)) continue;
       Rw.singleLayerNo = layer;
       DrawAll(0);
+      boxes += Rd.boxesDrawn;
+      paths += Rd.pathsDrawn;
+      texts += Rd.textsDrawn;
+      insts += Rd.instsExpanded;
     }
+    Rd.boxesDrawn = boxes;
+    Rd.pathsDrawn = paths;
+    Rd.textsDrawn = texts;
+    Rd.instsExpanded = insts;
     Rw.singleLayer = saveSingle;
     Rw.singleLayerNo = saveNo;
   }

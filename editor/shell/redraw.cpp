@@ -121,9 +121,13 @@ void DrawLevelLayers(int k) {
 void LevelPush(int k, int i) {
   if (k < 0 || k >= STORE_LEVELS) return;
   InstLevel& L = Rw.lv[k];
-  memset(&L, 0, sizeof L);
   const int32_t* rec = StoreCellRead(k, i);
-  if (!rec) return;
+  if (!rec) {
+    memset(&L, 0, sizeof L);
+    return;
+  }
+  // Every field is set below: this runs for every placement of every pass.
+  L.selected = L.visible = 0;
   uint32_t word = (uint32_t)rec[0];
   L.cell = (int)(word & INST_CELL_MASK);
   L.orient = (int)((word >> ORIENT_SHIFT) & ORIENT_MASK);

@@ -180,6 +180,11 @@ void DisplayDraw(HDC dc, int kind) {
 
 void DisplaySelectedDraw(HDC dc) {
   if (!dc || DrawAreaEmpty(View.area) || !Store.currentCell) return;
+  // The kept counts answer without a walk while no record changed; the
+  // panes ask for them next anyway. Nothing selected: nothing to draw.
+  SelCounts sel;
+  SelCountsCalc(&sel);
+  if (!sel.boxes && !sel.paths) return;
   const DrawArea& a = View.area;
   DrawViewSet(View.cxi, View.cyi, View.width, a.left, a.top, a.right, a.bottom, View.aspectSetup,
               MainSetup.drawres, MainSetup.celldrawres);
@@ -191,8 +196,8 @@ void DisplaySelectedDraw(HDC dc) {
   gCanvas.dc = dc;
   gCanvas.wine = MainSetup.winemods != 0;
   DrawCanvasSet(GdiCanvasMake(&gCanvas));
-  DrawMarkedBoxes(1);
-  DrawMarkedPaths(1);
+  if (sel.boxes) DrawMarkedBoxes(1);
+  if (sel.paths) DrawMarkedPaths(1);
   GdiCanvasEnd(&gCanvas);
   GdiFlush();
   RestoreDC(dc, saved);

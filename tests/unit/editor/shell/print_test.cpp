@@ -1,6 +1,7 @@
 // Printing on the recording canvas: the three targets' transforms, page
 // origins and shifts, fit scale, map width, colours and hatches on paper,
 // the layer-sorted passes, the printer markers and the dialog's texts.
+#include <algorithm>
 #include <cmath>
 
 #include "palette.h"
@@ -288,6 +289,8 @@ TEST_F(SortFixture, LayerSortDrawsEachVisibleLayerInItsOwnPass) {
     PrintDraw(-1);
     PrintEnd();
     EXPECT_EQ(Order(), c.order);
+    // The count traced after a print covers every pass, not just the last.
+    EXPECT_EQ(Rd.boxesDrawn, (int64_t)c.order.size());
     EXPECT_EQ(Rw.singleLayer, 0);
   }
   // The current cell is back in the store, and an edit after the print is
@@ -305,6 +308,45 @@ TEST_F(SortFixture, LayerSortDrawsEachVisibleLayerInItsOwnPass) {
   canvas.ops.clear();
   DrawAll(0);
   EXPECT_EQ(Order(), (std::vector<int>{2}));
+}
+
+// A cell large enough for the index's grid, seen in part: each layer pass
+// draws what the whole walk draws on that layer, in the same order.
+TEST_F(PrintFixture, LayerPassesOfAGriddedCellSeenInPartDrawTheWholeWalksBoxes) {
+  for (int32_t j = 0; j < 30; ++j)
+    for (int32_t i = 0; i < 30; ++i) {
+      int32_t* r = StoreBoxRec(++Store.boxCount);
+      r[0] = 1 + (i + 2 * j) % 3;
+      r[1] = i * 100;
+      r[2] = j * 100;
+      r[3] = i * 100 + 80;
+      r[4] = j * 100 + 80;
+    }
+  int flat = TableCell("FLAT", 1, 0, 0, 2980, 2980, 900, 0);
+  Store.currentCell = Store.heldCell = flat;
+  View(700, 900, 1000);
+  Prn.clip = 1;
+  MainSetup.prnbw = 1000;
+  auto print = [&](int sort) {
+    Prn.layerSort = sort;
+    canvas.ops.clear();
+    PrintBegin(Plan());
+    PrintDraw(-1);
+    PrintEnd();
+    std::vector<std::vector<int>> out;
+    for (const RecOp* op : Ops(REC_POLYGON)) {
+      std::vector<int> v{op->paint.colour};
+      for (const CanvasPt& p : op->pts) v.insert(v.end(), {p.x, p.y});
+      out.push_back(v);
+    }
+    return out;
+  };
+  auto whole = print(LAYER_SORT_NONE);
+  ASSERT_GT(whole.size(), 50u);
+  ASSERT_LT(whole.size(), 400u);  // only part of the cell is in view
+  std::stable_sort(whole.begin(), whole.end(), [](const std::vector<int>& a, const std::vector<int>& b) { return a[0] < b[0]; });
+  EXPECT_EQ(print(LAYER_SORT_UP), whole);
+  EXPECT_EQ(Rd.boxesDrawn, (int64_t)whole.size());
 }
 
 TEST_F(PrintFixture, MarkersOnTheBitmapTargetsOnly) {
