@@ -245,7 +245,7 @@ void StoreExtentCalc(int32_t ext[4], int self) {
   }
   for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
     const int32_t* c = StoreCellRead(0, i);
-    if (!c || (self > 0 && (c[0] & INST_CELL_MASK) == self)) continue;
+    if (!c || (self > 0 && (int32_t)(c[0] & INST_CELL_MASK) == self)) continue;
     const CellEntry* e = CellEntryOf(c[0] & INST_CELL_MASK);
     if (!e) continue;
     int o = (static_cast<uint32_t>(c[0]) >> ORIENT_SHIFT) & ORIENT_MASK;
