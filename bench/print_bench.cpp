@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_drawings.h"
 #include "canvas.h"
 #include "celltable.h"
 #include "layerview.h"
@@ -80,11 +81,6 @@ void Run(const char* what, double cx, double cy, double width) {
   }
 }
 
-void Write(const std::string& path, const std::string& text) {
-  std::ofstream f(path);
-  f << text;
-}
-
 }  // namespace
 
 int main() {
@@ -92,18 +88,7 @@ int main() {
   if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
 
   Setup();
-  for (int32_t j = 0; j < 1000; ++j)
-    for (int32_t i = 0; i < 1000; ++i) {
-      int32_t* r = StoreBoxRec(++Store.boxCount);
-      r[0] = 1 + (i + j) % 10;
-      r[1] = i * 100;
-      r[2] = j * 100;
-      r[3] = i * 100 + 80;
-      r[4] = j * 100 + 80;
-    }
-  int flat = CellFindAdd("FLAT");
-  CellTable.cells[flat].rank = 1;
-  Store.currentCell = Store.heldCell = flat;
+  bench::FlatCellMake();
   Run("flat 1M boxes, fit", 50000, 50000, 110000);
   // drawres= and celldrawres= high enough that nothing is small: every box
   // drawn, as klayout draws them.
@@ -111,37 +96,7 @@ int main() {
   Run("flat 1M boxes, fit, every box", 50000, 50000, 110000);
 
   Setup();
-  std::string cell = "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nC100\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n"
-                     "1 0 0 980 980\n100 0 0 0\n</H>\n";
-  for (int j = 0; j < 10; ++j)
-    for (int i = 0; i < 10; ++i)
-      cell += "<B>\n" + std::to_string(1 + (i + j) % 10) + " " + std::to_string(i * 100) + " " +
-              std::to_string(j * 100) + " " + std::to_string(i * 100 + 80) + " " + std::to_string(j * 100 + 80) +
-              "\n</B>\n";
-  cell += "</TLC>\n";
-  Write("C100.tlc", cell);
-  std::string top = "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nARR\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n"
-                    "2 0 0 109980 109980\n0 0 0 10000\n</H>\n";
-  for (int j = 0; j < 100; ++j)
-    for (int i = 0; i < 100; ++i)
-      top += "<C>\nC100\n0 " + std::to_string(i * 1100) + " " + std::to_string(j * 1100) + " 0\n</C>\n";
-  top += "</TLC>\n";
-  Write("ARR.tlc", top);
-  int c100 = CellFindAdd("C100");
-  CellEntry* e = &CellTable.cells[c100];
-  e->rank = 1;
-  e->r = e->t = 980;
-  e->nb = 100;
-  int arr = CellFindAdd("ARR");
-  e = &CellTable.cells[arr];
-  e->rank = 2;
-  e->r = e->t = 109980;
-  e->nc = 10000;
-  if (CellObjLoad(arr) != 0 || CellInstLoad(arr, 0) != 0) {
-    fprintf(stderr, "load failed\n");
-    return 1;
-  }
-  Store.currentCell = arr;
+  if (!bench::ArrayCellMake()) return 1;
   Run("array 100 x 100 of a 100-box cell, fit", 55000, 55000, 121000);
   MainSetup.drawres = MainSetup.celldrawres = 1000000;
   Run("array 100 x 100, fit, every box", 55000, 55000, 121000);
