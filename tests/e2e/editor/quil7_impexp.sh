@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Import and Export from the tool strip (winemods=0): the dialogs' fields,
-# the questions and the replace box's answers, the closing messages; System
-# Mode's operations, its launcher row and Clone.
+# Import and Export from the tool strip (winemods=0) and from System Mode
+# (Wine mode on): the dialogs' fields, the questions and the replace box's
+# answers, the closing messages; System Mode's operations, its launcher row
+# and Clone.
 source "$(dirname "$0")/../harness.sh"
 source "$(dirname "$0")/quil7_lib.sh"
 
@@ -10,15 +11,36 @@ case_name="${1:?case}"
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 
 case "$case_name" in
-tld)
-  dir=$(sample_drawing quil7_impexp)
-  out=$(work_folder quil7_impexp_out)
+tld | tld_sysmode)
+  # tld: from the tool strip (winemods=0). tld_sysmode: from System Mode's
+  # Import and Export buttons with Wine mode on, where the tool strip's
+  # refuse.
+  dir=$(sample_drawing "quil7_impexp_$case_name")
+  out=$(work_folder "quil7_impexp_${case_name}_out")
   cells=$(head -n1 "$dir/QUIL7.CRF" | tr -d '\r')
+  sysmode=0
+  if [ "$case_name" = tld_sysmode ]; then
+    sysmode=1
+    sed -i 's/^winemods=.*/winemods=1/' "$dir/QUIL7.USF"
+    grep -q '^winemods=1' "$dir/QUIL7.USF" || fail "fixture: winemods not set"
+  fi
+  # impexp ID NAME: the tool strip's button ID, or System Mode's NAME.
+  impexp() {
+    if [ $sysmode = 1 ]; then
+      robot press "System Mode" "$2" >/dev/null || fail "no $2 button in System Mode"
+    else
+      robot command QUIL7 "$1" >/dev/null
+    fi
+  }
   editor_start "$dir"
   editor_ready
   trace_settle
+  if [ $sysmode = 1 ]; then
+    robot command QUIL7 13 >/dev/null
+    robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+  fi
   # Export the whole drawing as one TLD file.
-  robot command QUIL7 15 >/dev/null
+  impexp 15 Export
   robot_wait 30 wait-dialog "Export" >/dev/null || fail "no Export dialog"
   robot set-text "Export" 1201 "$(winpath "$out")\\" >/dev/null || fail "no destination field"
   robot click "Export" TLD >/dev/null || fail "no TLD choice"
@@ -45,7 +67,7 @@ tld)
   grep -q '^<R>' "$out/ALL.tld" || fail "no cell list in the TLD file"
   # Import it back: every cell exists, so the replace box asks; Yes to All
   # needs its confirmation.
-  robot command QUIL7 14 >/dev/null
+  impexp 14 Import
   robot_wait 30 wait-dialog "Import" >/dev/null || fail "no Import dialog"
   robot set-text "Import" 1101 "$(winpath "$out")\\" >/dev/null
   robot click "Import" TLD >/dev/null
@@ -60,6 +82,10 @@ tld)
   [ "$(robot -has 1600 get-text "Importing ..." 1600)" = "Importing ..." ] || fail "no import progress window"
   robot -lacks 1600 press "Importing ..." OK >/dev/null
   dialog_gone "Importing ..." 30 || fail "import progress window left open: $(robot dialogs)"
+  if [ $sysmode = 1 ]; then
+    robot press "System Mode" Exit >/dev/null
+    dialog_gone "System Mode" 30 || fail "System Mode left open"
+  fi
   editor_close
   ;;
 system)
