@@ -90,7 +90,8 @@ void UdupRun(int n) {
   Report(what, n, t2 - t1);
   Report("Udup undo backup", n, t1 - t0);
   t0 = Now();
-  if (system("sort -u udup_boxes.txt > udup_sorted.txt") != 0) return;
+  // Byte order: sort's fastest mode, whatever locale the run has.
+  if (system("LC_ALL=C sort -u udup_boxes.txt > udup_sorted.txt") != 0) return;
   Report("anchor: sort -u of the lines", n, Now() - t0);
 }
 
