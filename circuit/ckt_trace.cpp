@@ -2,6 +2,7 @@
 // the trace table until nothing changes.
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <map>
 #include <cstdio>
 #include <cstring>
@@ -624,14 +625,31 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
     if (layP[i] >= 0) join(-i, layP[i]);
   int32_t n = (int32_t)part.size();
   if (n == 0) return;
-  int side = 1;
-  while ((int64_t)side * side < n && side < 4096) side++;
+  // The grid spans the objects taken, not the whole cell (when most
+  // placements are left out the rest would crowd into a few cells), in
+  // cells about as wide as high, about one per object.
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const Part& o : part) {
+    Bounds ob = bounds(o.code);
+    x0 = std::min<int64_t>(x0, ob.l);
+    y0 = std::min<int64_t>(y0, ob.b);
+    x1 = std::max<int64_t>(x1, ob.r);
+    y1 = std::max<int64_t>(y1, ob.t);
+  }
+  double w = (double)(x1 - x0) + 1, h = (double)(y1 - y0) + 1;
+  double edge = std::max(1.0, std::sqrt(w * h / (double)n));
+  int sideX = (int)std::min(4096.0, std::max(1.0, std::ceil(w / edge)));
+  int sideY = (int)std::min(4096.0, std::max(1.0, std::ceil(h / edge)));
+  while ((int64_t)sideX * sideY > 4 * (int64_t)n + 16) {
+    if (sideX >= sideY) sideX = (sideX + 1) / 2;
+    else sideY = (sideY + 1) / 2;
+  }
   // Any mapping that keeps order serves, as long as it is the same for
   // every object: a product instead of a division.
-  double sx = side / ((double)(g.x1 - g.x0) + 1), sy = side / ((double)(g.y1 - g.y0) + 1);
-  auto cellX = [&](int32_t x) { return std::min(side - 1, std::max(0, (int)(((double)x - g.x0) * sx))); };
-  auto cellY = [&](int32_t y) { return std::min(side - 1, std::max(0, (int)(((double)y - g.y0) * sy))); };
-  std::vector<int32_t> head((size_t)side * side + 1, 0), cellOf;
+  double sx = sideX / w, sy = sideY / h;
+  auto cellX = [&](int32_t x) { return std::min(sideX - 1, std::max(0, (int)(((double)x - x0) * sx))); };
+  auto cellY = [&](int32_t y) { return std::min(sideY - 1, std::max(0, (int)(((double)y - y0) * sy))); };
+  std::vector<int32_t> head((size_t)sideX * sideY + 1, 0), cellOf;
   std::vector<int32_t> big;
   for (int pass = 0; pass < 2; pass++) {
     if (pass == 1) {
@@ -654,16 +672,16 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
       if (o.big) continue;
       for (int cy = o.ay; cy <= o.by; cy++)
         for (int cx = o.ax; cx <= o.bx; cx++) {
-          size_t cell = (size_t)cy * side + cx;
+          size_t cell = (size_t)cy * sideX + cx;
           if (pass == 0) head[cell + 1]++;
           else cellOf[(size_t)head[cell]++] = k;
         }
     }
   }
   // head[cell] is now the end of the cell's run, head[cell - 1] its start.
-  for (int cy = 0; cy < side; cy++)
-    for (int cx = 0; cx < side; cx++) {
-      size_t cell = (size_t)cy * side + cx;
+  for (int cy = 0; cy < sideY; cy++)
+    for (int cx = 0; cx < sideX; cx++) {
+      size_t cell = (size_t)cy * sideX + cx;
       int32_t from = cell ? head[cell - 1] : 0, to = head[cell];
       for (int32_t p = from; p < to; p++)
         for (int32_t q = p + 1; q < to; q++) {
@@ -1195,8 +1213,9 @@ void IndexBuild(CktState& st) {
   g.stampP.assign(np + 1, 0);
   int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   int32_t count = 0;
+  CktBox* b = nullptr;
   for (int32_t i = 1; i <= nb; i++) {
-    CktBox* b = BoxRec(st, i);
+    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
     if (!b) break;
     g.bl[i] = b->left; g.bb[i] = b->bottom; g.br[i] = b->right; g.bt[i] = b->top;
     minX = std::min<int64_t>(minX, b->left); maxX = std::max<int64_t>(maxX, b->right);
@@ -1509,6 +1528,26 @@ int BlockTwins(CktState& st, const SeedBlock& a, const SeedBlock& b) {
   return 1;
 }
 
+// The offset of a twin from the placement it repeats (BlockTwins holds
+// for them, or one is the other's copy): that of the first object with
+// bounds. 0 when neither has such an object.
+int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx, int64_t* dy) {
+  const Grid& g = st.trace->grid;
+  if (a.box1 > a.box0 && b.box1 > b.box0) {
+    *dx = (int64_t)g.bl[b.box0] - g.bl[a.box0];
+    *dy = (int64_t)g.bb[b.box0] - g.bb[a.box0];
+    return 1;
+  }
+  for (int32_t k = 0; k < a.path1 - a.path0 && k < b.path1 - b.path0; k++) {
+    int32_t i = a.path0 + k, j = b.path0 + k;
+    if (g.pl[i] > g.pr[i] || g.pl[j] > g.pr[j]) continue;
+    *dx = (int64_t)g.pl[j] - g.pl[i];
+    *dy = (int64_t)g.pb[j] - g.pb[i];
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void SeedBlocksBegin(CktState& st) {
@@ -1627,14 +1666,30 @@ int SeedGroups(CktState& st) {
       if (code > 0 && !(g.br[code] > g.bl[code] && g.bt[code] > g.bb[code])) return 0;
       return srcLayers.test((size_t)layer) || anyWanted.test((size_t)layer) ? 1 : 0;
     };
-    for (int32_t i = 1; i <= nb + np; i++) {
+    auto take = [&](int32_t i) {
       int32_t code = i <= nb ? i : -(i - nb);
-      if (!counts(code)) continue;
+      if (!counts(code)) return;
       int64_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
       int64_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
       int32_t k = blockOf[(size_t)i];
       if (k < 0) items.push_back(Item{l, b, r, t, -1});
       else grow(box[(size_t)k], l, b, r, t);
+    };
+    for (int32_t i = 1; i <= nb + np; i++)
+      if (blockOf[(size_t)i] < 0) take(i);
+    // A twin's area is the area of the placement it repeats, moved: its
+    // objects need not be looked at one by one.
+    for (size_t k = 0; k < sd.blocks.size(); k++) {
+      const SeedBlock& b = sd.blocks[k];
+      int32_t t = twinOf[k];
+      int64_t dx = 0, dy = 0;
+      if (t != (int32_t)k && TwinShift(st, sd.blocks[(size_t)t], b, &dx, &dy)) {
+        const Item& f = box[(size_t)t];
+        if (f.l <= f.r) box[k] = Item{f.l + dx, f.b + dy, f.r + dx, f.t + dy, -1};
+        continue;
+      }
+      for (int32_t i = b.box0; i < b.box1; i++) take(i);
+      for (int32_t i = b.path0; i < b.path1; i++) take(nb + i);
     }
     for (size_t k = 0; k < box.size(); k++)
       if (box[k].l <= box[k].r) {
@@ -1688,8 +1743,16 @@ int SeedGroups(CktState& st) {
     auto moved = [&](int32_t id) {  // the twin's object id as one of b's
       return id <= nb ? b.box0 + (id - f.box0) : nb + b.path0 + (id - nb - f.path0);
     };
-    for (int32_t i = f.box0; i < f.box1; i++) GroupsJoin(all, moved(i), moved(GroupOf(own, i)));
-    for (int32_t i = f.path0; i < f.path1; i++) GroupsJoin(all, moved(nb + i), moved(GroupOf(own, nb + i)));
+    if (alone[k]) {
+      // Nothing outside joined these objects: each takes the moved root of
+      // its twin's group, which is the least id of its own group too, since
+      // moving keeps the order of ids.
+      for (int32_t i = f.box0; i < f.box1; i++) all[(size_t)moved(i)] = moved(own[(size_t)i]);
+      for (int32_t i = f.path0; i < f.path1; i++) all[(size_t)moved(nb + i)] = moved(own[(size_t)nb + i]);
+      continue;
+    }
+    for (int32_t i = f.box0; i < f.box1; i++) GroupsJoin(all, moved(i), moved(own[(size_t)i]));
+    for (int32_t i = f.path0; i < f.path1; i++) GroupsJoin(all, moved(nb + i), moved(own[(size_t)nb + i]));
   }
   // Two real numbers in one group: which objects keep which, and the clash
   // messages, come from the order of the passes.
