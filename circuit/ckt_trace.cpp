@@ -1778,13 +1778,15 @@ int SeedGroups(CktState& st) {
 namespace {
 
 // Every member of a group takes the number its group chooses.
+// SeedGroups left every id's parent its group's root.
 template <class F>
 void GroupsNumber(CktState& st, F&& choose) {
   Seed& sd = st.trace->seed;
   int32_t nb = st.store->nb;
-  EachBox(st, [&](int32_t i, CktBox& b) { b.node = choose(GroupOf(sd.parent, i), b.node); });
+  const int32_t* root = sd.parent.data();
+  EachBox(st, [&](int32_t i, CktBox& b) { b.node = choose(root[i], b.node); });
   EachPath(st, [&](int32_t i, CktPath& p) {
-    if (p.word >= 0) p.node = choose(GroupOf(sd.parent, nb + i), p.node);
+    if (p.word >= 0) p.node = choose(root[nb + i], p.node);
   });
 }
 
@@ -1809,13 +1811,14 @@ int32_t GroupsSpread(CktState& st, int kind) {
     if (have == 0 || n > 0) return n;
     return std::max(have, n);
   };
+  const int32_t* root = sd.parent.data();
   EachBox(st, [&](int32_t i, const CktBox& b) {
-    int32_t r = GroupOf(sd.parent, i);
+    int32_t r = root[i];
     best[(size_t)r] = better(best[(size_t)r], b.node);
   });
   EachPath(st, [&](int32_t i, const CktPath& p) {
     if (p.word < 0) return;
-    int32_t r = GroupOf(sd.parent, nb + i);
+    int32_t r = root[nb + i];
     best[(size_t)r] = better(best[(size_t)r], p.node);
   });
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
