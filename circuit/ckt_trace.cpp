@@ -608,7 +608,6 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
   std::vector<int32_t> partB(nb + 1, -1), partP(np + 1, -1);
   auto join = [&](int32_t code, int layer) {
     if (!srcLayers.test((size_t)layer) && !anyWanted.test((size_t)layer)) return;
-    if (!keep(code)) return;
     (code > 0 ? partB[code] : partP[-code]) = (int32_t)part.size();
     part.push_back(Part{code, 0, 0, 0, 0, 0});
   };
@@ -619,10 +618,12 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
     return code > 0 ? Bounds{g.bl[code], g.bb[code], g.br[code], g.bt[code]}
                     : Bounds{g.pl[-code], g.pb[-code], g.pr[-code], g.pt[-code]};
   };
+  // What the caller leaves out is asked first: it is most of a cell whose
+  // placements stand alone.
   for (int32_t i = 1; i <= nb; i++)
-    if (g.br[i] > g.bl[i] && g.bt[i] > g.bb[i]) join(i, layB[i]);
+    if (keep(i) && g.br[i] > g.bl[i] && g.bt[i] > g.bb[i]) join(i, layB[i]);
   for (int32_t i = 1; i <= np; i++)
-    if (layP[i] >= 0) join(-i, layP[i]);
+    if (layP[i] >= 0 && keep(-i)) join(-i, layP[i]);
   int32_t n = (int32_t)part.size();
   if (n == 0) return;
   // The grid spans the objects taken, not the whole cell (when most
@@ -1079,6 +1080,8 @@ void IndexDrop(CktState& st) {
 
 namespace {
 
+int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx, int64_t* dy);
+
 // The areas of the blocks loaded since SeedBlocksBegin, when they follow
 // one another to the end of the store (else the areas stay unused).
 void AreasBuild(CktState& st) {
@@ -1099,6 +1102,14 @@ void AreasBuild(CktState& st) {
   g.areas.reserve(blocks.size());
   for (const SeedBlock& k : blocks) {
     Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1};
+    // A copy's area is its source's moved.
+    int64_t dx, dy;
+    if (k.copyOf >= 0 && (size_t)k.copyOf < g.areas.size() && TwinShift(st, blocks[(size_t)k.copyOf], k, &dx, &dy)) {
+      const Grid::Area& f = g.areas[(size_t)k.copyOf];
+      if (f.l <= f.r) a.l = f.l + dx, a.b = f.b + dy, a.r = f.r + dx, a.t = f.t + dy;
+      g.areas.push_back(a);
+      continue;
+    }
     for (int32_t i = k.box0; i < k.box1; i++) {
       a.l = std::min<int64_t>(a.l, g.bl[i]);
       a.b = std::min<int64_t>(a.b, g.bb[i]);
