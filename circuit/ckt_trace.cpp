@@ -1605,13 +1605,18 @@ int SeedGroups(CktState& st) {
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     const SeedBlock& b = sd.blocks[k];
     if (b.box0 < 1 || b.path0 < 1 || b.box1 > nb + 1 || b.path1 > np + 1) return 0;
+    // The blocks follow one another in store order (the walks below skip
+    // from one to the next).
+    if (k > 0 && (b.box0 < sd.blocks[k - 1].box1 || b.path0 < sd.blocks[k - 1].path1)) return 0;
     for (int32_t i = b.box0; i < b.box1; i++) blockOf[(size_t)i] = (int32_t)k;
     for (int32_t i = b.path0; i < b.path1; i++) blockOf[(size_t)nb + i] = (int32_t)k;
     twinOf[k] = (int32_t)k;
     // A copy is its source moved: the source serves as its twin without
     // comparing the objects.
     if (b.copyOf >= 0 && (size_t)b.copyOf < k && twinOf[(size_t)b.copyOf] == b.copyOf &&
-        sd.blocks[(size_t)b.copyOf].cell == b.cell && sd.blocks[(size_t)b.copyOf].orient == b.orient) {
+        sd.blocks[(size_t)b.copyOf].cell == b.cell && sd.blocks[(size_t)b.copyOf].orient == b.orient &&
+        sd.blocks[(size_t)b.copyOf].box1 - sd.blocks[(size_t)b.copyOf].box0 == b.box1 - b.box0 &&
+        sd.blocks[(size_t)b.copyOf].path1 - sd.blocks[(size_t)b.copyOf].path0 == b.path1 - b.path0) {
       twinOf[k] = b.copyOf;
       continue;
     }
@@ -1649,9 +1654,21 @@ int SeedGroups(CktState& st) {
   auto idOf = [nb](int32_t code) { return code > 0 ? code : nb - code; };
   std::vector<int32_t>& all = sd.parent;
   std::vector<int32_t>& own = sd.own;  // groups within the first placement of each kind
-  all.resize(ids);
-  own.resize(ids);
-  for (size_t i = 0; i < ids; i++) all[i] = own[i] = (int32_t)i;
+  // The cell's own objects (those in no block), in store order.
+  auto eachLoose = [&](auto&& f) {
+    int32_t i = 1;
+    for (const SeedBlock& b : sd.blocks) {
+      for (; i < b.box0; i++) f(i);
+      i = std::max(i, b.box1);
+    }
+    for (; i <= nb; i++) f(i);
+    i = 1;
+    for (const SeedBlock& b : sd.blocks) {
+      for (; i < b.path0; i++) f(nb + i);
+      i = std::max(i, b.path1);
+    }
+    for (; i <= np; i++) f(nb + i);
+  };
   int oneWay = 0, overflow = st.scan.overflow;
   st.scan.overflow = 0;
   // A later placement that meets nothing outside itself adds no pair of
@@ -1686,8 +1703,7 @@ int SeedGroups(CktState& st) {
       if (k < 0) items.push_back(Item{l, b, r, t, -1});
       else grow(box[(size_t)k], l, b, r, t);
     };
-    for (int32_t i = 1; i <= nb + np; i++)
-      if (blockOf[(size_t)i] < 0) take(i);
+    eachLoose(take);
     // A twin's area is the area of the placement it repeats, moved: its
     // objects need not be looked at one by one.
     for (size_t k = 0; k < sd.blocks.size(); k++) {
@@ -1721,6 +1737,26 @@ int SeedGroups(CktState& st) {
       }
     for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
   }
+  // Each object its own group to begin with. A placement standing alone
+  // takes its twin's groups whole below; the groups within a placement
+  // (own) are wanted only for those that are their own twins.
+  all.resize(ids);
+  own.resize(ids);
+  all[0] = own[0] = 0;
+  eachLoose([&](int32_t i) { all[(size_t)i] = i; });
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    const SeedBlock& b = sd.blocks[k];
+    int self = twinOf[k] == (int32_t)k;
+    if (alone[k] && !self) continue;
+    for (int32_t i = b.box0; i < b.box1; i++) {
+      all[(size_t)i] = i;
+      if (self) own[(size_t)i] = i;
+    }
+    for (int32_t i = nb + b.path0; i < nb + b.path1; i++) {
+      all[(size_t)i] = i;
+      if (self) own[(size_t)i] = i;
+    }
+  }
   auto keep = [&](int32_t code) {
     int32_t k = blockOf[(size_t)idOf(code)];
     return k < 0 || !alone[(size_t)k];
@@ -1745,7 +1781,14 @@ int SeedGroups(CktState& st) {
   int dropped = st.scan.overflow;
   st.scan.overflow = overflow;
   if (oneWay || dropped || CktStopped(st)) return 0;
-  GroupsFlatten(own);
+  // Flattened in id order, as GroupsFlatten does, over the placements that
+  // are their own twins (no group of own leaves its placement).
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (twinOf[k] != (int32_t)k) continue;
+    const SeedBlock& b = sd.blocks[k];
+    for (int32_t i = b.box0; i < b.box1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
+    for (int32_t i = nb + b.path0; i < nb + b.path1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
+  }
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     int32_t t = twinOf[k];
     if (t == (int32_t)k) continue;
