@@ -177,18 +177,26 @@ int SourceMeasure(CktState& st, Source* s) {
 void SourceCopy(CktState& st, const Source& s, int64_t dx, int64_t dy) {
   static std::vector<int32_t> xs, ys;
   // Boxes as TlcMakeB stores them (corners in order already), without a
-  // call per box.
-  for (int32_t i = s.box0; i < s.box1 && !st.store->bLim; i++) {
+  // call per box: a run of records at a time, as far as both the page read
+  // and the page written go.
+  for (int32_t i = s.box0; i < s.box1 && !st.store->bLim;) {
     if (st.store->nb >= CKT_MAX_BOXES) {
       TlcBLim(st);  // the limit's message, as TlcMakeB gives it
       break;
     }
     CktBox* to = BoxRec(st, st.store->nb + 1);
     if (!to) break;
-    const CktBox b = *BoxRec(st, i);
-    st.store->nb++;
-    *to = CktBox{b.layer, (int32_t)(b.left + dx), (int32_t)(b.bottom + dy), (int32_t)(b.right + dx),
-                 (int32_t)(b.top + dy), 0};
+    const CktBox* from = BoxRec(st, i);
+    int32_t run = std::min<int32_t>(s.box1 - i, CKT_MAX_BOXES - st.store->nb);
+    run = std::min<int32_t>(run, CKT_BOX_PER_PAGE - st.store->nb % CKT_BOX_PER_PAGE);
+    run = std::min<int32_t>(run, CKT_BOX_PER_PAGE - (i - 1) % CKT_BOX_PER_PAGE);
+    for (int32_t k = 0; k < run; k++) {
+      const CktBox& b = from[k];
+      to[k] = CktBox{b.layer, (int32_t)(b.left + dx), (int32_t)(b.bottom + dy), (int32_t)(b.right + dx),
+                     (int32_t)(b.top + dy), 0};
+    }
+    st.store->nb += run;
+    i += run;
   }
   for (int32_t i = s.path0; i < s.path1 && !st.store->pLim && !st.store->vLim; i++) {
     CktPath p = *PathRec(st, i);

@@ -483,10 +483,12 @@ int TrackWrite(CktState& st, int32_t cell) {
       used = 0;
     }
   };
+  CktBox* b = nullptr;
   for (int32_t i = 1; i <= st.store->nb; i++) {
-    CktBox* b = BoxRec(st, i);
+    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
     if (!b) break;
-    if (ConductorLayer(st, b->layer)) line(((int64_t)b->left + b->right) / 2, ((int64_t)b->bottom + b->top) / 2, b->node);
+    if (st.set.layerKind[b->layer & 0x1ff] & LAYER_CONDUCTOR)
+      line(((int64_t)b->left + b->right) / 2, ((int64_t)b->bottom + b->top) / 2, b->node);
   }
   for (int32_t i = 1; i <= st.store->np; i++) {
     CktPath* p = PathRec(st, i);

@@ -2,6 +2,7 @@
 // the trace table until nothing changes.
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <map>
 #include <cstdio>
 #include <cstring>
@@ -607,7 +608,6 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
   std::vector<int32_t> partB(nb + 1, -1), partP(np + 1, -1);
   auto join = [&](int32_t code, int layer) {
     if (!srcLayers.test((size_t)layer) && !anyWanted.test((size_t)layer)) return;
-    if (!keep(code)) return;
     (code > 0 ? partB[code] : partP[-code]) = (int32_t)part.size();
     part.push_back(Part{code, 0, 0, 0, 0, 0});
   };
@@ -618,20 +618,39 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
     return code > 0 ? Bounds{g.bl[code], g.bb[code], g.br[code], g.bt[code]}
                     : Bounds{g.pl[-code], g.pb[-code], g.pr[-code], g.pt[-code]};
   };
+  // What the caller leaves out is asked first: it is most of a cell whose
+  // placements stand alone.
   for (int32_t i = 1; i <= nb; i++)
-    if (g.br[i] > g.bl[i] && g.bt[i] > g.bb[i]) join(i, layB[i]);
+    if (keep(i) && g.br[i] > g.bl[i] && g.bt[i] > g.bb[i]) join(i, layB[i]);
   for (int32_t i = 1; i <= np; i++)
-    if (layP[i] >= 0) join(-i, layP[i]);
+    if (layP[i] >= 0 && keep(-i)) join(-i, layP[i]);
   int32_t n = (int32_t)part.size();
   if (n == 0) return;
-  int side = 1;
-  while ((int64_t)side * side < n && side < 4096) side++;
+  // The grid spans the objects taken, not the whole cell (when most
+  // placements are left out the rest would crowd into a few cells), in
+  // cells about as wide as high, about one per object.
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const Part& o : part) {
+    Bounds ob = bounds(o.code);
+    x0 = std::min<int64_t>(x0, ob.l);
+    y0 = std::min<int64_t>(y0, ob.b);
+    x1 = std::max<int64_t>(x1, ob.r);
+    y1 = std::max<int64_t>(y1, ob.t);
+  }
+  double w = (double)(x1 - x0) + 1, h = (double)(y1 - y0) + 1;
+  double edge = std::max(1.0, std::sqrt(w * h / (double)n));
+  int sideX = (int)std::min(4096.0, std::max(1.0, std::ceil(w / edge)));
+  int sideY = (int)std::min(4096.0, std::max(1.0, std::ceil(h / edge)));
+  while ((int64_t)sideX * sideY > 4 * (int64_t)n + 16) {
+    if (sideX >= sideY) sideX = (sideX + 1) / 2;
+    else sideY = (sideY + 1) / 2;
+  }
   // Any mapping that keeps order serves, as long as it is the same for
   // every object: a product instead of a division.
-  double sx = side / ((double)(g.x1 - g.x0) + 1), sy = side / ((double)(g.y1 - g.y0) + 1);
-  auto cellX = [&](int32_t x) { return std::min(side - 1, std::max(0, (int)(((double)x - g.x0) * sx))); };
-  auto cellY = [&](int32_t y) { return std::min(side - 1, std::max(0, (int)(((double)y - g.y0) * sy))); };
-  std::vector<int32_t> head((size_t)side * side + 1, 0), cellOf;
+  double sx = sideX / w, sy = sideY / h;
+  auto cellX = [&](int32_t x) { return std::min(sideX - 1, std::max(0, (int)(((double)x - x0) * sx))); };
+  auto cellY = [&](int32_t y) { return std::min(sideY - 1, std::max(0, (int)(((double)y - y0) * sy))); };
+  std::vector<int32_t> head((size_t)sideX * sideY + 1, 0), cellOf;
   std::vector<int32_t> big;
   for (int pass = 0; pass < 2; pass++) {
     if (pass == 1) {
@@ -654,16 +673,16 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
       if (o.big) continue;
       for (int cy = o.ay; cy <= o.by; cy++)
         for (int cx = o.ax; cx <= o.bx; cx++) {
-          size_t cell = (size_t)cy * side + cx;
+          size_t cell = (size_t)cy * sideX + cx;
           if (pass == 0) head[cell + 1]++;
           else cellOf[(size_t)head[cell]++] = k;
         }
     }
   }
   // head[cell] is now the end of the cell's run, head[cell - 1] its start.
-  for (int cy = 0; cy < side; cy++)
-    for (int cx = 0; cx < side; cx++) {
-      size_t cell = (size_t)cy * side + cx;
+  for (int cy = 0; cy < sideY; cy++)
+    for (int cx = 0; cx < sideX; cx++) {
+      size_t cell = (size_t)cy * sideX + cx;
       int32_t from = cell ? head[cell - 1] : 0, to = head[cell];
       for (int32_t p = from; p < to; p++)
         for (int32_t q = p + 1; q < to; q++) {
@@ -1061,6 +1080,8 @@ void IndexDrop(CktState& st) {
 
 namespace {
 
+int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx, int64_t* dy);
+
 // The areas of the blocks loaded since SeedBlocksBegin, when they follow
 // one another to the end of the store (else the areas stay unused).
 void AreasBuild(CktState& st) {
@@ -1081,6 +1102,14 @@ void AreasBuild(CktState& st) {
   g.areas.reserve(blocks.size());
   for (const SeedBlock& k : blocks) {
     Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1};
+    // A copy's area is its source's moved.
+    int64_t dx, dy;
+    if (k.copyOf >= 0 && (size_t)k.copyOf < g.areas.size() && TwinShift(st, blocks[(size_t)k.copyOf], k, &dx, &dy)) {
+      const Grid::Area& f = g.areas[(size_t)k.copyOf];
+      if (f.l <= f.r) a.l = f.l + dx, a.b = f.b + dy, a.r = f.r + dx, a.t = f.t + dy;
+      g.areas.push_back(a);
+      continue;
+    }
     for (int32_t i = k.box0; i < k.box1; i++) {
       a.l = std::min<int64_t>(a.l, g.bl[i]);
       a.b = std::min<int64_t>(a.b, g.bb[i]);
@@ -1195,8 +1224,9 @@ void IndexBuild(CktState& st) {
   g.stampP.assign(np + 1, 0);
   int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   int32_t count = 0;
+  CktBox* b = nullptr;
   for (int32_t i = 1; i <= nb; i++) {
-    CktBox* b = BoxRec(st, i);
+    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
     if (!b) break;
     g.bl[i] = b->left; g.bb[i] = b->bottom; g.br[i] = b->right; g.bt[i] = b->top;
     minX = std::min<int64_t>(minX, b->left); maxX = std::max<int64_t>(maxX, b->right);
@@ -1509,6 +1539,26 @@ int BlockTwins(CktState& st, const SeedBlock& a, const SeedBlock& b) {
   return 1;
 }
 
+// The offset of a twin from the placement it repeats (BlockTwins holds
+// for them, or one is the other's copy): that of the first object with
+// bounds. 0 when neither has such an object.
+int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx, int64_t* dy) {
+  const Grid& g = st.trace->grid;
+  if (a.box1 > a.box0 && b.box1 > b.box0) {
+    *dx = (int64_t)g.bl[b.box0] - g.bl[a.box0];
+    *dy = (int64_t)g.bb[b.box0] - g.bb[a.box0];
+    return 1;
+  }
+  for (int32_t k = 0; k < a.path1 - a.path0 && k < b.path1 - b.path0; k++) {
+    int32_t i = a.path0 + k, j = b.path0 + k;
+    if (g.pl[i] > g.pr[i] || g.pl[j] > g.pr[j]) continue;
+    *dx = (int64_t)g.pl[j] - g.pl[i];
+    *dy = (int64_t)g.pb[j] - g.pb[i];
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void SeedBlocksBegin(CktState& st) {
@@ -1555,13 +1605,18 @@ int SeedGroups(CktState& st) {
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     const SeedBlock& b = sd.blocks[k];
     if (b.box0 < 1 || b.path0 < 1 || b.box1 > nb + 1 || b.path1 > np + 1) return 0;
+    // The blocks follow one another in store order (the walks below skip
+    // from one to the next).
+    if (k > 0 && (b.box0 < sd.blocks[k - 1].box1 || b.path0 < sd.blocks[k - 1].path1)) return 0;
     for (int32_t i = b.box0; i < b.box1; i++) blockOf[(size_t)i] = (int32_t)k;
     for (int32_t i = b.path0; i < b.path1; i++) blockOf[(size_t)nb + i] = (int32_t)k;
     twinOf[k] = (int32_t)k;
     // A copy is its source moved: the source serves as its twin without
     // comparing the objects.
     if (b.copyOf >= 0 && (size_t)b.copyOf < k && twinOf[(size_t)b.copyOf] == b.copyOf &&
-        sd.blocks[(size_t)b.copyOf].cell == b.cell && sd.blocks[(size_t)b.copyOf].orient == b.orient) {
+        sd.blocks[(size_t)b.copyOf].cell == b.cell && sd.blocks[(size_t)b.copyOf].orient == b.orient &&
+        sd.blocks[(size_t)b.copyOf].box1 - sd.blocks[(size_t)b.copyOf].box0 == b.box1 - b.box0 &&
+        sd.blocks[(size_t)b.copyOf].path1 - sd.blocks[(size_t)b.copyOf].path0 == b.path1 - b.path0) {
       twinOf[k] = b.copyOf;
       continue;
     }
@@ -1599,9 +1654,21 @@ int SeedGroups(CktState& st) {
   auto idOf = [nb](int32_t code) { return code > 0 ? code : nb - code; };
   std::vector<int32_t>& all = sd.parent;
   std::vector<int32_t>& own = sd.own;  // groups within the first placement of each kind
-  all.resize(ids);
-  own.resize(ids);
-  for (size_t i = 0; i < ids; i++) all[i] = own[i] = (int32_t)i;
+  // The cell's own objects (those in no block), in store order.
+  auto eachLoose = [&](auto&& f) {
+    int32_t i = 1;
+    for (const SeedBlock& b : sd.blocks) {
+      for (; i < b.box0; i++) f(i);
+      i = std::max(i, b.box1);
+    }
+    for (; i <= nb; i++) f(i);
+    i = 1;
+    for (const SeedBlock& b : sd.blocks) {
+      for (; i < b.path0; i++) f(nb + i);
+      i = std::max(i, b.path1);
+    }
+    for (; i <= np; i++) f(nb + i);
+  };
   int oneWay = 0, overflow = st.scan.overflow;
   st.scan.overflow = 0;
   // A later placement that meets nothing outside itself adds no pair of
@@ -1627,14 +1694,29 @@ int SeedGroups(CktState& st) {
       if (code > 0 && !(g.br[code] > g.bl[code] && g.bt[code] > g.bb[code])) return 0;
       return srcLayers.test((size_t)layer) || anyWanted.test((size_t)layer) ? 1 : 0;
     };
-    for (int32_t i = 1; i <= nb + np; i++) {
+    auto take = [&](int32_t i) {
       int32_t code = i <= nb ? i : -(i - nb);
-      if (!counts(code)) continue;
+      if (!counts(code)) return;
       int64_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
       int64_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
       int32_t k = blockOf[(size_t)i];
       if (k < 0) items.push_back(Item{l, b, r, t, -1});
       else grow(box[(size_t)k], l, b, r, t);
+    };
+    eachLoose(take);
+    // A twin's area is the area of the placement it repeats, moved: its
+    // objects need not be looked at one by one.
+    for (size_t k = 0; k < sd.blocks.size(); k++) {
+      const SeedBlock& b = sd.blocks[k];
+      int32_t t = twinOf[k];
+      int64_t dx = 0, dy = 0;
+      if (t != (int32_t)k && TwinShift(st, sd.blocks[(size_t)t], b, &dx, &dy)) {
+        const Item& f = box[(size_t)t];
+        if (f.l <= f.r) box[k] = Item{f.l + dx, f.b + dy, f.r + dx, f.t + dy, -1};
+        continue;
+      }
+      for (int32_t i = b.box0; i < b.box1; i++) take(i);
+      for (int32_t i = b.path0; i < b.path1; i++) take(nb + i);
     }
     for (size_t k = 0; k < box.size(); k++)
       if (box[k].l <= box[k].r) {
@@ -1654,6 +1736,26 @@ int SeedGroups(CktState& st) {
         if (y.block >= 0) met[(size_t)y.block] = 1;
       }
     for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
+  }
+  // Each object its own group to begin with. A placement standing alone
+  // takes its twin's groups whole below; the groups within a placement
+  // (own) are wanted only for those that are their own twins.
+  all.resize(ids);
+  own.resize(ids);
+  all[0] = own[0] = 0;
+  eachLoose([&](int32_t i) { all[(size_t)i] = i; });
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    const SeedBlock& b = sd.blocks[k];
+    int self = twinOf[k] == (int32_t)k;
+    if (alone[k] && !self) continue;
+    for (int32_t i = b.box0; i < b.box1; i++) {
+      all[(size_t)i] = i;
+      if (self) own[(size_t)i] = i;
+    }
+    for (int32_t i = nb + b.path0; i < nb + b.path1; i++) {
+      all[(size_t)i] = i;
+      if (self) own[(size_t)i] = i;
+    }
   }
   auto keep = [&](int32_t code) {
     int32_t k = blockOf[(size_t)idOf(code)];
@@ -1679,7 +1781,14 @@ int SeedGroups(CktState& st) {
   int dropped = st.scan.overflow;
   st.scan.overflow = overflow;
   if (oneWay || dropped || CktStopped(st)) return 0;
-  GroupsFlatten(own);
+  // Flattened in id order, as GroupsFlatten does, over the placements that
+  // are their own twins (no group of own leaves its placement).
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (twinOf[k] != (int32_t)k) continue;
+    const SeedBlock& b = sd.blocks[k];
+    for (int32_t i = b.box0; i < b.box1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
+    for (int32_t i = nb + b.path0; i < nb + b.path1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
+  }
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     int32_t t = twinOf[k];
     if (t == (int32_t)k) continue;
@@ -1688,8 +1797,16 @@ int SeedGroups(CktState& st) {
     auto moved = [&](int32_t id) {  // the twin's object id as one of b's
       return id <= nb ? b.box0 + (id - f.box0) : nb + b.path0 + (id - nb - f.path0);
     };
-    for (int32_t i = f.box0; i < f.box1; i++) GroupsJoin(all, moved(i), moved(GroupOf(own, i)));
-    for (int32_t i = f.path0; i < f.path1; i++) GroupsJoin(all, moved(nb + i), moved(GroupOf(own, nb + i)));
+    if (alone[k]) {
+      // Nothing outside joined these objects: each takes the moved root of
+      // its twin's group, which is the least id of its own group too, since
+      // moving keeps the order of ids.
+      for (int32_t i = f.box0; i < f.box1; i++) all[(size_t)moved(i)] = moved(own[(size_t)i]);
+      for (int32_t i = f.path0; i < f.path1; i++) all[(size_t)moved(nb + i)] = moved(own[(size_t)nb + i]);
+      continue;
+    }
+    for (int32_t i = f.box0; i < f.box1; i++) GroupsJoin(all, moved(i), moved(own[(size_t)i]));
+    for (int32_t i = f.path0; i < f.path1; i++) GroupsJoin(all, moved(nb + i), moved(own[(size_t)nb + i]));
   }
   // Two real numbers in one group: which objects keep which, and the clash
   // messages, come from the order of the passes.
@@ -1715,13 +1832,15 @@ int SeedGroups(CktState& st) {
 namespace {
 
 // Every member of a group takes the number its group chooses.
+// SeedGroups left every id's parent its group's root.
 template <class F>
 void GroupsNumber(CktState& st, F&& choose) {
   Seed& sd = st.trace->seed;
   int32_t nb = st.store->nb;
-  EachBox(st, [&](int32_t i, CktBox& b) { b.node = choose(GroupOf(sd.parent, i), b.node); });
+  const int32_t* root = sd.parent.data();
+  EachBox(st, [&](int32_t i, CktBox& b) { b.node = choose(root[i], b.node); });
   EachPath(st, [&](int32_t i, CktPath& p) {
-    if (p.word >= 0) p.node = choose(GroupOf(sd.parent, nb + i), p.node);
+    if (p.word >= 0) p.node = choose(root[nb + i], p.node);
   });
 }
 
@@ -1746,13 +1865,14 @@ int32_t GroupsSpread(CktState& st, int kind) {
     if (have == 0 || n > 0) return n;
     return std::max(have, n);
   };
+  const int32_t* root = sd.parent.data();
   EachBox(st, [&](int32_t i, const CktBox& b) {
-    int32_t r = GroupOf(sd.parent, i);
+    int32_t r = root[i];
     best[(size_t)r] = better(best[(size_t)r], b.node);
   });
   EachPath(st, [&](int32_t i, const CktPath& p) {
     if (p.word < 0) return;
-    int32_t r = GroupOf(sd.parent, nb + i);
+    int32_t r = root[nb + i];
     best[(size_t)r] = better(best[(size_t)r], p.node);
   });
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });

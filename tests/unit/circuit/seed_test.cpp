@@ -4,6 +4,7 @@
 // random hierarchies. CKT_SEED_RUNS=N runs N random drawings (default 12).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 struct Outputs {
   int result = -1, errors = 0, warnings = 0;
   std::string cir, nod, log, messages;
+  std::string track;  // the tracking scripts of every compiled cell, by name
   int32_t seeded = 0;
 };
 
@@ -69,6 +71,13 @@ Outputs Compile(const std::string& from, int index, int seed, const std::vector<
   o.nod = Steady(ReadAll(folder + cell + ".nod"));
   o.log = Steady(ReadAll(folder + st.set.val[GRP_MAIN][S_WR2]));
   for (const HostMessage& m : e.rec->messages) o.messages += Steady(m.text) + "\n";
+  std::vector<std::string> tracks;
+  for (const auto& f : fs::directory_iterator(folder)) {
+    std::string name = f.path().filename().string();
+    if (name.size() > 10 && name.compare(name.size() - 10, 10, "_track.txt") == 0) tracks.push_back(name);
+  }
+  std::sort(tracks.begin(), tracks.end());
+  for (const std::string& t : tracks) o.track += "[" + t + "]\n" + ReadAll(folder + t);
   fs::remove_all(folder);
   return o;
 }
@@ -90,6 +99,7 @@ int32_t ExpectSame(const std::string& folder, const std::vector<std::string>& ke
     EXPECT_EQ(o->nod, literal.nod);
     EXPECT_EQ(o->log, literal.log);
     EXPECT_EQ(o->messages, literal.messages);
+    EXPECT_EQ(o->track, literal.track);
   }
   return on.seeded;
 }
@@ -118,8 +128,15 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"rows at depth 1", cktfix::InverterRows(3), {"cfn=TOP", "ald=N", "cld=1", "wnf=Y"}},
       {"rows with scripts", cktfix::InverterRows(3), {"cfn=TOP", "ald=Y", "wnf=Y", "war=Y", "wav=Y"}},
       {"array smashed", cktfix::InverterArray(3), {"cfn=TOP", "ald=Y", "wnf=Y", "smsh0=NMOS"}},
+      {"rows 12x12", cktfix::InverterRows(12), kFull},
+      {"rows strapped", cktfix::InverterRows(8), kFull},
+      {"rows strapped, a name on the strap", cktfix::InverterRows(6), kFull},
       {"array with two names on a rail", cktfix::InverterArray(2), kFull},
   };
+  // Straps in TOP across some rows: those rows meet something outside
+  // themselves, the others stand alone.
+  cases[cases.size() - 3].d.Get("TOP").Box(9, 100, 40, 110, 330).Box(8, 102, 48, 108, 52).Box(8, 102, 288, 108, 292);
+  cases[cases.size() - 2].d.Get("TOP").Box(9, 40, 120, 50, 250).Box(8, 42, 128, 48, 132).Text(10, 45, 200, "MID");
   // The clash makes the relaxation's order count: TOP falls back to it.
   cases.back().d.Get("TOP").Text(10, 40, 50, "OTHER");
   int32_t seeded = 0;
