@@ -143,6 +143,10 @@ namespace {
 
 // Lines longer than this keep their calls (their lists would be large).
 const int kMaskMax = 16384;
+// The lists are a cache: past this many coordinates kept, they are dropped
+// and made again as lines need them (zooms through many sizes of long
+// dashed lines would otherwise keep every length seen).
+const size_t kListsMax = (size_t)1 << 22;
 
 struct ScratchBitmap {
   HDC dc = nullptr;
@@ -157,6 +161,7 @@ struct StyledMasks {
   // -1 the pattern runs on from one line to the next.
   int fresh[2][8] = {};
   std::unordered_map<uint64_t, std::vector<int32_t>> lists;  // (dx, dy) pairs
+  size_t kept = 0;  // coordinates in all the lists
   ScratchBitmap scratch;
 };
 
@@ -279,6 +284,11 @@ static const std::vector<int32_t>* StyledList(const GdiCanvas* g, const CanvasPa
   if (it != gMasks.lists.end()) return &it->second;
   std::vector<int32_t> list;
   if (!StyledTake(g, p.style, dx, dy, 0, 0, &list)) return nullptr;
+  if (gMasks.kept + list.size() > kListsMax) {
+    gMasks.lists.clear();
+    gMasks.kept = 0;
+  }
+  gMasks.kept += list.size();
   return &gMasks.lists.emplace(key, std::move(list)).first->second;
 }
 
