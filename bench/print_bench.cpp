@@ -6,8 +6,6 @@
 //
 //   print_bench        (build with -DCMAKE_BUILD_TYPE=Release in a folder
 //                       of its own for figures)
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,8 +82,8 @@ void Run(const char* what, double cx, double cy, double width) {
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/print_bench_XXXXXX";
-  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+  bench::ScratchFolder scratch("print_bench");
+  if (!scratch.ok()) return 1;
 
   Setup();
   bench::FlatCellMake();
@@ -100,7 +98,5 @@ int main() {
   Run("array 100 x 100 of a 100-box cell, fit", 55000, 55000, 121000);
   MainSetup.drawres = MainSetup.celldrawres = 1000000;
   Run("array 100 x 100, fit, every box", 55000, 55000, 121000);
-  std::string rm = std::string("rm -rf '") + tmpl + "'";
-  if (system(rm.c_str()) != 0) return 1;
   return 0;
 }

@@ -7,8 +7,6 @@
 //
 //   render_bench        (build with -DCMAKE_BUILD_TYPE=Release in a folder
 //                        of its own for figures)
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,8 +91,8 @@ void AroundZoom(const char* what, double cx, double cy, double width, int repeat
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/render_bench_XXXXXX";
-  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+  bench::ScratchFolder scratch("render_bench");
+  if (!scratch.ok()) return 1;
 
   Setup();
   bench::FlatCellMake();
@@ -117,7 +115,5 @@ int main() {
   Rd.ctrl = 1;
   Run("array, fit, Ctrl held: every box drawn", 55000, 55000, 121000, 3);
   Rd.ctrl = 0;
-  std::string rm = std::string("rm -rf '") + tmpl + "'";
-  if (system(rm.c_str()) != 0) return 1;
   return 0;
 }

@@ -45,6 +45,14 @@ int BoxFillLine(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, i
   return 0;
 }
 
+void BoxFillPoints(const BoxFillBitmap& bm, BoxFillRgb c, int x, int y, const int32_t* offsets, int n) {
+  for (int i = 0; i < n; ++i) {
+    int64_t px = (int64_t)x + offsets[2 * i], py = (int64_t)y + offsets[2 * i + 1];
+    if (px < 0 || px >= bm.w || py < 0 || py >= bm.h) continue;
+    Put(RowOf(bm, (int)py) + 3 * px, c);
+  }
+}
+
 void BoxFillOutline(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return;
   int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);

@@ -35,6 +35,11 @@ int BoxFillStride(int w);
 // the bitmap. 0 (nothing painted) for any other line.
 int BoxFillLine(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, int y2);
 
+// The pixels at offsets from (x, y), n pairs (dx, dy), in colour c, each
+// cut to the bitmap: a styled pen's line as the system paints it, taken
+// once from the system for each line length and direction.
+void BoxFillPoints(const BoxFillBitmap& bm, BoxFillRgb c, int x, int y, const int32_t* offsets, int n);
+
 // The closed outline through the four corners; a rectangle of one point
 // paints nothing, as the outline then has no length.
 void BoxFillOutline(const BoxFillBitmap& bm, BoxFillRgb c, int x1, int y1, int x2, int y2);

@@ -186,10 +186,13 @@ void KindBuild(DrawIdxKind& k, int paths) {
   GridBuild(k);
 }
 
+int SlotCurrent(const DrawIdxSlot& s) {
+  return s.valid && s.gen == Store.objGen && s.cell == Store.heldCell && s.boxes == Store.boxCount &&
+         s.paths == Store.pathCount && s.vertices == Store.vertexCount;
+}
+
 void SlotEnsure(DrawIdxSlot& s) {
-  if (s.valid && s.gen == Store.objGen && s.cell == Store.heldCell && s.boxes == Store.boxCount &&
-      s.paths == Store.pathCount && s.vertices == Store.vertexCount)
-    return;
+  if (SlotCurrent(s)) return;
   KindBuild(s.box, 0);
   KindBuild(s.path, 1);
   s.gen = Store.objGen;
@@ -327,6 +330,19 @@ int DrawIndexPrepare(int k) {
 }
 
 void DrawIndexDone() { DrawIdx.prepared = 0; }
+
+int DrawIndexLowerLayerBlank(int layer) {
+  const DrawIndexState& d = DrawIdx;
+  if (!d.enabled || layer < 1 || layer > 256 || !SlotCurrent(d.lower)) return 0;
+  if (Rd.erasePass || Rd.selOnly || Rd.convertText) return 0;
+  const DrawIdxKind* kinds[2] = {&d.lower.box, &d.lower.path};
+  int32_t smallBelow = Rd.ctrl || Rd.fullRes ? 0 : Rd.view.objMin;
+  for (const DrawIdxKind* k : kinds)
+    if (k->layerStart[layer + 1] != k->layerStart[layer] && k->layerLargest[layer] >= smallBelow) return 0;
+  for (const DrawIdxKind* k : kinds)
+    if (k->layerStart[layer + 1] != k->layerStart[layer]) Smallest(*k, layer);
+  return 1;
+}
 
 int DrawIndexLayerEmpty(int layer) {
   const DrawIndexState& d = DrawIdx;

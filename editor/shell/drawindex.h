@@ -72,6 +72,11 @@ void DrawIndexDrop();
 // visited as before).
 int DrawIndexPrepare(int k);
 void DrawIndexDone();
+// 1 when a walk of layer over the lower cell the store holds now would
+// paint nothing (its index standing for the store, no pass that visits
+// every record): the cell has nothing on the layer, or only objects below
+// the small size, whose least dimension is then noted as the walk notes it.
+int DrawIndexLowerLayerBlank(int layer);
 // 1 when layer has no boxes and no paths or texts in the prepared slot.
 int DrawIndexLayerEmpty(int layer);
 // The layers of the prepared slot that are not empty, ascending: their

@@ -310,8 +310,14 @@ void DrawSubtree(int k) {
     }
     DrawLevel(k + 1);
   }
-  if ((!Rw.rankMode && k + 1 >= MainSetup.topdepth) || (Rw.rankMode && L.rank <= Rw.rankLimit))
-    DrawCellObjects(k);
+  if ((!Rw.rankMode && k + 1 >= MainSetup.topdepth) || (Rw.rankMode && L.rank <= Rw.rankLimit)) {
+    // A pass of one layer over a cell the store holds with nothing to
+    // paint on that layer (a sorted print's passes over an array) goes no
+    // further than the index's word on it.
+    int blank = Rw.singleLayer && L.cell != 0 && Store.heldCell == L.cell &&
+                DrawIndexLowerLayerBlank(Rw.singleLayerNo);
+    if (!blank) DrawCellObjects(k);
+  }
   Rw.nestedLoadFailed = 0;
 }
 

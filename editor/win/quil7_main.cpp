@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "canvasgdi.h"
 #include "cmdengine.h"
 #include "editorcmd.h"
 #include "drawres.h"
@@ -329,6 +330,7 @@ void ResourcesFree() {
   Sw.markBmp = nullptr;
   Sw.dotPen = nullptr;  // one of the drawing resources
   DrawResourcesFree();
+  GdiStyledListsFree();
 }
 
 }  // namespace

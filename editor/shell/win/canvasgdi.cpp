@@ -1,6 +1,10 @@
 #include "canvasgdi.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "drawres.h"
 #include "mainsetup.h"
@@ -123,6 +127,176 @@ static void PenUse(GdiCanvas* g, const CanvasPaint& p) {
   g->penStyle = style;
 }
 
+// --- styled lines painted straight into the bitmap --------------------------
+//
+// A box edge in a dashed or alternate-pixel pen cost three GDI calls, each
+// making and painting a region under Wine: a drawing with a dashed layer
+// spent most of its time there. What such a pen paints for one line (the
+// move, the line and the step to its end pixel) depends only on the pen
+// and the line's length and direction, provided each line starts its
+// pattern afresh: the pixels are taken once from GDI, drawn on a scratch
+// bitmap, and painted from then on from that list. Whether the pattern does
+// start afresh is asked of GDI first, for each pen: where it runs on from
+// what was drawn before, the lines keep their calls.
+
+namespace {
+
+// Lines longer than this keep their calls (their lists would be large).
+const int kMaskMax = 16384;
+// The lists are a cache: past this many coordinates kept, they are dropped
+// and made again as lines need them (zooms through many sizes of long
+// dashed lines would otherwise keep every length seen).
+const size_t kListsMax = (size_t)1 << 22;
+
+struct ScratchBitmap {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  uint8_t* bits = nullptr;
+  int w = 0, h = 0;
+};
+
+struct StyledMasks {
+  // Per pen (Wine mode, style 0..7): 0 not asked yet, 1 lists usable,
+  // -1 the pattern runs on from one line to the next.
+  int fresh[2][8] = {};
+  std::unordered_map<uint64_t, std::vector<int32_t>> lists;  // (dx, dy) pairs
+  size_t kept = 0;  // coordinates in all the lists
+  ScratchBitmap scratch;
+};
+
+StyledMasks gMasks;
+
+void ScratchFree() {
+  ScratchBitmap& s = gMasks.scratch;
+  if (s.dc && s.old) SelectObject(s.dc, s.old);
+  if (s.bmp) DeleteObject(s.bmp);
+  if (s.dc) DeleteDC(s.dc);
+  s = ScratchBitmap();
+}
+
+// A scratch bitmap of at least w x h, top-down, 24 bits.
+int ScratchReady(int w, int h) {
+  ScratchBitmap& s = gMasks.scratch;
+  if (s.bmp && s.w >= w && s.h >= h) return 1;
+  int nw = std::max(w, s.w), nh = std::max(h, s.h);
+  // A long line across and another down need not make a square.
+  if ((int64_t)nw * nh > (int64_t)4 * kMaskMax * 16) {
+    nw = w;
+    nh = h;
+  }
+  ScratchFree();
+  s.dc = CreateCompatibleDC(nullptr);
+  if (!s.dc) return 0;
+  BITMAPINFO bi;
+  memset(&bi, 0, sizeof bi);
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = nw;
+  bi.bmiHeader.biHeight = -nh;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  s.bmp = CreateDIBSection(s.dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!s.bmp || !bits) {
+    ScratchFree();
+    return 0;
+  }
+  s.old = SelectObject(s.dc, s.bmp);
+  s.bits = static_cast<uint8_t*>(bits);
+  s.w = nw;
+  s.h = nh;
+  SetROP2(s.dc, R2_COPYPEN);
+  SetBkMode(s.dc, TRANSPARENT);
+  return 1;
+}
+
+}  // namespace
+
+// The pixels pen style paints for a line of (dx, dy) drawn as GdiLine draws
+// it, as offsets from its start; drawn at (at + margin) in the scratch
+// bitmap, after a line elsewhere when before is set. 0 when no scratch
+// bitmap or pen can be made.
+static int StyledTake(const GdiCanvas* g, int style, int dx, int dy, int at, int before,
+                      std::vector<int32_t>* out) {
+  const int margin = 4;
+  int ox = margin + at + std::max(0, -dx), oy = margin + at + std::max(0, -dy);
+  int w = ox + std::max(0, dx) + margin + 1, h = oy + std::max(0, dy) + margin + 1;
+  if (before) h = std::max(h, 3);
+  if (!ScratchReady(w, h)) return 0;
+  HPEN pen = PenMake(g, RGB(255, 255, 255), style);
+  if (!pen) return 0;
+  ScratchBitmap& s = gMasks.scratch;
+  HGDIOBJ oldPen = SelectObject(s.dc, pen);
+  if (before) {
+    // A line of another length first, then wiped: what it leaves is only
+    // the pen's state, if it keeps one.
+    MoveToEx(s.dc, 0, 1, nullptr);
+    LineTo(s.dc, std::min(s.w, 13), 1);
+    LineTo(s.dc, std::min(s.w, 13) + 1, 2);
+    GdiFlush();
+  }
+  int stride = BoxFillStride(s.w);
+  for (int y = 0; y < h; ++y) memset(s.bits + (size_t)y * stride, 0, (size_t)3 * w);
+  MoveToEx(s.dc, ox, oy, nullptr);
+  LineTo(s.dc, ox + dx, oy + dy);
+  LineTo(s.dc, ox + dx + 1, oy + dy + 1);
+  GdiFlush();
+  SelectObject(s.dc, oldPen);
+  DeleteObject(pen);
+  out->clear();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = s.bits + (size_t)y * stride;
+    for (int x = 0; x < w; ++x)
+      if (row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) {
+        out->push_back(x - ox);
+        out->push_back(y - oy);
+      }
+  }
+  return 1;
+}
+
+// Whether pen style starts its pattern afresh with every line, wherever it
+// lies and whatever was drawn before: the same lines, across and down,
+// drawn alone and drawn elsewhere after another.
+static int StyledFresh(const GdiCanvas* g, int style) {
+  int& f = gMasks.fresh[g->wine ? 1 : 0][style & 7];
+  if (f) return f > 0;
+  f = -1;
+  static const int kProbe[][2] = {{37, 0}, {0, -29}, {-23, 0}, {0, 41}};
+  std::vector<int32_t> a, b;
+  for (const auto& v : kProbe) {
+    if (!StyledTake(g, style, v[0], v[1], 0, 0, &a) || !StyledTake(g, style, v[0], v[1], 5, 1, &b) || a != b)
+      return 0;
+  }
+  f = 1;
+  return 1;
+}
+
+// The list of a line of (dx, dy) in the pen of p, made on first use; null
+// when the line keeps its calls.
+static const std::vector<int32_t>* StyledList(const GdiCanvas* g, const CanvasPaint& p, int dx, int dy) {
+  if (p.style < 1 || p.style > 7 || std::abs(dx) > kMaskMax || std::abs(dy) > kMaskMax) return nullptr;
+  if (!StyledFresh(g, p.style)) return nullptr;
+  uint64_t key = ((uint64_t)(g->wine ? 1 : 0) << 63) | ((uint64_t)p.style << 56) |
+                 ((uint64_t)(uint32_t)(dx + (1 << 20)) << 24) | (uint64_t)(uint32_t)(dy + (1 << 20));
+  auto it = gMasks.lists.find(key);
+  if (it != gMasks.lists.end()) return &it->second;
+  std::vector<int32_t> list;
+  if (!StyledTake(g, p.style, dx, dy, 0, 0, &list)) return nullptr;
+  if (gMasks.kept + list.size() > kListsMax) {
+    gMasks.lists.clear();
+    gMasks.kept = 0;
+  }
+  gMasks.kept += list.size();
+  return &gMasks.lists.emplace(key, std::move(list)).first->second;
+}
+
+void GdiStyledListsFree() {
+  ScratchFree();
+  gMasks = StyledMasks();
+}
+
 // The pen of a style paints every pixel of its lines (the Wine mode's pens
 // are plain, and have no alternate-pixel one).
 static int SolidPen(const GdiCanvas* g, const CanvasPaint& p) {
@@ -141,6 +315,13 @@ static void GdiLine(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int
     DirectBegin(g);
     BoxFillLine(g->dib, RgbOf(GdiColourOf(p)), x1, y1, x2, y2);
     return;
+  }
+  if (g->direct && !SolidPen(g, p) && (x1 == x2 || y1 == y2)) {
+    if (const std::vector<int32_t>* list = StyledList(g, p, x2 - x1, y2 - y1)) {
+      DirectBegin(g);
+      BoxFillPoints(g->dib, RgbOf(GdiColourOf(p)), x1, y1, list->data(), (int)(list->size() / 2));
+      return;
+    }
   }
   LineState(g, p);
   // A styled pen's dashes run on from one call to the next: such lines keep

@@ -61,4 +61,8 @@ void GdiCanvasEnd(GdiCanvas* g);
 
 COLORREF GdiColourOf(const CanvasPaint& p);
 
+// Frees the lists of pixels that styled pens paint for lines (kept from
+// one drawing to the next) and their scratch bitmap.
+void GdiStyledListsFree();
+
 #endif

@@ -4,9 +4,10 @@
 // the two bitmaps must hold the same pixels. The primitives come from a
 // fixed pseudo-random sequence over a noisy background (so that merging
 // and masking show), with every fill pattern, fill set, mix and colour,
-// corners on and beyond the bitmap's edges, and the primitives that stay
-// with GDI (styled and slanted lines, other polygons, markers, exclusive-or
-// dots) mixed in so that the order of the two kinds is checked too.
+// corners on and beyond the bitmap's edges, styled lines across and down
+// (painted from the pixel lists GDI's pens gave), and the primitives that
+// stay with GDI (slanted lines, other polygons, markers, exclusive-or dots)
+// mixed in so that the order of the two kinds is checked too.
 //
 //   BOXFILLCHECK.EXE [-v] prints "identical N primitives in M bitmaps",
 //                         exit 0; else the first difference, exit 1;

@@ -126,6 +126,29 @@ TEST(BoxFill, AlternatePixelOutlinesKeepCountingOffTheBitmap) {
   }
 }
 
+TEST(BoxFill, PointsSitAtTheirOffsetsAndAreCutToTheBitmap) {
+  // A dash pattern's pixels: two on, one off, and the end pixel one row down.
+  const int32_t kDash[] = {0, 0, 1, 0, 3, 0, 4, 1};
+  struct Case {
+    const char* what;
+    int x, y;
+    std::vector<std::string> picture;
+  } const kCases[] = {
+      {"inside", 0, 1, {".....", "RR.R.", "....R", "....."}},
+      {"off the left", -3, 0, {"R....", ".R...", ".....", "....."}},
+      {"off the right and bottom", 3, 3, {".....", ".....", ".....", "...RR"}},
+      {"far off, no wrap round", 5, -1, {".....", ".....", ".....", "....."}},
+      {"beyond the 32-bit range once offset", 2147483646, 0, {".....", ".....", ".....", "....."}},
+  };
+  for (int bottomUp = 0; bottomUp < 2; ++bottomUp)
+    for (const Case& c : kCases) {
+      Bitmap b(5, 4, bottomUp);
+      BoxFillPoints(b.bm, kRed, c.x, c.y, kDash, 4);
+      EXPECT_EQ(b.Picture(), c.picture) << c.what << " bottom-up " << bottomUp;
+      EXPECT_TRUE(b.PaddingUntouched()) << c.what;
+    }
+}
+
 // The diagonal hatch: one pixel a row, stepping right.
 const uint8_t kDiagonal[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 const uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

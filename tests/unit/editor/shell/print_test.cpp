@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawindex.h"
 #include "palette.h"
 #include "print.h"
 #include "render_fixture.h"
@@ -347,6 +348,68 @@ TEST_F(PrintFixture, LayerPassesOfAGriddedCellSeenInPartDrawTheWholeWalksBoxes) 
   std::stable_sort(whole.begin(), whole.end(), [](const std::vector<int>& a, const std::vector<int>& b) { return a[0] < b[0]; });
   EXPECT_EQ(print(LAYER_SORT_UP), whole);
   EXPECT_EQ(Rd.boxesDrawn, (int64_t)whole.size());
+}
+
+// Placements of a cell with a large box on layer 2 and a small one on
+// layer 3, some out of view: a layer pass that finds nothing to paint in
+// the placed cell stops at the index, and paints, counts and notes the
+// smallest size as the walk of every record does.
+TEST_F(PrintFixture, LayerPassesOverPlacementsMatchTheWalkOfEveryRecord) {
+  WriteCell("LOW", 1, 0, 0, 300, 300, {{2, 0, 0, 300, 300}, {3, 0, 0, 5, 5}}, {});
+  std::vector<TlcInst> insts;
+  for (int i = 0; i < 12; ++i) insts.push_back({"LOW", i % 8, 400 * i, 0});
+  insts.push_back({"LOW", 0, 90000, 0});
+  WriteCell("TOP", 2, -100, -100, 90300, 300, {{1, -100, -100, 200, 200}}, insts);
+  TableCell("LOW", 1, 0, 0, 300, 300, 2, 0);
+  int top = TableCell("TOP", 2, -100, -100, 90300, 300, 1, (int)insts.size());
+  ASSERT_EQ(CellObjLoad(top), 0);
+  ASSERT_EQ(CellInstLoad(top, 0), 0);
+  Store.currentCell = top;
+  View(2000, 0, 10000);  // the small-object size is 10: the layer-3 boxes are small
+  Prn.clip = 1;
+  MainSetup.prnbw = 1000;
+  struct Result {
+    std::vector<std::vector<int>> ops;
+    int64_t boxes, insts;
+    int32_t smallest;
+  };
+  auto print = [&](int sort, int indexed) {
+    Prn.layerSort = sort;
+    DrawIdx.enabled = indexed;
+    canvas.ops.clear();
+    PrintBegin(Plan());
+    PrintDraw(-1);
+    PrintEnd();
+    Result r{{}, Rd.boxesDrawn, Rd.instsExpanded, Rd.smallest};
+    for (const RecOp& op : canvas.ops) {
+      std::vector<int> v{op.kind, op.paint.colour};
+      for (const CanvasPt& p : op.pts) v.insert(v.end(), {p.x, p.y});
+      r.ops.push_back(v);
+    }
+    return r;
+  };
+  // Layers 2 and 3 shown: the smallest size is the last pass's.
+  LyrView.viewOverride = 0;
+  LyrView.scratch = LayerSet();
+  LyrMaskSet(2);
+  LyrMaskSet(3);
+  LyrView.view = LyrView.scratch;
+  struct Case {
+    int sort;
+    int32_t smallest;
+  } const kCases[] = {{LAYER_SORT_UP, 5}, {LAYER_SORT_DOWN, 300}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.sort);
+    Result every = print(c.sort, 0), indexed = print(c.sort, 1);
+    ASSERT_GT(every.ops.size(), 12u);
+    EXPECT_EQ(indexed.ops, every.ops);
+    EXPECT_EQ(indexed.boxes, every.boxes);
+    EXPECT_EQ(indexed.insts, every.insts);
+    EXPECT_EQ(indexed.insts, 2 * 12);
+    EXPECT_EQ(indexed.smallest, every.smallest);
+    EXPECT_EQ(indexed.smallest, c.smallest);
+  }
+  DrawIdx.enabled = 1;
 }
 
 TEST_F(PrintFixture, MarkersOnTheBitmapTargetsOnly) {
