@@ -10,7 +10,11 @@
 
 namespace {
 
+// What a key item is, with its cell or layer and orientation, in one word.
 enum { KEY_PLACE = 1, KEY_BOX = 2, KEY_PATH = 3 };
+int64_t Item(int kind, int64_t what, int orient) {
+  return ((int64_t)kind << 40) | ((int64_t)orient << 32) | (what & 0xffffffff);
+}
 
 bool Stopped(const DrcState& st) { return st.g.abortFlag || st.g.stopCode; }
 
@@ -91,7 +95,7 @@ int KeyEnter(void* user, int depth) {
   const CellWalk& w = k.st->walk;
   const CwPlace& e = w.stack[depth];
   std::vector<int64_t>& key = k.st->reuse.key;
-  key.insert(key.end(), {KEY_PLACE, e.cell, e.orient, e.x - w.areaL, e.y - w.areaB});
+  key.insert(key.end(), {Item(KEY_PLACE, e.cell, e.orient & 7), e.x - w.areaL, e.y - w.areaB});
   return 1;
 }
 
@@ -103,7 +107,8 @@ void KeyBox(void* user, const CwBoxRec& bx, int depth) {
   int64_t l = bx.l, b = bx.b, r = bx.r, t = bx.t;
   CwCorners(w, depth, &l, &b, &r, &t);
   if (r < w.areaL || l > w.areaR || t < w.areaB || b > w.areaT) return;
-  k.st->reuse.key.insert(k.st->reuse.key.end(), {KEY_BOX, layer, l - w.areaL, b - w.areaB, r - w.areaL, t - w.areaB});
+  std::vector<int64_t>& key = k.st->reuse.key;
+  key.insert(key.end(), {Item(KEY_BOX, layer, 0), l - w.areaL, b - w.areaB, r - w.areaL, t - w.areaB});
 }
 
 void KeyPath(void* user, const CwPathRec& p, int depth) {
@@ -127,7 +132,7 @@ void KeyPath(void* user, const CwPathRec& p, int depth) {
     return;
   }
   std::vector<int64_t>& key = k.st->reuse.key;
-  key.insert(key.end(), {KEY_PATH, layer, nv});
+  key.insert(key.end(), {Item(KEY_PATH, layer, 0), nv});
   for (int i = 0; i < nv; ++i) {
     int64_t x = p.xy[2 * i], y = p.xy[2 * i + 1];
     CwPoint(w, depth, &x, &y);

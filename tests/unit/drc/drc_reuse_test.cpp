@@ -177,7 +177,7 @@ TEST_F(ReuseTest, PlayedAreasGiveWhatCheckingThemAgainGives) {
     std::string rules;
     std::function<std::string(int area, int64_t x, int64_t y)> place;  // TLC of the main cell in that area
     std::string extra;     // cell ODD
-    int played;            // areas played (two checks); -1: any
+    int played;            // areas played (two checks); -1: some
   } cases[] = {
       {"the same leaf at the same place in every area", kWidthSpacing,
        [](int, int64_t x, int64_t y) { return Place("LEAF", 0, x, y); }, "", 2 * (n - 2)},
@@ -222,6 +222,8 @@ TEST_F(ReuseTest, PlayedAreasGiveWhatCheckingThemAgainGives) {
     EXPECT_EQ(fresh.played, 0) << c.name;
     if (c.played >= 0) {
       EXPECT_EQ(reused.played, c.played) << c.name;
+    } else {
+      EXPECT_GT(reused.played, 0) << c.name;
     }
     EXPECT_NE(fresh.log.find("Area: "), std::string::npos) << c.name;
     EXPECT_EQ(reused.log, fresh.log) << c.name;
