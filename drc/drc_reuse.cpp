@@ -223,6 +223,7 @@ void DrcReuseCheckBegin(DrcState& st) {
   u.entries.clear();
   u.words = 0;
   u.misses = 0;
+  u.refused = 0;
   u.mainSteady = 0;
   u.walks = 0;
   u.usable = 0;
@@ -247,7 +248,7 @@ int DrcReuseAreaBegin(DrcState& st) {
   u.outlinesAtStart = st.ras.outlines;
   if (!u.usable || (u.walks && !u.mainSteady) || Stopped(st)) return 0;
   // Nothing more can be stored and nothing has come again: keys cost time.
-  if (u.hits == 0 && u.words >= DRC_REUSE_BUDGET) return 0;
+  if (u.hits == 0 && (u.words >= DRC_REUSE_BUDGET || u.refused >= 16)) return 0;
   if (!KeyMake(st)) return 0;
   u.keyOk = 1;
   auto at = u.byHash.find(HashOf(u.key));
@@ -299,6 +300,12 @@ void DrcReuseAreaEnd(DrcState& st, bool complete) {
   if (!u.keyOk || st.ras.outlines != u.outlinesAtStart) return;
   size_t words = u.key.size() + u.record.answers.size() / 8 + 1;
   for (const auto& m : u.record.shown) words += m.size();
+  // An area of many objects of the main cell's own is rarely met again; it
+  // would crowd out the areas of an array.
+  if (words > DRC_REUSE_BUDGET / 64) {
+    u.refused++;
+    return;
+  }
   if (u.words + words > DRC_REUSE_BUDGET) return;
   u.words += words;
   u.entries.emplace_back();

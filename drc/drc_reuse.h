@@ -43,6 +43,7 @@ struct DrcReuse {
   std::vector<DrcReuseEntry> entries;
   size_t words = 0;              // held in keys and shown maps
   int64_t misses = 0;
+  int64_t refused = 0;           // areas too large to be stored
   // Per area.
   std::vector<int64_t> key;
   int keyOk = 0;                 // key made, and the area may be stored
