@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 
 /usr/bin/python3 bench/drc_hier_make.py "$work" "$n"
 echo "== native rule checker, ${n} x ${n} array"
-/usr/bin/time -f "quil wall_seconds=%e peak_rss_kb=%M" "$build/bin/drcrun" "$work" >/dev/null
+DRCRUN_FIGURES=1 /usr/bin/time -f "quil wall_seconds=%e peak_rss_kb=%M" "$build/bin/drcrun" "$work" >/dev/null
 echo "areas logged: $(grep -c '^Area:' "$work/QuilDrc.log")"
 echo "== klayout deep DRC, 8 threads"
 /usr/bin/time -f "klayout wall_seconds=%e peak_rss_kb=%M" \

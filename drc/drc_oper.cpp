@@ -104,8 +104,8 @@ int PushToR(DrcState& st, const char* name) {
   return Retrieve(st, st.maps.R, name);
 }
 
-void Display(DrcState& st, const DrcMap& m, uint32_t colour, int pitch) {
-  MapCopy(st, st.maps.D, m);
+// Shows D, which holds the map to be shown.
+void DisplayShown(DrcState& st, uint32_t colour, int pitch) {
   st.x.dispColour = colour;
   st.x.dispPitch = pitch;
   if (!st.mapper.created) {
@@ -116,6 +116,11 @@ void Display(DrcState& st, const DrcMap& m, uint32_t colour, int pitch) {
   MapperPaint(st, st.maps.D, colour, pitch);
   if (st.x.mapperShown) st.x.mapperShown(st);
   DrcPausePoll(st, 10);
+}
+
+void Display(DrcState& st, const DrcMap& m, uint32_t colour, int pitch) {
+  MapCopy(st, st.maps.D, m);
+  DisplayShown(st, colour, pitch);
 }
 
 void Rasterise(DrcState& st, int layer) {
@@ -264,13 +269,18 @@ int OpGoOnIfAnySet(DrcState& st, const DrcOpParsed&, int) { return MapAnySet(st,
 
 int OpGoOnIfAnyClear(DrcState& st, const DrcOpParsed&, int) { return MapAnyClear(st, st.maps.R) ? 1 : 0; }
 
-int OpResults(DrcState& st, const DrcOpParsed&, int) {
-  int m = (int)std::trunc((double)st.x.geo.guard / (st.x.geo.pixUnits > 0 ? st.x.geo.pixUnits : 1));
-  if (!MapGuardClip(st, st.maps.R, m)) return 0;
+// An area with results: counted and reported.
+void ResultsCounted(DrcState& st) {
   st.x.mapsRun++;
   st.x.mapsCheck++;
   HostStatus("Reporting ...");
   st.x.areaResults = 1;
+}
+
+int OpResults(DrcState& st, const DrcOpParsed&, int) {
+  int m = (int)std::trunc((double)st.x.geo.guard / (st.x.geo.pixUnits > 0 ? st.x.geo.pixUnits : 1));
+  if (!MapGuardClip(st, st.maps.R, m)) return 0;
+  ResultsCounted(st);
   return 1;
 }
 
@@ -363,12 +373,18 @@ int OpCopy(DrcState& st, const DrcOpParsed&, int) {
   return 1;
 }
 
-int OpOverlap(DrcState& st, const DrcOpParsed& op, int) {
+// OVRLAP checks with a guard band of five pixels: the areas after this one
+// step by what that leaves.
+void OverlapGeometry(DrcState& st) {
   DrcGeom& g = st.x.geo;
   g.distUnits = g.pixUnits;
   g.guard = (int64_t)DrcRound(5 * g.pixUnits);
   g.stepX = (int64_t)DrcRound(st.maps.mapw * g.pixelSize - 2.0 * g.guard);
   g.stepY = (int64_t)DrcRound(st.maps.maph * g.pixelSize - 2.0 * g.guard);
+}
+
+int OpOverlap(DrcState& st, const DrcOpParsed& op, int) {
+  OverlapGeometry(st);
   Rasterise(st, op.n);
   st.ras.overlap = 1;
   MapMainCell(st);
@@ -427,16 +443,48 @@ const DrcOperatorRule* DrcOperatorRuleOf(int code) {
   return &kOperators[code];
 }
 
+namespace {
+
+void StatusOf(const DrcOperatorRule& rule, const DrcOpParsed& op) {
+  switch (rule.status) {
+    case DRC_STATUS_TEXT: HostStatus(rule.text); break;
+    case DRC_STATUS_NUMBER: Status(rule.text, nullptr, op.n); break;
+    case DRC_STATUS_NAME: Status(rule.text, op.name); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
 int DrcOperatorRun(DrcState& st, const DrcOpParsed& op) {
   const DrcOperatorRule* rule = DrcOperatorRuleOf(op.code);
   if (!rule) return -1;
-  switch (rule->status) {
-    case DRC_STATUS_TEXT: HostStatus(rule->text); break;
-    case DRC_STATUS_NUMBER: Status(rule->text, nullptr, op.n); break;
-    case DRC_STATUS_NAME: Status(rule->text, op.name); break;
-    default: break;
-  }
+  StatusOf(*rule, op);
   return rule->run(st, op, rule->arg);
+}
+
+int DrcOperatorPlay(DrcState& st, const DrcOpParsed& op, int answer) {
+  const DrcOperatorRule* rule = DrcOperatorRuleOf(op.code);
+  if (!rule) return -1;
+  StatusOf(*rule, op);
+  switch (op.code) {
+    case OP_JRN:
+      if (answer == 1) ResultsCounted(st);
+      return answer;
+    case OP_OVRLAP:
+      OverlapGeometry(st);
+      return answer;
+    case OP_DSP:
+    case OP_DSPR:
+    case OP_DSPS:
+      DisplayShown(st, op.colour, op.n);
+      return answer;
+    case OP_PAUSE:
+    case OP_HCPY:
+      return rule->run(st, op, rule->arg);
+    default:
+      return answer;
+  }
 }
 
 int DrcOperator(DrcState& st, int i) {

@@ -81,6 +81,11 @@ const DrcOperatorRule* DrcOperatorRuleOf(int code);
 // Executes op: 1 go on, 0 end this area's list, -1 syntax error, -2 rule
 // error (text in st.x.ruleError).
 int DrcOperatorRun(DrcState& st, const DrcOpParsed& op);
+// Plays op as it ran in an earlier area with the same input, whose maps this
+// area would make again: its status line and what it does beyond the maps
+// (counts, display of D, which must hold the map it showed, pauses, map
+// files, the geometry OVRLAP sets); `answer` is what it returned there.
+int DrcOperatorPlay(DrcState& st, const DrcOpParsed& op, int answer);
 // Parses and executes line i of the current check.
 int DrcOperator(DrcState& st, int i);
 

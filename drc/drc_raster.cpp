@@ -447,6 +447,7 @@ void MapPath(DrcState& st, const DrcPathRec& p, int depth) {
   CwCorners(st.walk, depth, &l, &b, &rr, &t);
   int64_t w = p.width, m = w < 0 ? -w : w;
   if (rr + m < r.areaL || l - m > r.areaR || t + m < r.areaB || b - m > r.areaT) return;
+  if (m > 0) r.outlines++;
   PathFetch(st, p, depth, p.width);
   if (r.sizeMode && !(w == 0 && r.npt == 5)) return;
   if (m > 0) PathRing(st);
@@ -473,6 +474,7 @@ void MapMainCell(DrcState& st) {
   w.readError = WalkReadError;
   w.nameReadable = WalkNameReadable;
   w.placed = WalkPlaced;
+  w.enter = nullptr;
   CwWalk(w);
 }
 

@@ -45,6 +45,7 @@ struct DrcRaster {
   int8_t lastDir[DRC_POINTS + 1];
   CwJoin join;
   int64_t objects;  // objects filled since the last reset (figures)
+  int64_t outlines; // wide paths outlined since the last reset
 };
 
 // Pixel patterns of placed cells. A cell of boxes only (on the layer being

@@ -11,6 +11,7 @@
 #include "drc_map.h"
 #include "drc_oper.h"
 #include "drc_pcx.h"
+#include "drc_reuse.h"
 #include "drc_rules.h"
 #include "drc_setup.h"
 #include "drc_state.h"
@@ -119,6 +120,7 @@ void DrcEngineReset(DrcState& st) {
   DrcSetupReset(st);
   DrcExecReset(st);
   DrcRasterReset(st);
+  DrcReuseReset(st);
   DrcRunReset(st);
 }
 
@@ -439,6 +441,7 @@ bool CheckPrepare(DrcState& st) {
   st.x.pcxSeq = PcxHighestSeq(st.run.folder, st.x.cell, st.x.checkNo);
   std::snprintf(st.x.folder, sizeof st.x.folder, "%s", st.run.folder);
   st.run.areasDone = 0;
+  DrcReuseCheckBegin(st);
   return true;
 }
 
@@ -451,8 +454,9 @@ void AreaEnter(DrcState& st, int64_t left, int64_t bottom) {
   HostProgress((long)(g.totalAreas - DrcAreaCount(g, bottom, left)), (long)g.totalAreas);
   st.x.areaResults = 0;
   std::strcpy(st.x.mapFile, "No File");
-  MapClear(st, st.maps.R);
   MapSlotsInvalidate(st);
+  // An area played from an earlier one makes no map.
+  if (!DrcReuseAreaBegin(st)) MapClear(st, st.maps.R);
   st.run.areaVisits++;
 }
 
@@ -460,7 +464,7 @@ void AreaEnter(DrcState& st, int64_t left, int64_t bottom) {
 // abort flag cut it short, -1 a stop code.
 int AreaOperators(DrcState& st) {
   for (int i = 0; i < st.chk.nops; ++i) {
-    int u = DrcOperator(st, i);
+    int u = DrcReuseOperator(st, i);
     if (st.g.stopCode) return -1;
     if (u == -1) {
       char t[200];
@@ -476,6 +480,7 @@ int AreaOperators(DrcState& st) {
 }
 
 void AreaLeave(DrcState& st, bool interrupted) {
+  DrcReuseAreaEnd(st, !interrupted);
   // An area whose list did not finish is checked again on restart, so it is
   // not logged now.
   if (st.x.areaResults && !interrupted) {

@@ -11,6 +11,7 @@
 #include "drc_oper.h"
 #include "drc_pcx.h"
 #include "drc_raster.h"
+#include "drc_reuse.h"
 #include "drc_rules.h"
 #include "drc_run.h"
 #include "drc_setup.h"
@@ -42,6 +43,7 @@ struct DrcState {
   CellWalk walk;         // the hierarchy walk and its loaded-cell memory
   DrcMapper mapper{};
   DrcRunState run{};
+  DrcReuse reuse;        // results of areas that come again
 
   // Every part at its start, as DrcEngineReset leaves it.
   DrcState();

@@ -327,6 +327,10 @@ void MapInstances(CellWalk& w, int d, int cell) {
     PlaceStackPush(w, d, i);
     CwPlace& e = w.stack[d];
     if (!w.inArea || !RankEntered(w, d)) continue;
+    if (w.enter && w.enter(w.user, d)) {
+      if (Stopped(w)) break;
+      continue;
+    }
     CwCellInfo info;
     std::memset(&info, 0, sizeof info);
     s->cellInfo(s->ctx, e.cell, &info);

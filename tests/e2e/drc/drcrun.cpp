@@ -1,7 +1,8 @@
 // The native rule checker on a drawing folder, as the program runs it: the
 // cell reference list and the TLC files are read through the satellites'
 // store, QUIL7.USF gives scale and unit, QuilDrc.usf the settings. Messages go to standard output. Arguments after the folder are
-// the editor's argument form ("TOP cx cy w").
+// the editor's argument form ("TOP cx cy w"). With DRCRUN_FIGURES set in
+// the environment, the areas run and played go to standard error.
 //   drcrun FOLDER [--date D] [--time T] [--quiet] [ARGS...]
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
   st.run.findCell = DrcStoreFind;
   DrcApplyArguments(st, args.c_str());
   int r = DrcGo(st);
+  if (std::getenv("DRCRUN_FIGURES"))
+    std::fprintf(stderr, "areas %lld  played %lld  stored %lld  objects %lld\n", (long long)st.run.areaVisits,
+                 (long long)st.reuse.hits, (long long)st.reuse.stored, (long long)st.ras.objects);
   DrcUsfWrite(st, "QuilDrc.usf");
   DrcMapReset(st);
   return r == 1 ? 0 : 1;

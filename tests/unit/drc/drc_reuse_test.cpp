@@ -1,0 +1,238 @@
+// Areas played from an earlier area with the same input give what checking
+// them again gives: log, map files, status lines, pauses and messages.
+#include "drc_reuse.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "drc_memsrc.h"
+#include "drc_run.h"
+#include "drc_setup.h"
+#include "drc_state.h"
+#include "host_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A leaf with a width fault (the thin box) and a spacing fault (the two
+// boxes 0.5 apart), for placing once in every area.
+const char* kLeaf =
+    "<B>\n1 0 0 6000 500\n</B>\n"
+    "<B>\n1 0 1500 3000 5000\n</B>\n"
+    "<B>\n1 3500 1500 7000 5000\n</B>\n";
+
+const char* kWidthSpacing =
+    "title= Width\ndistance= 1\nresolution= 0.1\n"
+    "operators= {\n map,1\n push,1\n notr\n gagr\n testr\n dspr,r,1\n hcpy\n}\n"
+    "title= Spacing\n"
+    "operators= {\n map,1\n push,1\n expr\n testr\n dsp,1,g,1\n dspr,r,1\n hcpy\n}\n";
+
+struct Outcome {
+  std::string log;
+  std::map<std::string, std::string> files;  // map files by name: size and hash of the bytes
+  std::vector<std::string> statuses, messages;
+  std::vector<int> pauses;
+  std::vector<std::pair<long, long>> progress;
+  int64_t played = 0, stored = 0;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class ReuseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("drcreuse_" + std::to_string(getpid()));
+  }
+  void TearDown() override {
+    HostRecordRemove();
+    fs::remove_all(dir);
+  }
+
+  // One run of the rules over `top` (TLC text of the main cell) with LEAF
+  // and the cells `extra` defined; reuse on or off.
+  Outcome Run(const std::string& rules, const std::string& top, const std::string& extra, bool reuse) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "rules.drc") << rules;
+    HostRecord& rec = HostRecordInstall();
+    DrcMemDrawing d;
+    int leaf = DrcMemAddCell(d, "LEAF");
+    EXPECT_EQ(DrcMemReadTlc(d, leaf, kLeaf), 0);
+    int wide = DrcMemAddCell(d, "WIDE");
+    EXPECT_EQ(DrcMemReadTlc(d, wide, (std::string(kLeaf) + "<P>\n1 600 2\n0 6000 6000 6000\n</P>\n").c_str()), 0);
+    int odd = DrcMemAddCell(d, "ODD");
+    EXPECT_EQ(DrcMemReadTlc(d, odd, extra.c_str()), 0);
+    int t = DrcMemAddCell(d, "TOP");
+    EXPECT_EQ(DrcMemReadTlc(d, t, top.c_str()), 0);
+    DrcMemFinish(d);
+    DrcMemSource(d);
+    auto st = std::make_unique<DrcState>();
+    st->reuse.enabled = reuse ? 1 : 0;
+    std::snprintf(st->run.folder, sizeof st->run.folder, "%s", dir.string().c_str());
+    std::strcpy(st->run.dateText, "10-Dec-2026");
+    std::strcpy(st->run.timeText, "12:00:00");
+    st->run.src = &d.src;
+    st->run.findCell = [](void* ctx, const char* name) { return DrcMemFind(*static_cast<DrcMemDrawing*>(ctx), name); };
+    auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
+    set(K_CLN, "TOP");
+    set(K_CKF, "rules.drc");
+    set(K_ENP, "N");
+    set(K_ENH, "Y");
+    set(K_HCL, "1000");
+    set(K_MSZ, "1");
+    set(K_CSN, "1");
+    set(K_CFN, "2");
+    set(K_WL, "0");
+    set(K_WB, "0");
+    set(K_WR, "150");
+    set(K_WT, "60");
+    DrcSetupApply(*st, 0);
+    EXPECT_EQ(DrcGo(*st), 1);
+    Outcome o;
+    std::istringstream in(Slurp(dir / "QuilDrc.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Total Run Time:", 0) != 0) o.log += line + "\n";
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".pcx") {
+        std::string bytes = Slurp(e.path());
+        o.files[e.path().filename().string()] =
+            std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>{}(bytes));
+      }
+    o.statuses = rec.statuses;
+    for (const auto& m : rec.messages)
+      if (m.text.find("Total Run Time") == std::string::npos) o.messages.push_back(m.text);
+    o.pauses = rec.pauses;
+    o.progress = rec.progress;
+    o.played = st->reuse.hits;
+    o.stored = st->reuse.stored;
+    HostRecordRemove();
+    return o;
+  }
+
+  // Corners of the areas, from a run over an empty main cell.
+  std::vector<std::pair<int64_t, int64_t>> Areas(const std::string& rules) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "rules.drc") << rules;
+    HostRecordInstall();
+    DrcMemDrawing d;
+    int t = DrcMemAddCell(d, "TOP");
+    EXPECT_EQ(DrcMemReadTlc(d, t, "<B>\n2 0 0 10 10\n</B>\n"), 0);
+    DrcMemFinish(d);
+    DrcMemSource(d);
+    auto st = std::make_unique<DrcState>();
+    std::snprintf(st->run.folder, sizeof st->run.folder, "%s", dir.string().c_str());
+    st->run.src = &d.src;
+    st->run.findCell = [](void* ctx, const char* name) { return DrcMemFind(*static_cast<DrcMemDrawing*>(ctx), name); };
+    static std::vector<std::pair<int64_t, int64_t>> seen;
+    seen.clear();
+    st->run.areaDone = [](DrcState& s) { seen.push_back({s.x.areaL, s.x.areaB}); };
+    std::snprintf(st->set.v[K_CLN], 256, "TOP");
+    std::snprintf(st->set.v[K_CKF], 256, "rules.drc");
+    std::snprintf(st->set.v[K_ENP], 256, "N");
+    std::snprintf(st->set.v[K_MSZ], 256, "1");
+    std::snprintf(st->set.v[K_CFN], 256, "1");
+    std::snprintf(st->set.v[K_WL], 256, "0");
+    std::snprintf(st->set.v[K_WB], 256, "0");
+    std::snprintf(st->set.v[K_WR], 256, "150");
+    std::snprintf(st->set.v[K_WT], 256, "60");
+    DrcSetupApply(*st, 0);
+    EXPECT_EQ(DrcGo(*st), 1);
+    HostRecordRemove();
+    return seen;
+  }
+
+  fs::path dir;
+};
+
+std::string Place(const char* cell, int orient, int64_t x, int64_t y) {
+  return "<C>\n" + std::string(cell) + "\n" + std::to_string(orient) + " " + std::to_string(x) + " " +
+         std::to_string(y) + " 0\n</C>\n";
+}
+
+TEST_F(ReuseTest, PlayedAreasGiveWhatCheckingThemAgainGives) {
+  std::vector<std::pair<int64_t, int64_t>> areas = Areas(kWidthSpacing);
+  ASSERT_GE(areas.size(), 6u);
+  const int n = (int)areas.size();
+  // Each case changes what one area (the fourth) holds, or the list.
+  struct Case {
+    const char* name;
+    std::string rules;
+    std::function<std::string(int area, int64_t x, int64_t y)> place;  // TLC of the main cell in that area
+    std::string extra;     // cell ODD
+    int played;            // areas played (two checks); -1: some
+  } cases[] = {
+      {"the same leaf at the same place in every area", kWidthSpacing,
+       [](int, int64_t x, int64_t y) { return Place("LEAF", 0, x, y); }, "", 2 * (n - 2)},
+      {"one area's leaf one database unit to the right", kWidthSpacing,
+       [](int a, int64_t x, int64_t y) { return Place("LEAF", 0, x + (a == 3), y); }, "", 2 * (n - 3)},
+      {"one area's leaf turned about the same place", kWidthSpacing,
+       [](int a, int64_t x, int64_t y) { return Place("LEAF", a == 3 ? 2 : 0, x, y); }, "", 2 * (n - 3)},
+      {"one area with a box of the main cell beside its leaf", kWidthSpacing,
+       [](int a, int64_t x, int64_t y) {
+         return Place("LEAF", 0, x, y) +
+                (a == 3 ? "<B>\n1 " + std::to_string(x + 8000) + " " + std::to_string(y) + " " +
+                              std::to_string(x + 8600) + " " + std::to_string(y + 5000) + "\n</B>\n"
+                        : std::string());
+       },
+       "", 2 * (n - 3)},
+      {"one area with a cell of the same boxes under another name", kWidthSpacing,
+       [](int a, int64_t x, int64_t y) { return Place(a == 3 ? "ODD" : "LEAF", 0, x, y); }, kLeaf, 2 * (n - 3)},
+      {"one area with a cell one box longer", kWidthSpacing,
+       [](int a, int64_t x, int64_t y) { return Place(a == 3 ? "ODD" : "LEAF", 0, x, y); },
+       std::string(kLeaf) + "<B>\n1 0 5500 7000 5600\n</B>\n", 2 * (n - 3)},
+      {"a wide path in the cell: never stored", kWidthSpacing,
+       [](int, int64_t x, int64_t y) { return Place("WIDE", 0, x, y); }, "", 0},
+      {"a list reading S from the area before: that check never played",
+       "title= S\ndistance= 1\nresolution= 0.1\noperators= {\n map,1\n swprs\n push,1\n orrs\n testr\n}\n"
+       "title= Again\noperators= {\n map,1\n push,1\n swprs\n testr\n dspr,r,1\n hcpy\n}\n",
+       [](int, int64_t x, int64_t y) { return Place("LEAF", 0, x, y); }, "", n - 2},
+      {"overlaps, whose guard band changes the areas after the first",
+       "title= Overlaps\ndistance= 1\nresolution= 0.1\noperators= {\n ovrlap,1\n testr\n dspr,b,1\n hcpy\n}\n"
+       "title= Sized\noperators= {\n size,1\n testr\n dspr,r,1\n hcpy\n}\n",
+       [](int, int64_t x, int64_t y) { return Place("LEAF", 0, x, y) + Place("LEAF", 0, x + 3000, y + 2000); }, "",
+       -1},
+      {"an area whose list ends early, and one with no results",
+       "title= Early\ndistance= 1\nresolution= 0.1\noperators= {\n map,1\n push,1\n jrc\n expr\n testr\n hcpy\n}\n",
+       [](int a, int64_t x, int64_t y) { return a % 2 ? std::string() : Place("LEAF", 0, x, y); }, "", -1},
+  };
+  for (const Case& c : cases) {
+    std::string top;
+    // Well inside each area, away from its neighbours' guard bands.
+    for (int a = 0; a < n; ++a) top += c.place(a, areas[(size_t)a].first + 20000, areas[(size_t)a].second + 10000);
+    Outcome fresh = Run(c.rules, top, c.extra.empty() ? "<B>\n2 0 0 10 10\n</B>\n" : c.extra, false);
+    Outcome reused = Run(c.rules, top, c.extra.empty() ? "<B>\n2 0 0 10 10\n</B>\n" : c.extra, true);
+    EXPECT_EQ(fresh.played, 0) << c.name;
+    if (c.played >= 0) {
+      EXPECT_EQ(reused.played, c.played) << c.name;
+    } else {
+      EXPECT_GT(reused.played, 0) << c.name;
+    }
+    EXPECT_NE(fresh.log.find("Area: "), std::string::npos) << c.name;
+    EXPECT_EQ(reused.log, fresh.log) << c.name;
+    EXPECT_EQ(reused.files, fresh.files) << c.name;
+    EXPECT_EQ(reused.statuses, fresh.statuses) << c.name;
+    EXPECT_EQ(reused.messages, fresh.messages) << c.name;
+    EXPECT_EQ(reused.pauses, fresh.pauses) << c.name;
+    EXPECT_EQ(reused.progress, fresh.progress) << c.name;
+  }
+}
+
+}  // namespace
