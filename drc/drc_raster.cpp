@@ -436,14 +436,8 @@ void MapPath(DrcState& st, const DrcPathRec& p, int depth) {
   if ((int)(p.word0 & 0x1ff) != r.layer || st.g.abortFlag) return;
   if (p.word0 & 0x80000000u) return;
   if (p.nv < 2 || !p.xy) return;
-  int nv = std::min<int32_t>(p.nv, DRC_MAXV);
-  int64_t l = p.xy[0], rr = p.xy[0], b = p.xy[1], t = p.xy[1];
-  for (int i = 1; i < nv; ++i) {
-    l = std::min<int64_t>(l, p.xy[2 * i]);
-    rr = std::max<int64_t>(rr, p.xy[2 * i]);
-    b = std::min<int64_t>(b, p.xy[2 * i + 1]);
-    t = std::max<int64_t>(t, p.xy[2 * i + 1]);
-  }
+  int64_t l, b, rr, t;
+  CwPathBounds(p, DRC_MAXV, &l, &b, &rr, &t);
   CwCorners(st.walk, depth, &l, &b, &rr, &t);
   int64_t w = p.width, m = w < 0 ? -w : w;
   if (rr + m < r.areaL || l - m > r.areaR || t + m < r.areaB || b - m > r.areaT) return;

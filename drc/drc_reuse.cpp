@@ -117,13 +117,8 @@ void KeyPath(void* user, const CwPathRec& p, int depth) {
   if (layer > 256 || !k.layers[layer] || (p.word0 & 0x80000000u) || p.nv < 2 || !p.xy) return;
   const CellWalk& w = k.st->walk;
   int nv = std::min<int32_t>(p.nv, DRC_MAXV);
-  int64_t l = p.xy[0], r = p.xy[0], b = p.xy[1], t = p.xy[1];
-  for (int i = 1; i < nv; ++i) {
-    l = std::min<int64_t>(l, p.xy[2 * i]);
-    r = std::max<int64_t>(r, p.xy[2 * i]);
-    b = std::min<int64_t>(b, p.xy[2 * i + 1]);
-    t = std::max<int64_t>(t, p.xy[2 * i + 1]);
-  }
+  int64_t l, b, r, t;
+  CwPathBounds(p, nv, &l, &b, &r, &t);
   CwCorners(w, depth, &l, &b, &r, &t);
   int64_t m = p.width < 0 ? -(int64_t)p.width : p.width;
   if (r + m < w.areaL || l - m > w.areaR || t + m < w.areaB || b - m > w.areaT) return;

@@ -410,6 +410,18 @@ void CwForget(CellWalk& w) {
 
 int64_t CwNearest(double v) { return (int64_t)(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5)); }
 
+void CwPathBounds(const CwPathRec& p, int32_t maxv, int64_t* l, int64_t* b, int64_t* r, int64_t* t) {
+  int32_t nv = std::min(p.nv, maxv);
+  *l = *r = p.xy[0];
+  *b = *t = p.xy[1];
+  for (int32_t i = 1; i < nv; ++i) {
+    *l = std::min<int64_t>(*l, p.xy[2 * i]);
+    *r = std::max<int64_t>(*r, p.xy[2 * i]);
+    *b = std::min<int64_t>(*b, p.xy[2 * i + 1]);
+    *t = std::max<int64_t>(*t, p.xy[2 * i + 1]);
+  }
+}
+
 void CwCorners(const CellWalk& w, int depth, int64_t* l, int64_t* b, int64_t* r, int64_t* t) {
   for (int n = depth; n >= 0; --n) {
     int o = w.stack[n].orient;

@@ -154,6 +154,9 @@ void CwForget(CellWalk& w);
 // is not in the cell table (rank 0, no extents). For tools that walk on their
 // own terms (the plotter).
 int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4]);
+// The bounds of a path's first min(nv, maxv) vertices, in its own cell's
+// coordinates (the width not added). The path has at least one vertex.
+void CwPathBounds(const CwPathRec& p, int32_t maxv, int64_t* l, int64_t* b, int64_t* r, int64_t* t);
 // Box corners at depth (-1 main cell) into main-cell coordinates, ordered.
 void CwCorners(const CellWalk& w, int depth, int64_t* l, int64_t* b, int64_t* r, int64_t* t);
 // A point at depth into main-cell coordinates.

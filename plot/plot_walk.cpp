@@ -213,13 +213,8 @@ void PlotPathObj(PlotState& st, const DrcPathRec& p, int d) {
     return;
   }
   if (p.nv < 2 || !p.xy) return;
-  int64_t l = p.xy[0], r = p.xy[0], b = p.xy[1], t = p.xy[1];
-  for (int32_t i = 1; i < p.nv; ++i) {
-    l = std::min<int64_t>(l, p.xy[2 * i]);
-    r = std::max<int64_t>(r, p.xy[2 * i]);
-    b = std::min<int64_t>(b, p.xy[2 * i + 1]);
-    t = std::max<int64_t>(t, p.xy[2 * i + 1]);
-  }
+  int64_t l, b, r, t;
+  CwPathBounds(p, p.nv, &l, &b, &r, &t);
   int64_t wAbs = Abs(p.width);
   if (r - l < g.minSize && t - b < g.minSize && wAbs < g.minSize) return;
   CwCorners(st.walk.cw, d, &l, &b, &r, &t);

@@ -186,13 +186,8 @@ void LlScanPath(LlState& st, const CwPathRec& p, int depth) {
   if (p.word0 & 0x80000000u) return;
   if (p.nv < 2 || !p.xy) return;
   int nv = std::min<int32_t>(p.nv, LL_PATH_V);
-  int64_t l = p.xy[0], r = p.xy[0], b = p.xy[1], t = p.xy[1];
-  for (int i = 1; i < nv; ++i) {
-    l = std::min<int64_t>(l, p.xy[2 * i]);
-    r = std::max<int64_t>(r, p.xy[2 * i]);
-    b = std::min<int64_t>(b, p.xy[2 * i + 1]);
-    t = std::max<int64_t>(t, p.xy[2 * i + 1]);
-  }
+  int64_t l, b, r, t;
+  CwPathBounds(p, nv, &l, &b, &r, &t);
   CwCorners(st.walk, depth, &l, &b, &r, &t);
   int64_t w = p.width, aw = w < 0 ? -w : w;
   if (r + aw < st.L || l - aw > st.R || t + aw < st.B || b - aw > st.T) return;
