@@ -188,16 +188,8 @@ int ScratchReady(int w, int h) {
   ScratchFree();
   s.dc = CreateCompatibleDC(nullptr);
   if (!s.dc) return 0;
-  BITMAPINFO bi;
-  memset(&bi, 0, sizeof bi);
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = nw;
-  bi.bmiHeader.biHeight = -nh;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  s.bmp = CreateDIBSection(s.dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  s.bmp = GdiDib24Make(s.dc, nw, nh, 0, &bits);
   if (!s.bmp || !bits) {
     ScratchFree();
     return 0;
@@ -212,6 +204,21 @@ int ScratchReady(int w, int h) {
 }
 
 }  // namespace
+
+HBITMAP GdiDib24Make(HDC dc, int w, int h, int bottomUp, void** bits) {
+  BITMAPINFO bi;
+  memset(&bi, 0, sizeof bi);
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = bottomUp ? h : -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  *bits = nullptr;
+  HBITMAP b = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+  if (!b) *bits = nullptr;
+  return b;
+}
 
 // The pixels pen style paints for a line of (dx, dy) drawn as GdiLine draws
 // it, as offsets from its start; drawn at (at + margin) in the scratch

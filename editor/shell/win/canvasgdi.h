@@ -61,6 +61,10 @@ void GdiCanvasEnd(GdiCanvas* g);
 
 COLORREF GdiColourOf(const CanvasPaint& p);
 
+// A 24-bit device-independent section of w x h for dc, its rows top-down or
+// bottom-up; null (and *bits null) when the system can't make one.
+HBITMAP GdiDib24Make(HDC dc, int w, int h, int bottomUp, void** bits);
+
 // Frees the lists of pixels that styled pens paint for lines (kept from
 // one drawing to the next) and their scratch bitmap.
 void GdiStyledListsFree();

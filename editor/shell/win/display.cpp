@@ -56,15 +56,7 @@ int BackReady(HDC screen, int w, int h) {
   BackFree();
   gBack.dc = CreateCompatibleDC(screen);
   if (!gBack.dc) return 0;
-  BITMAPINFO bi;
-  memset(&bi, 0, sizeof bi);
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  bi.bmiHeader.biCompression = BI_RGB;
-  gBack.bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &gBack.bits, nullptr, 0);
+  gBack.bmp = GdiDib24Make(screen, w, h, 0, &gBack.bits);
   if (!gBack.bmp || !gBack.bits) {
     BackFree();
     return 0;

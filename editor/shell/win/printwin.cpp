@@ -351,15 +351,7 @@ struct MemBitmap {
       SystemError(GetLastError());
       return 0;
     }
-    BITMAPINFO bi;
-    memset(&bi, 0, sizeof bi);
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bmp = GdiDib24Make(dc, w, h, 1, &bits);
     if (!bmp) {
       SystemError(GetLastError());
       return 0;
