@@ -201,6 +201,9 @@ int HostWinAbortPoll() {
     if (Pace.keyRead && now - Pace.keyTime < RUN_PACE_MS) return 0;
     Pace.keyRead = 1;
     Pace.keyTime = now;
+    // A pass that only polls (a structure of a million records) would
+    // otherwise leave its windows unpainted until it pauses.
+    if (now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
   }
   if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) return 0;
   const char* q = Prog().abortQuestion ? Prog().abortQuestion : "Aborting ... OK?";
