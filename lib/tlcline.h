@@ -73,6 +73,13 @@ const char* TlcLineGet(TlcLineIn* in);
 // Makes the next TlcLineGet return the line just returned again.
 void TlcLineUnget(TlcLineIn* in);
 
+// The same line as TlcLineGet, as n characters at *s (no NUL among them, not
+// terminated): where it lies whole in the bytes at hand it is tidied where it
+// stands and not copied. Valid until the next call; 0 at the end.
+int TlcLineSpan(TlcLineIn* in, const char** s, size_t* n);
+// Gives back a line got with TlcLineSpan, as TlcLineUnget does.
+void TlcLineUngetSpan(TlcLineIn* in, const char* s, size_t n);
+
 // Removes trailing characters outside '!'..'~' and, with lead set, leading
 // blanks and tabs; in place; returns s.
 char* TlcTidy(char* s, int lead);
@@ -83,6 +90,7 @@ void TlcCopyCut(char* dst, const char* src, int max, int upper);
 // The tag letter when the whole line is an opening tag of either form
 // ("<B>" or "=B"), else TLC_TAG_NONE.
 int TlcTagOf(const char* line);
+int TlcTagOfSpan(const char* s, size_t n);
 // The tag letter when the whole line is a closing tag ("</B>").
 int TlcCloseTagOf(const char* line);
 
@@ -96,6 +104,8 @@ const char* TlcNextDouble(const char* s, double* v);
 // Parses up to n integer fields; the number parsed before the first missing
 // or malformed one.
 int TlcParseInts(const char* s, int64_t* v, int n);
+// The same on the len characters at s (a line got with TlcLineSpan).
+int TlcParseIntsSpan(const char* s, size_t len, int64_t* v, int n);
 
 // Reads the next line and its first n integer fields. 1 when all n were
 // there; 0 at the end, on a short or malformed line, or when the line opens

@@ -92,8 +92,9 @@ int TlcReadBPVSource() {
   TlcLineIn* in = &In;
   int error = 0;
   const char* line;
-  while ((line = TlcLineGet(in)) != nullptr) {
-    switch (TlcTagOf(line)) {
+  size_t len;
+  while (TlcLineSpan(in, &line, &len)) {
+    switch (TlcTagOfSpan(line, len)) {
       case TLC_TAG_B:
         if (!ReadB()) {
           RecordError("Box Record Read Error");
@@ -133,8 +134,9 @@ int TlcReadCSource(int level) {
   TlcLineIn* in = &In;
   int error = 0;
   const char* line;
-  while ((line = TlcLineGet(in)) != nullptr) {
-    if (TlcTagOf(line) != TLC_TAG_C) continue;
+  size_t len;
+  while (TlcLineSpan(in, &line, &len)) {
+    if (TlcTagOfSpan(line, len) != TLC_TAG_C) continue;
     if (!ReadC(level)) {
       RecordError("Cell Record Read Error");
       error = 1;
@@ -185,8 +187,9 @@ int TlcReadOpen(const char* name) {
 
 int TlcReadTag() {
   const char* line;
-  while ((line = TlcLineGet(&In)) != nullptr) {
-    int tag = TlcTagOf(line);
+  size_t len;
+  while (TlcLineSpan(&In, &line, &len)) {
+    int tag = TlcTagOfSpan(line, len);
     if (tag != TLC_TAG_NONE) return tag;
   }
   return 0;
