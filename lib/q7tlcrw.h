@@ -20,6 +20,12 @@ struct TlcStoreState {
   int lastMissing = 0;   // the last read found no file
   int textMode = 0;      // 0 keep texts, 1 drop them (layer tools, rule checker)
   int cellNoOutline = 0; // ReadC takes o, x, y only (record-at-a-time converters)
+  // Marks of 512 layers (flag word & 0x1FF) whose boxes, paths and texts
+  // TlcMakeB, TlcMakeP and TlcMakeT store; null: all. A record of another
+  // layer is passed over: it takes no room, yet counts against the limits as
+  // if stored, so a read meets a limit where it always did.
+  const unsigned char* onlyLayers = nullptr;
+  int32_t passB = 0, passP = 0, passV = 0;  // passed over since freeBPV
 };
 extern TlcStoreState TlcStore;
 

@@ -98,6 +98,12 @@ int PlotRun(PlotState& st) {
   char text[SAT_TEXT_SIZE];
   snprintf(text, sizeof text, "Plotting Main Cell %s ...", st.set.v[PK_CLN]);
   Status(st, 503, text);
+  // The records of layers no pass plots are read but need not be kept: a
+  // cell read once serves every pass all the same.
+  const CwCellSource* src = w.cw.src;
+  unsigned char plotted[512] = {};
+  for (int L = 1; L <= 256; ++L) plotted[L] = LayerPlotted(st, L) ? 1 : 0;
+  if (src && src->onlyLayers) src->onlyLayers(src->ctx, plotted);
   for (int L = 1; L <= 256; ++L) {
     if (st.abortFlag || st.out.failed || (w.oom && w.oom())) break;
     if (!LayerPlotted(st, L)) continue;
@@ -116,6 +122,7 @@ int PlotRun(PlotState& st) {
     PlotPut(st, "PU;");
     w.firstPass = 0;
   }
+  if (src && src->onlyLayers) src->onlyLayers(src->ctx, nullptr);
   // The trailer also after an abort: the plotter is left with its pen up.
   TrailerWrite(st);
   w.layer = 0;
