@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void SourceReset(TlcLineIn* in, int tlcMode) {
@@ -244,6 +248,64 @@ int IntsAt(TlcLineIn* in, int64_t* v, int n) {
   return 1;
 }
 
+#if defined(TLC_WORDWISE) && defined(__SSE2__)
+// The bytes of a and b (32 of them) that equal c, as bits.
+inline uint32_t Equal32(__m128i a, __m128i b, char c) {
+  const __m128i k = _mm_set1_epi8(c);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, k))) |
+         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, k))) << 16;
+}
+
+// IntsAt for a line of at most 31 bytes read whole: the kinds of all its
+// bytes at once, so that its fields are found without a branch a byte.
+// Only a line of nothing but fields of at most 8 digits, blanks and tabs is
+// taken (signs before digits only, a CR only before the newline); -1 for
+// anything else, which IntsAt reads.
+int IntsLine(TlcLineIn* in, int64_t* v, int n) {
+  if (in->pushedBack || in->memPos >= in->memLen || in->memLen - in->memPos < 48) return -1;
+  const unsigned char* start = in->mem + in->memPos;
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16));
+  const uint32_t nl = Equal32(a, b, '\n');
+  if (!nl) return -1;
+  const int len = __builtin_ctz(nl);
+  if (len > MaxChars(in)) return -1;
+  int end = len;
+  if (end > 0 && ((Equal32(a, b, '\r') >> (end - 1)) & 1u)) --end;
+  const uint32_t line = (1u << end) - 1u;  // end is at most 31
+  const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+  uint32_t digit = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(a, below), _mm_cmplt_epi8(a, above)))) |
+                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above))))
+                       << 16;
+  digit &= line;
+  const uint32_t blank = (Equal32(a, b, ' ') | Equal32(a, b, '\t')) & line;
+  const uint32_t sign = (Equal32(a, b, '-') | Equal32(a, b, '+')) & line;
+  if ((digit | blank | sign) != line) return -1;
+  if ((sign << 1) & ~digit) return -1;            // a sign not before a digit
+  if (sign & ~((blank << 1) | 1u)) return -1;     // nor after a blank or at the start
+  const uint32_t field = digit | sign;
+  uint32_t starts = field & ~(field << 1);
+  uint32_t ends = digit & ~(digit >> 1);          // the last digit of each field
+  for (int k = 0; k < n; ++k) {
+    if (!starts) return -1;  // fewer than n fields
+    const int first = __builtin_ctz(starts);
+    const int last = __builtin_ctz(ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    const int hasSign = static_cast<int>((sign >> first) & 1u);
+    const int digits = last - first - hasSign + 1;
+    if (digits > 8) return -1;
+    const int64_t value = DigitsValue(Load8(start + first + hasSign), digits);
+    v[k] = hasSign && start[first] == '-' ? -value : value;
+  }
+  in->memPos += static_cast<size_t>(len) + 1;
+  in->lineNo++;
+  return 1;
+}
+#else
+int IntsLine(TlcLineIn*, int64_t*, int) { return -1; }
+#endif
+
 }  // namespace
 
 const char* TlcLineGet(TlcLineIn* in) {
@@ -451,7 +513,7 @@ int TlcParseIntsSpan(const char* s, size_t len, int64_t* v, int n) {
 }
 
 int TlcReadInts(TlcLineIn* in, int64_t* v, int n) {
-  if (IntsAt(in, v, n) == 1) return 1;
+  if (IntsLine(in, v, n) == 1 || IntsAt(in, v, n) == 1) return 1;
   const char* s;
   size_t len;
   if (!TlcLineSpan(in, &s, &len)) return 0;

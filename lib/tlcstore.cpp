@@ -257,7 +257,7 @@ bool PassOver(int32_t layer) {
 }  // namespace
 
 int TlcMakeB() {
-  if (TlcBLim()) return 0;
+  if (TlcStore.nB + TlcStore.passB >= TlcStore.limB && TlcBLim()) return 0;
   if (PassOver(TLCb.lyr)) {
     ++TlcStore.passB;
     return 1;

@@ -145,14 +145,19 @@ TEST(TlcLine, NumberAndTagLinesReadTheSameWhereverTheyStand) {
       std::string("1 2 3\0 4 5", 11),            // cut at the NUL
       std::string("1 2 3 4 5\0 6", 13),
       "12345678 123456789 1234567890123456 12345678901234567 1",
+      "-12345678 +1 -0 00000001 99999999",
+      "1 2 3 4 123456789",
+      "1234567 1234567 1234567 1234567",           // 31 bytes
+      "12345678 1234567 1234567 1234567",          // 32
+      "1 2 3 4 5 \r",
       "123456789012345678 1 1 1 1",                // 18 digits
       "99999999999999999999999999999 1 2 3 4",     // saturates
       "00000000000000000000000000042 -0 +0 -00 7",
       "- 1 2 3 4",
       "1 2 3 4 --5",
       "1 2 3 4 5-",
-      "1\xfa9 2 3 4 5",
-      "\xff9 1 2 3 4 5",
+      "1\xfa" "9 2 3 4 5",
+      "\xff" "9 1 2 3 4 5",
       "<B>",
       "</B>",
       "=B",
@@ -177,10 +182,15 @@ TEST(TlcLine, NumberAndTagLinesReadTheSameWhereverTheyStand) {
       Source ints(text);
       int64_t v[5] = {};
       ASSERT_EQ(TlcReadInts(ints.in.get(), v, 5), wantOk) << "[" << line << "]";
-      if (wantOk)
+      if (wantOk) {
         for (int k = 0; k < 5; ++k) EXPECT_EQ(v[k], wantV[k]) << line << " field " << k;
-      if (!wantOk && TlcTagOf(want.c_str()) != TLC_TAG_NONE) EXPECT_STREQ(TlcLineGet(ints.in.get()), want.c_str());
-      if (text.size() > line.size() + 1) EXPECT_EQ(TlcLineGet(ints.in.get()), std::string(100, '9')) << line;
+      }
+      if (!wantOk && TlcTagOf(want.c_str()) != TLC_TAG_NONE) {
+        EXPECT_STREQ(TlcLineGet(ints.in.get()), want.c_str());
+      }
+      if (text.size() > line.size() + 1) {
+        EXPECT_EQ(TlcLineGet(ints.in.get()), std::string(100, '9')) << line;
+      }
 
       Source spans(text);
       const char* s = nullptr;
@@ -204,7 +214,9 @@ TEST(TlcLine, NumberAndTagLinesReadTheSameWhereverTheyStand) {
       ASSERT_NE(TlcLineGet(in.get()), nullptr);
       int64_t v[5] = {};
       EXPECT_EQ(TlcReadInts(in.get(), v, 5), wantOk) << line << " at " << k;
-      if (wantOk) EXPECT_EQ(v[4], wantV[4]) << line << " at " << k;
+      if (wantOk) {
+        EXPECT_EQ(v[4], wantV[4]) << line << " at " << k;
+      }
       if (!wantOk && TlcTagOf(want.c_str()) != TLC_TAG_NONE) TlcLineGet(in.get());
       EXPECT_STREQ(TlcLineGet(in.get()), "end") << line << " at " << k;
       TlcLineClose(in.get());
