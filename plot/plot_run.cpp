@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -88,6 +89,8 @@ int PlotRun(PlotState& st) {
   snprintf(st.out.name, sizeof st.out.name, "%s", st.set.plotFile);
   if (!st.out.capture) {
     st.out.f = PlotFileIsDrawing(st.out.name) ? nullptr : SatOpen(st.out.name, "w");
+    // A plot is megabytes written a command at a time: fewer, larger writes.
+    if (st.out.f) setvbuf(st.out.f, nullptr, _IOFBF, 1 << 16);
     if (!st.out.f) {
       HostMsgBox("Unable to Open Plotter or Plot File!", nullptr, HOST_CAP_ERROR, HOST_OK);
       HostPause(20);
