@@ -58,6 +58,11 @@ int TlcPLim();
 int TlcVLim();
 int TlcALim();
 int TlcMakeB();
+// 1 when the store passes the records of layer over (TlcStore.onlyLayers).
+int TlcPassOver(int32_t layer);
+// A box passed over without being made: counted as TlcMakeB counts it, 0
+// (with the limit's message) when the box limit is reached.
+int TlcPassB();
 int TlcMakeP();
 int TlcMakeT();
 int TlcMakeC(int level);

@@ -260,8 +260,10 @@ inline uint32_t Equal32(__m128i a, __m128i b, char c) {
 // bytes at once, so that its fields are found without a branch a byte.
 // Only a line of nothing but fields of at most 8 digits, blanks and tabs is
 // taken (signs before digits only, a CR only before the newline); -1 for
-// anything else, which IntsAt reads.
-int IntsLine(TlcLineIn* in, int64_t* v, int n) {
+// anything else, which IntsAt reads. The line is not taken here: its length
+// is returned (without the newline); the values of its first `values` fields
+// go into v.
+int LineFields(TlcLineIn* in, int64_t* v, int n, int values) {
   if (in->pushedBack || in->memPos >= in->memLen || in->memLen - in->memPos < 48) return -1;
   const unsigned char* start = in->mem + in->memPos;
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
@@ -295,16 +297,23 @@ int IntsLine(TlcLineIn* in, int64_t* v, int n) {
     const int hasSign = static_cast<int>((sign >> first) & 1u);
     const int digits = last - first - hasSign + 1;
     if (digits > 8) return -1;
+    if (k >= values) continue;
     const int64_t value = DigitsValue(Load8(start + first + hasSign), digits);
     v[k] = hasSign && start[first] == '-' ? -value : value;
   }
+  return len;
+}
+#else
+int LineFields(TlcLineIn*, int64_t*, int, int) { return -1; }
+#endif
+
+int IntsLine(TlcLineIn* in, int64_t* v, int n) {
+  int len = LineFields(in, v, n, n);
+  if (len < 0) return -1;
   in->memPos += static_cast<size_t>(len) + 1;
   in->lineNo++;
   return 1;
 }
-#else
-int IntsLine(TlcLineIn*, int64_t*, int) { return -1; }
-#endif
 
 }  // namespace
 
@@ -522,6 +531,16 @@ int TlcReadInts(TlcLineIn* in, int64_t* v, int n) {
     return 0;
   }
   return TlcParseIntsSpan(s, len, v, n) == n ? 1 : 0;
+}
+
+size_t TlcPeekFields(TlcLineIn* in, int n, int64_t* first) {
+  int len = LineFields(in, first, n, 1);
+  return len < 0 ? 0 : static_cast<size_t>(len) + 1;
+}
+
+void TlcLineSkip(TlcLineIn* in, size_t bytes) {
+  in->memPos += bytes;
+  in->lineNo++;
 }
 
 const char* TlcReadDataLine(TlcLineIn* in) {

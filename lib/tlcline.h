@@ -111,6 +111,15 @@ int TlcParseIntsSpan(const char* s, size_t len, int64_t* v, int n);
 // there; 0 at the end, on a short or malformed line, or when the line opens
 // a record (it is then given back, so the next record is not lost).
 int TlcReadInts(TlcLineIn* in, int64_t* v, int n);
+// Looks at the next line without taking it: when it is a plain line of at
+// least n number fields of at most eight digits each (so each lies within
+// +-99,999,999), standing whole in the bytes at hand, its first field goes
+// into *first and the result is the count of bytes TlcLineSkip takes with
+// it; TlcReadInts reads such a line without fail. 0 for any other line (or
+// where the bytes at hand say nothing), which is then read as ever.
+size_t TlcPeekFields(TlcLineIn* in, int n, int64_t* first);
+// Takes the line TlcPeekFields looked at.
+void TlcLineSkip(TlcLineIn* in, size_t bytes);
 // Reads the next line whole, for name, version and text lines. Null at the
 // end or when it opens a record (given back as above).
 const char* TlcReadDataLine(TlcLineIn* in);

@@ -95,7 +95,17 @@ int TlcReadBPVSource() {
   size_t len;
   while (TlcLineSpan(in, &line, &len)) {
     switch (TlcTagOfSpan(line, len)) {
-      case TLC_TAG_B:
+      case TLC_TAG_B: {
+        // A box of a layer the store passes over needs only its layer, once
+        // a look at its line shows the box would read: fields of at most
+        // eight digits lie within every range the rules check.
+        int64_t layer = 0;
+        size_t bytes = TlcStore.onlyLayers ? TlcPeekFields(in, 5, &layer) : 0;
+        if (bytes && TlcPassOver(static_cast<int32_t>(layer))) {
+          TlcLineSkip(in, bytes);
+          if (TlcStore.BlimFlag || !TlcPassB()) error = 1;
+          break;
+        }
         if (!ReadB()) {
           RecordError("Box Record Read Error");
           error = 1;
@@ -103,6 +113,7 @@ int TlcReadBPVSource() {
           error = 1;
         }
         break;
+      }
       case TLC_TAG_P: {
         int status = ParsePath();
         if (status != TLC_REC_OK) {

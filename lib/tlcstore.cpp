@@ -248,20 +248,19 @@ int TlcPLim() { return Limit(TlcStore.nP + TlcStore.passP, TlcStore.limP, &TlcSt
 int TlcVLim() { return Limit(TlcStore.nV + TlcStore.passV, TlcStore.limV, &TlcStore.VlimFlag, "Vertices"); }
 int TlcALim() { return Limit(TlcStore.nA[0], TlcStore.limA, &TlcStore.AlimFlag, "Cells"); }
 
-namespace {
-
-bool PassOver(int32_t layer) {
+int TlcPassOver(int32_t layer) {
   return TlcStore.onlyLayers && !TlcStore.onlyLayers[static_cast<uint32_t>(layer) & 0x1ff];
 }
 
-}  // namespace
+int TlcPassB() {
+  if (TlcStore.nB + TlcStore.passB >= TlcStore.limB && TlcBLim()) return 0;
+  ++TlcStore.passB;
+  return 1;
+}
 
 int TlcMakeB() {
+  if (TlcPassOver(TLCb.lyr)) return TlcPassB();
   if (TlcStore.nB + TlcStore.passB >= TlcStore.limB && TlcBLim()) return 0;
-  if (PassOver(TLCb.lyr)) {
-    ++TlcStore.passB;
-    return 1;
-  }
   int32_t n = TlcStore.nB + 1;
   auto* r = Rec(Store.box, n);
   if (!r) return 0;
@@ -286,7 +285,7 @@ int TlcMakeP() {
   if (TlcPLim()) return 0;
   if (TLCp.nv < 1 || TLCp.nv > PVSIZ) return 0;
   if (!VertRoom(TLCp.nv)) return 0;
-  if (PassOver(TLCp.lyr)) {
+  if (TlcPassOver(TLCp.lyr)) {
     ++TlcStore.passP;
     TlcStore.passV += TLCp.nv;
     return 1;
@@ -312,7 +311,7 @@ int TlcMakeT() {
   int len = (int)strlen(buf);
   int32_t need = 1 + (len + 7) / 8;
   if (!VertRoom(need)) return 0;
-  if (PassOver(TLCt.lyr)) {
+  if (TlcPassOver(TLCt.lyr)) {
     ++TlcStore.passP;
     TlcStore.passV += need;
     return 1;

@@ -254,7 +254,11 @@ TEST(TlcRead, LayersNotKeptArePassedOverYetMeetTheLimitsAlike) {
   const std::string body =
       "<B>\n1 0 0 1 1\n</B>\n<B>\n2 0 0 2 2\n</B>\n<P>\n2 0 3\n0 0 1 1 2 2\n</P>\n"
       "<T>\n3 15 0 0\n1 2\n<![CDATA[ABCDEFGHIJ]]>\n</T>\n<B>\n513 0 0 3 3\n</B>\n<P>\n1 4 2\n5 5 6 6\n</P>\n"
-      "<T>\n1 15 0 0\n3 4\n<![CDATA[K]]>\n</T>\n<B>\n2 0 0 4 4\n</B>\n<B>\n1 0 0 5 5\n</B>\n";
+      "<T>\n1 15 0 0\n3 4\n<![CDATA[K]]>\n</T>\n<B>\n2 0 0 4 4\n</B>\n<B>\n1 0 0 5 5\n</B>\n"
+      // Boxes of a layer passed over still read as boxes: at the edge of the
+      // coordinates, beyond them, malformed.
+      "<B>\n2 -99999999 0 99999999 1\n</B>\n<B>\n2 0 0 536870913 1\n</B>\n<B>\n2 0 0 1\n</B>\n"
+      "<B>\n-2 0 0 1 1 x\n</B>\n<B>\n1 0 0 6 6\n</B>\n";
   struct Read {
     int result;
     std::string messages;
@@ -303,11 +307,13 @@ TEST(TlcRead, LayersNotKeptArePassedOverYetMeetTheLimitsAlike) {
     EXPECT_EQ(some.boxes, want.boxes) << at;
     EXPECT_EQ(some.paths, want.paths) << at;
   }
-  // Unlimited, layer 1 holds three boxes, a path and a text.
+  // Unlimited, layer 1 holds four boxes, a path and a text; two boxes of
+  // layer 2 did not read.
   Read some = read(layer1, BMAX, PMAX, VMAX);
-  EXPECT_EQ(some.boxes.size(), 3u);
+  EXPECT_EQ(some.boxes.size(), 4u);
   EXPECT_EQ(some.paths.size(), 2u);
-  EXPECT_EQ(some.result, 0);
+  EXPECT_EQ(some.result, 1);
+  EXPECT_EQ(some.messages, "Box Record Read Error|Box Record Read Error|");
 }
 
 TEST(TlcRead, LongPathReadsWholeAndNextRecordStaysInStep) {
