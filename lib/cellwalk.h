@@ -68,6 +68,11 @@ struct CwCellSource {
   // cell until the walk is forgotten; the walk then keeps its indexes of that
   // cell for later areas. Null: nothing is kept.
   int (*kept)(void* ctx, int level);
+  // Optional: from now on readObjects need give only the boxes and paths
+  // whose layer (flag word & 0x1FF) is marked among the 512 of layers (null:
+  // all again), so a walk of a few layers need not keep the others; the
+  // walk still looks at the layer of each. layers must outlive its use.
+  void (*onlyLayers)(void* ctx, const unsigned char* layers);
 };
 
 struct CwPlace {

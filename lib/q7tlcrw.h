@@ -20,6 +20,12 @@ struct TlcStoreState {
   int lastMissing = 0;   // the last read found no file
   int textMode = 0;      // 0 keep texts, 1 drop them (layer tools, rule checker)
   int cellNoOutline = 0; // ReadC takes o, x, y only (record-at-a-time converters)
+  // Marks of 512 layers (flag word & 0x1FF) whose boxes, paths and texts
+  // TlcMakeB, TlcMakeP and TlcMakeT store; null: all. A record of another
+  // layer is passed over: it takes no room, yet counts against the limits as
+  // if stored, so a read meets a limit where it always did.
+  const unsigned char* onlyLayers = nullptr;
+  int32_t passB = 0, passP = 0, passV = 0;  // passed over since freeBPV
 };
 extern TlcStoreState TlcStore;
 
@@ -52,6 +58,11 @@ int TlcPLim();
 int TlcVLim();
 int TlcALim();
 int TlcMakeB();
+// 1 when the store passes the records of layer over (TlcStore.onlyLayers).
+int TlcPassOver(int32_t layer);
+// A box passed over without being made: counted as TlcMakeB counts it, 0
+// (with the limit's message) when the box limit is reached.
+int TlcPassB();
 int TlcMakeP();
 int TlcMakeT();
 int TlcMakeC(int level);

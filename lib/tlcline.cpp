@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void SourceReset(TlcLineIn* in, int tlcMode) {
@@ -42,6 +46,88 @@ int SourceFill(TlcLineIn* in) {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Eight bytes at a time where the bytes at hand allow: a cell file is
+// millions of short lines and numbers, and a branch for every byte of them
+// is mostly mispredicted at the end of each.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+#define TLC_WORDWISE 1
+const uint64_t kOnes = 0x0101010101010101ull;
+const uint64_t kHighs = 0x8080808080808080ull;
+
+inline uint64_t Load8(const unsigned char* p) {
+  uint64_t w;
+  memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The high bit of each byte that is zero (and maybe of bytes above one):
+// the lowest one set is always right.
+inline uint64_t ZeroBytes(uint64_t w) { return (w - kOnes) & ~w & kHighs; }
+
+// The high bit of each byte that is not a decimal digit, exactly.
+inline uint64_t NonDigits(uint64_t w) {
+  uint64_t x = ((w & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull) |
+               (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull);
+  // A byte of w at or above 0xFA carries into the next one: it is no digit
+  // itself, and only what lies before the first non-digit is used.
+  return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & kHighs;
+}
+
+// The value of the first n (1..8) bytes of w, all digits: pairs, then
+// fours, then the eight, each step one multiply.
+inline int64_t DigitsValue(uint64_t w, int n) {
+  uint64_t v = (w - 0x3030303030303030ull) << (8 * (8 - n));  // leading zero digits
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+  return static_cast<int64_t>(v);
+}
+#endif
+
+// The first newline or NUL byte from p on, or end.
+inline const unsigned char* LineStop(const unsigned char* p, const unsigned char* end) {
+#ifdef TLC_WORDWISE
+  for (; end - p >= 8; p += 8) {
+    uint64_t w = Load8(p);
+    uint64_t m = ZeroBytes(w) | ZeroBytes(w ^ (kOnes * '\n'));
+    if (m) return p + __builtin_ctzll(m) / 8;
+  }
+#endif
+  while (p < end && *p != '\n' && *p != 0) ++p;
+  return p;
+}
+
+// The decimal digits at p (at most 17 of them, so that the value is exact
+// below TlcNextInt's cap): their value, p moved past them; false when there
+// are none or more than 17.
+inline bool DigitRun(const unsigned char*& p, const unsigned char* end, int64_t* v) {
+  const unsigned char* digits = p;
+  int64_t acc = 0;
+#ifdef TLC_WORDWISE
+  if (end - p >= 8) {
+    uint64_t w = Load8(p);
+    uint64_t m = NonDigits(w);
+    if (m) {
+      int n = __builtin_ctzll(m) / 8;
+      if (n == 0) return false;
+      *v = DigitsValue(w, n);
+      p += n;
+      return true;
+    }
+    acc = DigitsValue(w, 8);
+    p += 8;
+  }
+#endif
+  while (p < end && static_cast<unsigned>(*p - '0') < 10u) {
+    if (p - digits == 17) return false;
+    acc = acc * 10 + (*p - '0');
+    ++p;
+  }
+  if (p == digits) return false;
+  *v = acc;
+  return true;
+}
+
 }  // namespace
 
 int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode) {
@@ -70,37 +156,180 @@ int TlcLineClose(TlcLineIn* in) {
   return failed ? 1 : 0;
 }
 
+namespace {
+
+int MaxChars(const TlcLineIn* in) {
+  int max = in->maxChars;
+  if (max < 1) max = 1;
+  if (max > TLC_LINE_LIMIT) max = TLC_LINE_LIMIT;
+  return max;
+}
+
+// Most lines lie whole in the bytes at hand: such a line is tidied where it
+// stands, with the same cut as TlcLineGet's: the first max bytes, ended at a
+// NUL byte, then trailing and leading characters removed. False (nothing
+// taken) when the bytes at hand hold no newline.
+bool SpanAt(TlcLineIn* in, const char** s, size_t* n) {
+  if (in->memPos >= in->memLen) return false;
+  const unsigned char* start = in->mem + in->memPos;
+  const unsigned char* end = in->mem + in->memLen;
+  // Tags are most of the lines of a cell file: "<B>" and "</B>" alone on
+  // theirs are taken at a glance (the line needs no tidying).
+  if (end - start >= 5 && start[0] == '<') {
+    size_t tag = 0;
+    if (start[2] == '>' && start[3] == '\n')
+      tag = 3;  // "<B>", its letter start[1]
+    else if (start[1] == '/' && start[3] == '>' && start[4] == '\n')
+      tag = 4;  // "</B>", its letter start[2]
+    unsigned char letter = tag ? start[tag - 2] : 0;
+    if (letter >= '!' && letter <= '~' && in->maxChars >= 4) {
+      *s = reinterpret_cast<const char*>(start);
+      *n = tag;
+      in->memPos += tag + 1;
+      in->lineNo++;
+      return true;
+    }
+  }
+  const unsigned char* p = LineStop(start, end);
+  if (p == end) return false;
+  size_t stop = static_cast<size_t>(p - start);  // the newline, or the NUL that cuts
+  if (*p == 0) {
+    p = static_cast<const unsigned char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!p) return false;
+  }
+  size_t take = static_cast<size_t>(p - start);
+  size_t max = static_cast<size_t>(MaxChars(in));
+  size_t len = stop < max ? stop : max;
+  while (len > 0 && !(start[len - 1] >= '!' && start[len - 1] <= '~')) --len;
+  size_t from = 0;
+  if (in->tlcMode)
+    while (from < len && IsBlank(static_cast<char>(start[from]))) ++from;
+  *s = reinterpret_cast<const char*>(start + from);
+  *n = len - from;
+  in->memPos += take + 1;
+  in->lineNo++;
+  return true;
+}
+
+// TlcReadInts on a plain line of number fields lying whole in the bytes at
+// hand, parsed as it is found: 1 when its first n fields were there and the
+// line is taken; -1 (nothing taken) for anything else, which the general
+// path then reads: a line it gave back, a line cut short, a NUL, a field of
+// more than 17 digits or ended by another character, fewer than n fields.
+// The general path reads such lines alike: fields end at a blank, a tab or
+// the line's end, and what follows the n-th is never looked at.
+int IntsAt(TlcLineIn* in, int64_t* v, int n) {
+  if (in->pushedBack || in->memPos >= in->memLen) return -1;
+  const unsigned char* start = in->mem + in->memPos;
+  const unsigned char* end = in->mem + in->memLen;
+  const unsigned char* p = start;
+  for (int k = 0; k < n; ++k) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    bool neg = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+      neg = *p == '-';
+      ++p;
+    }
+    int64_t acc;
+    if (!DigitRun(p, end, &acc) || p == end) return -1;
+    unsigned char c = *p;
+    if (!(c == ' ' || c == '\t' || c == '\n' || (c == '\r' && p + 1 < end && p[1] == '\n'))) return -1;
+    v[k] = neg ? -acc : acc;
+    if (c == '\n' || c == '\r') {
+      if (k + 1 < n) return -1;
+      break;
+    }
+  }
+  if (p - start > MaxChars(in)) return -1;
+  const void* nl = *p == '\n' ? p : memchr(p, '\n', static_cast<size_t>(end - p));
+  if (!nl) return -1;
+  in->memPos += static_cast<size_t>(static_cast<const unsigned char*>(nl) - start) + 1;
+  in->lineNo++;
+  return 1;
+}
+
+#if defined(TLC_WORDWISE) && defined(__SSE2__)
+// The bytes of a and b (32 of them) that equal c, as bits.
+inline uint32_t Equal32(__m128i a, __m128i b, char c) {
+  const __m128i k = _mm_set1_epi8(c);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, k))) |
+         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, k))) << 16;
+}
+
+// IntsAt for a line of at most 31 bytes read whole: the kinds of all its
+// bytes at once, so that its fields are found without a branch a byte.
+// Only a line of nothing but fields of at most 8 digits, blanks and tabs is
+// taken (signs before digits only, a CR only before the newline); -1 for
+// anything else, which IntsAt reads. The line is not taken here: its length
+// is returned (without the newline); the values of its first `values` fields
+// go into v.
+int LineFields(TlcLineIn* in, int64_t* v, int n, int values) {
+  if (in->pushedBack || in->memPos >= in->memLen || in->memLen - in->memPos < 48) return -1;
+  const unsigned char* start = in->mem + in->memPos;
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16));
+  const uint32_t nl = Equal32(a, b, '\n');
+  if (!nl) return -1;
+  const int len = __builtin_ctz(nl);
+  if (len > MaxChars(in)) return -1;
+  int end = len;
+  if (end > 0 && ((Equal32(a, b, '\r') >> (end - 1)) & 1u)) --end;
+  const uint32_t line = (1u << end) - 1u;  // end is at most 31
+  const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+  uint32_t digit = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(a, below), _mm_cmplt_epi8(a, above)))) |
+                   static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(b, below), _mm_cmplt_epi8(b, above))))
+                       << 16;
+  digit &= line;
+  const uint32_t blank = (Equal32(a, b, ' ') | Equal32(a, b, '\t')) & line;
+  const uint32_t sign = (Equal32(a, b, '-') | Equal32(a, b, '+')) & line;
+  if ((digit | blank | sign) != line) return -1;
+  if ((sign << 1) & ~digit) return -1;            // a sign not before a digit
+  if (sign & ~((blank << 1) | 1u)) return -1;     // nor after a blank or at the start
+  const uint32_t field = digit | sign;
+  uint32_t starts = field & ~(field << 1);
+  uint32_t ends = digit & ~(digit >> 1);          // the last digit of each field
+  for (int k = 0; k < n; ++k) {
+    if (!starts) return -1;  // fewer than n fields
+    const int first = __builtin_ctz(starts);
+    const int last = __builtin_ctz(ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    const int hasSign = static_cast<int>((sign >> first) & 1u);
+    const int digits = last - first - hasSign + 1;
+    if (digits > 8) return -1;
+    if (k >= values) continue;
+    const int64_t value = DigitsValue(Load8(start + first + hasSign), digits);
+    v[k] = hasSign && start[first] == '-' ? -value : value;
+  }
+  return len;
+}
+#else
+int LineFields(TlcLineIn*, int64_t*, int, int) { return -1; }
+#endif
+
+int IntsLine(TlcLineIn* in, int64_t* v, int n) {
+  int len = LineFields(in, v, n, n);
+  if (len < 0) return -1;
+  in->memPos += static_cast<size_t>(len) + 1;
+  in->lineNo++;
+  return 1;
+}
+
+}  // namespace
+
 const char* TlcLineGet(TlcLineIn* in) {
   if (in->pushedBack) {
     in->pushedBack = 0;
     return in->line;
   }
-  int max = in->maxChars;
-  if (max < 1) max = 1;
-  if (max > TLC_LINE_LIMIT) max = TLC_LINE_LIMIT;
-  // Most lines lie whole in the bytes at hand: tidied where they stand and
-  // only what is kept copied. The same cut as below: the first max bytes,
-  // ended at a NUL byte, then trailing and leading characters removed.
-  if (in->memPos < in->memLen) {
-    const unsigned char* start = in->mem + in->memPos;
-    size_t avail = in->memLen - in->memPos;
-    const void* nl = memchr(start, '\n', avail);
-    if (nl) {
-      size_t take = static_cast<size_t>(static_cast<const unsigned char*>(nl) - start);
-      size_t n = take < static_cast<size_t>(max) ? take : static_cast<size_t>(max);
-      const void* nul = memchr(start, 0, n);
-      if (nul) n = static_cast<size_t>(static_cast<const unsigned char*>(nul) - start);
-      while (n > 0 && !(start[n - 1] >= '!' && start[n - 1] <= '~')) --n;
-      size_t from = 0;
-      if (in->tlcMode)
-        while (from < n && IsBlank(static_cast<char>(start[from]))) ++from;
-      memcpy(in->line, start + from, n - from);
-      in->line[n - from] = 0;
-      in->memPos += take + 1;
-      in->lineNo++;
-      return in->line;
-    }
+  const char* s;
+  size_t n;
+  if (SpanAt(in, &s, &n)) {
+    memcpy(in->line, s, n);
+    in->line[n] = 0;
+    return in->line;
   }
+  size_t max = static_cast<size_t>(MaxChars(in));
   size_t len = 0;
   bool any = false;
   for (;;) {
@@ -110,11 +339,11 @@ const char* TlcLineGet(TlcLineIn* in) {
     size_t avail = in->memLen - in->memPos;
     const void* nl = memchr(start, '\n', avail);
     size_t take = nl ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - start) : avail;
-    if (len < static_cast<size_t>(max)) {
-      size_t room = static_cast<size_t>(max) - len;
-      size_t n = take < room ? take : room;
-      memcpy(in->line + len, start, n);
-      len += n;
+    if (len < max) {
+      size_t room = max - len;
+      size_t k = take < room ? take : room;
+      memcpy(in->line + len, start, k);
+      len += k;
     }
     in->memPos += take;
     if (nl) {
@@ -130,6 +359,23 @@ const char* TlcLineGet(TlcLineIn* in) {
   in->lineNo++;
   TlcTidy(in->line, in->tlcMode);
   return in->line;
+}
+
+int TlcLineSpan(TlcLineIn* in, const char** s, size_t* n) {
+  if (!in->pushedBack && SpanAt(in, s, n)) return 1;
+  const char* line = TlcLineGet(in);
+  if (!line) return 0;
+  *s = line;
+  *n = strlen(line);
+  return 1;
+}
+
+void TlcLineUngetSpan(TlcLineIn* in, const char* s, size_t n) {
+  if (s != in->line) {
+    memmove(in->line, s, n);
+    in->line[n] = 0;
+  }
+  in->pushedBack = 1;
 }
 
 void TlcLineUnget(TlcLineIn* in) { in->pushedBack = 1; }
@@ -162,15 +408,9 @@ void TlcCopyCut(char* dst, const char* src, int max, int upper) {
   dst[i] = 0;
 }
 
-int TlcTagOf(const char* line) {
-  if (!line) return TLC_TAG_NONE;
-  char c;
-  if (line[0] == '<' && line[1] && line[2] == '>' && line[3] == 0)
-    c = line[1];
-  else if (line[0] == '=' && line[1] && line[2] == 0)
-    c = line[1];
-  else
-    return TLC_TAG_NONE;
+namespace {
+
+int TagLetter(char c) {
   switch (c) {
     case 'L': case 'H': case 'R': case 'C': case 'B': case 'P': case 'T':
       return c;
@@ -179,36 +419,58 @@ int TlcTagOf(const char* line) {
   }
 }
 
-int TlcCloseTagOf(const char* line) {
-  if (!line || line[0] != '<' || line[1] != '/' || !line[2] || line[3] != '>' || line[4]) return TLC_TAG_NONE;
-  switch (line[2]) {
-    case 'L': case 'H': case 'R': case 'C': case 'B': case 'P': case 'T':
-      return line[2];
-    default:
-      return TLC_TAG_NONE;
-  }
+}  // namespace
+
+int TlcTagOf(const char* line) {
+  if (!line) return TLC_TAG_NONE;
+  if (line[0] == '<' && line[1] && line[2] == '>' && line[3] == 0) return TagLetter(line[1]);
+  if (line[0] == '=' && line[1] && line[2] == 0) return TagLetter(line[1]);
+  return TLC_TAG_NONE;
 }
 
-const char* TlcNextInt(const char* s, int64_t* v) {
-  if (!s) return nullptr;
-  while (IsBlank(*s)) ++s;
+int TlcTagOfSpan(const char* s, size_t n) {
+  if (n == 3 && s[0] == '<' && s[2] == '>') return TagLetter(s[1]);
+  if (n == 2 && s[0] == '=') return TagLetter(s[1]);
+  return TLC_TAG_NONE;
+}
+
+int TlcCloseTagOf(const char* line) {
+  if (!line || line[0] != '<' || line[1] != '/' || !line[2] || line[3] != '>' || line[4]) return TLC_TAG_NONE;
+  return TagLetter(line[2]);
+}
+
+namespace {
+
+// One integer field of TlcNextInt at s, the text ending at end (bounded) or
+// at its NUL: spans hold no NUL, so both end the same text alike.
+template <bool Bounded>
+inline const char* NextInt(const char* s, const char* end, int64_t* v) {
+  auto more = [end](const char* p) { return Bounded ? p < end : *p != 0; };
+  while (more(s) && IsBlank(*s)) ++s;
   bool neg = false;
-  if (*s == '-' || *s == '+') {
+  if (more(s) && (*s == '-' || *s == '+')) {
     neg = (*s == '-');
     ++s;
   }
-  if (*s < '0' || *s > '9') return nullptr;
+  if (!more(s) || *s < '0' || *s > '9') return nullptr;
   // Far beyond any 32-bit field, yet far from overflowing 64 bits.
   const int64_t cap = INT64_C(1) << 58;
   int64_t acc = 0;
-  while (*s >= '0' && *s <= '9') {
+  while (more(s) && *s >= '0' && *s <= '9') {
     if (acc < cap) acc = acc * 10 + (*s - '0');
     ++s;
   }
   if (acc > cap) acc = cap;
-  if (*s && !IsBlank(*s)) return nullptr;
+  if (more(s) && !IsBlank(*s)) return nullptr;
   *v = neg ? -acc : acc;
   return s;
+}
+
+}  // namespace
+
+const char* TlcNextInt(const char* s, int64_t* v) {
+  if (!s) return nullptr;
+  return NextInt<false>(s, nullptr, v);
 }
 
 const char* TlcNextDouble(const char* s, double* v) {
@@ -248,10 +510,37 @@ int TlcParseInts(const char* s, int64_t* v, int n) {
   return got;
 }
 
+int TlcParseIntsSpan(const char* s, size_t len, int64_t* v, int n) {
+  const char* end = s + len;
+  int got = 0;
+  while (got < n) {
+    s = NextInt<true>(s, end, &v[got]);
+    if (!s) break;
+    ++got;
+  }
+  return got;
+}
+
 int TlcReadInts(TlcLineIn* in, int64_t* v, int n) {
-  const char* line = TlcReadDataLine(in);
-  if (!line) return 0;
-  return TlcParseInts(line, v, n) == n ? 1 : 0;
+  if (IntsLine(in, v, n) == 1 || IntsAt(in, v, n) == 1) return 1;
+  const char* s;
+  size_t len;
+  if (!TlcLineSpan(in, &s, &len)) return 0;
+  if (TlcTagOfSpan(s, len) != TLC_TAG_NONE) {
+    TlcLineUngetSpan(in, s, len);
+    return 0;
+  }
+  return TlcParseIntsSpan(s, len, v, n) == n ? 1 : 0;
+}
+
+size_t TlcPeekFields(TlcLineIn* in, int n, int64_t* first) {
+  int len = LineFields(in, first, n, 1);
+  return len < 0 ? 0 : static_cast<size_t>(len) + 1;
+}
+
+void TlcLineSkip(TlcLineIn* in, size_t bytes) {
+  in->memPos += bytes;
+  in->lineNo++;
 }
 
 const char* TlcReadDataLine(TlcLineIn* in) {
@@ -267,16 +556,21 @@ const char* TlcReadDataLine(TlcLineIn* in) {
 int TlcReadPoints(TlcLineIn* in, int64_t nv, int keep, int32_t* x, int32_t* y, int64_t coordMax) {
   int64_t got = 0;
   while (got < nv) {
-    const char* line = TlcReadDataLine(in);
-    if (!line) return 0;
-    const char* p = line;
+    const char* p;
+    size_t len;
+    if (!TlcLineSpan(in, &p, &len)) return 0;
+    if (TlcTagOfSpan(p, len) != TLC_TAG_NONE) {
+      TlcLineUngetSpan(in, p, len);
+      return 0;
+    }
+    const char* end = p + len;
     for (;;) {
-      while (IsBlank(*p)) ++p;
-      if (!*p || got >= nv) break;  // what follows the last pair is ignored
+      while (p < end && IsBlank(*p)) ++p;
+      if (p == end || got >= nv) break;  // what follows the last pair is ignored
       int64_t vx, vy;
-      p = TlcNextInt(p, &vx);
+      p = NextInt<true>(p, end, &vx);
       if (!p) return 0;
-      p = TlcNextInt(p, &vy);
+      p = NextInt<true>(p, end, &vy);
       if (!p) return 0;  // malformed, or the pair's y is not on its line
       if (vx < -coordMax || vx > coordMax || vy < -coordMax || vy > coordMax) return 0;
       if (got < keep) {

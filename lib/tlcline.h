@@ -73,6 +73,13 @@ const char* TlcLineGet(TlcLineIn* in);
 // Makes the next TlcLineGet return the line just returned again.
 void TlcLineUnget(TlcLineIn* in);
 
+// The same line as TlcLineGet, as n characters at *s (no NUL among them, not
+// terminated): where it lies whole in the bytes at hand it is tidied where it
+// stands and not copied. Valid until the next call; 0 at the end.
+int TlcLineSpan(TlcLineIn* in, const char** s, size_t* n);
+// Gives back a line got with TlcLineSpan, as TlcLineUnget does.
+void TlcLineUngetSpan(TlcLineIn* in, const char* s, size_t n);
+
 // Removes trailing characters outside '!'..'~' and, with lead set, leading
 // blanks and tabs; in place; returns s.
 char* TlcTidy(char* s, int lead);
@@ -83,6 +90,7 @@ void TlcCopyCut(char* dst, const char* src, int max, int upper);
 // The tag letter when the whole line is an opening tag of either form
 // ("<B>" or "=B"), else TLC_TAG_NONE.
 int TlcTagOf(const char* line);
+int TlcTagOfSpan(const char* s, size_t n);
 // The tag letter when the whole line is a closing tag ("</B>").
 int TlcCloseTagOf(const char* line);
 
@@ -96,11 +104,22 @@ const char* TlcNextDouble(const char* s, double* v);
 // Parses up to n integer fields; the number parsed before the first missing
 // or malformed one.
 int TlcParseInts(const char* s, int64_t* v, int n);
+// The same on the len characters at s (a line got with TlcLineSpan).
+int TlcParseIntsSpan(const char* s, size_t len, int64_t* v, int n);
 
 // Reads the next line and its first n integer fields. 1 when all n were
 // there; 0 at the end, on a short or malformed line, or when the line opens
 // a record (it is then given back, so the next record is not lost).
 int TlcReadInts(TlcLineIn* in, int64_t* v, int n);
+// Looks at the next line without taking it: when it is a plain line of at
+// least n number fields of at most eight digits each (so each lies within
+// +-99,999,999), standing whole in the bytes at hand, its first field goes
+// into *first and the result is the count of bytes TlcLineSkip takes with
+// it; TlcReadInts reads such a line without fail. 0 for any other line (or
+// where the bytes at hand say nothing), which is then read as ever.
+size_t TlcPeekFields(TlcLineIn* in, int n, int64_t* first);
+// Takes the line TlcPeekFields looked at.
+void TlcLineSkip(TlcLineIn* in, size_t bytes);
 // Reads the next line whole, for name, version and text lines. Null at the
 // end or when it opens a record (given back as above).
 const char* TlcReadDataLine(TlcLineIn* in);

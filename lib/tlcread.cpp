@@ -92,9 +92,20 @@ int TlcReadBPVSource() {
   TlcLineIn* in = &In;
   int error = 0;
   const char* line;
-  while ((line = TlcLineGet(in)) != nullptr) {
-    switch (TlcTagOf(line)) {
-      case TLC_TAG_B:
+  size_t len;
+  while (TlcLineSpan(in, &line, &len)) {
+    switch (TlcTagOfSpan(line, len)) {
+      case TLC_TAG_B: {
+        // A box of a layer the store passes over needs only its layer, once
+        // a look at its line shows the box would read: fields of at most
+        // eight digits lie within every range the rules check.
+        int64_t layer = 0;
+        size_t bytes = TlcStore.onlyLayers ? TlcPeekFields(in, 5, &layer) : 0;
+        if (bytes && TlcPassOver(static_cast<int32_t>(layer))) {
+          TlcLineSkip(in, bytes);
+          if (TlcStore.BlimFlag || !TlcPassB()) error = 1;
+          break;
+        }
         if (!ReadB()) {
           RecordError("Box Record Read Error");
           error = 1;
@@ -102,6 +113,7 @@ int TlcReadBPVSource() {
           error = 1;
         }
         break;
+      }
       case TLC_TAG_P: {
         int status = ParsePath();
         if (status != TLC_REC_OK) {
@@ -133,8 +145,9 @@ int TlcReadCSource(int level) {
   TlcLineIn* in = &In;
   int error = 0;
   const char* line;
-  while ((line = TlcLineGet(in)) != nullptr) {
-    if (TlcTagOf(line) != TLC_TAG_C) continue;
+  size_t len;
+  while (TlcLineSpan(in, &line, &len)) {
+    if (TlcTagOfSpan(line, len) != TLC_TAG_C) continue;
     if (!ReadC(level)) {
       RecordError("Cell Record Read Error");
       error = 1;
@@ -185,8 +198,9 @@ int TlcReadOpen(const char* name) {
 
 int TlcReadTag() {
   const char* line;
-  while ((line = TlcLineGet(&In)) != nullptr) {
-    int tag = TlcTagOf(line);
+  size_t len;
+  while (TlcLineSpan(&In, &line, &len)) {
+    int tag = TlcTagOfSpan(line, len);
     if (tag != TLC_TAG_NONE) return tag;
   }
   return 0;

@@ -155,6 +155,7 @@ void freeBPV() {
   TableFree(Store.path, 0);
   TableFree(Store.vert, 0);
   TlcStore.nB = TlcStore.nP = TlcStore.nV = 0;
+  TlcStore.passB = TlcStore.passP = TlcStore.passV = 0;
 }
 
 void freeCEL(int depth) {
@@ -242,13 +243,24 @@ int putA(int32_t value, int depth, int field, int32_t n) {
   return 1;
 }
 
-int TlcBLim() { return Limit(TlcStore.nB, TlcStore.limB, &TlcStore.BlimFlag, "Boxes"); }
-int TlcPLim() { return Limit(TlcStore.nP, TlcStore.limP, &TlcStore.PlimFlag, "Paths"); }
-int TlcVLim() { return Limit(TlcStore.nV, TlcStore.limV, &TlcStore.VlimFlag, "Vertices"); }
+int TlcBLim() { return Limit(TlcStore.nB + TlcStore.passB, TlcStore.limB, &TlcStore.BlimFlag, "Boxes"); }
+int TlcPLim() { return Limit(TlcStore.nP + TlcStore.passP, TlcStore.limP, &TlcStore.PlimFlag, "Paths"); }
+int TlcVLim() { return Limit(TlcStore.nV + TlcStore.passV, TlcStore.limV, &TlcStore.VlimFlag, "Vertices"); }
 int TlcALim() { return Limit(TlcStore.nA[0], TlcStore.limA, &TlcStore.AlimFlag, "Cells"); }
 
+int TlcPassOver(int32_t layer) {
+  return TlcStore.onlyLayers && !TlcStore.onlyLayers[static_cast<uint32_t>(layer) & 0x1ff];
+}
+
+int TlcPassB() {
+  if (TlcStore.nB + TlcStore.passB >= TlcStore.limB && TlcBLim()) return 0;
+  ++TlcStore.passB;
+  return 1;
+}
+
 int TlcMakeB() {
-  if (TlcBLim()) return 0;
+  if (TlcPassOver(TLCb.lyr)) return TlcPassB();
+  if (TlcStore.nB + TlcStore.passB >= TlcStore.limB && TlcBLim()) return 0;
   int32_t n = TlcStore.nB + 1;
   auto* r = Rec(Store.box, n);
   if (!r) return 0;
@@ -264,11 +276,8 @@ int TlcMakeB() {
 // Room for `need` more vertices, else the vertex limit's warning. A record
 // is stored whole or not at all: a path cut short would be a different shape.
 static int VertRoom(int32_t need) {
-  if (TlcStore.nV <= TlcStore.limV - need) return 1;
-  int32_t keep = TlcStore.nV;
-  TlcStore.nV = TlcStore.limV;
-  TlcVLim();
-  TlcStore.nV = keep;
+  if (TlcStore.nV + TlcStore.passV <= TlcStore.limV - need) return 1;
+  Limit(TlcStore.limV, TlcStore.limV, &TlcStore.VlimFlag, "Vertices");
   return 0;
 }
 
@@ -276,6 +285,11 @@ int TlcMakeP() {
   if (TlcPLim()) return 0;
   if (TLCp.nv < 1 || TLCp.nv > PVSIZ) return 0;
   if (!VertRoom(TLCp.nv)) return 0;
+  if (TlcPassOver(TLCp.lyr)) {
+    ++TlcStore.passP;
+    TlcStore.passV += TLCp.nv;
+    return 1;
+  }
   int32_t p = TlcStore.nP + 1;
   int32_t first = TlcStore.nV + 1;
   if (!putP(TLCp.lyr, 0, p) || !putP(TLCp.w, 1, p) || !putP(first, 2, p)) return 0;
@@ -297,6 +311,11 @@ int TlcMakeT() {
   int len = (int)strlen(buf);
   int32_t need = 1 + (len + 7) / 8;
   if (!VertRoom(need)) return 0;
+  if (TlcPassOver(TLCt.lyr)) {
+    ++TlcStore.passP;
+    TlcStore.passV += need;
+    return 1;
+  }
   int32_t p = TlcStore.nP + 1;
   int32_t first = TlcStore.nV + 1;
   int32_t word = (TLCt.lyr & 0x1ff) | ORHB(TLCt.o) | (int32_t)TXHB;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -88,6 +89,8 @@ int PlotRun(PlotState& st) {
   snprintf(st.out.name, sizeof st.out.name, "%s", st.set.plotFile);
   if (!st.out.capture) {
     st.out.f = PlotFileIsDrawing(st.out.name) ? nullptr : SatOpen(st.out.name, "w");
+    // A plot is megabytes written a command at a time: fewer, larger writes.
+    if (st.out.f) setvbuf(st.out.f, nullptr, _IOFBF, 1 << 16);
     if (!st.out.f) {
       HostMsgBox("Unable to Open Plotter or Plot File!", nullptr, HOST_CAP_ERROR, HOST_OK);
       HostPause(20);
@@ -98,6 +101,12 @@ int PlotRun(PlotState& st) {
   char text[SAT_TEXT_SIZE];
   snprintf(text, sizeof text, "Plotting Main Cell %s ...", st.set.v[PK_CLN]);
   Status(st, 503, text);
+  // The records of layers no pass plots are read but need not be kept: a
+  // cell read once serves every pass all the same.
+  const CwCellSource* src = w.cw.src;
+  unsigned char plotted[512] = {};
+  for (int L = 1; L <= 256; ++L) plotted[L] = LayerPlotted(st, L) ? 1 : 0;
+  if (src && src->onlyLayers) src->onlyLayers(src->ctx, plotted);
   for (int L = 1; L <= 256; ++L) {
     if (st.abortFlag || st.out.failed || (w.oom && w.oom())) break;
     if (!LayerPlotted(st, L)) continue;
@@ -116,6 +125,7 @@ int PlotRun(PlotState& st) {
     PlotPut(st, "PU;");
     w.firstPass = 0;
   }
+  if (src && src->onlyLayers) src->onlyLayers(src->ctx, nullptr);
   // The trailer also after an abort: the plotter is left with its pen up.
   TrailerWrite(st);
   w.layer = 0;

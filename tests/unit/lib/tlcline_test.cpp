@@ -122,6 +122,109 @@ TEST(TlcLine, ALineReadsTheSameWhereverItStands) {
   remove(path);
 }
 
+// Lines of numbers and tags are mostly read where they stand in the bytes at
+// hand, a word at a time; what is read must be what the tidied line gives,
+// wherever the line stands: alone at the end of the bytes, with plenty
+// after it, or across two chunks of a file.
+TEST(TlcLine, NumberAndTagLinesReadTheSameWhereverTheyStand) {
+  auto tidied = [](const std::string& raw) {
+    std::string s = raw.substr(0, TLC_LINE_MAX);
+    s = s.substr(0, s.find('\0'));
+    while (!s.empty() && !(s.back() >= '!' && s.back() <= '~')) s.pop_back();
+    size_t from = s.find_first_not_of(" \t");
+    return from == std::string::npos ? std::string() : s.substr(from);
+  };
+  const std::string lines[] = {
+      "1 0 0 80 80",
+      "12 99900 -99900 +99980 99980\r",
+      "\t 7\t-8  9 10 11 \t",
+      "1 2 3 4 5 garbage after the fields",
+      "1 2 3 4",                                   // too few
+      "1 2 3 4 5x",                                // a field ended by another character
+      "1 2\r3 4 5",                              // a CR inside
+      std::string("1 2 3\0 4 5", 11),            // cut at the NUL
+      std::string("1 2 3 4 5\0 6", 13),
+      "12345678 123456789 1234567890123456 12345678901234567 1",
+      "-12345678 +1 -0 00000001 99999999",
+      "1 2 3 4 123456789",
+      "1234567 1234567 1234567 1234567",           // 31 bytes
+      "12345678 1234567 1234567 1234567",          // 32
+      "1 2 3 4 5 \r",
+      "123456789012345678 1 1 1 1",                // 18 digits
+      "99999999999999999999999999999 1 2 3 4",     // saturates
+      "00000000000000000000000000042 -0 +0 -00 7",
+      "- 1 2 3 4",
+      "1 2 3 4 --5",
+      "1 2 3 4 5-",
+      "1\xfa" "9 2 3 4 5",
+      "\xff" "9 1 2 3 4 5",
+      "<B>",
+      "</B>",
+      "=B",
+      std::string("<\0>", 3),
+      std::string("</\0>", 4),
+      "< >",
+      "<B> ",
+      std::string(TLC_LINE_MAX - 4, ' ') + "1 2 3 4 5",   // the fields run past the cut
+      std::string(TLC_LINE_MAX - 10, ' ') + "1 2 3 4 5",  // the last one ends at it
+      "",
+  };
+  char path[] = "/tmp/tlcline_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  for (const std::string& line : lines) {
+    const std::string want = tidied(line);
+    int64_t wantV[5] = {};
+    const int wantOk = TlcTagOf(want.c_str()) == TLC_TAG_NONE && TlcParseInts(want.c_str(), wantV, 5) == 5;
+    std::vector<std::string> texts = {line + "\n", line + "\n" + std::string(100, '9') + "\nend\n"};
+    for (const std::string& text : texts) {
+      Source ints(text);
+      int64_t v[5] = {};
+      ASSERT_EQ(TlcReadInts(ints.in.get(), v, 5), wantOk) << "[" << line << "]";
+      if (wantOk) {
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(v[k], wantV[k]) << line << " field " << k;
+      }
+      if (!wantOk && TlcTagOf(want.c_str()) != TLC_TAG_NONE) {
+        EXPECT_STREQ(TlcLineGet(ints.in.get()), want.c_str());
+      }
+      if (text.size() > line.size() + 1) {
+        EXPECT_EQ(TlcLineGet(ints.in.get()), std::string(100, '9')) << line;
+      }
+
+      Source spans(text);
+      const char* s = nullptr;
+      size_t n = 0;
+      ASSERT_EQ(TlcLineSpan(spans.in.get(), &s, &n), 1);
+      EXPECT_EQ(std::string(s, n), want) << line;
+      EXPECT_EQ(TlcTagOfSpan(s, n), TlcTagOf(want.c_str())) << line;
+      TlcLineUngetSpan(spans.in.get(), s, n);
+      EXPECT_EQ(TlcLineGet(spans.in.get()), want);
+    }
+    // Across chunks: the line starts k bytes before the end of the first.
+    for (size_t k : {size_t{1}, size_t{3}, line.size() / 2 + 1, line.size() + 1}) {
+      std::string text(TLC_CHUNK - k - 1, 'f');
+      text += "\n" + line + "\nend\n";
+      FILE* f = fopen(path, "wb");
+      ASSERT_NE(f, nullptr);
+      fwrite(text.data(), 1, text.size(), f);
+      fclose(f);
+      std::unique_ptr<TlcLineIn> in(new TlcLineIn);
+      ASSERT_EQ(TlcLineOpenFile(in.get(), path, 1), 1);
+      ASSERT_NE(TlcLineGet(in.get()), nullptr);
+      int64_t v[5] = {};
+      EXPECT_EQ(TlcReadInts(in.get(), v, 5), wantOk) << line << " at " << k;
+      if (wantOk) {
+        EXPECT_EQ(v[4], wantV[4]) << line << " at " << k;
+      }
+      if (!wantOk && TlcTagOf(want.c_str()) != TLC_TAG_NONE) TlcLineGet(in.get());
+      EXPECT_STREQ(TlcLineGet(in.get()), "end") << line << " at " << k;
+      TlcLineClose(in.get());
+    }
+  }
+  remove(path);
+}
+
 TEST(TlcLine, TagsMatchTheWholeLineOnly) {
   struct Case {
     const char* line;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "host_record.h"
@@ -244,6 +245,75 @@ TEST(TlcRead, BadRecordsAreReportedAndTheRestIsRead) {
     EXPECT_GE(TlcStore.nB, 1) << c.name;
     EXPECT_EQ(getB(0, 1), 1) << c.name;
   }
+}
+
+// A reader that keeps only some layers passes the others over: what it keeps
+// is what a full read stores of those layers, and a limit strikes at the
+// same record with the same message and the same result.
+TEST(TlcRead, LayersNotKeptArePassedOverYetMeetTheLimitsAlike) {
+  const std::string body =
+      "<B>\n1 0 0 1 1\n</B>\n<B>\n2 0 0 2 2\n</B>\n<P>\n2 0 3\n0 0 1 1 2 2\n</P>\n"
+      "<T>\n3 15 0 0\n1 2\n<![CDATA[ABCDEFGHIJ]]>\n</T>\n<B>\n513 0 0 3 3\n</B>\n<P>\n1 4 2\n5 5 6 6\n</P>\n"
+      "<T>\n1 15 0 0\n3 4\n<![CDATA[K]]>\n</T>\n<B>\n2 0 0 4 4\n</B>\n<B>\n1 0 0 5 5\n</B>\n"
+      // Boxes of a layer passed over still read as boxes: at the edge of the
+      // coordinates, beyond them, malformed.
+      "<B>\n2 -99999999 0 99999999 1\n</B>\n<B>\n2 0 0 536870913 1\n</B>\n<B>\n2 0 0 1\n</B>\n"
+      "<B>\n-2 0 0 1 1 x\n</B>\n<B>\n1 0 0 6 6\n</B>\n";
+  struct Read {
+    int result;
+    std::string messages;
+    std::vector<std::vector<int32_t>> boxes, paths;  // paths: word, width, vertices
+  };
+  auto read = [&](const unsigned char* only, int32_t limB, int32_t limP, int32_t limV) {
+    TempFolder t;
+    t.Write("CELL.TLC", body);
+    Fresh();
+    TlcStore.limB = limB;
+    TlcStore.limP = limP;
+    TlcStore.limV = limV;
+    TlcStore.onlyLayers = only;
+    Read r;
+    r.result = TlcReadBPV("CELL");
+    r.messages = Texts();
+    for (int32_t i = 1; i <= TlcStore.nB; ++i)
+      r.boxes.push_back({getB(0, i), getB(1, i), getB(2, i), getB(3, i), getB(4, i)});
+    for (int32_t i = 1; i <= TlcStore.nP; ++i) {
+      std::vector<int32_t> p = {getP(0, i), getP(1, i)};
+      for (int32_t v = getP(2, i); v; v = getV(3, v)) {
+        p.push_back(getV(1, v));
+        p.push_back(getV(2, v));
+      }
+      r.paths.push_back(p);
+    }
+    TlcStore.onlyLayers = nullptr;
+    return r;
+  };
+  unsigned char layer1[512] = {};
+  layer1[1] = 1;
+  struct Limits {
+    int32_t b, p, v;
+  } limits[] = {{BMAX, PMAX, VMAX}, {3, PMAX, VMAX}, {BMAX, 2, VMAX}, {BMAX, PMAX, 5}, {BMAX, PMAX, 6}};
+  for (const Limits& l : limits) {
+    Read all = read(nullptr, l.b, l.p, l.v);
+    Read some = read(layer1, l.b, l.p, l.v);
+    const std::string at = std::to_string(l.b) + " " + std::to_string(l.p) + " " + std::to_string(l.v);
+    EXPECT_EQ(some.result, all.result) << at;
+    EXPECT_EQ(some.messages, all.messages) << at;
+    Read want;
+    for (auto& b : all.boxes)
+      if ((b[0] & 0x1ff) == 1) want.boxes.push_back(b);
+    for (auto& p : all.paths)
+      if ((p[0] & 0x1ff) == 1) want.paths.push_back(p);
+    EXPECT_EQ(some.boxes, want.boxes) << at;
+    EXPECT_EQ(some.paths, want.paths) << at;
+  }
+  // Unlimited, layer 1 holds four boxes, a path and a text; two boxes of
+  // layer 2 did not read.
+  Read some = read(layer1, BMAX, PMAX, VMAX);
+  EXPECT_EQ(some.boxes.size(), 4u);
+  EXPECT_EQ(some.paths.size(), 2u);
+  EXPECT_EQ(some.result, 1);
+  EXPECT_EQ(some.messages, "Box Record Read Error|Box Record Read Error|");
 }
 
 TEST(TlcRead, LongPathReadsWholeAndNextRecordStaysInStep) {

@@ -1,6 +1,10 @@
 // The hierarchy walk one layer at a time, objects to HP-GL, wide path
 // outlines and whole plot runs.
+#include <algorithm>
+
+#include "drc_store.h"
 #include "plot_fixture.h"
+#include "q7tlcrw.h"
 #include "temp_folder.h"
 
 namespace {
@@ -279,6 +283,56 @@ TEST_F(WalkTest, ARun) {
   PlotClosing(st, 1, text, sizeof text);
   EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete");
   HostRecordGet().abortAfterPolls = -1;
+}
+
+// Through the record store the records of layers no pass plots are passed
+// over as the cells are read: the plot is the one of a store that keeps
+// them all, whichever layers are plotted.
+TEST_F(WalkTest, ARunThroughTheStorePassesOverLayersNotPlotted) {
+  TempFolder tmp;
+  const char* a =
+      "<B>\n1 0 0 5000 5000\n</B>\n<B>\n2 0 0 4000 4000\n</B>\n<P>\n3 300 3\n0 0 5000 5000 0 5000\n</P>\n"
+      "<T>\n2 800 0 0\n100 100\n<![CDATA[A2]]>\n</T>\n<B>\n513 0 0 3000 3000\n</B>\n";
+  const char* top =
+      "<C>\nA\n0 0 0 0\n</C>\n<C>\nA\n0 5000 0 0\n</C>\n<B>\n2 0 0 100 100\n</B>\n"
+      "<P>\n1 200 2\n0 0 9000 0\n</P>\n<T>\n1 900 0 0\n10 10\n<![CDATA[TOP]]>\n</T>\n";
+  Cell("A", a);
+  Cell("TOP", top);
+  Finish();
+  tmp.Write("A.TLC", a);
+  tmp.Write("TOP.TLC", top);
+  Main("TOP");
+  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
+  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
+  SetupApply(st);
+  const std::vector<std::vector<int>> sets = {{1}, {2}, {3}, {2, 1}, {1, 2, 3}};
+  for (const auto& layers : sets) {
+    for (int row = 0; row < 4; ++row) {
+      snprintf(st.set.v[PK_L0 + row], PLOT_TEXT, "%s", row < (int)layers.size() ? std::to_string(layers[row]).c_str() : "");
+      snprintf(st.set.v[PK_P0 + row], PLOT_TEXT, "%d", row + 1);
+    }
+    LayerTableBuild(st);
+    std::string plots[2];
+    for (int keepAll : {1, 0}) {
+      DrcStoreReset();
+      PlotUseStore(st);
+      DrcCellSource all = *st.walk.cw.src;
+      if (keepAll) {
+        all.onlyLayers = nullptr;
+        st.walk.cw.src = &all;
+      }
+      out.clear();
+      ASSERT_EQ(PlotRun(st), 1);
+      plots[keepAll] = out;
+      EXPECT_EQ(TlcStore.onlyLayers, nullptr);  // the run leaves the store as it found it
+    }
+    EXPECT_EQ(plots[0], plots[1]) << "layers " << layers.size() << " first " << layers[0];
+    // TOP, read last, holds a box of layer 2 and a path and a text of layer 1.
+    auto plotted = [&](int layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
+    EXPECT_EQ(TlcStore.passB, plotted(2) ? 0 : 1);
+    EXPECT_EQ(TlcStore.passP, plotted(1) ? 0 : 2);
+  }
+  DrcStoreReset();
 }
 
 TEST_F(WalkTest, RunsThatCannotStartOrFinish) {
