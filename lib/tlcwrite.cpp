@@ -150,20 +150,24 @@ void RecInt(Rec& r, int32_t v, char after) {
   RecRaw(r, d + k, sizeof d - (size_t)k);
 }
 
-void RecOpen(Rec& r, char tag) {
-  char t[5] = {'<', tag, '>', '\n', '\0'};
-  if (TlcWriter.oldForm) {
-    t[0] = '=';
-    t[2] = '\n';
-    t[3] = '\0';
-  }
-  RecStr(r, t);
+// A tag line made whole with its line end: one copy per record, where each
+// box has two.
+void RecTag(Rec& r, char first, char tag, int closing) {
+  char t[7];
+  size_t n = 0;
+  t[n++] = first;
+  if (closing) t[n++] = '/';
+  t[n++] = tag;
+  if (first == '<') t[n++] = '>';
+  if (r.crlf) t[n++] = '\r';
+  t[n++] = '\n';
+  RecRaw(r, t, n);
 }
 
+void RecOpen(Rec& r, char tag) { RecTag(r, TlcWriter.oldForm ? '=' : '<', tag, 0); }
+
 void RecClose(Rec& r, char tag) {
-  if (TlcWriter.oldForm) return;
-  char t[6] = {'<', '/', tag, '>', '\n', '\0'};
-  RecStr(r, t);
+  if (!TlcWriter.oldForm) RecTag(r, '<', tag, 1);
 }
 
 void Open(char tag) {
