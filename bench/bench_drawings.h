@@ -57,9 +57,9 @@ inline void FileWrite(const std::string& path, const std::string& text) {
   f << text;
 }
 
-// 1,000,000 boxes of 80 x 80 at a pitch of 100, layers 1..10, made the
-// current cell FLAT.
-inline void FlatCellMake() {
+// 1,000,000 boxes of 80 x 80 at a pitch of 100, layers 1..10, added to
+// the store's objects.
+inline void MillionBoxesAdd() {
   for (int32_t j = 0; j < 1000; ++j)
     for (int32_t i = 0; i < 1000; ++i) {
       int32_t* r = StoreBoxRec(++Store.boxCount);
@@ -69,6 +69,11 @@ inline void FlatCellMake() {
       r[3] = i * 100 + 80;
       r[4] = j * 100 + 80;
     }
+}
+
+// The million boxes made the current cell FLAT.
+inline void FlatCellMake() {
+  MillionBoxesAdd();
   int flat = CellFindAdd("FLAT");
   CellTable.cells[flat].rank = 1;
   Store.currentCell = Store.heldCell = flat;

@@ -3,7 +3,8 @@
 // and a 100 x 100 array of a 100-box cell likewise. Prints the time of each walk and what
 // it drew; for the flat cell also the work each zoom does besides the walk
 // (the marks' clear and the selection counts of the panes), as kept now and
-// as a sweep of every record.
+// as a sweep of every record; the same for the array's cell given a million
+// boxes of its own, which every redraw reads back from the swap file.
 //
 //   render_bench        (build with -DCMAKE_BUILD_TYPE=Release in a folder
 //                        of its own for figures)
@@ -115,5 +116,11 @@ int main() {
   Rd.ctrl = 1;
   Run("array, fit, Ctrl held: every box drawn", 55000, 55000, 121000, 3);
   Rd.ctrl = 0;
+  // The array's cell with a million boxes of its own, which each redraw
+  // writes to the swap file and reads back.
+  bench::MillionBoxesAdd();
+  SelCountsCalc(&none);
+  AroundZoom("array + 1M own boxes, fit: around the walk", 55000, 55000, 121000, 3);
+  AroundZoom("array + 1M own boxes, 100 across: around", 55000, 55000, 11000, 3);
   return 0;
 }

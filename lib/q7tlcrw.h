@@ -118,6 +118,14 @@ struct TlcWriterState {
   int batch = 0;
   size_t batchLen = 0;
   char batchBuf[1 << 16];
+  // Line ends of the gathered records as the file holds them: CR LF where
+  // the stream is in text mode (Windows), made with the record because the
+  // gathered bytes bypass the stream's translation.
+#ifdef _WIN32
+  int batchCrLf = 1;
+#else
+  int batchCrLf = 0;
+#endif
 };
 extern TlcWriterState TlcWriter;
 extern int& WriteOldTlc;

@@ -18,7 +18,7 @@ FILE*& wTLCfile = TlcWriter.file;
 
 namespace {
 
-// The gathered records to the stream.
+// The gathered records to the file.
 void BatchFlush() {
   size_t n = TlcWriter.batchLen;
   TlcWriter.batchLen = 0;
@@ -29,28 +29,30 @@ void BatchFlush() {
     return;
   }
 #ifdef _WIN32
-  // The stream is in text mode, whose line ends the C library turns into
-  // CR LF a couple of kilobytes at a time, a system call each under Wine:
-  // the gathered records are turned here and go out in binary mode.
-  if (fflush(f) != 0) TlcWriter.failed = 1;
-  int fd = _fileno(f);
-  int mode = _setmode(fd, _O_BINARY);
-  char out[8192];
-  size_t k = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (k + 2 > sizeof out) {
-      if (fwrite(out, 1, k, f) != k) TlcWriter.failed = 1;
-      k = 0;
+  if (TlcWriter.batchCrLf) {
+    // The records carry their CR LF already: they go to the file in one
+    // binary write, past the stream, whose text mode would turn their line
+    // ends a couple of kilobytes at a time (a system call each under Wine)
+    // and copy every byte once more. What the stream holds goes first.
+    if (fflush(f) != 0) TlcWriter.failed = 1;
+    int fd = _fileno(f);
+    int mode = _setmode(fd, _O_BINARY);
+    const char* p = TlcWriter.batchBuf;
+    while (n) {
+      unsigned chunk = n > (1u << 30) ? (1u << 30) : (unsigned)n;
+      int put = _write(fd, p, chunk);
+      if (put <= 0) {
+        TlcWriter.failed = 1;
+        break;
+      }
+      p += put;
+      n -= (size_t)put;
     }
-    if (TlcWriter.batchBuf[i] == '\n') out[k++] = '\r';
-    out[k++] = TlcWriter.batchBuf[i];
+    if (mode != -1) _setmode(fd, mode);
+    return;
   }
-  if (k && fwrite(out, 1, k, f) != k) TlcWriter.failed = 1;
-  if (fflush(f) != 0) TlcWriter.failed = 1;
-  if (mode != -1) _setmode(fd, mode);
-#else
-  if (fwrite(TlcWriter.batchBuf, 1, n, f) != n) TlcWriter.failed = 1;
 #endif
+  if (fwrite(TlcWriter.batchBuf, 1, n, f) != n) TlcWriter.failed = 1;
 }
 
 void Put(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -86,6 +88,8 @@ void Put(const char* fmt, ...) {
 struct Rec {
   char s[4096];
   size_t n = 0;
+  // Gathered records make their line ends as the file holds them.
+  int crlf = TlcWriter.batch && TlcWriter.file && TlcWriter.batchCrLf;
 };
 
 void RecFlush(Rec& r) {
@@ -105,7 +109,8 @@ void RecFlush(Rec& r) {
   r.n = 0;
 }
 
-void RecText(Rec& r, const char* t, size_t len) {
+// Bytes that are the file's already (line ends made).
+void RecRaw(Rec& r, const char* t, size_t len) {
   if (r.n + len > sizeof r.s) RecFlush(r);
   if (len > sizeof r.s) {
     BatchFlush();
@@ -116,6 +121,18 @@ void RecText(Rec& r, const char* t, size_t len) {
   r.n += len;
 }
 
+void RecText(Rec& r, const char* t, size_t len) {
+  if (!r.crlf) {
+    RecRaw(r, t, len);
+    return;
+  }
+  for (size_t i = 0; i < len; ++i) {
+    if (r.n + 2 > sizeof r.s) RecFlush(r);
+    if (t[i] == '\n') r.s[r.n++] = '\r';
+    r.s[r.n++] = t[i];
+  }
+}
+
 void RecStr(Rec& r, const char* t) { RecText(r, t, strlen(t)); }
 
 // v in decimal, then the character after (a space or a line end).
@@ -123,29 +140,34 @@ void RecInt(Rec& r, int32_t v, char after) {
   char d[16];
   int k = (int)sizeof d;
   d[--k] = after;
+  if (after == '\n' && r.crlf) d[--k] = '\r';
   uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
   do {
     d[--k] = (char)('0' + u % 10);
     u /= 10;
   } while (u);
   if (v < 0) d[--k] = '-';
-  RecText(r, d + k, sizeof d - (size_t)k);
+  RecRaw(r, d + k, sizeof d - (size_t)k);
 }
 
-void RecOpen(Rec& r, char tag) {
-  char t[5] = {'<', tag, '>', '\n', '\0'};
-  if (TlcWriter.oldForm) {
-    t[0] = '=';
-    t[2] = '\n';
-    t[3] = '\0';
-  }
-  RecStr(r, t);
+// A tag line made whole with its line end: one copy per record, where each
+// box has two.
+void RecTag(Rec& r, char first, char tag, int closing) {
+  char t[7];
+  size_t n = 0;
+  t[n++] = first;
+  if (closing) t[n++] = '/';
+  t[n++] = tag;
+  if (first == '<') t[n++] = '>';
+  if (r.crlf) t[n++] = '\r';
+  t[n++] = '\n';
+  RecRaw(r, t, n);
 }
+
+void RecOpen(Rec& r, char tag) { RecTag(r, TlcWriter.oldForm ? '=' : '<', tag, 0); }
 
 void RecClose(Rec& r, char tag) {
-  if (TlcWriter.oldForm) return;
-  char t[6] = {'<', '/', tag, '>', '\n', '\0'};
-  RecStr(r, t);
+  if (!TlcWriter.oldForm) RecTag(r, '<', tag, 1);
 }
 
 void Open(char tag) {

@@ -17,27 +17,31 @@ static const char kTitleEdition[] = QUIL_VERSION_TAG;
 // The last counts and what they were taken from. The panes are written
 // after every command and every redraw; on a cell of a million objects a
 // recount each time costs more than most commands, while the selection
-// changes only through the accessors that move objSeq or flagSeq on.
+// changes only through the accessors that move the objects' generation or
+// flagSeq on. The generation, not the sequence: a hierarchical redraw reads
+// the cell back from the swap file as it was, with its generation.
 namespace {
 struct SelCountsKeep {
   int valid;
-  uint64_t objSeq, flagSeq;
+  uint64_t objGen, flagSeq;
   int32_t boxes, paths, vertices, cells;
   SelCounts counts;
+  int64_t walks;
 };
 SelCountsKeep Keep;
 }  // namespace
 
 void SelCountsCalc(SelCounts* c) {
-  if (Keep.valid && Keep.objSeq == Store.objSeq && Keep.flagSeq == Store.flagSeq &&
+  if (Keep.valid && Keep.objGen == Store.objGen && Keep.flagSeq == Store.flagSeq &&
       Keep.boxes == Store.boxCount && Keep.paths == Store.pathCount && Keep.vertices == Store.vertexCount &&
       Keep.cells == Store.instCount[0]) {
     *c = Keep.counts;
     return;
   }
   SelCountsRecount(c);
+  ++Keep.walks;
   Keep.valid = 1;
-  Keep.objSeq = Store.objSeq;
+  Keep.objGen = Store.objGen;
   Keep.flagSeq = Store.flagSeq;
   Keep.boxes = Store.boxCount;
   Keep.paths = Store.pathCount;
@@ -45,6 +49,8 @@ void SelCountsCalc(SelCounts* c) {
   Keep.cells = Store.instCount[0];
   Keep.counts = *c;
 }
+
+int64_t SelCountsWalks() { return Keep.walks; }
 
 void SelCountsRecount(SelCounts* c) {
   memset(c, 0, sizeof *c);

@@ -17,6 +17,8 @@ struct SelCounts {
 void SelCountsCalc(SelCounts* c);
 // The same, always from the records.
 void SelCountsRecount(SelCounts* c);
+// Walks SelCountsCalc made over the records so far (for tests and figures).
+int64_t SelCountsWalks();
 
 // Pane 602: " Active: ..." while anything is selected, else the totals.
 void PaneCountsText(char* out, size_t size, const SelCounts& c);

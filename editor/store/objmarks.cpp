@@ -6,7 +6,7 @@ ObjMarkState ObjMarks;
 
 void ObjMarksReset() {
   ObjMarks.known = 0;
-  ObjMarks.cleanSeq = ObjMarks.cleanFlagSeq = 0;
+  ObjMarks.cleanGen = ObjMarks.cleanFlagSeq = 0;
   ObjMarks.count[0] = ObjMarks.count[1] = 0;
   ObjMarks.over[0] = ObjMarks.over[1] = 0;
   ObjMarks.sweeps = 0;
@@ -28,7 +28,7 @@ static void Unmark(int32_t* r) {
 void ObjMarksClear() {
   // The mark accessors move neither sequence on, so clearing leaves both as
   // they are.
-  if (!ObjMarks.known || ObjMarks.cleanSeq != Store.objSeq || ObjMarks.cleanFlagSeq != Store.flagSeq ||
+  if (!ObjMarks.known || ObjMarks.cleanGen != Store.objGen || ObjMarks.cleanFlagSeq != Store.flagSeq ||
       ObjMarks.over[0] || ObjMarks.over[1]) {
     ++ObjMarks.sweeps;
     for (int32_t i = 1; i <= Store.boxCount; ++i) Unmark(StoreBoxMarkRec(i));
@@ -45,7 +45,7 @@ void ObjMarksClear() {
     }
   }
   ObjMarks.known = 1;
-  ObjMarks.cleanSeq = Store.objSeq;
+  ObjMarks.cleanGen = Store.objGen;
   ObjMarks.cleanFlagSeq = Store.flagSeq;
   ObjMarks.count[0] = ObjMarks.count[1] = 0;
   ObjMarks.over[0] = ObjMarks.over[1] = 0;

@@ -4,7 +4,9 @@
 // the display marked since the last clear can have it. Those are noted
 // here, so the clear touches only them; any change of the records made
 // otherwise (through the accessors that count a change or move flagSeq
-// on, a load, a free) makes the next clear sweep them all again.
+// on, a load, a free) makes the next clear sweep them all again. The
+// records' generation keys it, so the cell read back from the swap file
+// as it was (its marks noted before the file was written) needs no sweep.
 #ifndef QUIL_EDITOR_STORE_OBJMARKS_H
 #define QUIL_EDITOR_STORE_OBJMARKS_H
 
@@ -17,8 +19,8 @@ enum {
 };
 
 struct ObjMarkState {
-  int known;            // 1: since cleanSeq only the noted records can be marked
-  uint64_t cleanSeq;    // Store.objSeq when every mark was last cleared
+  int known;            // 1: since cleanGen only the noted records can be marked
+  uint64_t cleanGen;    // Store.objGen when every mark was last cleared
   uint64_t cleanFlagSeq;  // and Store.flagSeq
   int32_t count[2];     // notes per kind
   int over[2];          // more than OBJ_MARK_NOTES were marked

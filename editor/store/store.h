@@ -107,8 +107,9 @@ struct StoreState {
   uint64_t objSeq;               // the last generation handed out
   uint64_t swapGen;              // the generation Swap.bpv holds
   // Moved on by every access that may change a flag word without counting
-  // a change of the objects (the flags accessors, the instance records):
-  // with objSeq it tells whether the selection can have changed.
+  // a change of the objects (the flags accessors, the current cell's
+  // instance records): with objGen it tells whether the selection can have
+  // changed.
   uint64_t flagSeq;
 };
 
@@ -152,7 +153,9 @@ inline int32_t* StoreVertexRec(int32_t index) {
 }
 inline int32_t* StoreCellRec(int level, int32_t index) {
   if (level < 0 || level >= STORE_LEVELS) return nullptr;
-  ++Store.flagSeq;
+  // Only the current cell's own placements are selected; the lower levels
+  // the redraw fills from cell files change no selection.
+  if (level == 0) ++Store.flagSeq;
   return StoreRecOf(Store.instPages[level], index);
 }
 
@@ -175,7 +178,7 @@ inline int32_t* StorePathFlagsRec(int32_t index) {
 // The same for the marked bit alone (the display's): nothing moves on.
 inline int32_t* StoreBoxMarkRec(int32_t index) { return StoreRecOf(Store.boxPages, index); }
 inline int32_t* StorePathMarkRec(int32_t index) { return StoreRecOf(Store.pathPages, index); }
-// An instance record for reading only (StoreCellRec moves flagSeq on).
+// An instance record for reading only (StoreCellRec moves flagSeq on at level 0).
 inline const int32_t* StoreCellRead(int level, int32_t index) {
   if (level < 0 || level >= STORE_LEVELS) return nullptr;
   return StoreRecOf(Store.instPages[level], index);

@@ -155,6 +155,50 @@ TEST(TlcWrite, GatheredRecordsKeepTheirOrder) {
   }
 }
 
+// Where the stream is in text mode the gathered records make their own CR
+// LF: they must come out as the stream's translation of the plain records
+// would (a line end in a name or a full path's lines too), while what the
+// stream writes itself stays as it is.
+TEST(TlcWrite, GatheredRecordsMakeTheLineEndsOfATextStream) {
+  static int gather;
+  auto records = [] {
+    TlcWriter.batchCrLf = gather;
+    TlcWriter.batch = gather;
+    TLCb = {7, -3, 4, 9, -12};
+    WriteB();
+    Path(6);
+    WriteP();
+    TLCp.nv = PVSIZ;  // past the record buffer
+    WriteP();
+    TLCc[0] = {};
+    snprintf(TLCc[0].name, sizeof TLCc[0].name, "TWO\nLINES");
+    TLCc[0].o = 2, TLCc[0].x = -1, TLCc[0].y = 1;
+    WriteC(0);
+    for (int i = 0; i < 3000; ++i) {  // more than the gathering buffer holds
+      TLCb = {3, i, -i, i + 1, 1};
+      WriteB();
+    }
+    TlcWriter.batch = 0;
+    TlcWriter.batchCrLf = 0;
+  };
+  for (int oldForm : {0, 1}) {
+    gather = 0;
+    std::string plain = WriteOne(oldForm, [] {}, records);
+    gather = 1;
+    std::string got = WriteOne(oldForm, [] {}, records);
+    std::string prolog = oldForm ? "" : "<?xml version=\"1.0\"?>\n<TLC>\n";
+    std::string close = oldForm ? "" : "</TLC>\n";
+    ASSERT_GT(plain.size(), prolog.size() + close.size());
+    std::string want = prolog;
+    for (size_t i = prolog.size(); i < plain.size() - close.size(); ++i) {
+      if (plain[i] == '\n') want += '\r';
+      want += plain[i];
+    }
+    want += close;
+    EXPECT_EQ(got, want) << "old form " << oldForm;
+  }
+}
+
 TEST(TlcWrite, HeaderScaleTakesNineDigits) {
   struct Case {
     double scale;

@@ -2,9 +2,13 @@
 // counters, placements, the swap file and cells that can't be loaded.
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "host.h"
 
+#include "objmarks.h"
 #include "palette.h"
+#include "panes.h"
 #include "render_fixture.h"
 #include "swap.h"
 
@@ -254,6 +258,32 @@ TEST_F(HierFixture, SwapFileOfATempFolderGoesAtExit) {
   Redraw();
   SwapFileDelete();
   EXPECT_TRUE(std::ifstream("Swap.bpv").good());
+}
+
+// A redraw brings the current cell back from the swap file as it was: the
+// counts pane and the marks of the last redraw need no walk over its
+// records, while a change made before the redraw still gets one.
+TEST_F(HierFixture, RedrawLeavesTheCountsAndMarksOfAnUnchangedCell) {
+  for (int i = 0; i < 50; ++i) AddBox(4, i, 0, i + 5, 5, i % 7 ? 0 : BOX_SEL_LEFT);
+  SelCounts before, after;
+  SelCountsCalc(&before);
+  ObjMarksClear();
+  Redraw();
+  int64_t walks = SelCountsWalks(), sweeps = ObjMarks.sweeps;
+  Redraw();
+  SelCountsCalc(&after);
+  ObjMarksClear();
+  EXPECT_EQ(SelCountsWalks(), walks);
+  EXPECT_EQ(ObjMarks.sweeps, sweeps);
+  EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(after.boxes, 8);
+  EXPECT_EQ(after.allBoxes, 51);
+  // Selecting between redraws is counted afresh.
+  StoreBoxFlagsRec(3)[0] |= BOX_SEL_LEFT;
+  Redraw();
+  SelCountsCalc(&after);
+  EXPECT_EQ(SelCountsWalks(), walks + 1);
+  EXPECT_EQ(after.boxes, 9);
 }
 
 TEST_F(HierFixture, OneInstanceRedrawKeepsTheDepthWindow) {
