@@ -605,6 +605,16 @@ int CellObjLoad(int cell) {
   return 0;
 }
 
+// A load that would take the placements past their limit: said, refused.
+static int InstTotalRefused(const CellEntry* e, int64_t total) {
+  if (total <= INST_LIMIT) return 0;
+  char msg[200];
+  snprintf(msg, sizeof msg, "%s Total Cell Count of %lld will Exceed Limit ... Load Aborted", e->name,
+           static_cast<long long>(total));
+  HostWarning(msg);
+  return 1;
+}
+
 int CellLoadWhole(int cell, int places) {
   if (!places) return CellObjLoad(cell);
   const CellEntry* e;
@@ -619,14 +629,7 @@ int CellLoadWhole(int cell, int places) {
   if (ObjBody(&keep) != 0) return 1;
   Store.heldCell = cell;
   TlcLoad.baseInst = 0;
-  int64_t total = e->nc;
-  if (total > INST_LIMIT) {
-    char msg[200];
-    snprintf(msg, sizeof msg, "%s Total Cell Count of %lld will Exceed Limit ... Load Aborted", e->name,
-             static_cast<long long>(total));
-    HostWarning(msg);
-    return -1;
-  }
+  if (InstTotalRefused(e, e->nc)) return -1;
   InstPrep(0);
   if (InstReplay(0, keep) != 0) return 1;
   Store.levelCell[0] = cell;
@@ -657,14 +660,7 @@ int CellInstLoadAt(int cell, int level) {
     InstFail((level < 0 || level >= STORE_LEVELS) ? 1 : level);
     return 1;
   }
-  int64_t total = int64_t(TlcLoad.baseInst) + e->nc;
-  if (total > INST_LIMIT) {
-    char msg[200];
-    snprintf(msg, sizeof msg, "%s Total Cell Count of %lld will Exceed Limit ... Load Aborted", e->name,
-             static_cast<long long>(total));
-    HostWarning(msg);
-    return -1;
-  }
+  if (InstTotalRefused(e, int64_t(TlcLoad.baseInst) + e->nc)) return -1;
   if (TlcReadInsts(e->name, level) != 0) return 1;
   Store.levelCell[level] = cell;
   return 0;
