@@ -148,36 +148,22 @@ const int kMaskMax = 16384;
 // dashed lines would otherwise keep every length seen).
 const size_t kListsMax = (size_t)1 << 22;
 
-struct ScratchBitmap {
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  HGDIOBJ old = nullptr;
-  uint8_t* bits = nullptr;
-  int w = 0, h = 0;
-};
-
 struct StyledMasks {
   // Per pen (Wine mode, style 0..7): 0 not asked yet, 1 lists usable,
   // -1 the pattern runs on from one line to the next.
   int fresh[2][8] = {};
   std::unordered_map<uint64_t, std::vector<int32_t>> lists;  // (dx, dy) pairs
   size_t kept = 0;  // coordinates in all the lists
-  ScratchBitmap scratch;
+  GdiSection scratch;
 };
 
 StyledMasks gMasks;
 
-void ScratchFree() {
-  ScratchBitmap& s = gMasks.scratch;
-  if (s.dc && s.old) SelectObject(s.dc, s.old);
-  if (s.bmp) DeleteObject(s.bmp);
-  if (s.dc) DeleteDC(s.dc);
-  s = ScratchBitmap();
-}
+void ScratchFree() { GdiSectionFree(&gMasks.scratch); }
 
 // A scratch bitmap of at least w x h, top-down, 24 bits.
 int ScratchReady(int w, int h) {
-  ScratchBitmap& s = gMasks.scratch;
+  GdiSection& s = gMasks.scratch;
   if (s.bmp && s.w >= w && s.h >= h) return 1;
   int nw = std::max(w, s.w), nh = std::max(h, s.h);
   // A long line across and another down need not make a square.
@@ -186,18 +172,7 @@ int ScratchReady(int w, int h) {
     nh = h;
   }
   ScratchFree();
-  s.dc = CreateCompatibleDC(nullptr);
-  if (!s.dc) return 0;
-  void* bits = nullptr;
-  s.bmp = GdiDib24Make(s.dc, nw, nh, 0, &bits);
-  if (!s.bmp || !bits) {
-    ScratchFree();
-    return 0;
-  }
-  s.old = SelectObject(s.dc, s.bmp);
-  s.bits = static_cast<uint8_t*>(bits);
-  s.w = nw;
-  s.h = nh;
+  if (!GdiSectionMake(&s, nullptr, nw, nh)) return 0;
   SetROP2(s.dc, R2_COPYPEN);
   SetBkMode(s.dc, TRANSPARENT);
   return 1;
@@ -220,6 +195,28 @@ HBITMAP GdiDib24Make(HDC dc, int w, int h, int bottomUp, void** bits) {
   return b;
 }
 
+int GdiSectionMake(GdiSection* s, HDC screen, int w, int h) {
+  *s = GdiSection();
+  s->dc = CreateCompatibleDC(screen);
+  if (!s->dc) return 0;
+  s->bmp = GdiDib24Make(screen ? screen : s->dc, w, h, 0, &s->bits);
+  if (!s->bmp || !s->bits) {
+    GdiSectionFree(s);
+    return 0;
+  }
+  s->old = SelectObject(s->dc, s->bmp);
+  s->w = w;
+  s->h = h;
+  return 1;
+}
+
+void GdiSectionFree(GdiSection* s) {
+  if (s->dc && s->old) SelectObject(s->dc, s->old);
+  if (s->bmp) DeleteObject(s->bmp);
+  if (s->dc) DeleteDC(s->dc);
+  *s = GdiSection();
+}
+
 // The pixels pen style paints for a line of (dx, dy) drawn as GdiLine draws
 // it, as offsets from its start; drawn at (at + margin) in the scratch
 // bitmap, after a line elsewhere when before is set. 0 when no scratch
@@ -233,7 +230,7 @@ static int StyledTake(const GdiCanvas* g, int style, int dx, int dy, int at, int
   if (!ScratchReady(w, h)) return 0;
   HPEN pen = PenMake(g, RGB(255, 255, 255), style);
   if (!pen) return 0;
-  ScratchBitmap& s = gMasks.scratch;
+  GdiSection& s = gMasks.scratch;
   HGDIOBJ oldPen = SelectObject(s.dc, pen);
   if (before) {
     // A line of another length first, then wiped: what it leaves is only
@@ -244,7 +241,8 @@ static int StyledTake(const GdiCanvas* g, int style, int dx, int dy, int at, int
     GdiFlush();
   }
   int stride = BoxFillStride(s.w);
-  for (int y = 0; y < h; ++y) memset(s.bits + (size_t)y * stride, 0, (size_t)3 * w);
+  uint8_t* bits = static_cast<uint8_t*>(s.bits);
+  for (int y = 0; y < h; ++y) memset(bits + (size_t)y * stride, 0, (size_t)3 * w);
   MoveToEx(s.dc, ox, oy, nullptr);
   LineTo(s.dc, ox + dx, oy + dy);
   LineTo(s.dc, ox + dx + 1, oy + dy + 1);
@@ -253,7 +251,7 @@ static int StyledTake(const GdiCanvas* g, int style, int dx, int dy, int at, int
   DeleteObject(pen);
   out->clear();
   for (int y = 0; y < h; ++y) {
-    const uint8_t* row = s.bits + (size_t)y * stride;
+    const uint8_t* row = bits + (size_t)y * stride;
     for (int x = 0; x < w; ++x)
       if (row[3 * x] | row[3 * x + 1] | row[3 * x + 2]) {
         out->push_back(x - ox);

@@ -65,6 +65,19 @@ COLORREF GdiColourOf(const CanvasPaint& p);
 // bottom-up; null (and *bits null) when the system can't make one.
 HBITMAP GdiDib24Make(HDC dc, int w, int h, int bottomUp, void** bits);
 
+// A memory DC holding a top-down 24-bit section of w x h (compatible with
+// screen, which may be null).
+struct GdiSection {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  void* bits = nullptr;
+  int w = 0, h = 0;
+};
+// 0 (and s left empty) when the DC or the section can't be made.
+int GdiSectionMake(GdiSection* s, HDC screen, int w, int h);
+void GdiSectionFree(GdiSection* s);
+
 // Frees the lists of pixels that styled pens paint for lines (kept from
 // one drawing to the next) and their scratch bitmap.
 void GdiStyledListsFree();

@@ -30,23 +30,14 @@ void TimerStart() {
 // coordinates and the fill patterns line up as on the window), where boxes
 // are written straight into memory; what is there is shown on the window
 // every 50 ms at most while the redraw runs, and at its end.
-struct BackBuffer {
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  HGDIOBJ old = nullptr;
-  void* bits = nullptr;
-  int w = 0, h = 0;
-} gBack;
+GdiSection gBack;
 
 int gBackOn = 0;        // a redraw is painting into the back buffer
 HDC gBackScreen = nullptr;
 DWORD gBackShown = 0;  // tick of the last showing
 
 void BackFree() {
-  if (gBack.dc && gBack.old) SelectObject(gBack.dc, gBack.old);
-  if (gBack.bmp) DeleteObject(gBack.bmp);
-  if (gBack.dc) DeleteDC(gBack.dc);
-  gBack = BackBuffer();
+  GdiSectionFree(&gBack);
 }
 
 // A buffer of w x h (kept from the last redraw when the size is the same);
@@ -54,17 +45,7 @@ void BackFree() {
 int BackReady(HDC screen, int w, int h) {
   if (gBack.bmp && gBack.w == w && gBack.h == h) return 1;
   BackFree();
-  gBack.dc = CreateCompatibleDC(screen);
-  if (!gBack.dc) return 0;
-  gBack.bmp = GdiDib24Make(screen, w, h, 0, &gBack.bits);
-  if (!gBack.bmp || !gBack.bits) {
-    BackFree();
-    return 0;
-  }
-  gBack.old = SelectObject(gBack.dc, gBack.bmp);
-  gBack.w = w;
-  gBack.h = h;
-  return 1;
+  return GdiSectionMake(&gBack, screen, w, h);
 }
 
 void BackShow() {
