@@ -1137,7 +1137,6 @@ void AreasBuild(CktState& st) {
   g.areaWide.clear();
   g.areaSeen.assign((size_t)entries, 0);
   g.areaStamp = 0;
-  std::vector<int32_t> span((size_t)entries * 4, 0);
   auto cells = [&](int32_t e, int* ax, int* bx, int* ay, int* by) {
     int64_t l, b, r, t;
     if (e < g.looseBoxes) {

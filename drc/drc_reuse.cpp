@@ -217,7 +217,6 @@ void DrcReuseCheckBegin(DrcState& st) {
   u.byHash.clear();
   u.entries.clear();
   u.words = 0;
-  u.misses = 0;
   u.refused = 0;
   u.mainSteady = 0;
   u.walks = 0;
@@ -254,7 +253,6 @@ int DrcReuseAreaBegin(DrcState& st) {
         u.hits++;
         return 1;
       }
-  u.misses++;
   return 0;
 }
 

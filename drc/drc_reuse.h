@@ -42,7 +42,6 @@ struct DrcReuse {
   std::unordered_map<uint64_t, std::vector<size_t>> byHash;
   std::vector<DrcReuseEntry> entries;
   size_t words = 0;              // held in keys and shown maps
-  int64_t misses = 0;
   int64_t refused = 0;           // areas too large to be stored
   // Per area.
   std::vector<int64_t> key;
@@ -70,8 +69,5 @@ int DrcReuseOperator(DrcState& st, int i);
 // The area's list ended; `complete` when it was not cut short. Stores it when
 // it ran cleanly.
 void DrcReuseAreaEnd(DrcState& st, bool complete);
-// After a walk of the whole hierarchy: whether the main cell and its list
-// stay in the store.
-void DrcReuseWalkDone(DrcState& st);
 
 #endif

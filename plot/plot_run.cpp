@@ -109,7 +109,7 @@ int PlotRun(PlotState& st) {
   if (src && src->onlyLayers) src->onlyLayers(src->ctx, plotted);
   for (int L = 1; L <= 256; ++L) {
     if (st.abortFlag || st.out.failed || (w.oom && w.oom())) break;
-    if (!LayerPlotted(st, L)) continue;
+    if (!plotted[L]) continue;
     st.out.lastX = st.out.lastY = 0;
     int row = LayerRow(st, L);
     const PlotLayerRow& r = st.set.rows[row];

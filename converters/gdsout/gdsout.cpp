@@ -220,10 +220,7 @@ void GdsUnitChoose(const char* tlcUnit, char* gdsUnit, int gdsUnitSize, double* 
 // ---- messages and log -------------------------------------------------------
 
 // The abort poll of the run: Esc, or the program's own flag.
-static void Poll(GdsOutState* st, int ms) {
-  CnvAbortPoll(ms, &st->abort);
-  if (st->extAbort && *st->extAbort) st->abort = 1;
-}
+static void Poll(GdsOutState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAbort); }
 
 void GdsOutList(GdsOutState* st, const char* text) {
   if (st->listLine) st->listLine(text);

@@ -115,7 +115,7 @@ void Redraw() {
 // Every view change: the clamped view is what is drawn and read out.
 void ViewChanged() {
   ViewUpdate();
-  ObjMarkClear();
+  ObjMarksClear();
   Redraw();
 }
 
@@ -146,8 +146,6 @@ int64_t TextLength(int32_t p, int64_t size) {
 }  // namespace
 
 // --- rules ----------------------------------------------------------------------
-
-void ObjMarkClear() { ObjMarksClear(); }
 
 void ObjectExtents(int64_t e[4]) {
   auto widen = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {

@@ -17,9 +17,6 @@ enum {
   DGRID_DRAW_MAX = 134217728,  // a display grid beyond this is not drawn
 };
 
-// Clears the marked bit of every box and path of the current cell (every
-// view change does, so that the next redraw sees each object afresh).
-void ObjMarkClear();
 // Widens ext (left, bottom, right, top) by the boxes, paths and texts of
 // the current cell.
 void ObjectExtents(int64_t ext[4]);

@@ -344,14 +344,6 @@ int DrawIndexLowerLayerBlank(int layer) {
   return 1;
 }
 
-int DrawIndexLayerEmpty(int layer) {
-  const DrawIndexState& d = DrawIdx;
-  if (!d.prepared || layer < 0 || layer > 256) return 0;
-  const DrawIdxSlot& s = *d.slot;
-  return s.box.layerStart[layer + 1] == s.box.layerStart[layer] &&
-         s.path.layerStart[layer + 1] == s.path.layerStart[layer];
-}
-
 int DrawIndexLayersUsed(const int16_t** layers) {
   const DrawIndexState& d = DrawIdx;
   if (!d.prepared) {

@@ -77,8 +77,6 @@ void DrawIndexDone();
 // every record): the cell has nothing on the layer, or only objects below
 // the small size, whose least dimension is then noted as the walk notes it.
 int DrawIndexLowerLayerBlank(int layer);
-// 1 when layer has no boxes and no paths or texts in the prepared slot.
-int DrawIndexLayerEmpty(int layer);
 // The layers of the prepared slot that are not empty, ascending: their
 // count, the list in *layers.
 int DrawIndexLayersUsed(const int16_t** layers);

@@ -60,12 +60,9 @@ void ScaleLine(const char* text) { CounterShow(530, text); }
 void ShowCounts(const CifCounts* cur, const CifCounts* max) {
   const long v[10] = {cur->boxes, cur->polys, cur->wires, cur->texts, cur->calls,
                       max->boxes, max->polys, max->wires, max->texts, max->calls};
-  char text[24];
   for (int k = 0; k < 5; ++k) {
-    snprintf(text, sizeof text, "%ld", v[k]);
-    CounterShow(511 + k, text);
-    snprintf(text, sizeof text, "%ld", v[5 + k]);
-    CounterShow(520 + k, text);
+    CnvCounterNum(CounterShow, 511 + k, v[k]);
+    CnvCounterNum(CounterShow, 520 + k, v[5 + k]);
   }
 }
 

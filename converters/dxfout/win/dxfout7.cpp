@@ -58,11 +58,7 @@ void ShowCounts(const DxfCounts* cur, const DxfCounts* max) {
   const long v[8] = {cur->polylines, cur->solids, cur->texts, cur->inserts,
                      max->polylines, max->solids, max->texts, max->inserts};
   static const int kIds[8] = {502, 509, 503, 504, 505, 510, 506, 507};
-  char text[24];
-  for (int k = 0; k < 8; ++k) {
-    snprintf(text, sizeof text, "%ld", v[k]);
-    CounterShow(kIds[k], text);
-  }
+  for (int k = 0; k < 8; ++k) CnvCounterNum(CounterShow, kIds[k], v[k]);
 }
 
 int Convert(void* engine) { return DxfOutRun(static_cast<DxfOutState*>(engine)); }
