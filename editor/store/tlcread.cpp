@@ -332,15 +332,25 @@ int InstReplay(int level, const PlaceKeep& keep) {
   InstLevelClear(level);
   bool failed = false;
   TlcCellRec c = {};
+  // A name's cell number is looked up once: an array places one cell many
+  // times, and a name not in the table would be searched among the
+  // unresolved ones for each placement.
+  std::vector<int> numbers(keep.names.size(), -1);
+  int named = -1;  // the name c holds
   for (const KeptPlace& k : keep.places) {
     int number = 0;
     if (k.name >= 0) {
-      TlcCopyCut(c.name, keep.names[static_cast<size_t>(k.name)].c_str(), NAMLEN, 0);
+      if (k.name != named) {
+        TlcCopyCut(c.name, keep.names[static_cast<size_t>(k.name)].c_str(), NAMLEN, 0);
+        named = k.name;
+      }
       c.o = k.o;
       c.r = k.r;
       c.x = k.x;
       c.y = k.y;
-      number = CellNumberForInstance(c.name);
+      int& known = numbers[static_cast<size_t>(k.name)];
+      if (known < 0) known = CellNumberForInstance(c.name);
+      number = known;
     }
     if (!InstTake(level, number, c)) failed = true;
   }
