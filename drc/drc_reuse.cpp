@@ -72,11 +72,13 @@ int SavedNames(const std::vector<DrcOpParsed>& ops) {
   return (int)tags.size();
 }
 
-bool Mapped(const DrcState& st, int layer) {
+// The layers the check's list maps (its MAP, OVRLAP and SIZE operators):
+// only their objects can change what an area gives.
+void MappedLayers(const DrcState& st, uint8_t layers[257]) {
+  memset(layers, 0, 257);
   for (const DrcOpParsed& op : st.reuse.ops)
     if ((op.code == OP_MAP && op.n >= 1) || op.code == OP_OVRLAP || op.code == OP_SIZE)
-      if (op.n == layer) return true;
-  return false;
+      if (op.n >= 0 && op.n <= 256) layers[op.n] = 1;
 }
 
 // ---- the key walk: the top level of the hierarchy over the area, quietly
@@ -157,7 +159,7 @@ bool KeyMake(DrcState& st) {
   KeyWalkState k;
   k.st = &st;
   k.failed = 0;
-  for (int n = 0; n <= 256; ++n) k.layers[n] = Mapped(st, n) ? 1 : 0;
+  MappedLayers(st, k.layers);
   CellWalk& w = st.walk;
   w.src = st.ras.src;
   w.mainCell = st.ras.mainCell;
