@@ -1442,9 +1442,9 @@ void ConnectPass(CktState& st, int kind, int level, int merged, int srcLayer, in
 }
 
 namespace {
-void RemainStatus(CktState& st) {
+void RemainStatus(CktState& st, int32_t left) {
   char status[120];
-  snprintf(status, sizeof status, "Connecting and Reducing Virtual Nodes ... %d Remain", (int)VirtualNodesLeft(st));
+  snprintf(status, sizeof status, "Connecting and Reducing Virtual Nodes ... %d Remain", (int)left);
   StatusLine(st, status, 0);
 }
 }  // namespace
@@ -1891,9 +1891,7 @@ void SeedRelax(CktState& st, int a) {
   int32_t virtuals = GroupsSpread(st, a);
   st.trace->seed.realsNoted = 0;
   if (a == 1) {
-    char status[120];
-    snprintf(status, sizeof status, "Connecting and Reducing Virtual Nodes ... %d Remain", (int)virtuals);
-    StatusLine(st, status, 0);
+    RemainStatus(st, virtuals);
     st.trace->seed.ready = 0;
     st.trace->seeded++;
   }
@@ -1911,9 +1909,9 @@ void NodeRelax(CktState& st, int a) {
   do {
     st.nodes.cycleFlag = 0;
     for (int i = 0; i <= 6 && !CktStopped(st); i++) PassesOfLevel(st, a, i, 1, walk);
-    if (a == 1) RemainStatus(st);
+    if (a == 1) RemainStatus(st, VirtualNodesLeft(st));
     for (int n = 7; n >= 1 && !CktStopped(st); n--) PassesOfLevel(st, a, n, 0, walk);
-    if (a == 1) RemainStatus(st);
+    if (a == 1) RemainStatus(st, VirtualNodesLeft(st));
   } while (!CktStopped(st) && st.nodes.cycleFlag);
   NodesWriteBack(st);
   if (own) IndexDrop(st);

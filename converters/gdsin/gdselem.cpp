@@ -99,9 +99,6 @@ int Extend(GdsInState* st, int32_t* x, int32_t* y, int32_t px, int32_t py, int32
   return 1;
 }
 
-// The current box, as the TLC writer writes it.
-void BoxOut() { WriteB(); }
-
 int IsBox(const GdsElement& e) {
   if (e.isPath || e.n != 5 || e.x[4] != e.x[0] || e.y[4] != e.y[0]) return 0;
   int hv = 1, vh = 1;
@@ -398,7 +395,7 @@ int Boundary(GdsInState* st, GdsElement& e) {
     TLCb.b = e.y[0] < e.y[2] ? e.y[0] : e.y[2];
     TLCb.r = e.x[0] < e.x[2] ? e.x[2] : e.x[0];
     TLCb.t = e.y[0] < e.y[2] ? e.y[2] : e.y[0];
-    BoxOut();
+    WriteB();
     st->cellCount.boxes += 1;
     return 1;
   }
