@@ -31,6 +31,13 @@ static void DirectBegin(GdiCanvas* g) {
   }
 }
 
+// Before a GDI call of its own: the batched lines go first, and the memory
+// painting that follows must wait for GDI.
+static void GdiBegin(GdiCanvas* g) {
+  LinesFlush(g);
+  g->gdiPending = 1;
+}
+
 // --- the device context's state, sent only when it changes ------------------
 
 static void RopSet(GdiCanvas* g, int rop) {
@@ -332,8 +339,7 @@ static void GdiLine(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int
   // A styled pen's dashes run on from one call to the next: such lines keep
   // their calls. Solid lines in a row paint the same pixels in one call.
   if (p.style != 0) {
-    LinesFlush(g);
-    g->gdiPending = 1;
+    GdiBegin(g);
     MoveToEx(g->dc, x1, y1, nullptr);
     LineTo(g->dc, x2, y2);
     LineTo(g->dc, x2 + 1, y2 + 1);
@@ -356,8 +362,7 @@ static void GdiRect(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int
     return;
   }
   LineState(g, p);
-  LinesFlush(g);
-  g->gdiPending = 1;
+  GdiBegin(g);
   POINT pts[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
   Polyline(g->dc, pts, 5);
 }
@@ -393,8 +398,7 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
     }
     return;
   }
-  LinesFlush(g);
-  g->gdiPending = 1;
+  GdiBegin(g);
   static POINT buf[256];
   POINT* pp = buf;
   POINT* big = nullptr;
@@ -472,8 +476,7 @@ static void GdiMarker(void* ctx, int image, int x, int y, int colour) {
   const MarkerImage* m = MarkerImageOf(image);
   CanvasPaint p{};
   p.colour = colour;
-  LinesFlush(g);
-  g->gdiPending = 1;
+  GdiBegin(g);
   TextColourSet(g, RGB(0, 0, 0));
   BkColourSet(g, RGB(255, 255, 255));
   BitBlt(g->dc, x, y, m->width, m->height, src, 0, 0, 0x00220326);  // DSna
@@ -490,8 +493,7 @@ static void GdiDot(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, 
     else BoxFillPattern(g->dib, kSolid, RgbOf(GdiColourOf(p)), {0, 0, 0}, BOXFILL_COPY, x, y, x + w, y + h);
     return;
   }
-  LinesFlush(g);
-  g->gdiPending = 1;
+  GdiBegin(g);
   if (mode == 0) {
     // The pixel meets what is there by the mix in force: a copy makes it white.
     RopSet(g, R2_COPYPEN);
