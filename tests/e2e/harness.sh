@@ -28,6 +28,7 @@ QUIL_PIDS=""
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$QUIL_E2E_STATE/robot.$$.log" ] && tail -n 5 "$QUIL_E2E_STATE/robot.$$.log" >&2
   exit 1
 }
 
@@ -77,9 +78,21 @@ quil_start() {
 }
 
 # Runs the test robot; its output (carriage returns removed) on stdout.
+# The robot itself answers 0, 1 (no such window or control) or 2 (usage);
+# any other status means Wine did not run it to the end (a start that failed
+# on a loaded machine, the timeout), so it is run once more and the status
+# is kept in robot.<test pid>.log for the failure's report.
 robot() {
-  timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'
-  return "${PIPESTATUS[0]}"
+  local said rc
+  said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}")
+  rc=$?
+  if [ "$rc" -gt 2 ]; then
+    echo "robot $*: status $rc, run again" >>"$QUIL_E2E_STATE/robot.$$.log"
+    said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}")
+    rc=$?
+  fi
+  [ -n "$said" ] && printf '%s\n' "$said"
+  return "$rc"
 }
 
 # robot_wait SECONDS ACTION ARGS...: a robot action that waits for a window

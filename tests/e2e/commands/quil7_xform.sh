@@ -136,7 +136,7 @@ info)
   dialog Info
   case "$(robot dialog-text Info)" in *"Box  #1   Layr= "*"(1)   X=0   Y=0"*) ;; *) fail "first Info: $(robot dialog-text Info)" ;; esac
   # The next object's box takes the same caption at once.
-  robot press Info OK >/dev/null || fail "no OK on Info"
+  said=$(robot press Info OK) || fail "no OK on Info: $said"
   n=0
   while robot dialog-text Info 2>/dev/null | grep -q "Box  #1"; do
     [ $n -ge 50 ] && fail "Info did not go on after OK"
