@@ -84,14 +84,12 @@ quil_start() {
 # is kept in robot.<test pid>.log for the failure's report.
 robot() {
   local said rc
-  said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}")
-  rc=$?
+  said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}") && rc=0 || rc=$?
   if [ "$rc" -gt 2 ]; then
     echo "robot $*: status $rc, run again" >>"$QUIL_E2E_STATE/robot.$$.log"
-    said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}")
-    rc=$?
+    said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}") && rc=0 || rc=$?
   fi
-  [ -n "$said" ] && printf '%s\n' "$said"
+  if [ -n "$said" ]; then printf '%s\n' "$said"; fi
   return "$rc"
 }
 
