@@ -78,17 +78,23 @@ quil_start() {
 }
 
 # Runs the test robot; its output (carriage returns removed) on stdout.
-# The robot itself answers 0, 1 (no such window or control) or 2 (usage);
-# any other status means Wine did not run it to the end (a start that failed
-# on a loaded machine, the timeout), so it is run once more and the status
-# is kept in robot.<test pid>.log for the failure's report.
+# The robot itself answers 0, or 1 (no such window or control) or 2 (usage)
+# with a line saying why. Any other status, or a failure with nothing said,
+# means Wine did not run it to the end (a start that failed on a loaded
+# machine, the timeout) and so did nothing: it is run once more, and the
+# status with what Wine said is kept in robot.<test pid>.log for the
+# failure's report.
 robot() {
-  local said rc
-  said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}") && rc=0 || rc=$?
-  if [ "$rc" -gt 2 ]; then
-    echo "robot $*: status $rc, run again" >>"$QUIL_E2E_STATE/robot.$$.log"
-    said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>/dev/null | tr -d '\r'; exit "${PIPESTATUS[0]}") && rc=0 || rc=$?
-  fi
+  local said rc err="$QUIL_E2E_STATE/robot.$$.$BASHPID.err" try
+  for try in 1 2; do
+    said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>"$err" | tr -d '\r'; exit "${PIPESTATUS[0]}") && rc=0 || rc=$?
+    if [ "$rc" -le 2 ] && { [ "$rc" -eq 0 ] || [ -n "$said" ] || grep -q '^robot:' "$err"; }; then break; fi
+    {
+      echo "robot $*: status $rc, nothing said (try $try)"
+      head -n 5 "$err"
+    } >>"$QUIL_E2E_STATE/robot.$$.log"
+  done
+  rm -f "$err"
   if [ -n "$said" ]; then printf '%s\n' "$said"; fi
   return "$rc"
 }

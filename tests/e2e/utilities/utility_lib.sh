@@ -3,8 +3,10 @@
 # Ctrl-A box and the program's end.
 
 # Text of the message box captioned $1 (waits for it, $2 ms).
+# Only a box holding the message text counts: a run's progress dialog takes
+# the same caption and stands until the closing message is up.
 box_text() {
-  robot wait-dialog "$1" "${2:-30000}" | sed -n 's/^  \[Static [0-9]*\] //p'
+  robot -has 1240 wait-dialog "$1" "${2:-30000}" | sed -n 's/^  \[Static [0-9]*\] //p'
 }
 
 # Dates and times aside, carriage returns dropped.
