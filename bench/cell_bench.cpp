@@ -5,8 +5,11 @@
 // the path); Cap's scan-line area of a 1024-vertex polygon and Sort of a
 // box cell, each at three sizes. Run in a scratch folder:
 //   cell_bench            prints one line per measurement
+//   cell_bench sort [N]...  Sort alone, best of three at each size (or at N boxes)
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -33,6 +36,14 @@ namespace {
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time of this thread alone: on a shared machine the wall
+// clock also counts the time others had the core.
+double CpuNow() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
 int Fresh(int rank) {
@@ -161,27 +172,45 @@ void CapRun(int32_t height) {
   if (a < 0) printf("  (not closed)\n");
 }
 
-void SortRun(int n) {
-  Fresh(1);
-  std::mt19937 rng(9);
-  for (int i = 0; i < n; ++i) {
-    int32_t l = (int32_t)(rng() % 1000000), b = (int32_t)(rng() % 1000000);
-    BoxAdd(1 + i % 7, l, b, l + 10, b + 10);
+void SortRun(int n, int runs) {
+  double best = 1e9, bestCpu = 1e9;
+  for (int k = 0; k < runs; ++k) {
+    Fresh(1);
+    std::mt19937 rng(9);
+    for (int i = 0; i < n; ++i) {
+      int32_t l = (int32_t)(rng() % 1000000), b = (int32_t)(rng() % 1000000);
+      BoxAdd(1 + i % 7, l, b, l + 10, b + 10);
+    }
+    CmdEngineState st;
+    SortReport r;
+    double t0 = Now(), c0 = CpuNow();
+    SortCore(st, &r);
+    best = std::min(best, Now() - t0);
+    bestCpu = std::min(bestCpu, CpuNow() - c0);
   }
-  CmdEngineState st;
-  SortReport r;
-  double t0 = Now();
-  SortCore(st, &r);
-  Report("Sort of a box cell", n, Now() - t0);
+  Report(runs > 1 ? "Sort of a box cell (best of 3)" : "Sort of a box cell", n, best);
+  Report(runs > 1 ? "  its processor time (best of 3)" : "  its processor time", n, bestCpu);
+  // The order made, as one number: a change of the sort's method must
+  // leave it as it was.
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t i = 1; i <= Store.boxCount; ++i)
+    for (int k = 0; k < BOX_FIELDS; ++k) h = (h ^ (uint32_t)StoreBoxGet(k, i)) * 1099511628211ull;
+  printf("  order %016llx\n", (unsigned long long)h);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   MainSetup.quilrunning = 1;
+  if (argc > 1 && std::string(argv[1]) == "sort") {
+    if (argc == 2)
+      for (int n : {250000, 500000, 1000000}) SortRun(n, 3);
+    for (int i = 2; i < argc; ++i) SortRun(atoi(argv[i]), 3);
+    return 0;
+  }
   for (int n : {250000, 500000, 1000000}) UdupRun(n);
   SmashRun(10000);
   for (int32_t h : {250000, 500000, 1000000}) CapRun(h);
-  for (int n : {250000, 500000, 1000000}) SortRun(n);
+  for (int n : {250000, 500000, 1000000}) SortRun(n, 1);
   return 0;
 }

@@ -479,20 +479,36 @@ int CopyCellCore(const CopyAnswers& a) {
 
 // --- Sort ---------------------------------------------------------------------------
 
+namespace {
+
+// Where each record goes in a stable order by a small key (0..buckets-1):
+// a counting sort. The records are then written in their old order into as
+// many runs as there are keys, each run filled front to back, so the pass
+// stays linear and walks memory in order even when the store far outgrows
+// the caches (a comparison sort's gather from random places did not).
+void StableBucketPlaces(const std::vector<uint16_t>& key, int buckets, std::vector<int32_t>* place) {
+  std::vector<int32_t> next((size_t)buckets + 1, 0);
+  for (uint16_t k : key) ++next[(size_t)k + 1];
+  for (int b = 0; b < buckets; ++b) next[(size_t)b + 1] += next[(size_t)b];
+  place->resize(key.size());
+  for (size_t i = 0; i < key.size(); ++i) (*place)[i] = next[key[i]]++;
+}
+
+}  // namespace
+
 void CellInstSort() {
   int32_t n = Store.instCount[0];
-  std::vector<int32_t> recs;
-  recs.reserve((size_t)n * INST_FIELDS);
+  std::vector<int32_t> recs((size_t)n * INST_FIELDS);
+  std::vector<uint16_t> key((size_t)n);
   for (int32_t i = 1; i <= n; ++i) {
     const int32_t* c = StoreCellRec(0, i);
-    recs.insert(recs.end(), c, c + INST_FIELDS);
+    memcpy(&recs[(size_t)(i - 1) * INST_FIELDS], c, sizeof(int32_t) * INST_FIELDS);
+    key[(size_t)i - 1] = (uint16_t)(c[0] & INST_CELL_MASK);
   }
-  std::vector<int32_t> order((size_t)n);
-  for (int32_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return (recs[(size_t)a * 3] & INST_CELL_MASK) < (recs[(size_t)b * 3] & INST_CELL_MASK);
-  });
-  for (int32_t i = 0; i < n; ++i) memcpy(StoreCellRec(0, i + 1), &recs[(size_t)order[i] * 3], sizeof(int32_t) * 3);
+  std::vector<int32_t> place;
+  StableBucketPlaces(key, INST_CELL_MASK + 1, &place);
+  for (int32_t i = 0; i < n; ++i)
+    memcpy(StoreCellRec(0, place[(size_t)i] + 1), &recs[(size_t)i * INST_FIELDS], sizeof(int32_t) * INST_FIELDS);
 }
 
 namespace {
@@ -538,20 +554,20 @@ void SortCore(CmdEngineState& st, SortReport* r) {
     return;
   }
   // Boxes: a stable order by tile.
+  std::vector<uint16_t> key;
+  std::vector<int32_t> place;
   {
     int32_t n = Store.boxCount;
-    std::vector<int32_t> recs;
-    recs.reserve((size_t)n * BOX_FIELDS);
-    std::vector<std::pair<int, int32_t>> key((size_t)n);
+    std::vector<int32_t> recs((size_t)n * BOX_FIELDS);
+    key.resize((size_t)n);
     for (int32_t i = 1; i <= n; ++i) {
-      const int32_t* q = StoreBoxRec(i);
-      recs.insert(recs.end(), q, q + BOX_FIELDS);
-      key[i - 1] = {TileOf(ext, tw, th, q[1], q[2]), i - 1};
+      const int32_t* q = StoreBoxRead(i);
+      memcpy(&recs[(size_t)(i - 1) * BOX_FIELDS], q, sizeof(int32_t) * BOX_FIELDS);
+      key[(size_t)i - 1] = (uint16_t)TileOf(ext, tw, th, q[1], q[2]);
     }
-    std::stable_sort(key.begin(), key.end(),
-                     [](const std::pair<int, int32_t>& a, const std::pair<int, int32_t>& b) { return a.first < b.first; });
+    StableBucketPlaces(key, 17, &place);
     for (int32_t i = 0; i < n; ++i)
-      memcpy(StoreBoxRec(i + 1), &recs[(size_t)key[i].second * BOX_FIELDS], sizeof(int32_t) * BOX_FIELDS);
+      memcpy(StoreBoxRec(place[(size_t)i] + 1), &recs[(size_t)i * BOX_FIELDS], sizeof(int32_t) * BOX_FIELDS);
   }
   if (CmdEscStop(st, 0)) {
     r->stopped = 1;
@@ -560,26 +576,27 @@ void SortCore(CmdEngineState& st, SortReport* r) {
   // Paths by their first vertex; the vertices' owner words follow them.
   {
     int32_t n = Store.pathCount;
-    std::vector<int32_t> recs;
-    recs.reserve((size_t)n * PATH_FIELDS);
-    std::vector<std::pair<int, int32_t>> key((size_t)n);
+    std::vector<int32_t> recs((size_t)n * PATH_FIELDS);
+    key.resize((size_t)n);
     for (int32_t p = 1; p <= n; ++p) {
-      const int32_t* pr = StorePathRec(p);
-      recs.insert(recs.end(), pr, pr + PATH_FIELDS);
+      const int32_t* pr = StorePathRead(p);
+      memcpy(&recs[(size_t)(p - 1) * PATH_FIELDS], pr, sizeof(int32_t) * PATH_FIELDS);
       int32_t v = pr[2];
       int tile = 16;
       if (v > 0 && v <= Store.vertexCount) tile = TileOf(ext, tw, th, StoreVertexGet(1, v), StoreVertexGet(2, v));
-      key[p - 1] = {tile, p - 1};
+      key[(size_t)p - 1] = (uint16_t)tile;
     }
-    std::stable_sort(key.begin(), key.end(),
-                     [](const std::pair<int, int32_t>& a, const std::pair<int, int32_t>& b) { return a.first < b.first; });
-    for (int32_t i = 0; i < n; ++i) {
-      int32_t* pr = StorePathRec(i + 1);
-      memcpy(pr, &recs[(size_t)key[i].second * PATH_FIELDS], sizeof(int32_t) * PATH_FIELDS);
+    StableBucketPlaces(key, 17, &place);
+    for (int32_t i = 0; i < n; ++i)
+      memcpy(StorePathRec(place[(size_t)i] + 1), &recs[(size_t)i * PATH_FIELDS], sizeof(int32_t) * PATH_FIELDS);
+    // In the new order, so that a vertex two chains share (a damaged store)
+    // ends with the later owner, as it always did.
+    for (int32_t i = 1; i <= n; ++i) {
+      const int32_t* pr = StorePathRead(i);
       int32_t guard = Store.vertexCount;
       for (int32_t v = pr[2]; v > 0 && v <= Store.vertexCount && guard-- > 0; v = StoreVertexGet(3, v)) {
         int32_t* vr = StoreVertexRec(v);
-        vr[0] = (vr[0] & ~kOwnerMask) | (i + 1);
+        vr[0] = (vr[0] & ~kOwnerMask) | i;
       }
     }
   }

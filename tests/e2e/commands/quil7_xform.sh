@@ -7,12 +7,16 @@
 #          project's independent TLC reader, is what the test computes from
 #          the cell saved before it.
 #   info   Info's boxes (Cancel ends them), Font with Font2.tff redraws the
-#          texts, Cnfg with aspect 3 stores 2 in QUIL7.USF.
+#          texts (the drawing area's pixels change at the text only),
+#          Cnfg with aspect 3 stores 2 in QUIL7.USF.
+# The second argument is display_ref (screenshots compared, world points
+# put on pixels).
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../harness.sh"
 source "$here/../editor/quil7_lib.sh"
 
 case_name="${1:?case}"
+REF="${2:?display_ref}"
 dir=$(sample_drawing "quil7xform_$case_name")
 # An empty cell NEWC of rank 3 is the drawing's current cell.
 {
@@ -150,6 +154,17 @@ info)
   sleep 1
   robot dialog-text Info >/dev/null 2>&1 && fail "Info went on after Cancel"
 
+  # The drawing area before and after Font2.tff: the text "AB" (at 1,6,
+  # 0.3 high) is drawn anew, the boxes and the path stay as they were.
+  draws=$(trace_count '^draw ')
+  robot copydata QUIL7 "zoom -0.5,-0.5 12.5,8.5" >/dev/null || fail "zoom not delivered"
+  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+  trace_settle || fail "the editor kept writing its trace"
+  robot cursor-pos 0 0 >/dev/null
+  robot mouse QUIL7 3 3 >/dev/null
+  sleep 1
+  shots="$QUIL_E2E_STATE/quil7xform_font"
+  screenshot "$shots.1.png"
   draws=$(trace_count '^draw ')
   button 124
   dialog "Font  (Select Text Font File)"
@@ -161,7 +176,28 @@ info)
     sleep 0.1
     n=$((n + 1))
   done
-  screenshot "$QUIL_E2E_STATE/quil7xform_font2.png"
+  trace_settle || fail "the editor kept writing its trace"
+  robot cursor-pos 0 0 >/dev/null
+  robot mouse QUIL7 3 3 >/dev/null
+  sleep 1
+  screenshot "$shots.2.png"
+  for i in 1 2; do convert "$shots.$i.png" "$shots.$i.ppm" || fail "no ppm"; done
+  read -r ox oy < <(robot origin QUIL7)
+  read -r _ cx cy width _ area _ togs _ < <(grep '^draw ' "$TRACE" | tail -n1)
+  diff=$("$REF" diff "$shots.1.ppm" "$shots.2.ppm" "$area" "$ox" "$oy") || fail "no diff of the screenshots"
+  note "Font: $diff"
+  read -r _ changed _ dl dt dr db < <(head -n1 <<<"$diff")
+  [ "$changed" -gt 20 ] || fail "Font2.tff changed no text on the screen: $diff"
+  # The text's neighbourhood in client pixels (world 0.6..2.6 by 5.5..7.0
+  # um): clear of the boxes (y up to 4) and of the path (y up to 5.25, x
+  # from 2.75).
+  zone=$("$REF" "$dir" NEWC "$cx" "$cy" "$width" "$area" "$togs" - "$shots.2.ppm" "$ox" "$oy" 600 7000 2600 5500 |
+    awk '$1 == "at" { printf "%s %s ", $5, $6 }')
+  read -r zl zt zr zb <<<"$zone"
+  [ -n "$zb" ] || fail "no pixels of the text's zone: $zone"
+  note "the text's zone: $zl,$zt..$zr,$zb"
+  [ "$dl" -ge "$zl" ] && [ "$dr" -le "$zr" ] && [ "$dt" -ge "$zt" ] && [ "$db" -le "$zb" ] ||
+    fail "Font2.tff changed pixels outside the text ($dl,$dt..$dr,$db; the text's zone $zl,$zt..$zr,$zb)"
 
   button 111
   dialog "Cnfg  (Drawing Configuration)"

@@ -143,6 +143,38 @@ TEST_F(Meas, CancelOrAWidthMismatchLeavesGetWaiting) {
   }
 }
 
+// The measurements are started from their panel buttons only: a line that
+// names one is refused before anything runs, and no dialog opens.
+TEST_F(Meas, LinesNameNeitherMeasurement) {
+  Path({{0, 0}, {100, 0}}, 10);
+  struct Case {
+    const char* line;
+    int how;  // 0 typed, 1 script, 2 key line
+    const char* message;
+  } cases[] = {
+      {"res", 0, "RES is not available as a Command Line"},
+      {"cap", 0, "CAP is not available as a Command Line"},
+      {"res 1 2", 1, "RES is not available as a Command Line"},
+      {"cap", 1, "CAP is not available as a Command Line"},
+      {"res", 2, "RES is not available as an Fkey"},
+      {"cap", 2, "CAP is not available as an Fkey"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    rec->messages.clear();
+    panes.clear();
+    int ok = c.how == 0 ? Typed(c.line) : c.how == 1 ? Script(std::string(c.line) + "\n") : Key(c.line);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(LastMessage(), c.message);
+    EXPECT_EQ(Dialogs(), 0);
+    EXPECT_EQ(Pane602(), "");
+    EXPECT_EQ(Measuring.autoDone, 0);
+  }
+  Start("Res");  // as its button starts it
+  EXPECT_EQ(Dialogs(), 1);
+  EXPECT_EQ(Measuring.total, 205);
+}
+
 TEST_F(Meas, ResManualFirstPairIsTheWidth) {
   Button() = 2;
   MainSetup.rval = 4;

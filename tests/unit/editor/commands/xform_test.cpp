@@ -283,15 +283,18 @@ TEST_F(Xform, RotRefusalsChangeNothing) {
 TEST_F(Xform, ObjectsThatWouldLeaveTheRangeStayAndAreCounted) {
   struct Case {
     const char* line;
-    int left;  // of the three objects below
+    int left;        // of the objects below
+    bool square;     // a closed square polygon by the box as well
   } cases[] = {
-      {"rot 0 0 180", 0},
-      {"rot -100000000 0 180", 2},  // the box and the path's far vertex pass -2^29
-      {"rot -100000000 0 135", 1},  // the path: no clamping bends it
-      {"flp 0 -100000000 1 -100000000", 0},
-      {"flp -200000000 0 -200000000 1", 2},
-      {"resz 100", 2},
-      {"snap 300000000", 2},
+      {"rot 0 0 180", 0, false},
+      {"rot -100000000 0 180", 2, false},  // the box and the path's far vertex pass -2^29
+      {"rot -100000000 0 135", 1, false},  // the path: no clamping bends it
+      {"flp 0 -100000000 1 -100000000", 0, false},
+      {"flp -200000000 0 -200000000 1", 2, false},
+      {"resz 100", 2, false},
+      {"snap 300000000", 2, false},
+      {"ovsz 5", 0, true},
+      {"ovsz 20", 2, true},  // the box's right edge and the square's pass 2^29; the path only widens
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -301,6 +304,8 @@ TEST_F(Xform, ObjectsThatWouldLeaveTheRangeStayAndAreCounted) {
     Box(kLim - 20, 0, kLim - 10, 10);
     Path({{kLim - 10, 0}, {0, 0}}, 2);
     Inst(0, 100, 100);
+    int32_t sq = 0;
+    if (c.square) sq = Path({{kLim - 15, 20}, {kLim - 5, 20}, {kLim - 5, 30}, {kLim - 15, 30}, {kLim - 15, 20}});
     std::string before = Dump();
     Typed(c.line);
     if (c.left == 0) {
@@ -320,6 +325,10 @@ TEST_F(Xform, ObjectsThatWouldLeaveTheRangeStayAndAreCounted) {
     }
     if (c.left == 2) {
       EXPECT_EQ(BoxAt(1), (std::vector<int32_t>{kLim - 20, 0, kLim - 10, 10}));  // left as it was
+      if (sq) {
+        EXPECT_EQ(Points(sq), (std::vector<std::pair<int32_t, int32_t>>{
+                                  {kLim - 15, 20}, {kLim - 5, 20}, {kLim - 5, 30}, {kLim - 15, 30}, {kLim - 15, 20}}));
+      }
     }
     EXPECT_EQ(StoreInvariants(), "");
   }
