@@ -39,4 +39,13 @@ struct LaunchLine {
 // is to be started.
 int SatLaunchLine(int id, const LaunchIn& in, LaunchLine* out);
 
+// Starts a command line without waiting: 1 started, 0 not.
+typedef int (*LaunchStartFn)(const char* commandLine);
+
+// Builds the id's line and starts it, its failures said through the host as
+// errors. 1 started (help: attempted), 0 not; *closeSystem is 1 when a
+// program of System Mode's rows started, which closes System Mode (help
+// leaves it open).
+int SatLaunch(int id, const LaunchIn& in, LaunchStartFn start, int* closeSystem);
+
 #endif
