@@ -123,6 +123,41 @@ TEST_F(ImpExpTest, EmptyCellGetsTheSmallOutline) {
   EXPECT_EQ(std::vector<int>({e->l, e->b, e->r, e->t}), std::vector<int>({-1, -1, 1, 1}));
 }
 
+// Outlines come out as the store works them out for the cell loaded: only
+// instances of cells in no table give the whole range, not an inverted
+// one; a cell placing itself takes nothing from that placement.
+TEST_F(ImpExpTest, OutlinesFollowTheStoreRules) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::vector<int> outline;
+  } cases[] = {
+      {"EMPTY", "", {-1, -1, 1, 1}},
+      {"STRAY", Inst("NOWHERE", 0, 5, 5, 0), {-536870912, -536870912, 536870912, 536870912}},
+      {"SELF", Box(5, 0, 0, 10, 10) + Inst("SELF", 3, 1000, 1000, 0), {0, 0, 10, 10}},
+      {"FLAT", Box(5, 4, 7, 4, 9) + Inst("NOWHERE", 0, 100, 100, 0), {4, 7, 6, 9}},
+  };
+  for (const Case& c : cases) WriteFile((std::string("src/") + c.name + ".tlc").c_str(), CellText(c.name, 1, c.records));
+  ASSERT_EQ(TlcImport(Params("*", 0)), 1);
+  ASSERT_EQ(CrfReadOther("dst/"), 1);
+  ASSERT_EQ(chdir("dst"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int n = CellFind(c.name);
+    ASSERT_NE(n, 0);
+    const CellEntry* e = CellEntryOf(n);
+    std::vector<int> got = {e->l, e->b, e->r, e->t};
+    EXPECT_EQ(got, c.outline);
+    StoreReset();
+    ASSERT_EQ(CellObjLoad(n), 0);
+    ASSERT_EQ(CellInstLoad(n, 0), 0);
+    int32_t ext[4];
+    StoreExtentCalc(ext, n);
+    EXPECT_EQ(got, std::vector<int>(ext, ext + 4));
+  }
+  ASSERT_EQ(chdir(".."), 0);
+}
+
 // A layers-only file (as the converters write it: one layers record, no
 // prolog) adds its layers and no cell.
 TEST_F(ImpExpTest, LayersOnlyFileAddsLayers) {
