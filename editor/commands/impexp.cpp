@@ -601,6 +601,7 @@ int SourceSetup(const char* src, double* scale, char* unit, size_t unitSize) {
 // user stopped at the list's limit.
 int ListComplete(const char* src) {
   int full = 0;
+  std::vector<std::string> badNames;
   for (int i = 0; i < ImpExp.count; ++i) {
     ImportItem* it = &ImpExp.list[i];
     char msg[120];
@@ -621,6 +622,18 @@ int ListComplete(const char* src) {
         continue;
       }
       if (!TlcReadCell(0) || full || ListFind(TlcRec.cel.name) >= 0) continue;
+      // A placed name becomes a file name too; one that fails is said once
+      // and left out.
+      const char* placed = TlcRec.cel.name;
+      if (strlen(placed) > CELL_NAME_MAX || !CellNameValid(placed)) {
+        std::string key = Upper(placed);
+        if (std::find(badNames.begin(), badNames.end(), key) == badNames.end()) {
+          badNames.push_back(key);
+          snprintf(msg, sizeof msg, "Reserved or Incorrect Cellname %.40s", placed);
+          Fault(msg);
+        }
+        continue;
+      }
       if (ImpExp.count >= CELL_MAX) {
         if (Say("Too Many TLC Files\n\nPartially Convert ?", HOST_YESNO) != HOST_IDYES) {
           TlcClose();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <regex>
 #include <string>
@@ -308,6 +309,37 @@ TEST_F(ExportTest, TlcExportTakesTheCellsBelow) {
   EXPECT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0], "Converting  TOP|File ...|LOW.tlc");
   EXPECT_EQ(LastMessage(), "Export is Complete ... 0 Cells + 0 Layers");
+}
+
+// Cells found placed below the named one pass the name check before they
+// are written: a reserved or too long name is said once and left out, and
+// the export is not complete.
+TEST_F(ExportTest, PlacedNamesAreChecked) {
+  WriteFile("src/MID.tlc", CellText("MID", 2,
+                                    Inst("LOW", 1, 100, 0, 0) + Inst("CON", 0, 0, 0, 0) + Inst("con", 0, 9, 9, 0) +
+                                        Inst("A+B", 0, 0, 0, 0)));
+  for (const char* bad : {"CON", "A+B"})
+    WriteFile((std::string("src/") + bad + ".tlc").c_str(), CellText(bad, 1, Box(5, 0, 0, 1, 1)));
+  for (int tld : {0, 1}) {
+    SCOPED_TRACE(tld);
+    rec->messages.clear();
+    ASSERT_EQ(TlcExport(Params("TOP", tld, "src/", "out/")), 1);
+    std::vector<std::string> said = HostRecordTexts();
+    for (const char* bad : {"CON", "A+B"}) {
+      EXPECT_EQ(std::count(said.begin(), said.end(), std::string("Reserved or Incorrect Cellname ") + bad), 1)
+          << ::testing::PrintToString(said);
+      EXPECT_FALSE(Exists((std::string("out/") + bad + ".tlc").c_str()));
+    }
+    EXPECT_EQ(LastMessage(), "Some Error Occurred ... Export may be Incorrect");
+    if (tld) {
+      std::string t = ReadFile("out/TOP.tld");
+      EXPECT_EQ(t.find("<H>\nCON\n"), std::string::npos) << t;
+      EXPECT_EQ(t.find("<H>\nA+B\n"), std::string::npos) << t;
+      EXPECT_NE(t.find("<H>\nLOW\n"), std::string::npos) << t;
+    } else {
+      EXPECT_TRUE(Exists("out/LOW.tlc"));
+    }
+  }
 }
 
 // A whole drawing as one TLD, imported into an empty drawing, gives the

@@ -241,6 +241,7 @@ TEST_F(SysOps, RunsThatSkipACellAreNotDone) {
     TearDown();
     snprintf(dir, sizeof dir, "/tmp/quilcmdXXXXXX");
     SetUp();
+    if (HasFatalFailure()) return;  // not in a drawing folder of its own
     c.prepare(this);
     rec->messages.clear();
     EXPECT_EQ(c.run(), 0);
