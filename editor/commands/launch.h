@@ -1,6 +1,7 @@
 // The satellite launcher's table and the command lines it builds: which
-// program a System Mode button (or the Help button) starts, and with what
-// argument. Starting it is the program's part.
+// program a System Mode button (or the Help button) starts, with what
+// argument, and what a failed start says. The process start itself is the
+// program's, handed in.
 #ifndef QUIL_EDITOR_COMMANDS_LAUNCH_H
 #define QUIL_EDITOR_COMMANDS_LAUNCH_H
 
