@@ -60,45 +60,33 @@ ImportItem* ListAdd(const char* name) {
 
 // What a cell's records add up to: the extent of its objects, its counts
 // and the cells it places, whose outlines are taken from the table when the
-// cell is finished (lower ranks first, so that they are current).
+// cell is finished (lower ranks first, so that they are current). The
+// extent follows the store's rules for a loaded cell.
 struct PlacedRef {
   char name[TLC_NAME_MAX + 1];
   int32_t o, x, y;
 };
 struct ExtentAcc {
-  int64_t l = TLC_COORD_MAX, b = TLC_COORD_MAX, r = -TLC_COORD_MAX, t = -TLC_COORD_MAX;
+  CellExtent ext;
   int64_t nb = 0, np = 0, nv = 0, nc = 0;
   std::vector<PlacedRef> placed;
+  ExtentAcc() { CellExtentStart(&ext); }
 };
 
-void AccWiden(ExtentAcc* a, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  if (x0 > x1) std::swap(x0, x1);
-  if (y0 > y1) std::swap(y0, y1);
-  a->l = std::min(a->l, x0);
-  a->b = std::min(a->b, y0);
-  a->r = std::max(a->r, x1);
-  a->t = std::max(a->t, y1);
-}
-
 void AccBox(ExtentAcc* a, const TlcBoxRec& q) {
-  AccWiden(a, q.l, q.b, q.r, q.t);
+  CellExtentBox(&a->ext, q.l, q.b, q.r, q.t);
   ++a->nb;
 }
 
 void AccPath(ExtentAcc* a, const TlcPathRec& q) {
-  int64_t half = std::llabs(static_cast<int64_t>(q.w)) / 2;
-  for (int i = 0; i < q.nv; ++i) AccWiden(a, q.x[i] - half, q.y[i] - half, q.x[i] + half, q.y[i] + half);
+  for (int i = 0; i < q.nv; ++i) CellExtentPathPoint(&a->ext, q.x[i], q.y[i], q.w);
   ++a->np;
   a->nv += q.nv;
 }
 
 void AccText(ExtentAcc* a, const TlcTextRec& q) {
   int n = static_cast<int>(strlen(q.text));
-  int64_t size = 2 * (std::llabs(static_cast<int64_t>(q.size)) / 2);
-  int64_t length = std::llround(n * static_cast<double>(size) * 0.81667);
-  int64_t x1, y1;
-  OrientPoint(q.o, length, size, &x1, &y1);
-  AccWiden(a, q.x, q.y, q.x + x1, q.y + y1);
+  CellExtentText(&a->ext, q.o, q.x, q.y, n, q.size);
   ++a->np;
   a->nv += TextVertexCount(n);
 }
@@ -113,29 +101,17 @@ void AccCell(ExtentAcc* a, const TlcCellRec& c) {
   ++a->nc;
 }
 
-// The entry's outline and counts: instances by their orientation and their
-// cell's table outline, an empty cell -1 -1 1 1, a zero width or height
-// grown to 2.
-void AccFinish(ExtentAcc a, CellEntry* e) {
-  for (const PlacedRef& c : a.placed) {
-    const CellEntry* s = CellEntryOf(CellFind(c.name));
-    if (!s) continue;
-    int64_t ax, ay, bx, by;
-    OrientPoint(c.o, s->l, s->b, &ax, &ay);
-    OrientPoint(c.o, s->r, s->t, &bx, &by);
-    AccWiden(&a, ax + c.x, ay + c.y, bx + c.x, by + c.y);
-  }
-  if (a.nb + a.np + a.nc == 0) {
-    a.l = a.b = -1;
-    a.r = a.t = 1;
-  }
-  if (a.r == a.l) a.r = a.l + 2;
-  if (a.t == a.b) a.t = a.b + 2;
+// The entry's outline and counts, the entry being table cell self: its
+// instances by their orientation and their cell's table outline.
+void AccFinish(ExtentAcc a, int self, CellEntry* e) {
+  for (const PlacedRef& c : a.placed) CellExtentInstance(&a.ext, CellFind(c.name), self, c.o, c.x, c.y);
+  int32_t ext[4];
+  CellExtentEnd(&a.ext, ext);
   auto clamp = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
-  e->l = clamp(a.l);
-  e->b = clamp(a.b);
-  e->r = clamp(a.r);
-  e->t = clamp(a.t);
+  e->l = ext[0];
+  e->b = ext[1];
+  e->r = ext[2];
+  e->t = ext[3];
   e->nb = clamp(a.nb);
   e->np = clamp(a.np);
   e->nv = clamp(a.nv);
@@ -579,7 +555,7 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     int n = CellFind(it->name);
     if (!n) continue;
     CellEntry e = CellTable.cells[n];
-    AccFinish(ItemAcc[static_cast<size_t>(i)], &e);
+    AccFinish(ItemAcc[static_cast<size_t>(i)], n, &e);
     e.rank = it->rank;
     CellTable.cells[n] = e;
   }
@@ -625,6 +601,7 @@ int SourceSetup(const char* src, double* scale, char* unit, size_t unitSize) {
 // user stopped at the list's limit.
 int ListComplete(const char* src) {
   int full = 0;
+  std::vector<std::string> badNames;
   for (int i = 0; i < ImpExp.count; ++i) {
     ImportItem* it = &ImpExp.list[i];
     char msg[120];
@@ -645,6 +622,18 @@ int ListComplete(const char* src) {
         continue;
       }
       if (!TlcReadCell(0) || full || ListFind(TlcRec.cel.name) >= 0) continue;
+      // A placed name becomes a file name too; one that fails is said once
+      // and left out.
+      const char* placed = TlcRec.cel.name;
+      if (strlen(placed) > CELL_NAME_MAX || !CellNameValid(placed)) {
+        std::string key = Upper(placed);
+        if (std::find(badNames.begin(), badNames.end(), key) == badNames.end()) {
+          badNames.push_back(key);
+          snprintf(msg, sizeof msg, "Reserved or Incorrect Cellname %.40s", placed);
+          Fault(msg);
+        }
+        continue;
+      }
       if (ImpExp.count >= CELL_MAX) {
         if (Say("Too Many TLC Files\n\nPartially Convert ?", HOST_YESNO) != HOST_IDYES) {
           TlcClose();

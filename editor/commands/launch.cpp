@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host.h"
 #include "satutil.h"
 
 const LaunchRow LaunchTable[LAUNCH_ROWS] = {
@@ -51,4 +52,28 @@ int SatLaunchLine(int id, const LaunchIn& in, LaunchLine* out) {
   if (!ok || !RunCommandLine(out->commandLine, sizeof out->commandLine, out->program, out->argument))
     snprintf(out->error, sizeof out->error, "%s is Missing", out->program);
   return row;
+}
+
+int SatLaunch(int id, const LaunchIn& in, LaunchStartFn start, int* closeSystem) {
+  *closeSystem = 0;
+  LaunchLine line;
+  int row = SatLaunchLine(id, in, &line);
+  if (row < 0) return 0;
+  if (line.error[0]) {
+    HostError(line.error);
+    return 0;
+  }
+  if (!start(line.commandLine)) {
+    // Help was tried: the caller's Help is done even without a viewer.
+    if (row == 0) {
+      HostError("Can't Find Help");
+      return 1;
+    }
+    char msg[sizeof line.program + 16];
+    snprintf(msg, sizeof msg, "%s is Missing", line.program);
+    HostError(msg);
+    return 0;
+  }
+  *closeSystem = row != 0;
+  return 1;
 }

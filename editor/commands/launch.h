@@ -1,6 +1,7 @@
 // The satellite launcher's table and the command lines it builds: which
-// program a System Mode button (or the Help button) starts, and with what
-// argument. Starting it is the program's part.
+// program a System Mode button (or the Help button) starts, with what
+// argument, and what a failed start says. The process start itself is the
+// program's, handed in.
 #ifndef QUIL_EDITOR_COMMANDS_LAUNCH_H
 #define QUIL_EDITOR_COMMANDS_LAUNCH_H
 
@@ -38,5 +39,14 @@ struct LaunchLine {
 // row. With error set (help in Wine mode, a line that does not fit) nothing
 // is to be started.
 int SatLaunchLine(int id, const LaunchIn& in, LaunchLine* out);
+
+// Starts a command line without waiting: 1 started, 0 not.
+typedef int (*LaunchStartFn)(const char* commandLine);
+
+// Builds the id's line and starts it, its failures said through the host as
+// errors. 1 started (help: attempted), 0 not; *closeSystem is 1 when a
+// program of System Mode's rows started, which closes System Mode (help
+// leaves it open).
+int SatLaunch(int id, const LaunchIn& in, LaunchStartFn start, int* closeSystem);
 
 #endif

@@ -135,7 +135,7 @@ int SysOrganize(int alphasort) {
 
   // Every file rewritten with its instances in table order; a cell whose
   // load was not whole keeps its file and is named.
-  int result = 1;
+  int result = stepEnded ? 0 : 1;
   TlcWrite.keepSame = 1;
   for (int i = 1; i <= n; ++i) {
     CellEntry& e = CellTable.cells[i];
@@ -242,9 +242,14 @@ int RewriteInstances(const char* file, const char* oldName, const char* newName)
   return 1;
 }
 
-int Finish() {
-  SysOrganize(MainSetup.alphasort);
-  return 1;
+// The unattended Organize that ends every operation changing cells: 1 when
+// it went through whole.
+int Finish() { return SysOrganize(MainSetup.alphasort); }
+
+void LoadFailed(const char* name) {
+  char msg[120];
+  snprintf(msg, sizeof msg, "Loading %s TLC File Failed", name);
+  HostError(msg);
 }
 
 int64_t Mul(int64_t v, double m) {
@@ -372,8 +377,7 @@ int SysReName(const char* typedOld, const char* typedNew) {
   snprintf(msg, sizeof msg, "Renaming Cell %s to %s ...", from, to);
   HostStatus(msg);
   if (LoadWhole(cell) != 1) {
-    snprintf(msg, sizeof msg, "Loading %s TLC File Failed", from);
-    HostError(msg);
+    LoadFailed(from);
     return 0;
   }
   int rank = CellTable.cells[cell].rank & 0x1F;
@@ -388,8 +392,8 @@ int SysReName(const char* typedOld, const char* typedNew) {
   TlcCopyCut(CellTable.cells[cell].name, to, CELL_NAME_MAX, 1);
   if (!ListWrite()) return 0;
   if (TlcWriteCell(to, to) != 0) ok = 0;
-  Finish();
-  return ok;
+  int organized = Finish();
+  return ok && organized;
 }
 
 int SysReSize(const char* typed, double mult) {
@@ -409,24 +413,38 @@ int SysReSize(const char* typed, double mult) {
   char msg[200];
   snprintf(msg, sizeof msg, "Resizing %s by a factor of %.*g ...", all ? "All Cells" : name, 9, mult);
   HostStatus(msg);
+  // A cell left as it was makes the run incomplete; the others go on.
+  int ok = 1;
   for (int i = 1; i <= CellTable.count; ++i) {
     if (!all && i != only) continue;
     CellEntry& e = CellTable.cells[i];
-    if (LoadWhole(i) != 1) {
+    int load = LoadWhole(i);
+    if (load == 0) {
+      LoadFailed(e.name);
+      ok = 0;
+      continue;
+    }
+    if (load != 1) {
       snprintf(msg, sizeof msg, "%s did not Load Whole ... Not Resized", e.name);
       HostWarning(msg);
+      ok = 0;
       continue;
     }
     if (!StoreResize(e.rank & 0x1F, mult)) {
       snprintf(msg, sizeof msg, "%s would Exceed the Coordinate Range ... Not Resized", e.name);
       HostWarning(msg);
+      ok = 0;
       continue;
     }
-    if (TlcWriteCell(e.name, e.name) != 0) continue;
+    if (TlcWriteCell(e.name, e.name) != 0) {
+      ok = 0;
+      continue;
+    }
     int32_t* f[] = {&e.l, &e.b, &e.r, &e.t};
     for (int32_t* v : f) *v = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, Mul(*v, mult))));
   }
-  return Finish();
+  int organized = Finish();
+  return ok && organized;
 }
 
 int SysReRank(const char* typed, int rank) {
@@ -522,10 +540,17 @@ int SysReLayer(const char* typed, int a, int b, int kind) {
   else
     snprintf(msg, sizeof msg, "Deleting Layer %d\n\nPlease Wait and DO NOT INTERRUPT", a);
   HostStatus(msg);
+  // A cell that could not be loaded or rewritten makes the run incomplete;
+  // one the user chose to skip does not.
+  int ok = 1;
   for (int i = 1; i <= CellTable.count; ++i) {
     if (!all && i != only) continue;
     const CellEntry& e = CellTable.cells[i];
-    if (CellObjLoad(i) != 0) continue;
+    if (CellObjLoad(i) != 0) {
+      LoadFailed(e.name);
+      ok = 0;
+      continue;
+    }
     if (kind != 3) {
       bool used = false;
       for (int32_t k = 1; k <= Store.boxCount && !used; ++k) used = static_cast<int>(StoreBoxRec(k)[0] & FLAG_LAYER_MASK) == b;
@@ -538,9 +563,10 @@ int SysReLayer(const char* typed, int a, int b, int kind) {
         if (!Ask(msg, cap)) continue;
       }
     }
-    TlcLayerRewrite(a, b, e.name, kind);
+    if (!TlcLayerRewrite(a, b, e.name, kind)) ok = 0;
   }
-  return Finish();
+  int organized = Finish();
+  return ok && organized;
 }
 
 void SysScaleNote(char* out, int size) {

@@ -62,6 +62,9 @@ int CellSavePrompt(int closing, int endSession);  // 0 when the user cancelled
 // program's (the window's dialogs before the engines).
 void BackupFilesDelete();
 int SystemModeRun();
+// The satellite launcher (the Help button with the help topic set by F1):
+// 1 started or help attempted, 0 not.
+int LaunchRun(int id);
 int ImportRun();
 int ExportRun(const char* cellName);
 void OrganizeUnattended();

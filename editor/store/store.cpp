@@ -199,61 +199,55 @@ int StoreTextGet(int32_t index, char* out, int outSize) {
 
 int TextVertexCount(int n) { return n > 0 ? (n - 1) / 8 + 2 : 2; }
 
-void StoreExtentCalc(int32_t ext[4], int self) {
-  if (Store.boxCount <= 0 && Store.pathCount <= 0 && Store.instCount[0] <= 0) {
+void CellExtentStart(CellExtent* x) {
+  x->l = x->b = 536870912;
+  x->r = x->t = -536870912;
+  x->any = 0;
+}
+
+static void Widen(CellExtent* x, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  if (x0 < x->l) x->l = x0;
+  if (y0 < x->b) x->b = y0;
+  if (x1 > x->r) x->r = x1;
+  if (y1 > x->t) x->t = y1;
+  x->any = 1;
+}
+
+void CellExtentBox(CellExtent* x, int64_t l, int64_t b, int64_t r, int64_t t) { Widen(x, l, b, r, t); }
+
+void CellExtentPathPoint(CellExtent* x, int64_t px, int64_t py, int64_t width) {
+  int64_t half = std::llabs(width) / 2;
+  Widen(x, px - half, py - half, px + half, py + half);
+}
+
+void CellExtentText(CellExtent* x, int o, int64_t px, int64_t py, int n, int64_t size) {
+  size = 2 * (std::llabs(size) / 2);
+  int64_t length = std::llround(n * static_cast<double>(size) * 0.81667);
+  int64_t x1, y1;
+  OrientPoint(o, length, size, &x1, &y1);
+  Widen(x, px, py, px + x1, py + y1);
+}
+
+void CellExtentInstance(CellExtent* x, int cell, int self, int o, int64_t px, int64_t py) {
+  x->any = 1;
+  if (self > 0 && cell == self) return;
+  const CellEntry* e = CellEntryOf(cell);
+  if (!e) return;
+  int64_t ax, ay, bx, by;
+  OrientPoint(o, e->l, e->b, &ax, &ay);
+  OrientPoint(o, e->r, e->t, &bx, &by);
+  Widen(x, ax + px, ay + py, bx + px, by + py);
+}
+
+void CellExtentEnd(const CellExtent* x, int32_t ext[4]) {
+  if (!x->any) {
     ext[0] = ext[1] = -1;
     ext[2] = ext[3] = 1;
     return;
   }
-  int64_t l = 536870912, b = 536870912, r = -536870912, t = -536870912;
-  auto widen = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    if (x0 < l) l = x0;
-    if (y0 < b) b = y0;
-    if (x1 > r) r = x1;
-    if (y1 > t) t = y1;
-  };
-  for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* q = StoreBoxRead(i);
-    if (q) widen(q[1], q[2], q[3], q[4]);
-  }
-  for (int32_t i = 1; i <= Store.pathCount; ++i) {
-    const int32_t* p = StorePathRead(i);
-    if (!p) continue;
-    if (p[0] <= 0) {
-      const int32_t* v = StoreVertexRead(p[2]);
-      if (!v) continue;
-      char text[256];
-      int n = StoreTextGet(i, text, sizeof text);
-      int64_t size = 2 * (std::llabs(p[1]) / 2);
-      int64_t length = std::llround(n * static_cast<double>(size) * 0.81667);
-      int o = (static_cast<uint32_t>(p[0]) >> ORIENT_SHIFT) & ORIENT_MASK;
-      int64_t x1, y1;
-      OrientPoint(o, length, size, &x1, &y1);
-      widen(v[1], v[2], v[1] + x1, v[2] + y1);
-      continue;
-    }
-    int64_t half = std::llabs(p[1]) / 2;
-    int32_t vi = p[2];
-    for (int32_t steps = 0; vi > 0 && steps < Store.vertexCount; ++steps) {
-      const int32_t* v = StoreVertexRead(vi);
-      if (!v) break;
-      widen(v[1] - half, v[2] - half, v[1] + half, v[2] + half);
-      vi = v[3];
-    }
-  }
-  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-    const int32_t* c = StoreCellRead(0, i);
-    if (!c || (self > 0 && (int32_t)(c[0] & INST_CELL_MASK) == self)) continue;
-    const CellEntry* e = CellEntryOf(c[0] & INST_CELL_MASK);
-    if (!e) continue;
-    int o = (static_cast<uint32_t>(c[0]) >> ORIENT_SHIFT) & ORIENT_MASK;
-    int64_t ax, ay, bx, by;
-    OrientPoint(o, e->l, e->b, &ax, &ay);
-    OrientPoint(o, e->r, e->t, &bx, &by);
-    widen(ax + c[1], ay + c[2], bx + c[1], by + c[2]);
-  }
+  int64_t l = x->l, b = x->b, r = x->r, t = x->t;
   if (r == l) r = l + 2;
   if (t == b) t = b + 2;
   if (l > r) std::swap(l, r);
@@ -263,4 +257,43 @@ void StoreExtentCalc(int32_t ext[4], int self) {
   ext[1] = clamp(b);
   ext[2] = clamp(r);
   ext[3] = clamp(t);
+}
+
+void StoreExtentCalc(int32_t ext[4], int self) {
+  CellExtent x;
+  CellExtentStart(&x);
+  // Counted, not only read: a cell holding records is not an empty one even
+  // when none of them adds an outline.
+  x.any = Store.boxCount > 0 || Store.pathCount > 0 || Store.instCount[0] > 0;
+  for (int32_t i = 1; i <= Store.boxCount; ++i) {
+    const int32_t* q = StoreBoxRead(i);
+    if (q) CellExtentBox(&x, q[1], q[2], q[3], q[4]);
+  }
+  for (int32_t i = 1; i <= Store.pathCount; ++i) {
+    const int32_t* p = StorePathRead(i);
+    if (!p) continue;
+    if (p[0] <= 0) {
+      const int32_t* v = StoreVertexRead(p[2]);
+      if (!v) continue;
+      char text[256];
+      int n = StoreTextGet(i, text, sizeof text);
+      int o = (static_cast<uint32_t>(p[0]) >> ORIENT_SHIFT) & ORIENT_MASK;
+      CellExtentText(&x, o, v[1], v[2], n, p[1]);
+      continue;
+    }
+    int32_t vi = p[2];
+    for (int32_t steps = 0; vi > 0 && steps < Store.vertexCount; ++steps) {
+      const int32_t* v = StoreVertexRead(vi);
+      if (!v) break;
+      CellExtentPathPoint(&x, v[1], v[2], p[1]);
+      vi = v[3];
+    }
+  }
+  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+    const int32_t* c = StoreCellRead(0, i);
+    if (!c) continue;
+    int o = (static_cast<uint32_t>(c[0]) >> ORIENT_SHIFT) & ORIENT_MASK;
+    CellExtentInstance(&x, static_cast<int>(c[0] & INST_CELL_MASK), self, o, c[1], c[2]);
+  }
+  CellExtentEnd(&x, ext);
 }

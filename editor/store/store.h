@@ -252,4 +252,22 @@ int TextVertexCount(int n);
 // save.
 void StoreExtentCalc(int32_t ext[4], int self);
 
+// The same rules step by step, for whoever adds a cell's records up as they
+// pass by instead of loading them (Import): start, widen by each object and
+// instance, end.
+struct CellExtent {
+  int64_t l, b, r, t;
+  int any;  // a box, path, text or instance was added
+};
+void CellExtentStart(CellExtent* x);
+void CellExtentBox(CellExtent* x, int64_t l, int64_t b, int64_t r, int64_t t);
+// One vertex of a path of that width (its sign the end style).
+void CellExtentPathPoint(CellExtent* x, int64_t px, int64_t py, int64_t width);
+// A text of n characters of that size and orientation at px, py.
+void CellExtentText(CellExtent* x, int o, int64_t px, int64_t py, int n, int64_t size);
+// An instance of table cell `cell` with orientation o at px, py; a cell not
+// in the table, or self, adds no outline (but the cell is not empty).
+void CellExtentInstance(CellExtent* x, int cell, int self, int o, int64_t px, int64_t py);
+void CellExtentEnd(const CellExtent* x, int32_t ext[4]);
+
 #endif

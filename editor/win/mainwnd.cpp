@@ -336,8 +336,9 @@ void Command(int id) {
     case 10:
       // The topic of a button pressed with F1 held goes with this Help only.
       ShellTrace("help%s%s", HelpTopic.topic[0] ? " " : "", HelpTopic.topic);
+      LaunchRun(10);
       HelpTopic.topic[0] = '\0';
-      NotAvailable("Help");
+      Completion(0x02);
       return;
     case 11:
       Sw.askFlag = 1;

@@ -11,6 +11,7 @@
 #include "celltable.h"
 #include "cmdengine.h"
 #include "cmdwin.h"
+#include "helptopic.h"
 #include "host.h"
 #include "impexp.h"
 #include "launch.h"
@@ -21,6 +22,7 @@
 #include "shellwin.h"
 #include "store.h"
 #include "sysmode.h"
+#include "trace.h"
 #include "view.h"
 
 int CloneRun(HWND owner);
@@ -582,47 +584,15 @@ int Operation(int id) {
 }
 
 // Starts the program without waiting, in the drawing folder: 1 started.
-int Start(const LaunchLine& line) {
-  char cmd[sizeof line.commandLine];
-  snprintf(cmd, sizeof cmd, "%s", line.commandLine);
+int Start(const char* commandLine) {
+  char cmd[sizeof(LaunchLine{}.commandLine)];
+  snprintf(cmd, sizeof cmd, "%s", commandLine);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return 1;
-}
-
-// The launcher: 1 started (System Mode closes), 0 not.
-int Launch(int id) {
-  LaunchIn in = {};
-  in.programFolder = Sw.progFolder;
-  in.programDrive = Sw.progDrive;
-  in.cellName = Cell.name;
-  in.scale = MainSetup.scale;
-  in.cx = View.cx;
-  in.cy = View.cy;
-  in.width = View.width;
-  in.left = View.winLeft;
-  in.right = View.winRight;
-  in.bottom = View.winBottom;
-  in.top = View.winTop;
-  in.helpTopic = "";
-  in.wineMode = Sw.wineMode;
-  LaunchLine line;
-  if (SatLaunchLine(id, in, &line) < 0) return 0;
-  if (line.error[0]) {
-    ErrorShow(line.error);
-    return 0;
-  }
-  if (!Start(line)) {
-    char msg[400];
-    snprintf(msg, sizeof msg, "%s is Missing", line.program);
-    ErrorShow(msg);
-    return 0;
-  }
-  if (SysW.sys) PostMessageA(SysW.sys, WM_CLOSE, 0, 0);
   return 1;
 }
 
@@ -678,7 +648,7 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
       SetDlgItemTextA(h, 1000, "");
       SetDlgItemTextA(h, 1001, "");
       if (id >= 302) {
-        Launch(id);
+        LaunchRun(id);
         return TRUE;
       }
       SysW.ran = 1;
@@ -704,6 +674,28 @@ int ImportRun() {
 int ExportRun(const char* cellName) {
   SysW.sys = nullptr;
   return ExportDialogRun(cellName);
+}
+
+int LaunchRun(int id) {
+  LaunchIn in = {};
+  in.programFolder = Sw.progFolder;
+  in.programDrive = Sw.progDrive;
+  in.cellName = Cell.name;
+  in.scale = MainSetup.scale;
+  in.cx = View.cx;
+  in.cy = View.cy;
+  in.width = View.width;
+  in.left = View.winLeft;
+  in.right = View.winRight;
+  in.bottom = View.winBottom;
+  in.top = View.winTop;
+  in.helpTopic = HelpTopic.topic;
+  in.wineMode = Sw.wineMode;
+  int closeSystem = 0;
+  int r = SatLaunch(id, in, Start, &closeSystem);
+  ShellTrace("launch %d %d", id, r);
+  if (closeSystem && SysW.sys) PostMessageA(SysW.sys, WM_CLOSE, 0, 0);
+  return r;
 }
 
 int SystemModeRun() {

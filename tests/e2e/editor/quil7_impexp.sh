@@ -272,18 +272,47 @@ sysmode)
 launcher)
   # Each launcher row of System Mode: a stand-in that records its command
   # line under each program file name, the design rule checker and the
-  # GDSII writer themselves, and QUILMX7.EXE missing.
+  # GDSII writer themselves (then stand-ins under their names for their
+  # lines), and QUILMX7.EXE missing. The editor runs from \Quil7 of a drive
+  # of its own, where the Help button looks for the help program: Help
+  # plain and with an F1 topic, then without the help program, then in Wine
+  # mode.
   dir=$(sample_drawing quil7_launcher)
-  bin=$(work_folder quil7_launcher_bin)
+  drv=$(work_folder quil7_launcher_drive)
+  bin="$drv/Quil7"
+  mkdir -p "$bin"
+  letter=""
+  for l in q r s t u v w; do
+    if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then letter=$l; break; fi
+  done
+  [ -n "$letter" ] || fail "no free drive letter in the prefix"
+  trap 'quil_end_all; rm -f "$WINEPREFIX/dosdevices/$letter:"' EXIT
+  trap 'exit 1' TERM INT
+  ln -s "$drv" "$WINEPREFIX/dosdevices/$letter:"
   cp "$QUIL_BIN"/QUIL7.EXE "$QUIL_BIN"/ROBOT.EXE "$QUIL_BIN"/*.tff "$QUIL_BIN"/GDSOUT7.EXE "$QUIL_BIN"/QUILDRC7.EXE "$bin"/
-  stubs="GDSIN7 CIFIN7 CIFOUT7 DXFIN7 DXFOUT7 QUILCKT7 QUILFLAT7 QUILCODE7 QUILLL7 QUILHPGL7 QUIL3D7 TFFBUILD7"
-  for s in $stubs; do cp "$QUIL_BIN/HHSTUB.EXE" "$bin/$s.EXE"; done
+  stubs="GDSIN7 CIFIN7 CIFOUT7 DXFIN7 DXFOUT7 QUILCKT7 QUILFLAT7 QUILCODE7 QUILLL7 QUILHPGL7 QUIL3D7 TFFBUILD7 HELPRUN7"
+  stub="$QUIL_BIN/HHSTUB.EXE"
+  for s in $stubs; do cp "$stub" "$bin/$s.EXE"; done
   QUIL_BIN="$bin"
-  winbin="Z:$(echo "$bin" | tr / '\\')\\"
-  editor_start "$dir"
+  winbin="$letter:\\Quil7\\"
+  # The editor from its drive, so that the drive is the program drive.
+  start_from_drive() { QUIL_BIN="$letter:/Quil7" editor_start "$dir"; }
+  start_from_drive
   editor_ready
   trace_settle
   num='-\?[0-9][0-9.e+-]*'
+  lines=0
+  # next_line WHAT: waits for the next recorded command line, into GOT.
+  next_line() {
+    lines=$((lines + 1))
+    local n=0
+    until [ "$(wc -l <"$bin/hh_args.txt" 2>/dev/null || echo 0)" -ge $lines ]; do
+      [ $n -ge 300 ] && fail "$1 not started"
+      sleep 0.1
+      n=$((n + 1))
+    done
+    GOT=$(sed -n "${lines}p" "$bin/hh_args.txt" | tr -d '\r')
+  }
   # press_row LABEL: opens System Mode and presses the row's button.
   press_row() {
     robot command QUIL7 13 >/dev/null
@@ -292,7 +321,23 @@ launcher)
   }
   # A started program closes System Mode.
   closed() { dialog_gone "System Mode" 30 || fail "System Mode stayed open after $1"; }
-  lines=0
+  # row_line LABEL FILE: presses the row and puts the argument its program
+  # was given into ARG, after checking the program path and one blank
+  # before it.
+  row_line() {
+    press_row "$1"
+    local got want prefix
+    next_line "$2.EXE by $1"
+    got=$GOT
+    want="$winbin$2.EXE "
+    # The program path is the editor's folder (its letters' case as Wine
+    # gives it) and the file name, then one blank and the argument.
+    prefix="${got:0:${#want}}"
+    [ "${prefix,,}" = "${want,,}" ] || fail "$1: \"$got\", not \"$want...\""
+    closed "$1"
+    ARG="${got:${#want}}"
+  }
+  hpgl=""
   for row in GdsIn:GDSIN7:0 CifIn:CIFIN7:0 CifOut:CIFOUT7:0 DxfIn:DXFIN7:0 DxfOut:DXFOUT7:0 QuilCkt:QUILCKT7:0 \
     QuilFlat:QUILFLAT7:0 QuilCode:QUILCODE7:0 QuilLL:QUILLL7:0 QuilHpgl:QUILHPGL7:2 Quil3D:QUIL3D7:0 \
     TffBuild:TFFBUILD7:0; do
@@ -300,30 +345,17 @@ launcher)
     rest=${row#*:}
     file=${rest%%:*}
     kind=${rest#*:}
-    press_row "$label"
-    lines=$((lines + 1))
-    n=0
-    until [ "$(wc -l <"$bin/hh_args.txt" 2>/dev/null || echo 0)" -ge $lines ]; do
-      [ $n -ge 300 ] && fail "$file.EXE not started by $label"
-      sleep 0.1
-      n=$((n + 1))
-    done
-    got=$(sed -n "${lines}p" "$bin/hh_args.txt" | tr -d '\r')
-    want="$winbin$file.EXE "
-    # The program path is the editor's folder (its letters' case as Wine
-    # gives it) and the file name, then one blank and the argument.
-    prefix="${got:0:${#want}}"
-    [ "${prefix,,}" = "${want,,}" ] || fail "$label: \"$got\", not \"$want...\""
-    arg="${got:${#want}}"
+    row_line "$label" "$file"
+    arg=$ARG
     if [ "$kind" = 0 ]; then
       [ -z "$arg" ] || fail "$label: an argument \"$arg\""
     else
       # The current cell and the view window's left, bottom, right, top.
-      echo "$arg" | grep -qx "[A-Z][A-Z0-9_]* $num $num $num $num" || fail "$label: \"$got\""
+      echo "$arg" | grep -qx "[A-Z][A-Z0-9_]* $num $num $num $num" || fail "$label: \"$arg\""
+      hpgl=$arg
     fi
-    closed "$label"
   done
-  # The real programs: their windows come, and the checker was given the cell.
+  # The real programs: their windows come.
   for row in GdsOut:GdsOut7 QuilDrc:QuilDrc7; do
     press_row "${row%%:*}"
     robot_wait 60 wait-class "${row#*:}" >/dev/null || fail "${row#*:} did not start"
@@ -331,14 +363,73 @@ launcher)
     robot close "${row#*:}" >/dev/null
     robot gone-class "${row#*:}" 30000 >/dev/null || fail "${row#*:} did not close"
   done
+  # Their lines, through stand-ins under their names: the writer gets none,
+  # the checker the plotter's cell and the centre and width of the same
+  # view (the window's corners are the centre's, rounded to the database
+  # unit).
+  cp "$stub" "$bin/GDSOUT7.EXE"
+  cp "$stub" "$bin/QUILDRC7.EXE"
+  row_line GdsOut GDSOUT7
+  arg=$ARG
+  [ -z "$arg" ] || fail "GdsOut: an argument \"$arg\""
+  row_line QuilDrc QUILDRC7
+  arg=$ARG
+  echo "$arg" | grep -qx "[A-Z][A-Z0-9_]* $num $num $num" || fail "QuilDrc: \"$arg\""
+  scale=$(tr -d '\r' <"$dir/QUIL7.USF" | sed -n 's/^scale=//p' | head -n1)
+  awk -v d="$arg" -v p="$hpgl" -v s="${scale:-1}" 'BEGIN {
+    split(d, a, " "); split(p, b, " ")
+    tol = 3 / s
+    dx = a[2] - (b[2] + b[4]) / 2; dy = a[3] - (b[3] + b[5]) / 2; dw = a[4] - (b[4] - b[2])
+    if (a[1] != b[1] || dx > tol || -dx > tol || dy > tol || -dy > tol || dw > tol || -dw > tol) exit 1
+  }' || fail "QuilDrc \"$arg\" is not the view of QuilHpgl \"$hpgl\""
   # QUILMX7.EXE is missing: the message names it and System Mode stays.
   press_row QuilMx
   said=$(robot_wait 30 wait-dialog "Error ...")
   echo "${said,,}" | grep -qF "${winbin,,}quilmx7.exe is missing" || fail "no missing-program message: $said"
   robot press "Error ..." OK >/dev/null
   robot dialog-text "System Mode" >/dev/null || fail "System Mode closed after a missing program"
+  # F1 held on System Mode's Organize: its topic goes to the help program,
+  # Organize does not run and System Mode stays.
+  robot key-hold 0x70 8000 >/dev/null &
+  hold=$!
+  key_down 0x70 8 || fail "F1 never held"
+  robot press "System Mode" Organize >/dev/null
+  next_line "HELPRUN7.EXE by F1 on Organize"
+  got=$GOT
+  wait "$hold"
+  want="${winbin}Helprun7.exe ${letter}:\\Quil7\\Help\\Quilhelp.chm::/Command.htm#Organize"
+  [ "${got,,}" = "${want,,}" ] || fail "F1 help: \"$got\", not \"$want\""
+  [ -z "$(robot get-text "System Mode" 1001)" ] || fail "Organize ran: $(robot get-text "System Mode" 1001)"
+  robot dialog-text "System Mode" >/dev/null || fail "System Mode closed by Help"
   robot press "System Mode" Exit >/dev/null
+  dialog_gone "System Mode" 30 || fail "System Mode stayed open"
+  # The Help button: the topic went with that one Help.
+  robot command QUIL7 10 >/dev/null
+  next_line "HELPRUN7.EXE by Help"
+  got=$GOT
+  want="${winbin}Helprun7.exe ${letter}:\\Quil7\\Help\\Quilhelp.chm"
+  [ "${got,,}" = "${want,,}" ] || fail "Help: \"$got\", not \"$want\""
+  # Without the help program.
+  rm -f "$bin/HELPRUN7.EXE"
+  robot command QUIL7 10 >/dev/null
+  said=$(robot_wait 30 wait-dialog "Error ...")
+  echo "$said" | grep -qF "Can't Find Help" || fail "no help-missing message: $said"
+  robot press "Error ..." OK >/dev/null
   [ "$(wc -l <"$bin/hh_args.txt")" -eq $lines ] || fail "a program started twice: $(cat "$bin/hh_args.txt")"
+  editor_close
+  # Wine mode: Help names the help page to read with a browser instead.
+  sed -i 's/^winemods=.*/winemods=1/' "$dir/QUIL7.USF"
+  grep -q '^winemods=1' "$dir/QUIL7.USF" || fail "fixture: winemods not set"
+  cp "$stub" "$bin/HELPRUN7.EXE"
+  start_from_drive
+  editor_ready
+  trace_settle
+  robot command QUIL7 10 >/dev/null
+  said=$(robot_wait 30 wait-dialog "Error ...")
+  want="Use a Browser to read ${letter}:\\Quil7\\Help\\Quilhelp\\Quilhelp.htm when on Wine"
+  echo "${said,,}" | grep -qF "${want,,}" || fail "no Wine-mode help message: $said"
+  robot press "Error ..." OK >/dev/null
+  [ "$(wc -l <"$bin/hh_args.txt")" -eq $lines ] || fail "help started in Wine mode: $(cat "$bin/hh_args.txt")"
   editor_close
   ;;
 clone)

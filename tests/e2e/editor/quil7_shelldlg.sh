@@ -14,7 +14,8 @@
 #   cnfg REF   Cnfg's layer list: a line added and saved reaches the setup
 #              file; COLORS refuses 300, then Apply recolours the via
 #   help       F1 held on the View button: no layer table, the trace shows
-#              the topic and Help; the same on System Mode's Organize
+#              the topic and Help, which finds no help program where the
+#              editor runs; the same on System Mode's Organize
 source "$(dirname "$0")/../harness.sh"
 source "$(dirname "$0")/quil7_lib.sh"
 
@@ -215,17 +216,25 @@ cnfg)
   usf | grep -q '^scnrgb13=65280$' || fail "colour: $(usf | grep '^scnrgb13=')"
   ;;
 help)
+  # The help program is looked for in \Quil7 of the editor's drive only.
+  no_help() {
+    robot_wait 30 wait-dialog "Error ..." | grep -qF "Can't Find Help" || fail "no help-missing message"
+    robot press "Error ..." OK >/dev/null
+    dialog_gone "Error ..." 30 || fail "the message stayed"
+  }
   robot key-hold 0x70 8000 >/dev/null &
   hold=$!
   key_down 0x70 8 || fail "F1 never held"
   button 161
   trace_wait '^help topic 161 View$' 1 || fail "no topic: $(tail -n5 "$TRACE")"
   trace_wait '^help View$' 1 || fail "Help did not get the topic: $(tail -n5 "$TRACE")"
+  no_help
   wait "$hold"
   robot wait-dialog "Layer Table" 2000 >/dev/null 2>&1 && fail "View ran under F1"
   # The topic goes with that one Help: the Help button alone has none.
   button 10
   trace_wait '^help$' 1 || fail "plain Help: $(tail -n5 "$TRACE")"
+  no_help
   # System Mode's buttons: Organize under F1 only posts its topic.
   robot command QUIL7 13 >/dev/null
   robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
@@ -235,6 +244,7 @@ help)
   robot press "System Mode" Organize >/dev/null
   trace_wait '^help topic 208 Organize$' 1 || fail "no Organize topic: $(tail -n5 "$TRACE")"
   trace_wait '^help Organize$' 1 || fail "Help did not get Organize: $(tail -n5 "$TRACE")"
+  no_help
   wait "$hold"
   [ -z "$(robot get-text "System Mode" 1001 | tr -d '\r')" ] || fail "Organize ran: $(robot get-text "System Mode" 1001)"
   robot press "System Mode" Exit >/dev/null

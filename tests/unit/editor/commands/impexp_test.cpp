@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <regex>
 #include <string>
@@ -121,6 +122,41 @@ TEST_F(ImpExpTest, EmptyCellGetsTheSmallOutline) {
   const CellEntry* e = CellEntryOf(1);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(std::vector<int>({e->l, e->b, e->r, e->t}), std::vector<int>({-1, -1, 1, 1}));
+}
+
+// Outlines come out as the store works them out for the cell loaded: only
+// instances of cells in no table give the whole range, not an inverted
+// one; a cell placing itself takes nothing from that placement.
+TEST_F(ImpExpTest, OutlinesFollowTheStoreRules) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::vector<int> outline;
+  } cases[] = {
+      {"EMPTY", "", {-1, -1, 1, 1}},
+      {"STRAY", Inst("NOWHERE", 0, 5, 5, 0), {-536870912, -536870912, 536870912, 536870912}},
+      {"SELF", Box(5, 0, 0, 10, 10) + Inst("SELF", 3, 1000, 1000, 0), {0, 0, 10, 10}},
+      {"FLAT", Box(5, 4, 7, 4, 9) + Inst("NOWHERE", 0, 100, 100, 0), {4, 7, 6, 9}},
+  };
+  for (const Case& c : cases) WriteFile((std::string("src/") + c.name + ".tlc").c_str(), CellText(c.name, 1, c.records));
+  ASSERT_EQ(TlcImport(Params("*", 0)), 1);
+  ASSERT_EQ(CrfReadOther("dst/"), 1);
+  ASSERT_EQ(chdir("dst"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int n = CellFind(c.name);
+    ASSERT_NE(n, 0);
+    const CellEntry* e = CellEntryOf(n);
+    std::vector<int> got = {e->l, e->b, e->r, e->t};
+    EXPECT_EQ(got, c.outline);
+    StoreReset();
+    ASSERT_EQ(CellObjLoad(n), 0);
+    ASSERT_EQ(CellInstLoad(n, 0), 0);
+    int32_t ext[4];
+    StoreExtentCalc(ext, n);
+    EXPECT_EQ(got, std::vector<int>(ext, ext + 4));
+  }
+  ASSERT_EQ(chdir(".."), 0);
 }
 
 // A layers-only file (as the converters write it: one layers record, no
@@ -273,6 +309,37 @@ TEST_F(ExportTest, TlcExportTakesTheCellsBelow) {
   EXPECT_EQ(Asked().size(), 1u);
   EXPECT_EQ(Asked()[0], "Converting  TOP|File ...|LOW.tlc");
   EXPECT_EQ(LastMessage(), "Export is Complete ... 0 Cells + 0 Layers");
+}
+
+// Cells found placed below the named one pass the name check before they
+// are written: a reserved or too long name is said once and left out, and
+// the export is not complete.
+TEST_F(ExportTest, PlacedNamesAreChecked) {
+  WriteFile("src/MID.tlc", CellText("MID", 2,
+                                    Inst("LOW", 1, 100, 0, 0) + Inst("CON", 0, 0, 0, 0) + Inst("con", 0, 9, 9, 0) +
+                                        Inst("A+B", 0, 0, 0, 0)));
+  for (const char* bad : {"CON", "A+B"})
+    WriteFile((std::string("src/") + bad + ".tlc").c_str(), CellText(bad, 1, Box(5, 0, 0, 1, 1)));
+  for (int tld : {0, 1}) {
+    SCOPED_TRACE(tld);
+    rec->messages.clear();
+    ASSERT_EQ(TlcExport(Params("TOP", tld, "src/", "out/")), 1);
+    std::vector<std::string> said = HostRecordTexts();
+    for (const char* bad : {"CON", "A+B"}) {
+      EXPECT_EQ(std::count(said.begin(), said.end(), std::string("Reserved or Incorrect Cellname ") + bad), 1)
+          << ::testing::PrintToString(said);
+      EXPECT_FALSE(Exists((std::string("out/") + bad + ".tlc").c_str()));
+    }
+    EXPECT_EQ(LastMessage(), "Some Error Occurred ... Export may be Incorrect");
+    if (tld) {
+      std::string t = ReadFile("out/TOP.tld");
+      EXPECT_EQ(t.find("<H>\nCON\n"), std::string::npos) << t;
+      EXPECT_EQ(t.find("<H>\nA+B\n"), std::string::npos) << t;
+      EXPECT_NE(t.find("<H>\nLOW\n"), std::string::npos) << t;
+    } else {
+      EXPECT_TRUE(Exists("out/LOW.tlc"));
+    }
+  }
 }
 
 // A whole drawing as one TLD, imported into an empty drawing, gives the

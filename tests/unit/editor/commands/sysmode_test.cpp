@@ -1,5 +1,8 @@
 #include "cmdfixture.h"
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,14 @@ namespace {
 struct Organizing : CmdFixture {
   void AddCell(const char* name, int rank, const std::string& records) {
     WriteFile((std::string(name) + ".tlc").c_str(), records);
-    CellTable.cells[CellFindAdd(name)].rank = rank;
+    AddEntry(name, rank);
+  }
+  // An entry of the list whose file is missing.
+  void AddEntry(const char* name, int rank) { CellTable.cells[CellFindAdd(name)].rank = rank; }
+  // A folder (not empty) where a file is expected: writing that file fails.
+  void MakeFolder(const char* name) {
+    ASSERT_EQ(mkdir(name, 0755), 0);
+    WriteFile((std::string(name) + "/keep").c_str(), "x");
   }
   std::vector<std::string> Order() {
     std::vector<std::string> out;
@@ -179,7 +189,7 @@ TEST_F(SysOps, ReSizeClampsAndKeepsPathWidths) {
   // A cell that would leave the coordinate range is skipped and named.
   AddCell("BIG", 1, "<B>\n5 0 0 536870000 1\n</B>\n");
   rec->messages.clear();
-  EXPECT_EQ(SysReSize("BIG", 2), 1);
+  EXPECT_EQ(SysReSize("BIG", 2), 0);
   EXPECT_EQ(HostRecordTexts()[1], "BIG would Exceed the Coordinate Range ... Not Resized");
   EXPECT_NE(ReadFile("BIG.tlc").find("536870000"), std::string::npos);
 }
@@ -194,6 +204,52 @@ TEST_F(SysOps, ReLayerMovesAndAsksForAFullTarget) {
   EXPECT_EQ(LastMessage(), "Wrong Layers");
   EXPECT_EQ(SysReLayer("*", 300, 0, 3), 0);
   EXPECT_EQ(LastMessage(), "Wrong Layer");
+}
+
+// A run that left a cell as it was, or whose closing Organize did not go
+// through, is not reported done; the cells it could change are changed.
+TEST_F(SysOps, RunsThatSkipACellAreNotDone) {
+  std::string longPath = "<P>\n5 0 1025\n";
+  for (int i = 0; i < 1025; ++i) longPath += std::to_string(i) + " 0\n";
+  longPath += "</P>\n";
+  struct Case {
+    const char* what;
+    std::function<void(Organizing*)> prepare;
+    std::function<int()> run;
+    const char* lowAfter;  // in LOW.tlc afterwards
+    const char* said;      // among the messages
+    int kind;              // the message's caption kind
+  } cases[] = {
+      // The rewrite's scratch file can't be made: LOW keeps layer 5.
+      {"relayer rewrite", [](Organizing* t) { t->MakeFolder("Copybkup.tlc.tmp"); },
+       [] { return SysReLayer("LOW", 5, 9, 1); }, "<B>\n5 0 0 10 20", "Unable to Write LOW TLC File", HOST_CAP_ERROR},
+      {"relayer load", [](Organizing* t) { t->AddEntry("GONE", 1); }, [] { return SysReLayer("*", 5, 9, 1); },
+       "<B>\n9 0 0 10 20", "Loading GONE TLC File Failed", HOST_CAP_ERROR},
+      {"resize range", [](Organizing* t) { t->AddCell("BIG", 1, "<B>\n5 0 0 536870000 1\n</B>\n"); },
+       [] { return SysReSize("*", 2); }, "<B>\n5 0 0 20 40", "BIG would Exceed the Coordinate Range ... Not Resized",
+       HOST_CAP_WARNING},
+      {"resize load", [](Organizing* t) { t->AddEntry("GONE", 1); }, [] { return SysReSize("*", 2); },
+       "<B>\n5 0 0 20 40", "Loading GONE TLC File Failed", HOST_CAP_ERROR},
+      // LOW itself is moved whole; the Organize after it meets a cut path.
+      {"organize", [&longPath](Organizing* t) { t->AddCell("LONG", 1, longPath); },
+       [] { return SysReLayer("LOW", 5, 9, 1); }, "<B>\n9 0 0 10 20",
+       "LONG did not Load Whole ... its TLC File is Left as it is", HOST_CAP_WARNING},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case in a drawing of its own.
+    TearDown();
+    snprintf(dir, sizeof dir, "/tmp/quilcmdXXXXXX");
+    SetUp();
+    if (HasFatalFailure()) return;  // not in a drawing folder of its own
+    c.prepare(this);
+    rec->messages.clear();
+    EXPECT_EQ(c.run(), 0);
+    EXPECT_NE(ReadFile("LOW.tlc").find(c.lowAfter), std::string::npos) << ReadFile("LOW.tlc");
+    bool said = false;
+    for (const HostMessage& m : rec->messages) said = said || (m.text == c.said && m.captionKind == c.kind);
+    EXPECT_TRUE(said) << ::testing::PrintToString(HostRecordTexts());
+  }
 }
 
 TEST_F(SysOps, ScaleNote) {
