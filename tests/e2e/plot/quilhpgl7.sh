@@ -227,7 +227,7 @@ setup)
   robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
   robot press "Main Setup" List >/dev/null
   robot_wait 60 wait-dialog "Cell Collection" >/dev/null || fail "no cell list"
-  at=$(robot list-lines "Cell Collection" 1000 | grep -n '^MID' | cut -d: -f1)
+  at=$(robot list-lines "Cell Collection" 1000 | grep -n '^ *MID ' | cut -d: -f1)
   [ -n "$at" ] || fail "MID not listed: $(robot list-lines "Cell Collection" 1000)"
   robot list-pick "Cell Collection" 1000 $((at - 1)) >/dev/null || fail "MID not picked"
   dialog_gone "Cell Collection" 30 || fail "the cell list stays"
