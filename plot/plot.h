@@ -172,6 +172,10 @@ void PlotArguments(PlotState& st, const char* args);
 // 0 when the geometry was computed; 1 for an unknown physical unit, 2 for a
 // null window or no scale (messages shown).
 int PlotGeometry(PlotState& st);
+// Main Setup's Max Scale: the Main Setup applied and the plot scale text
+// set to the largest that fits the paper; 1 (message shown) when the window
+// has no area or the drawing has no scale, and the scale text stays.
+int PlotMaxScale(PlotState& st);
 int PlotX(PlotState& st, double x);
 int PlotY(PlotState& st, double y);
 int ClipUnits(PlotState& st, double v);
@@ -220,6 +224,9 @@ void PlotClosing(PlotState& st, int result, char* text, size_t size);
 // Cells come from the drawing folder's cell files through the satellites'
 // record store (released by TlcStoreReset after a run).
 void PlotUseStore(PlotState& st);
+// The cell list at start (QUIL7.CRF, else the older lists): 1 when there is
+// none; a count its valid entries don't reach is warned of.
+int PlotCellListRead();
 // The setup-changed rule: 1 (with its message) while Go must wait.
 int PlotSetupCheck(PlotState& st);
 

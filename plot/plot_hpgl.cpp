@@ -92,6 +92,15 @@ int PlotGeometry(PlotState& st) {
     PlotNumText(s.v[PK_PSC], PLOT_TEXT, 1, 9);
   }
   g.plotScale = psc;
+  // Without database units per physical unit every window is a point and
+  // every point divides by zero: refused with its own message, not as a
+  // null window.
+  if (!(st.scale > 0)) {
+    HostMsgBox("Drawing Scale must be Greater than 0 ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
+    HostPause(20);
+    g.valid = 0;
+    return 2;
+  }
   g.wl = atof(s.v[PK_WLF]);
   g.wb = atof(s.v[PK_WBT]);
   g.wr = atof(s.v[PK_WRT]);
@@ -135,8 +144,17 @@ int PlotGeometry(PlotState& st) {
   g.dashLen = s.dsz / std::sqrt((s.areaR - s.areaL) * (s.areaR - s.areaL) + (s.areaT - s.areaB) * (s.areaT - s.areaB)) *
               100;
   g.fillSpacing = s.fsz * u;
-  g.valid = !null && st.scale > 0;
+  g.valid = !null;
   return null ? 2 : 0;
+}
+
+int PlotMaxScale(PlotState& st) {
+  SetupApply(st);
+  if (PlotGeometry(st) != 0 || !st.geom.valid || !(st.geom.maxScale > 0)) return 1;
+  PlotNumText(st.set.v[PK_PSC], PLOT_TEXT, st.geom.maxScale / st.set.lam, 9);
+  // The geometry of the scale now shown, so P1, P2 and the spacings match it.
+  PlotGeometry(st);
+  return 0;
 }
 
 int PlotX(PlotState& st, double x) {

@@ -36,6 +36,8 @@ void PlotUseStore(PlotState& st) {
   st.walk.oom = StoreOutOfMemory;
 }
 
+int PlotCellListRead() { return SatCrfReadAs("QUIL7.CRF File Error ... Keeping Valid Cells"); }
+
 int PlotSetupCheck(PlotState& st) {
   if (!st.setupChanged) return 0;
   HostMsgBox("??? ... Please do Main Setup Again", "Setup Changed ...", HOST_CAP_OWN, HOST_OK);
@@ -71,11 +73,6 @@ int PlotRun(PlotState& st) {
   st.startSeconds = (double)time(nullptr);
   // The geometry of the settings as they are now, whatever dialogs were
   // closed how.
-  if (!(st.scale > 0)) {
-    HostMsgBox("Drawing Scale must be Greater than 0 ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    st.abortFlag = 1;
-    return 0;
-  }
   if (PlotGeometry(st) != 0 || !st.geom.valid) {
     st.abortFlag = 1;
     return 0;

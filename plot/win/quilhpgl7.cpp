@@ -102,9 +102,6 @@ void SetupWindowFill(HWND dialog) {
   for (int k = 3; k < 7; ++k) Fill(dialog, kSetupEdits[k][0], kSetupEdits[k][1]);
 }
 
-// Max Scale and Go need a window with area and a drawing scale.
-int GeometryUsable() { return PlotGeometry(Plot) == 0 && Plot.geom.valid && Plot.geom.maxScale > 0; }
-
 INT_PTR CALLBACK SetupProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   if (SatDlgCancel(dialog, msg, wParam)) return TRUE;
   if (msg == WM_INITDIALOG) {
@@ -136,12 +133,7 @@ INT_PTR CALLBACK SetupProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     case IDC_MAX_SCALE:
       for (int k = 3; k < 8; ++k) Take(dialog, kSetupEdits[k][0], kSetupEdits[k][1]);
       TakeCheck(dialog, IDC_ROTATE, PK_ROT);
-      SetupApply(Plot);
-      if (GeometryUsable()) {
-        PlotNumText(Plot.set.v[PK_PSC], PLOT_TEXT, Plot.geom.maxScale / Plot.set.lam, 9);
-        Fill(dialog, 108, PK_PSC);
-        PlotGeometry(Plot);
-      }
+      if (PlotMaxScale(Plot) == 0) Fill(dialog, 108, PK_PSC);
       return TRUE;
     default:
       return FALSE;
@@ -361,6 +353,7 @@ SatWinProgram WinTable() {
   w.started = Started;
   w.settingsRead = SettingsRead;
   w.settingsSave = SettingsSave;
+  w.crfRead = PlotCellListRead;
   w.busy = Busy;
   w.message = Message;
   w.placed = Placed;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # QUILHPGL7.EXE under Wine, started as the editor starts it: the start-up
 # note, Go refused until the Main Setup was done, a plot equal to the native
-# engine's, Params asking for the Main Setup again, and Esc during a run.
+# engine's, Params asking for the Main Setup again, and Esc during a run;
+# started without a drawing's files; the setup dialogs and what they save.
 source "$(dirname "$0")/../harness.sh"
 
 case_name="${1:?case}"
@@ -141,6 +142,124 @@ PY
   [ "$(tail -c 10 big.plt)" = "PU;LT;SP0;" ] || fail "no trailer after the abort: $(tail -c 60 big.plt)"
   robot close QuilHpgl7 >/dev/null
   wait_gone "$pid" 30 || fail "still running after WM_CLOSE"
+  ;;
+missing)
+  # No main setup, no cell list, and a cell list short of its count: the
+  # first two stop the start with their error (no settings written), the
+  # third warns in the plotter's words and goes on with the valid cells.
+  for what in setup crf count; do
+    case $what in
+    setup) dir=$(work_folder hpgl_nosetup) ;;
+    crf) dir=$(work_folder hpgl_nocrf); printf 'scale=1000\nphysunit=um\n' >"$dir/QUIL7.USF" ;;
+    count)
+      dir=$(drawing hpgl_count)
+      sed -i '1s/.*/6/' "$dir/QUIL7.CRF"
+      ;;
+    esac
+    cd "$dir" || fail "no work folder"
+    rm -f QuilHpgl.usf
+    quil_start QUILHPGL7.EXE
+    pid=$QUIL_LAST_PID
+    if [ $what = count ]; then
+      text=$(robot_wait 60 wait-dialog "Warning ...") || fail "no warning of the short list: $(robot dialogs)"
+      printf '%s\n' "$text" | grep -qF "QUIL7.CRF File Error ... Keeping Valid Cells" || fail "warning says: $text"
+      robot press "Warning ..." OK >/dev/null
+      text=$(robot_wait 60 wait-dialog "Initial Setup ...") || fail "no start-up note after the warning"
+      robot press "Initial Setup ..." OK >/dev/null
+      # The four valid cells are all there: List shows them.
+      robot command QuilHpgl7 12 >/dev/null
+      robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
+      robot press "Main Setup" List >/dev/null
+      robot_wait 60 wait-dialog "Cell Collection" >/dev/null || fail "no cell list"
+      n=$(robot list-lines "Cell Collection" 1000 | grep -c .)
+      [ "$n" = 4 ] || fail "cell list holds $n cells: $(robot list-lines "Cell Collection" 1000)"
+      robot press "Cell Collection" Cancel >/dev/null
+      dialog_gone "Cell Collection" 30 || fail "the cell list stays"
+      robot press "Main Setup" Cancel >/dev/null
+      dialog_gone "Main Setup" 30 || fail "Main Setup stays"
+    else
+      text=$(robot_wait 60 wait-dialog "Error ...") || fail "no error box without $what: $(robot dialogs)"
+      if [ $what = setup ]; then want="The Main Setup File is Missing"
+      else want="The Cell Reference File is Missing and is not a Drawing Folder"; fi
+      printf '%s\n' "$text" | grep -qF "$want" || fail "error box says: $text"
+      robot press "Error ..." OK >/dev/null
+      robot_wait 60 wait-class QuilHpgl7 >/dev/null || fail "window did not appear after the error"
+      robot dialog-text "Initial Setup ..." >/dev/null 2>&1 && fail "start-up note after a failed start"
+    fi
+    robot close QuilHpgl7 >/dev/null
+    wait_gone "$pid" 30 || fail "still running after WM_CLOSE"
+    if [ $what = count ]; then
+      [ -f QuilHpgl.usf ] || fail "settings not saved after the warning"
+    else
+      [ -z "$(ls | grep -i '^quilhpgl\.usf$')" ] || fail "settings written after a failed start"
+    fi
+  done
+  ;;
+setup)
+  # Paper, Layers and the Main Setup's List, Fit to Cell and Max Scale, with
+  # what each leaves in QuilHpgl.usf.
+  dir=$(drawing hpgl_setup)
+  cd "$dir" || fail "no work folder"
+  start_plot
+  robot command QuilHpgl7 14 >/dev/null || fail "Paper not posted"
+  robot_wait 60 wait-dialog "Paper Setup" >/dev/null || fail "no Paper dialog"
+  robot set-text "Paper Setup" 1095 a4 || fail "paper size field"
+  robot click "Paper Setup" Center >/dev/null || fail "no Center origin"
+  robot press "Paper Setup" "Fit to Paper" >/dev/null
+  sleep 0.5
+  area=$(for id in 1101 1100 1103 1102; do robot get-text "Paper Setup" $id; done | tr '\n' ' ')
+  [ "$area" = "-5.35 -3.6 5.35 3.6 " ] || fail "Fit to Paper gave the area $area"
+  robot press "Paper Setup" OK >/dev/null
+  robot_wait 60 wait-dialog "Setup Changed ..." >/dev/null || fail "Paper did not ask for the Main Setup"
+  robot press "Setup Changed ..." OK >/dev/null
+  dialog_gone "Setup Changed ..." 30 || fail "the note stays"
+  robot command QuilHpgl7 15 >/dev/null || fail "Layers not posted"
+  robot_wait 60 wait-dialog "Layers Setup" >/dev/null || fail "no Layers dialog"
+  robot set-text "Layers Setup" 2000 300 && robot set-text "Layers Setup" 2100 12 &&
+    robot set-text "Layers Setup" 2215 9 && robot set-text "Layers Setup" 2300 45.5 || fail "layer fields"
+  robot press "Layers Setup" OK >/dev/null
+  # The Main Setup is still owed after Paper: Layers says so again.
+  robot_wait 60 wait-dialog "Setup Changed ..." >/dev/null || fail "Layers did not repeat the note"
+  robot press "Setup Changed ..." OK >/dev/null
+  dialog_gone "Setup Changed ..." 30 || fail "the note stays"
+
+  robot command QuilHpgl7 12 >/dev/null || fail "Setup not posted"
+  robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
+  robot press "Main Setup" List >/dev/null
+  robot_wait 60 wait-dialog "Cell Collection" >/dev/null || fail "no cell list"
+  at=$(robot list-lines "Cell Collection" 1000 | grep -n '^ *MID ' | cut -d: -f1)
+  [ -n "$at" ] || fail "MID not listed: $(robot list-lines "Cell Collection" 1000)"
+  robot list-pick "Cell Collection" 1000 $((at - 1)) >/dev/null || fail "MID not picked"
+  dialog_gone "Cell Collection" 30 || fail "the cell list stays"
+  [ "$(robot get-text "Main Setup" 100)" = MID ] || fail "cell field: $(robot get-text "Main Setup" 100)"
+  # MID spans 0 0 800 520 database units at 1000 a micrometre.
+  robot press "Main Setup" "Fit to Cell" >/dev/null
+  sleep 0.5
+  win=$(for id in 113 114 115 116; do robot get-text "Main Setup" $id; done | tr '\n' ' ')
+  [ "$win" = "0. 0. 0.8 0.52 " ] || fail "Fit to Cell gave the window $win"
+  # A4 with the Center origin: 10.7 x 7.2 inches; the width limits it:
+  # 10.7 in = 271780 um over 0.8 um.
+  robot press "Main Setup" "Max Scale" >/dev/null
+  sleep 0.5
+  [ "$(robot get-text "Main Setup" 108)" = "339725." ] || fail "Max Scale gave $(robot get-text "Main Setup" 108)"
+  # A window without area is refused and the scale stays.
+  robot set-text "Main Setup" 115 0 || fail "window field"
+  robot press "Main Setup" "Max Scale" >/dev/null
+  text=$(robot_wait 60 wait-dialog "Error ...") || fail "Max Scale took a null window"
+  printf '%s\n' "$text" | grep -qF "Null Draw Window ... Window Must Have Area!" || fail "refusal says: $text"
+  robot press "Error ..." OK >/dev/null
+  dialog_gone "Error ..." 30 || fail "the refusal stays"
+  [ "$(robot get-text "Main Setup" 108)" = "339725." ] || fail "refused Max Scale set $(robot get-text "Main Setup" 108)"
+  robot set-text "Main Setup" 115 0.8 || fail "window field"
+  robot press "Main Setup" OK >/dev/null
+  dialog_gone "Main Setup" 30 || fail "Main Setup stays"
+  robot close QuilHpgl7 >/dev/null
+  wait_gone "$pid" 30 || fail "still running after WM_CLOSE"
+  tr -d '\r' <QuilHpgl.usf >saved.txt
+  for want in cln=MID wlf=0. wbt=0. wrt=0.8 wtp=0.52 psc=339725. psz=A4 org=C plm=-5.35 pbm=-3.6 prm=5.35 \
+    ptm=3.6 l0=256 p0=8 d15=6 f0=46.; do
+    grep -qxF "$want" saved.txt || fail "settings lack $want: $(tr '\n' ' ' <saved.txt | head -c 600)"
+  done
   ;;
 *)
   fail "unknown case $case_name"

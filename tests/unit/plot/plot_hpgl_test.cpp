@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "plot_fixture.h"
 
@@ -70,6 +71,41 @@ TEST_F(HpglTest, RefusedGeometries) {
   MainSetup(st, "inch", "L", "0", "0", "100", "100", "100", "N");
   EXPECT_EQ(PlotGeometry(st), 1);
   EXPECT_EQ(Messages().back(), "Drawing Physical Units must be \"um\", \"mil\", \"mils\" or \"lam\"");
+}
+
+// Max Scale refuses what Go refuses, each with its own message, and keeps
+// the scale text as it was; a usable window still fits the paper.
+TEST_F(HpglTest, MaxScaleRefusesANullWindowAndNoDrawingScale) {
+  struct Case {
+    const char *l, *r;
+    double scale;
+    const char* message;  // nullptr: the scale is set
+  } cases[] = {
+      {"5", "5", 1000, "Null Draw Window ... Window Must Have Area!"},
+      {"5", "5.0000001", 1000, "Null Draw Window ... Window Must Have Area!"},  // equal in database units
+      {"0", "100", 0, "Drawing Scale must be Greater than 0 ... Can't Continue"},
+      {"0", "0", 0, "Drawing Scale must be Greater than 0 ... Can't Continue"},
+      {"0", "100", -1000, "Drawing Scale must be Greater than 0 ... Can't Continue"},
+      {"0", "100", 1000, nullptr},
+  };
+  for (const Case& c : cases) {
+    HostRecordInstall();
+    MainSetup(st, "um", "L", c.l, "0", c.r, "50", "123", "N");
+    st.scale = c.scale;
+    int got = PlotMaxScale(st);
+    if (!c.message) {
+      EXPECT_EQ(got, 0);
+      EXPECT_STREQ(st.set.v[PK_PSC], "2540.");
+      EXPECT_TRUE(Messages().empty());
+      continue;
+    }
+    EXPECT_EQ(got, 1) << c.l << " " << c.r << " " << c.scale;
+    EXPECT_FALSE(st.geom.valid);
+    EXPECT_STREQ(st.set.v[PK_PSC], "123.");
+    // One message, the one for this fault.
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.message}) << c.l << " " << c.r << " " << c.scale;
+    EXPECT_EQ(HostRecordGet().messages[0].captionKind, HOST_CAP_ERROR);
+  }
 }
 
 TEST_F(HpglTest, RotatedInputWindowKeepsItsCornersInOrder) {

@@ -351,6 +351,8 @@ TEST_F(WalkTest, RunsThatCannotStartOrFinish) {
       {"TOP", "top.plt", "0", 0, "Null Draw Window ... Window Must Have Area!"},
       {"TOP", "/dev/full", "10", 1, "Unable to Write to Plotter or Plot File /dev/full"},
       {"TOP", "top.plt", "10", 0, "Drawing Scale must be Greater than 0 ... Can't Continue", 0},
+      // No scale makes every window null: the scale is what is named.
+      {"TOP", "top.plt", "0", 0, "Drawing Scale must be Greater than 0 ... Can't Continue", 0},
   };
   for (const Case& c : cases) {
     HostRecordInstall();
@@ -368,6 +370,67 @@ TEST_F(WalkTest, RunsThatCannotStartOrFinish) {
     char text[SAT_TEXT_SIZE];
     PlotClosing(st, c.result, text, sizeof text);
     EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete") << c.file;
+  }
+}
+
+// Coordinates beyond the plotter's range: one box for the whole run, the
+// count of clipped values in the closing text, counted afresh each run.
+TEST_F(WalkTest, ClippedValuesAreWarnedOnceAndCountedInTheClosingText) {
+  Cell("TOP", "<B>\n1 0 0 5000 5000\n</B>\n<B>\n1 0 0 2000 9000\n</B>\n<B>\n1 0 0 100 100\n</B>\n");
+  Finish();
+  Layer(0, 1, 1);
+  Main("TOP");
+  // 10 um to 40 plotter units at plot scale 100, so 4 um reach 32767 at
+  // 204800: x 5000 and y 5000, y 9000 are clipped (x 2000 is 16384), as are
+  // the input window's right and top (10 um).
+  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
+  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
+  snprintf(st.set.v[PK_PSC], PLOT_TEXT, "204800");
+  SetupApply(st);
+  for (int run = 0; run < 2; ++run) {
+    HostRecordInstall();
+    out.clear();
+    ASSERT_EQ(PlotRun(st), 1);
+    EXPECT_EQ(Count(out, "32767"), 5) << out;
+    std::vector<std::string> clipBoxes;
+    for (const HostMessage& m : HostRecordGet().messages)
+      if (m.caption == "Plot Units Clipped ...") clipBoxes.push_back(m.text);
+    EXPECT_EQ(clipBoxes.size(), 1u) << "run " << run;
+    EXPECT_EQ(st.out.clipped, 5) << "run " << run;
+    char text[SAT_TEXT_SIZE];
+    PlotClosing(st, 1, text, sizeof text);
+    EXPECT_STREQ(text,
+                 "File or Port:  Top.plt\n\nTotal Time:  0hr 0min 0sec\n\nPlot Units Clipped:  5\n\n"
+                 "Plot Finished ...");
+  }
+}
+
+// The cell list at start names the plotter's own list in its warning; a
+// list that holds what it announces is read silently, none at all fails.
+TEST_F(WalkTest, CellListAtStart) {
+  struct Case {
+    const char* file;  // nullptr: no list
+    int result, count;
+    const char* warning;
+  } cases[] = {
+      {"2\nINV\n1 0 0 10 20 1 2 3 0\nTOP\n2 -5 -5 5 5 0 0 0 1\n", 0, 2, nullptr},
+      {"3\nA\n1 0 0 1 1\nB\n30 0 0 1 1\nC\n2 0 0 1 1\n", 0, 2, "QUIL7.CRF File Error ... Keeping Valid Cells"},
+      {"5\nA\n1 0 0 1 1\n", 0, 1, "QUIL7.CRF File Error ... Keeping Valid Cells"},
+      {nullptr, 1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    if (c.file) tmp.Write("QUIL7.CRF", c.file);
+    HostRecordInstall();
+    CellInfoReset();
+    EXPECT_EQ(PlotCellListRead(), c.result) << (c.file ? c.file : "none");
+    EXPECT_EQ(Cells.count, c.count) << (c.file ? c.file : "none");
+    if (!c.warning) {
+      EXPECT_TRUE(Messages().empty());
+      continue;
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.warning});
+    EXPECT_EQ(HostRecordGet().messages[0].captionKind, HOST_CAP_WARNING);
   }
 }
 

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   HostConsoleSet(stderr, HOST_IDNO);
-  if (UsfMainRead() || SatCrfRead()) {
+  if (UsfMainRead() || PlotCellListRead()) {
     fprintf(stderr, "not a drawing folder: %s\n", argv[1]);
     return 2;
   }
@@ -35,10 +35,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) args += std::string(i > 2 ? " " : "") + argv[i];
   if (!args.empty()) PlotArguments(st, args.c_str());
   const char* max = getenv("PLOT_MAX_SCALE");
-  if (max && max[0] == '1' && PlotGeometry(st) == 0 && st.geom.valid) {
-    PlotNumText(st.set.v[PK_PSC], PLOT_TEXT, st.geom.maxScale / st.set.lam, 9);
-    SetupApply(st);
-  }
+  if (max && max[0] == '1') PlotMaxScale(st);
   PlotUseStore(st);
   auto t0 = std::chrono::steady_clock::now();
   int result = PlotRun(st);
