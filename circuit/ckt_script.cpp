@@ -103,10 +103,11 @@ struct ConnIndex {
   std::vector<std::pair<int32_t, int32_t>> at;
 };
 
-ConnIndex ConnIndexBuild(const std::vector<ConnText>& texts) {
+ConnIndex ConnIndexBuild(const std::vector<ConnText>& texts, int ownOnly) {
   ConnIndex ix;
   ix.at.reserve(texts.size());
-  for (const ConnText& t : texts) ix.at.emplace_back(t.x, t.y);
+  for (const ConnText& t : texts)
+    if (t.own || !ownOnly) ix.at.emplace_back(t.x, t.y);
   std::sort(ix.at.begin(), ix.at.end());
   return ix;
 }
@@ -157,11 +158,24 @@ int HasConnLayout(CktState& st, const NodeObjs& o, const std::vector<ConnText>& 
   return 0;
 }
 
-int HasConnSchematic(CktState& st, const NodeObjs& o, const std::vector<ConnText>& texts, int32_t node) {
-  for (const ConnText& t : texts) {
-    if (!t.own) continue;
-    for (int32_t p : Of(o.paths, node))
-      if (PointOnPath(st, t.x, t.y, p)) return 1;
+int HasConnSchematic(CktState& st, const NodeObjs& o, const std::vector<ConnText>& texts, const ConnIndex& ownIx,
+                     int32_t node) {
+  if (!st.nodes.useIndex) {
+    for (const ConnText& t : texts) {
+      if (!t.own) continue;
+      for (int32_t p : Of(o.paths, node))
+        if (PointOnPath(st, t.x, t.y, p)) return 1;
+    }
+    return 0;
+  }
+  if (ownIx.at.empty()) return 0;
+  // A point on a line lies within its vertices' extents.
+  for (int32_t p : Of(o.paths, node)) {
+    int32_t l = 1, b = 1, r = 0, t = 0;
+    PathBounds(st, p, &l, &b, &r, &t);
+    if (l <= r && b <= t &&
+        AnyConnIn(ownIx, l, b, r, t, [&](int32_t x, int32_t y) { return PointOnPath(st, x, y, p); }))
+      return 1;
   }
   return 0;
 }
@@ -278,7 +292,7 @@ int32_t ConnRealLayout(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
-  ConnIndex ix = ConnIndexBuild(texts);
+  ConnIndex ix = ConnIndexBuild(texts, 0);
   for (int32_t i = 0; i < st.compile.nodeCount && !CktStopped(st); i++) {
     int32_t node = st.compile.nodeList[i];
     if (!RealNamed(st, node) || HasConnLayout(st, o, texts, ix, node)) continue;
@@ -295,7 +309,7 @@ int32_t ConnVirtualLayout(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
-  ConnIndex ix = ConnIndexBuild(texts);
+  ConnIndex ix = ConnIndexBuild(texts, 0);
   for (int32_t v = -1; v >= o.lowest && !CktStopped(st); v--) {
     if (HasConnLayout(st, o, texts, ix, v)) continue;
     int32_t x, y;
@@ -309,10 +323,11 @@ int32_t ConnRealSchematic(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
+  ConnIndex ownIx = ConnIndexBuild(texts, 1);
   for (int32_t i = 0; i < st.compile.nodeCount; i++) {
     int32_t node = st.compile.nodeList[i];
     if (AbortPoll(st, 0)) break;
-    if (node == 0 || node > CKT_SYMBOL_BASE || HasConnSchematic(st, o, texts, node)) continue;
+    if (node == 0 || node > CKT_SYMBOL_BASE || HasConnSchematic(st, o, texts, ownIx, node)) continue;
     int32_t x, y;
     if (FirstPathOn(st, o, node, &x, &y)) ScriptText(st, f, x, y, ++n);
   }
@@ -323,9 +338,10 @@ int32_t ConnVirtualSchematic(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
+  ConnIndex ownIx = ConnIndexBuild(texts, 1);
   for (int32_t v = -1; v >= o.lowest; v--) {
     if (AbortPoll(st, 0)) break;
-    if (HasConnSchematic(st, o, texts, v)) continue;
+    if (HasConnSchematic(st, o, texts, ownIx, v)) continue;
     int32_t x, y;
     if (FirstPathOn(st, o, v, &x, &y)) ScriptText(st, f, x, y, ++n);
   }

@@ -161,21 +161,27 @@ TEST(CktScript, PointsOnPaths) {
 
 // The connector script of a random small cell: real and virtual nodes on
 // boxes, polygons and lines (wide, extended, or bare) of conductor and
-// insulator layers, connector texts on edges, corners and beside them.
+// insulator layers, connector texts (own and brought up from below) at
+// vertices, beside them and anywhere; layout rules, or schematic rules for
+// odd seeds.
 std::string RandomCellScript(uint32_t seed, bool index, bool connectors = true) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
   ScriptCell c;
   CktState& st = c.st;
   st.nodes.useIndex = index ? 1 : 0;
+  st.nodes.schematic = (int)(seed & 1);
   const char* names[] = {"A", "B", "C", "D"};
   std::vector<int32_t> nodes = {-1, -2, -3, -4};
   for (int i = 0, n = 1 + pick(4); i < n; i++) nodes.push_back(Text(st, L_NODE, pick(30), pick(30), names[i]));
   const int layers[] = {L_ACTIVE, L_POLY, L_METAL1, L_METAL2, L_CONTACT, L_VIA};
+  std::vector<std::pair<int32_t, int32_t>> corners;
   for (int i = 0, n = 2 + pick(10); i < n; i++) {
     int layer = layers[pick(6)];
     int32_t l = pick(30), b = pick(30), w = pick(8), h = pick(8);
     int32_t node = nodes[(size_t)pick((int)nodes.size())];
+    corners.emplace_back(l, b);
+    corners.emplace_back(l + w, b + h);
     switch (pick(4)) {
       case 0:
         BoxRec(st, Box(st, layer, l, b, l + w, b + h))->node = node;
@@ -191,9 +197,21 @@ std::string RandomCellScript(uint32_t seed, bool index, bool connectors = true) 
             ->node = node;
     }
   }
-  for (int i = 0, n = connectors ? pick(8) : 0; i < n; i++) Text(st, L_CONN, pick(40), pick(40), std::to_string(1 + i).c_str());
+  int conns = connectors ? pick(8) : 0;
+  auto connector = [&](int i) {
+    int32_t x = pick(40), y = pick(40);
+    if (pick(2)) {
+      const auto& k = corners[(size_t)pick((int)corners.size())];
+      x = k.first + pick(3) - 1;
+      y = k.second;
+    }
+    Text(st, L_CONN, x, y, std::to_string(1 + i).c_str());
+  };
+  int own = pick(conns + 1);
+  for (int i = 0; i < own; i++) connector(i);
   st.nodes.ownBoxes = st.store->nb;
   st.nodes.ownPaths = st.store->np;
+  for (int i = own; i < conns; i++) connector(i);
   EXPECT_EQ(ScriptWrite(st, 1), 1);
   return ReadAll(c.folder.dir + "top_ctxt.txt");
 }
