@@ -1,16 +1,20 @@
 // Compile time (circuit file, node list file and log) of N x N inverter
 // arrays: the time per transistor must stay flat as the array grows.
-//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows] [--set KEY=V ...] [N ...]
+//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows] [--connectors] [--set KEY=V ...] [N ...]
 //   (default 10 30 100, best of 3; each --set adds a setting to every compile,
 //   e.g. --set tts=N to leave the tracking script out)
 // With --rows each drawing is N placements of a row cell of N inverters.
 // With --keep each drawing stays in DIR/N for the outside comparison
 // (bench/ckt_compile.sh writes its GDSII file and runs klayout on it).
+// With --connectors the main cell first gets a connector text at every
+// place its connector script puts one (a compile with war= wav= wmc= Y),
+// so that the timed compiles' scripts find each node's connector taken.
 // With --outputs each array is also compiled with capacitors (ground and
 // pair lines) and with antenna rules, each against the plain compile of the
 // same run, and its node list is compared with a renamed copy of itself.
 #include <cctype>
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +142,27 @@ double BestCompare(CktState& st, const std::string& folder, int r, int* errors) 
   return best;
 }
 
+// The connector texts of the main cell's script added to the main cell.
+void ConnectorsAdd(CktState& st, const std::string& folder, cktfix::Drawing* d) {
+  int errors;
+  long bytes;
+  Compile(st, folder, &errors, &bytes, {"war=Y", "wav=Y", "wmc=Y"});
+  FILE* f = fopen((folder + "top_ctxt.txt").c_str(), "r");
+  if (!f) return;
+  char line[200];
+  double x, y;
+  int n, added = 0;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "text %lf %lf %d", &x, &y, &n) == 3) {
+      d->Get("TOP").Text(11, lround(x * 1000), lround(y * 1000), std::to_string(n).c_str());
+      added++;
+    }
+  fclose(f);
+  remove((folder + "top_ctxt.txt").c_str());
+  d->Write(folder);
+  printf("%-16s %d connectors on the main cell\n", "", added);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,12 +172,14 @@ int main(int argc, char** argv) {
   int best = 3;
   bool outputs = false;
   bool rows = false;  // N rows of a row cell instead of a flat array
+  bool connectors = false;
   std::vector<int> sizes;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--keep") == 0 && i + 1 < argc) keep = argv[++i];
     else if (strcmp(argv[i], "--best") == 0 && i + 1 < argc) best = atoi(argv[++i]);
     else if (strcmp(argv[i], "--outputs") == 0) outputs = true;
     else if (strcmp(argv[i], "--rows") == 0) rows = true;
+    else if (strcmp(argv[i], "--connectors") == 0) connectors = true;
     else if (strcmp(argv[i], "--set") == 0 && i + 1 < argc) g_setKeys.push_back(argv[++i]);
     else sizes.push_back(atoi(argv[i]));
   }
@@ -178,6 +205,7 @@ int main(int argc, char** argv) {
       fputs("NMOS=<NMOD L=1u W=2u>\nPMOS=<PMOD L=1u W=4u>\n", f);
       fclose(f);
     }
+    if (connectors) ConnectorsAdd(*st, folder, &d);
     int errors;
     long bytes;
     double s = BestCompile(*st, folder, best, &errors, &bytes);

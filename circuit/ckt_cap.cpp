@@ -208,6 +208,19 @@ void CapPairPass(CktState& st, CapIndex& x) {
     if ((size_t)pos[(size_t)i] >= posOf.size()) posOf.resize((size_t)pos[(size_t)i] + 1);
     posOf[(size_t)pos[(size_t)i]].push_back(i);
   }
+  char msg[2 * CKT_VALUE + 40];
+  int64_t shown = -1;
+  if (!st.nodes.useIndex) {
+    // Every pair in turn: the reference the walk below must match.
+    for (int32_t i = 0; i < n && !CktStopped(st); i++)
+      for (int32_t j = i + 1; j < n; j++) {
+        snprintf(msg, sizeof msg, "Node %s to Node %s", x.names[(size_t)pos[(size_t)i]].c_str(),
+                 x.names[(size_t)pos[(size_t)j]].c_str());
+        if (PassStatus(st, &shown, msg)) return;
+        CapNodePair(st, x, pos[(size_t)i], pos[(size_t)j]);
+      }
+    return;
+  }
   // Names whose listed objects' extents meet (touching counts).
   std::vector<int> order;
   for (int k = 0; k < (int)x.objs.size(); k++)
@@ -225,8 +238,6 @@ void CapPairPass(CktState& st, CapIndex& x) {
     }
     if (a % 1000 == 0 && AbortPoll(st, 0)) return;
   }
-  char msg[2 * CKT_VALUE + 40];
-  int64_t shown = -1;
   std::vector<int32_t> js;
   for (int32_t i = 0; i < n && !CktStopped(st); i++) {
     js.clear();

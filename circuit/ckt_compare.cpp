@@ -13,6 +13,7 @@
 #include "ckt_settings.h"
 #include "ckt_state.h"
 #include "host.h"
+#include "satutil.h"
 
 namespace ckt {
 
@@ -162,10 +163,6 @@ int Direction(CktState& st, const char* fileA, const char* blockA, const char* f
   return !st.run.abortFlag;
 }
 
-// Names of one file in the settings' form (the settings keep every path
-// normalised, and the folder's file names do not tell case apart).
-int SamePath(const char* a, const char* b) { return SameNoCase(std::string(a), b); }
-
 int RunBody(CktState& st) {
   const char* lfn = st.set.val[GRP_LVS][0];
   const char* sfn = st.set.val[GRP_LVS][1];
@@ -176,8 +173,9 @@ int RunBody(CktState& st) {
   char date[16], clock[16];
   strftime(date, sizeof date, "%m/%d/%y", localtime(&now));
   strftime(clock, sizeof clock, "%H:%M:%S", localtime(&now));
-  // The log must never take the place of a list it is about to compare.
-  if (!SamePath(wc2, lfn) && !SamePath(wc2, sfn)) st.compare.log = QFileOpen(wc2, "w");
+  // The log must never take the place of a list it is about to compare,
+  // however the list's name is written.
+  if (!PathSameFile(wc2, lfn) && !PathSameFile(wc2, sfn)) st.compare.log = QFileOpen(wc2, "w");
   if (!st.compare.log) {
     HostMsgBox("Unable to Write LVS Log File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;

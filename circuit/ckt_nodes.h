@@ -42,7 +42,9 @@ struct CktNodes {
   int32_t ownBoxes, ownPaths;  // the cell's own and smashed objects
   int schematic;         // schematic rules for the cell being extracted
   int levelDepth;
-  int useIndex;          // spatial index of the target scans (off = literal walk)
+  // Indexes of the target scans and of the per-node measures (off = the
+  // literal walks, the reference the indexed ones must match).
+  int useIndex;
   int seed;              // repeated placements loaded and grouped once (off = each flattened, relaxation)
   // Connection counts of the pins: real, direct, virtual, symbol.
   int32_t pinReal, pinDirect, pinVirtual, pinSymbol;

@@ -97,24 +97,85 @@ int InPathOutline(CktState& st, int32_t p, int32_t x, int32_t y) {
   return 0;
 }
 
-int HasConnLayout(CktState& st, const NodeObjs& o, const std::vector<ConnText>& texts, int32_t node) {
-  for (const ConnText& t : texts) {
-    for (int32_t b : Of(o.boxes, node)) {
-      CktBox* r = BoxRec(st, b);
-      if (!HiddenLayer(st, r->layer) && t.x >= r->left && t.x <= r->right && t.y >= r->bottom && t.y <= r->top)
-        return 1;
+// The connector texts by x, then y: an object asks only for those within
+// its extents.
+struct ConnIndex {
+  std::vector<std::pair<int32_t, int32_t>> at;
+};
+
+ConnIndex ConnIndexBuild(const std::vector<ConnText>& texts, int ownOnly) {
+  ConnIndex ix;
+  ix.at.reserve(texts.size());
+  for (const ConnText& t : texts)
+    if (t.own || !ownOnly) ix.at.emplace_back(t.x, t.y);
+  std::sort(ix.at.begin(), ix.at.end());
+  return ix;
+}
+
+// Some text within l..r, b..t (edges included) passes the test.
+template <class Test>
+int AnyConnIn(const ConnIndex& ix, int32_t l, int32_t b, int32_t r, int32_t t, Test test) {
+  auto it = std::lower_bound(ix.at.begin(), ix.at.end(), std::make_pair(l, INT32_MIN));
+  for (; it != ix.at.end() && it->first <= r; ++it)
+    if (it->second >= b && it->second <= t && test(it->first, it->second)) return 1;
+  return 0;
+}
+
+int HasConnLayout(CktState& st, const NodeObjs& o, const std::vector<ConnText>& texts, const ConnIndex& ix,
+                  int32_t node) {
+  if (!st.nodes.useIndex) {
+    // Every text against every object: the reference of the index below.
+    for (const ConnText& t : texts) {
+      for (int32_t b : Of(o.boxes, node)) {
+        CktBox* r = BoxRec(st, b);
+        if (!HiddenLayer(st, r->layer) && t.x >= r->left && t.x <= r->right && t.y >= r->bottom && t.y <= r->top)
+          return 1;
+      }
+      for (int32_t p : Of(o.paths, node))
+        if (InPathOutline(st, p, t.x, t.y)) return 1;
     }
-    for (int32_t p : Of(o.paths, node))
-      if (InPathOutline(st, p, t.x, t.y)) return 1;
+    return 0;
+  }
+  if (ix.at.empty()) return 0;
+  for (int32_t b : Of(o.boxes, node)) {
+    CktBox* r = BoxRec(st, b);
+    auto any = [](int32_t, int32_t) { return 1; };
+    if (!HiddenLayer(st, r->layer) && AnyConnIn(ix, r->left, r->bottom, r->right, r->top, any)) return 1;
+  }
+  for (int32_t p : Of(o.paths, node)) {
+    // The outline reaches at most the width (and a unit of rounding) beyond
+    // the vertices; a single vertex is found on itself.
+    int32_t l = 1, b = 1, r = 0, t = 0;
+    PathBounds(st, p, &l, &b, &r, &t);
+    if (l > r || b > t) continue;
+    auto widen = [](int32_t v, int d) {
+      return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, (int64_t)v + d));
+    };
+    if (AnyConnIn(ix, widen(l, -1), widen(b, -1), widen(r, 1), widen(t, 1),
+                  [&](int32_t x, int32_t y) { return InPathOutline(st, p, x, y); }))
+      return 1;
   }
   return 0;
 }
 
-int HasConnSchematic(CktState& st, const NodeObjs& o, const std::vector<ConnText>& texts, int32_t node) {
-  for (const ConnText& t : texts) {
-    if (!t.own) continue;
-    for (int32_t p : Of(o.paths, node))
-      if (PointOnPath(st, t.x, t.y, p)) return 1;
+int HasConnSchematic(CktState& st, const NodeObjs& o, const std::vector<ConnText>& texts, const ConnIndex& ownIx,
+                     int32_t node) {
+  if (!st.nodes.useIndex) {
+    for (const ConnText& t : texts) {
+      if (!t.own) continue;
+      for (int32_t p : Of(o.paths, node))
+        if (PointOnPath(st, t.x, t.y, p)) return 1;
+    }
+    return 0;
+  }
+  if (ownIx.at.empty()) return 0;
+  // A point on a line lies within its vertices' extents.
+  for (int32_t p : Of(o.paths, node)) {
+    int32_t l = 1, b = 1, r = 0, t = 0;
+    PathBounds(st, p, &l, &b, &r, &t);
+    if (l <= r && b <= t &&
+        AnyConnIn(ownIx, l, b, r, t, [&](int32_t x, int32_t y) { return PointOnPath(st, x, y, p); }))
+      return 1;
   }
   return 0;
 }
@@ -231,9 +292,10 @@ int32_t ConnRealLayout(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
+  ConnIndex ix = ConnIndexBuild(texts, 0);
   for (int32_t i = 0; i < st.compile.nodeCount && !CktStopped(st); i++) {
     int32_t node = st.compile.nodeList[i];
-    if (!RealNamed(st, node) || HasConnLayout(st, o, texts, node)) continue;
+    if (!RealNamed(st, node) || HasConnLayout(st, o, texts, ix, node)) continue;
     int32_t x, y;
     if (!FirstOnLayer(st, o, node, TracedLayer, &x, &y)) continue;
     CktVertex* at = VtxRec(st, PathRec(st, node)->first);
@@ -247,8 +309,9 @@ int32_t ConnVirtualLayout(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
+  ConnIndex ix = ConnIndexBuild(texts, 0);
   for (int32_t v = -1; v >= o.lowest && !CktStopped(st); v--) {
-    if (HasConnLayout(st, o, texts, v)) continue;
+    if (HasConnLayout(st, o, texts, ix, v)) continue;
     int32_t x, y;
     if (FirstOnLayer(st, o, v, InsulatorLayer, &x, &y)) ScriptText(st, f, x, y, ++n);
   }
@@ -260,10 +323,11 @@ int32_t ConnRealSchematic(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
+  ConnIndex ownIx = ConnIndexBuild(texts, 1);
   for (int32_t i = 0; i < st.compile.nodeCount; i++) {
     int32_t node = st.compile.nodeList[i];
     if (AbortPoll(st, 0)) break;
-    if (node == 0 || node > CKT_SYMBOL_BASE || HasConnSchematic(st, o, texts, node)) continue;
+    if (node == 0 || node > CKT_SYMBOL_BASE || HasConnSchematic(st, o, texts, ownIx, node)) continue;
     int32_t x, y;
     if (FirstPathOn(st, o, node, &x, &y)) ScriptText(st, f, x, y, ++n);
   }
@@ -274,9 +338,10 @@ int32_t ConnVirtualSchematic(CktState& st, FILE* f, int32_t n) {
   NodeObjs o;
   NodeObjsBuild(st, &o);
   std::vector<ConnText> texts = ConnectorTexts(st);
+  ConnIndex ownIx = ConnIndexBuild(texts, 1);
   for (int32_t v = -1; v >= o.lowest; v--) {
     if (AbortPoll(st, 0)) break;
-    if (HasConnSchematic(st, o, texts, v)) continue;
+    if (HasConnSchematic(st, o, texts, ownIx, v)) continue;
     int32_t x, y;
     if (FirstPathOn(st, o, v, &x, &y)) ScriptText(st, f, x, y, ++n);
   }

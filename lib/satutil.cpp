@@ -234,6 +234,34 @@ int PathDiffer(const char* a, const char* b) {
   return SatStricmp(fa, fb) != 0;
 }
 
+namespace {
+
+int SameFullName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    int ca = *a == '/' ? '\\' : tolower((unsigned char)*a);
+    int cb = *b == '/' ? '\\' : tolower((unsigned char)*b);
+    if (ca != cb) return 0;
+    if (!ca) return 1;
+  }
+}
+
+}  // namespace
+
+int PathSameFile(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return 0;
+  char fa[SAT_PATH_SIZE];
+  snprintf(fa, sizeof fa, "%s", PathFull(a));
+  const char* fb = PathFull(b);
+  // A name too long for the full form is still compared as written.
+  if (fa[0] && fb[0] ? SameFullName(fa, fb) : SameFullName(a, b)) return 1;
+  char ha[SAT_PATH_SIZE * 2], hb[SAT_PATH_SIZE * 2];
+  if (!SatHostPathTo(ha, sizeof ha, a) || !SatHostPathTo(hb, sizeof hb, b)) return 0;
+  struct stat sa, sb;
+  if (stat(ha, &sa) != 0 || stat(hb, &sb) != 0) return 0;
+  // Windows' C library gives no file numbers (always 0): the name decides.
+  return sa.st_ino != 0 && sa.st_ino == sb.st_ino && sa.st_dev == sb.st_dev;
+}
+
 int ProgDriveFrom(const char* cmdline, char drive[3]) {
   drive[0] = '\0';
   if (!cmdline) return 0;

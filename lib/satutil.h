@@ -30,6 +30,10 @@ const char* PathToUnix(const char* path);
 const char* PathFull(const char* name);
 // 1 when the two names are different folders.
 int PathDiffer(const char* a, const char* b);
+// 1 when the two names reach one file: the same full name without regard
+// to case or slash direction, or (both existing) the same file under two
+// names, as a link gives. 0 for an empty name.
+int PathSameFile(const char* a, const char* b);
 // Drive "X:" of the program's path from its command line: 1 and the drive,
 // or 0 and "".
 int ProgDriveFrom(const char* cmdline, char drive[3]);

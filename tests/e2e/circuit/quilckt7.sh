@@ -176,6 +176,48 @@ lvs)
   f=$(ls | grep -i '^quilckt\.usf$') || fail "settings not saved"
   grep -q '^bas=CHAIN3' "$f" || fail "block name not stored: $(grep -i '^bas=' "$f")"
   ;;
+lvs_abort)
+  # Compares that cannot run end "Aborted", never "Finished": a schematic
+  # list without the block, then a log named as the layout list in
+  # another form, which is refused and leaves the list whole.
+  dir=$(work_folder ckt_lvs_abort)
+  cp -r "$QUIL_SOURCE/tests/fixtures/circuit/netlist/." "$dir/"
+  cd "$dir" || fail "no work folder"
+  cp "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" layout.nod
+  sed -e 's/^\[CHAIN3\]/[OTHER_SCH]/' layout.nod >schem.nod
+  start_ckt
+  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
+  lvs_fields() {
+    robot command QuilCkt7 12 >/dev/null
+    robot wait-dialog "Layout versus Schematic" 20000 >/dev/null || fail "LVS gave no dialog: $(robot dialogs)"
+    robot set-text "Layout versus Schematic" 200 "layout.nod" || fail "layout field"
+    robot set-text "Layout versus Schematic" 201 "schem.nod" || fail "schematic field"
+    robot set-text "Layout versus Schematic" 202 "chain3" || fail "name field"
+    robot set-text "Layout versus Schematic" 203 "$1" || fail "log field"
+    robot set-text "Layout versus Schematic" 204 "_SCH" || fail "suffix field"
+    robot press "Layout versus Schematic" Compare >/dev/null
+  }
+  lvs_fields "LvsError.log"
+  text=$(robot wait-dialog QuilCkt 30000) || fail "no closing message: $(robot dialogs)"
+  printf '%s\n' "$text" | grep -q "Aborted ... 1 Errors" || fail "closing message: $text"
+  robot press QuilCkt OK >/dev/null
+  log=$(ls | grep -i '^lvserror\.log$') || fail "no compare log: $(ls)"
+  tr -d '\r' <"$log" >log.txt
+  grep -qx "Nodelist of CHAIN3_SCH is NOT in schem.nod" log.txt || fail "log: $(cat log.txt)"
+  ! grep -q "Finished" log.txt || fail "an aborted compare says Finished: $(cat log.txt)"
+  cmp -s layout.nod "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" || fail "layout list changed"
+  lvs_fields '.\Sub\..\LAYOUT.NOD'
+  mkdir -p sub
+  text=$(robot wait-dialog "Error ..." 30000) || fail "log naming the list not refused: $(robot dialogs)"
+  printf '%s\n' "$text" | grep -q "Unable to Write LVS Log File ... Can't Continue" || fail "error box says: $text"
+  robot press "Error ..." OK >/dev/null
+  text=$(robot wait-dialog QuilCkt 30000) || fail "no closing message: $(robot dialogs)"
+  printf '%s\n' "$text" | grep -q "Aborted ... 0 Errors" || fail "closing message: $text"
+  robot press QuilCkt OK >/dev/null
+  cmp -s layout.nod "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" || fail "layout list overwritten"
+  robot close QuilCkt7 >/dev/null
+  wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;

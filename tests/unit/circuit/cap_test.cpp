@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "ckt_cap.h"
@@ -159,6 +160,76 @@ TEST(CktCap, ModeFourListsWiresWithoutPins) {
     buf[n] = 0;
     EXPECT_EQ(std::string(buf), std::string(kGround) + (mode == 5 ? "C_W W 0 1pF\n" : ""));
   }
+}
+
+
+// The pair lines of a random small cell: boxes, polygons and wide lines on
+// four conductor layers, on real nodes (some sharing a name, ground among
+// them) and virtual ones, under a random table and mode.
+std::string RandomCellCaps(uint32_t seed, bool index, int32_t* lines) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
+  Engine e;
+  CktState& st = e.st;
+  StandardTrace(st);
+  st.nodes.useIndex = index ? 1 : 0;
+  const int layers[] = {0, L_ACTIVE, L_POLY, L_METAL1, L_METAL2};
+  for (int i = 0, n = 1 + pick(6); i < n; i++)
+    st.set.cap[i] = CktCap{layers[pick(5)], layers[pick(5)], (double)pick(4), (double)pick(3) * 0.5};
+  st.set.capFlags = 4 | (2 + pick(2));  // every wire's node listed
+  const char* names[] = {"A", "B", "A_B", "0", "b", "N1"};
+  std::vector<int32_t> nodes = {-1, -2, -3};
+  for (int i = 0, n = 2 + pick(5); i < n; i++) nodes.push_back(Text(st, L_NODE, 0, 0, names[pick(6)]));
+  for (int i = 0, n = 3 + pick(14); i < n; i++) {
+    int layer = layers[1 + pick(4)];
+    int32_t l = pick(40), b = pick(40), w = 1 + pick(15), h = 1 + pick(15);
+    int32_t node = nodes[(size_t)pick((int)nodes.size())];
+    switch (pick(3)) {
+      case 0:
+        BoxRec(st, Box(st, layer, l, b, l + w, b + h))->node = node;
+        break;
+      case 1:
+        PathRec(st, Path(st, layer, 0, {{l, b}, {l + w, b}, {l, b + h}, {l, b}}))->node = node;
+        break;
+      default:
+        PathRec(st, Path(st, layer, 2 * (1 + pick(3)) * (pick(2) ? 1 : -1), {{l, b}, {l + w, b}, {l + w, b + h}}))->node =
+            node;
+    }
+  }
+  st.nodes.ownBoxes = st.store->nb;
+  st.nodes.ownPaths = st.store->np;
+  st.compile.nodeList = static_cast<int32_t*>(calloc(CKT_NODE_LIST_MAX, sizeof(int32_t)));
+  NodeListCreate(st);
+  SortNodeList(st);
+  FILE* f = tmpfile();
+  st.compile.cir = QFile(f);
+  CapWrite(st);
+  fflush(f);
+  rewind(f);
+  std::string cir;
+  char buf[4096];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof buf, f)) > 0) cir.append(buf, got);
+  *lines = st.compile.lines;
+  return cir;
+}
+
+// Visiting only the pairs whose objects meet gives every line of the walk
+// over all pairs, in its order, with its names.
+TEST(CktCap, MeetingPairsGiveTheLinesOfEveryPair) {
+  int pairLines = 0;
+  for (uint32_t seed = 1; seed <= 300; seed++) {
+    int32_t linesAll = 0, linesMet = 0;
+    std::string all = RandomCellCaps(seed, false, &linesAll);
+    std::string met = RandomCellCaps(seed, true, &linesMet);
+    ASSERT_EQ(met, all) << "seed " << seed;
+    ASSERT_EQ(linesMet, linesAll) << "seed " << seed;
+    size_t at = all.find(kPairs);
+    for (at = all.find("\nC_", at == std::string::npos ? all.size() : at); at != std::string::npos;
+         at = all.find("\nC_", at + 1))
+      pairLines++;
+  }
+  EXPECT_GT(pairLines, 200);  // the cells do give pair lines
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -235,15 +236,50 @@ TEST(NodeCompare, LongNetsAndManyMessages) {
 }
 
 TEST(NodeCompare, RefusalsAndMissingFiles) {
-  {
-    SCOPED_TRACE("log naming a list");
+  // A log named as one of the lists, however its name is written, is
+  // refused before anything is opened for writing.
+  struct LogName {
+    const char* name;
+    std::string (*path)(const std::string& dir);
+  };
+  const LogName logNames[] = {
+      {"another case", [](const std::string& d) { return d + "CHAIN3_SCH.NOD"; }},
+      {"a dot folder", [](const std::string& d) { return d + "./chain3_sch.nod"; }},
+      {"up and down again", [](const std::string& d) { return d + "sub/../chain3.nod"; }},
+      {"relative to the current folder",
+       [](const std::string& d) {
+         char cwd[4096];
+         std::string up;
+         if (getcwd(cwd, sizeof cwd))
+           for (const char* p = cwd; *p; p++)
+             if (*p == '/') up += "../";
+         return up + d.substr(1) + "chain3_sch.nod";
+       }},
+      {"a link to the list", [](const std::string& d) {
+         EXPECT_EQ(symlink((d + "chain3.nod").c_str(), (d + "sub/layout.nod").c_str()), 0);
+         return d + "sub/layout.nod";
+       }},
+  };
+  for (const LogName& k : logNames) {
+    SCOPED_TRACE(k.name);
     Compare c;
     c.Lists(Layout(), kSchematic);
-    c.Set(3, c.dir + "CHAIN3_SCH.NOD");
+    ASSERT_EQ(mkdir((c.dir + "sub").c_str(), 0700), 0);
+    c.Set(3, k.path(c.dir));
     EXPECT_EQ(c.Run(), 0);
     EXPECT_EQ(c.e.Count("Unable to Write LVS Log File ... Can't Continue"), 1);
     EXPECT_EQ(c.st.run.abortFlag, 1);
     EXPECT_EQ(ReadAll(c.dir + "chain3_sch.nod"), kSchematic);
+    EXPECT_EQ(ReadAll(c.dir + "chain3.nod"), Layout());
+  }
+  {
+    SCOPED_TRACE("a log beside the lists");
+    Compare c;
+    c.Lists(Layout(), kSchematic);
+    c.Set(3, c.dir + "./chain3.nod.log");
+    EXPECT_EQ(c.Run(), 1);
+    EXPECT_EQ(c.e.Count("Unable to Write LVS Log File"), 0);
+    EXPECT_NE(ReadAll(c.dir + "chain3.nod.log").find("Compare Finished ... 0 Errors"), std::string::npos);
   }
   {
     SCOPED_TRACE("no block name");

@@ -2,7 +2,12 @@
 // the script read back into connector texts, and the tracking lines.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "ckt_compile.h"
@@ -19,9 +24,14 @@ struct Folder {
     char tmpl[] = "/tmp/ckt_script_XXXXXX";
     dir = std::string(mkdtemp(tmpl)) + "/";
   }
+  // The scripts' folder holds files only.
   ~Folder() {
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (struct dirent* e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) unlink((dir + e->d_name).c_str());
+      closedir(d);
+    }
+    if (rmdir(dir.c_str()) != 0) ADD_FAILURE() << "folder " << dir << " left";
   }
 };
 
@@ -146,6 +156,81 @@ TEST(CktScript, PointsOnPaths) {
   } cases[] = {{0, 0, 1}, {5, 0, 1}, {10, 5, 1}, {15, 15, 0}, {20, 20, 1}, {11, 0, 0}, {5, 1, 0}};
   for (const Case& k : cases) EXPECT_EQ(PointOnPath(st, k.x, k.y, p), k.want) << k.x << "," << k.y;
   EXPECT_EQ(PointOnPath(st, 5, 0, ins), 0);  // only conductors count
+}
+
+
+// The connector script of a random small cell: real and virtual nodes on
+// boxes, polygons and lines (wide, extended, or bare) of conductor and
+// insulator layers, connector texts (own and brought up from below) at
+// vertices, beside them and anywhere; layout rules, or schematic rules for
+// odd seeds.
+std::string RandomCellScript(uint32_t seed, bool index, bool connectors = true) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return (int)(rng() % (uint32_t)n); };
+  ScriptCell c;
+  CktState& st = c.st;
+  st.nodes.useIndex = index ? 1 : 0;
+  st.nodes.schematic = (int)(seed & 1);
+  const char* names[] = {"A", "B", "C", "D"};
+  std::vector<int32_t> nodes = {-1, -2, -3, -4};
+  for (int i = 0, n = 1 + pick(4); i < n; i++) nodes.push_back(Text(st, L_NODE, pick(30), pick(30), names[i]));
+  const int layers[] = {L_ACTIVE, L_POLY, L_METAL1, L_METAL2, L_CONTACT, L_VIA};
+  std::vector<std::pair<int32_t, int32_t>> corners;
+  for (int i = 0, n = 2 + pick(10); i < n; i++) {
+    int layer = layers[pick(6)];
+    int32_t l = pick(30), b = pick(30), w = pick(8), h = pick(8);
+    int32_t node = nodes[(size_t)pick((int)nodes.size())];
+    corners.emplace_back(l, b);
+    corners.emplace_back(l + w, b + h);
+    switch (pick(4)) {
+      case 0:
+        BoxRec(st, Box(st, layer, l, b, l + w, b + h))->node = node;
+        break;
+      case 1:
+        PathRec(st, Path(st, layer, 0, {{l, b}, {l + w + 1, b}, {l, b + h + 1}, {l, b}}))->node = node;
+        break;
+      case 2:
+        PathRec(st, Path(st, layer, 0, {{l, b}, {l + w, b}, {l + w, b + h}}))->node = node;
+        break;
+      default:
+        PathRec(st, Path(st, layer, (1 + pick(4)) * (pick(2) ? 1 : -1), {{l, b}, {l + w, b + h}, {l + 2 * w, b}}))
+            ->node = node;
+    }
+  }
+  int conns = connectors ? pick(8) : 0;
+  auto connector = [&](int i) {
+    int32_t x = pick(40), y = pick(40);
+    if (pick(2)) {
+      const auto& k = corners[(size_t)pick((int)corners.size())];
+      x = k.first + pick(3) - 1;
+      y = k.second;
+    }
+    Text(st, L_CONN, x, y, std::to_string(1 + i).c_str());
+  };
+  int own = pick(conns + 1);
+  for (int i = 0; i < own; i++) connector(i);
+  st.nodes.ownBoxes = st.store->nb;
+  st.nodes.ownPaths = st.store->np;
+  for (int i = own; i < conns; i++) connector(i);
+  EXPECT_EQ(ScriptWrite(st, 1), 1);
+  return ReadAll(c.folder.dir + "top_ctxt.txt");
+}
+
+// Asking each object for the connector texts within its extents finds the
+// nodes that the test of every text against every object finds.
+TEST(CktScript, IndexedConnectorsFindWhatEveryTextFinds) {
+  auto lines = [](const std::string& s) {
+    int n = 0;
+    for (size_t at = s.find("\ntext"); at != std::string::npos; at = s.find("\ntext", at + 1)) n++;
+    return n;
+  };
+  int found = 0;  // cells where some node has a connector already (of the first 100)
+  for (uint32_t seed = 1; seed <= 300; seed++) {
+    std::string all = RandomCellScript(seed, false);
+    ASSERT_EQ(RandomCellScript(seed, true), all) << "seed " << seed;
+    if (seed <= 100 && lines(all) < lines(RandomCellScript(seed, true, false))) found++;
+  }
+  EXPECT_GT(found, 10) << found;
 }
 
 }  // namespace

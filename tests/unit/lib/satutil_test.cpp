@@ -51,6 +51,10 @@ TEST(Path, UnixFormSlashAndFull) {
   EXPECT_EQ(PathDiffer("", ".\\"), 0);
   EXPECT_EQ(PathDiffer("", ".\\Flat_files\\"), 1);
   EXPECT_EQ(PathDiffer(".\\A\\..\\", ""), 0);
+  // One file however written; no name is no file.
+  EXPECT_EQ(PathSameFile("Sub\\..\\List.NOD", "./list.nod"), 1);
+  EXPECT_EQ(PathSameFile("list.nod", "list.nod.log"), 0);
+  EXPECT_EQ(PathSameFile("", ""), 0);
 }
 
 TEST(Path, DriveOfTheProgramsOwnPath) {
