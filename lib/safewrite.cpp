@@ -13,7 +13,7 @@ int SafeWriteOpen(SafeWrite* sw, const char* path, const char* mode) {
   return sw->f ? 1 : 0;
 }
 
-int SafeWriteCommit(SafeWrite* sw, int failed) {
+int SafeWriteSetAside(SafeWrite* sw, int failed) {
   if (!sw->f) return 0;
   if (fflush(sw->f.get()) != 0) failed = 1;
   if (!QFileClose(&sw->f)) failed = 1;
@@ -21,6 +21,11 @@ int SafeWriteCommit(SafeWrite* sw, int failed) {
     remove(sw->scratch);
     return 0;
   }
+  return 1;
+}
+
+int SafeWriteCommit(SafeWrite* sw, int failed) {
+  if (!SafeWriteSetAside(sw, failed)) return 0;
   return SafeWriteReplace(sw->scratch, sw->path);
 }
 

@@ -21,6 +21,12 @@ int SafeWriteOpen(SafeWrite* sw, const char* path, const char* mode = "wb");
 // file. 1 when path now holds the new content, 0 when the old one was kept.
 int SafeWriteCommit(SafeWrite* sw, int failed);
 
+// Closes the scratch file and leaves it beside path, for a caller that
+// replaces several files only when all were written (SafeWriteReplace each
+// then, or remove the scratch files): 1 when the scratch file is complete,
+// 0 when a write failed (the scratch is removed).
+int SafeWriteSetAside(SafeWrite* sw, int failed);
+
 // For writers that own their file: the scratch name of path ("<path>.tmp");
 // 0 when it does not fit.
 int SafeWriteScratchName(char* out, size_t size, const char* path);

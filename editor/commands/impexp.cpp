@@ -519,6 +519,10 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
 
   char title[80];
   snprintf(title, sizeof title, "Converting  %.40s", name);
+  // What the table was, for the entries whose files end up not written.
+  const int countBefore = CellTable.count;
+  std::vector<int32_t> rankBefore(static_cast<size_t>(countBefore) + 1);
+  for (int i = 1; i <= countBefore; ++i) rankBefore[static_cast<size_t>(i)] = CellTable.cells[i].rank;
   int stopped = 0;
   for (int i = 0; i < ImpExp.count && !stopped; ++i) {
     ImportItem* it = &ImpExp.list[i];
@@ -546,6 +550,29 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     if (!ImportTldCells(dst)) stopped = 1;
     TlcClose();
     Status("Adding Any New Layers ...", 200);
+  }
+  // A cell whose file was not written keeps its entry as it was, and one
+  // this run added leaves the table again: the list names no cell without
+  // its file.
+  std::vector<char> drop(static_cast<size_t>(CellTable.count) + 1, 0);
+  int dropped = 0;
+  for (int i = 0; i < ImpExp.count; ++i) {
+    const ImportItem* it = &ImpExp.list[i];
+    if (!it->doit || it->copied) continue;
+    int n = CellFind(it->name);
+    if (!n) continue;
+    if (n > countBefore) {
+      drop[static_cast<size_t>(n)] = 1;
+      ++dropped;
+    } else {
+      CellTable.cells[n].rank = rankBefore[static_cast<size_t>(n)];
+    }
+  }
+  if (dropped) {
+    int kept = countBefore;
+    for (int n = countBefore + 1; n <= CellTable.count; ++n)
+      if (!drop[static_cast<size_t>(n)]) CellTable.cells[++kept] = CellTable.cells[n];
+    CellTable.count = kept;
   }
   // Outlines and counts of the records written, lower ranks first so that
   // each cell finds its subcells' outlines current.

@@ -13,6 +13,7 @@
 #include "celltable.h"
 #include "mainsetup.h"
 #include "namecheck.h"
+#include "safewrite.h"
 #include "satutil.h"
 #include "undo.h"
 #include "host.h"
@@ -194,10 +195,18 @@ std::vector<std::vector<int>> PlacedSets() {
   return sets;
 }
 
+// A rewritten file waiting beside the one it replaces.
+struct PendingFile {
+  char scratch[310];
+  char path[300];
+};
+
 // Rewrites a cell file of the drawing line by line: instance records of
 // oldName are dropped (newName null) or renamed; everything else is copied.
-// A record that can't be read leaves the file as it was. 1, 0 not written.
-int RewriteInstances(const char* file, const char* oldName, const char* newName) {
+// The result is left as a complete scratch file in pending, to replace the
+// file only when every file of the operation was written. A record that
+// can't be read leaves nothing. 1, 0 not written (said).
+int RewriteInstances(const char* file, const char* oldName, const char* newName, std::vector<PendingFile>* pending) {
   char msg[160];
   if (!TlcOpen("", file)) {
     snprintf(msg, sizeof msg, "Unable to Read %s TLC File", file);
@@ -234,12 +243,34 @@ int RewriteInstances(const char* file, const char* oldName, const char* newName)
     HostError(msg);
     return 0;
   }
-  if (TlcFinishBare() != 0) {
+  PendingFile p;
+  if (TlcFinishBareAside(p.scratch, p.path, sizeof p.path) != 0) {
     snprintf(msg, sizeof msg, "Unable to Write %s TLC File", file);
     HostError(msg);
     return 0;
   }
+  pending->push_back(p);
   return 1;
+}
+
+void PendingDrop(std::vector<PendingFile>* pending) {
+  for (const PendingFile& p : *pending) remove(p.scratch);
+  pending->clear();
+}
+
+// Puts every pending file in its place: 1, 0 when one could not be (said;
+// the others are replaced all the same, the files being written whole).
+int PendingCommit(std::vector<PendingFile>* pending) {
+  int ok = 1;
+  for (const PendingFile& p : *pending) {
+    if (SafeWriteReplace(p.scratch, p.path)) continue;
+    char msg[360];
+    snprintf(msg, sizeof msg, "Unable to Write %s TLC File", p.path);
+    HostError(msg);
+    ok = 0;
+  }
+  pending->clear();
+  return ok;
 }
 
 // The unattended Organize that ends every operation changing cells: 1 when
@@ -339,17 +370,27 @@ int SysRemove(const char* typed) {
     users.push_back(i);
   }
   HostStatus("Fixing Cell Files ...");
-  int ok = 1;
-  for (int u : users)
-    if (!RewriteInstances(CellTable.cells[u].name, name, nullptr)) ok = 0;
-  if (!ok) {
-    // A file that still places the cell must keep finding it.
+  // Every file is rewritten before any is replaced: a file that still
+  // places the cell must keep finding it, and none loses its instances of
+  // a cell that stays.
+  std::vector<PendingFile> pending;
+  for (int u : users) {
+    if (RewriteInstances(CellTable.cells[u].name, name, nullptr, &pending)) continue;
+    PendingDrop(&pending);
     Say("Some Cell Files could not be Fixed ... the Cell is Not Removed", cap);
     return 0;
   }
+  if (!PendingCommit(&pending)) return 0;
+  CellEntry gone = CellTable.cells[cell];
   for (int i = cell; i < CellTable.count; ++i) CellTable.cells[i] = CellTable.cells[i + 1];
   --CellTable.count;
-  if (!ListWrite()) return 0;
+  if (!ListWrite()) {
+    // The list on disk still names the cell: so does the table.
+    for (int i = CellTable.count; i >= cell; --i) CellTable.cells[i + 1] = CellTable.cells[i];
+    CellTable.cells[cell] = gone;
+    ++CellTable.count;
+    return 0;
+  }
   return Finish();
 }
 
@@ -382,16 +423,29 @@ int SysReName(const char* typedOld, const char* typedNew) {
   }
   int rank = CellTable.cells[cell].rank & 0x1F;
   std::vector<std::vector<int>> sets = PlacedSets();
-  int ok = 1;
+  // The placing files are rewritten aside and the cell written under its
+  // new name before anything is replaced: a failure leaves the drawing as
+  // it was.
+  std::vector<PendingFile> pending;
   for (int i = 1; i <= CellTable.count; ++i) {
     const std::vector<int>& s = sets[static_cast<size_t>(i)];
     if ((CellTable.cells[i].rank & 0x1F) <= rank || std::find(s.begin(), s.end(), cell) == s.end()) continue;
-    if (!RewriteInstances(CellTable.cells[i].name, from, to)) ok = 0;
+    if (RewriteInstances(CellTable.cells[i].name, from, to, &pending)) continue;
+    PendingDrop(&pending);
+    Say("Some Cell Files could not be Fixed ... the Cell is Not Renamed", cap);
+    return 0;
   }
   // The store still holds the cell (the rewrites read files only).
+  char was[CELL_NAME_SIZE];
+  snprintf(was, sizeof was, "%s", CellTable.cells[cell].name);
   TlcCopyCut(CellTable.cells[cell].name, to, CELL_NAME_MAX, 1);
+  if (TlcWriteCell(to, to) != 0) {
+    snprintf(CellTable.cells[cell].name, sizeof CellTable.cells[cell].name, "%s", was);
+    PendingDrop(&pending);
+    return 0;
+  }
+  int ok = PendingCommit(&pending);
   if (!ListWrite()) return 0;
-  if (TlcWriteCell(to, to) != 0) ok = 0;
   int organized = Finish();
   return ok && organized;
 }

@@ -446,6 +446,22 @@ int TlcCreateBare(const char* folder, const char* name) {
   return 1;
 }
 
+int TlcFinishBareAside(char* scratch, char* path, size_t size) {
+  if (size) scratch[0] = path[0] = 0;
+  if (!TlcWrite.open || Held.on) return 1;
+  Flush();
+  int ok = SafeWriteSetAside(&TlcWrite.out, TlcWrite.ioError);
+  TlcWrite.open = 0;
+  TlcWrite.used = 0;
+  if (ok && (snprintf(scratch, size, "%s", TlcWrite.out.scratch) >= static_cast<int>(size) ||
+             snprintf(path, size, "%s", TlcWrite.out.path) >= static_cast<int>(size))) {
+    remove(TlcWrite.out.scratch);
+    ok = 0;
+  }
+  if (!ok) TlcWrite.lastWriteFailed = 1;
+  return ok ? 0 : 1;
+}
+
 void TlcWriteRaw(const char* line) { PutLine(line); }
 
 int TlcFinishBare() {

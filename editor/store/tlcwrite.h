@@ -60,6 +60,10 @@ void TldWriteCellList();
 int TlcCreateBare(const char* folder, const char* name);
 // Finishes such a file (no closing line added): as TlcFinish.
 int TlcFinishBare();
+// Finishes such a file but leaves it as the complete scratch file beside
+// the one it is to replace (see SafeWriteSetAside): 0 with both names given
+// (each of size bytes), 1 when a write failed (nothing left behind).
+int TlcFinishBareAside(char* scratch, char* path, size_t size);
 // One line as it stands, and its line end.
 void TlcWriteRaw(const char* line);
 // Drops the open file unwritten (the old one stays).

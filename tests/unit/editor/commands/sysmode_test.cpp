@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "impexp.h"
 #include "sysmode.h"
 
 namespace {
@@ -249,6 +252,115 @@ TEST_F(SysOps, RunsThatSkipACellAreNotDone) {
     bool said = false;
     for (const HostMessage& m : rec->messages) said = said || (m.text == c.said && m.captionKind == c.kind);
     EXPECT_TRUE(said) << ::testing::PrintToString(HostRecordTexts());
+  }
+}
+
+// However a write of these runs fails -- its scratch file can't be made, or
+// the disk fills while it is written -- the run says so, ends not done, and
+// every file of the drawing (and the file exported to) is as it was: a file
+// is replaced only by a complete scratch file, and a rewrite of several
+// files replaces none unless all were written.
+TEST_F(SysOps, WritesThatFailLeaveEveryFileAsItWas) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  namespace fs = std::filesystem;
+  auto files = [] {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::recursive_directory_iterator("."))
+      if (e.is_regular_file()) all[e.path().string()] = ReadFile(e.path().string().c_str());
+    return all;
+  };
+  auto import = [](const char* name, int tld) {
+    ImpExpParams p = {};
+    p.srcFolder = "src/";
+    p.dstFolder = "";
+    p.name = name;
+    p.tld = tld;
+    int r = TlcImport(p);
+    return r == 1 && !ImpExp.error;
+  };
+  struct Case {
+    const char* what;
+    const char* broken;  // the file whose write fails
+    std::function<int()> run;
+    const char* said;  // a message starting so
+    const char* last;  // the closing message ("" none)
+  } cases[] = {
+      // TOP is rewritten before TWO: TOP must not keep its new form.
+      {"remove", "TWO.tlc", [] { return SysRemove("LOW"); }, "Unable to Write TWO", ""},
+      {"rename", "TWO.tlc", [] { return SysReName("LOW", "BASE"); }, "Unable to Write TWO", ""},
+      {"rename's new file", "BASE.tlc", [] { return SysReName("LOW", "BASE"); }, "Unable to Write BASE", ""},
+      {"import tlc", "LOW.tlc", [&import] { return import("LOW", 0); }, "Unable to Write ",
+       "Aborted ... Import may be Incomplete"},
+      {"import of a new cell", "NEW.tlc", [&import] { return import("NEW", 0); }, "Unable to Write ",
+       "Aborted ... Import may be Incomplete"},
+      {"import tld", "NEW.tlc", [&import] { return import("lib", 1); }, "Unable to Write ",
+       "Aborted ... Import may be Incomplete"},
+      {"export tld", "out/all.tld",
+       [] {
+         ImpExpParams p = {};
+         p.srcFolder = "";
+         p.dstFolder = "out/";
+         p.name = "all";
+         p.tld = 1;
+         int r = TlcExport(p);
+         return r == 1 && !ImpExp.error;
+       },
+       "Unable to Write ", "Aborted ... Export may be Incomplete"},
+  };
+  enum How { NO_SCRATCH, FULL };
+  for (const Case& c : cases) {
+    for (How how : {NO_SCRATCH, FULL}) {
+      SCOPED_TRACE(std::string(c.what) + (how == FULL ? ", disk full" : ", no scratch"));
+      // Each case in a drawing of its own.
+      TearDown();
+      snprintf(dir, sizeof dir, "/tmp/quilcmdXXXXXX");
+      SetUp();
+      if (HasFatalFailure()) return;
+      MainSetup.scale = 1000;
+      snprintf(MainSetup.physunit, sizeof MainSetup.physunit, "um");
+      WriteFile("QUIL7.USF", "scale=1000\nphysunit=um\n");
+      ASSERT_EQ(mkdir("src", 0755), 0);
+      ASSERT_EQ(mkdir("out", 0755), 0);
+      const char head[] = "<H>\n%s\n7.0\n7.0\n1000\num\n12/10/26\n12:00:00\n1 0 0 10 10\n1 0 0 0\n</H>\n";
+      char low[200], neu[200];
+      snprintf(low, sizeof low, head, "LOW");
+      snprintf(neu, sizeof neu, head, "NEW");
+      WriteFile("src/LOW.tlc", std::string(low) + "<B>\n5 0 0 1 1\n</B>\n");
+      WriteFile("src/NEW.tlc", std::string(neu) + "<B>\n5 0 0 2 2\n</B>\n");
+      WriteFile("src/lib.tld", std::string("<?xml version=\"1.0\"?>\n<TLC>\n") + neu + "<B>\n5 0 0 2 2\n</B>\n</TLC>\n");
+      WriteFile("out/all.tld", "the old export\n");
+      WriteFile("BASE.tlc", "a removed cell\n");
+      ImpExp.ynbox = nullptr;
+      ImpExp.organize = nullptr;
+      ImpExp.pauses = 0;
+      std::map<std::string, std::string> before = files();
+      std::string scratch = std::string(c.broken) + ".tmp";
+      if (how == FULL) {
+        ASSERT_EQ(symlink("/dev/full", scratch.c_str()), 0);
+      } else {
+        MakeFolder(scratch.c_str());
+      }
+      rec->messages.clear();
+      EXPECT_EQ(c.run(), 0);
+      fs::remove_all(scratch);
+      std::map<std::string, std::string> after = files();
+      std::vector<std::string> changed;
+      for (const auto& f : before)
+        if (after.count(f.first) == 0 || after[f.first] != f.second) changed.push_back(f.first);
+      for (const auto& f : after)
+        if (before.count(f.first) == 0) changed.push_back(f.first + " (new)");
+      EXPECT_TRUE(changed.empty()) << ::testing::PrintToString(changed);
+      std::vector<std::string> texts = HostRecordTexts();
+      bool said = false;
+      for (const std::string& t : texts) {
+        said = said || t.rfind(c.said, 0) == 0;
+        EXPECT_EQ(t.find("Complete ..."), std::string::npos) << t;
+      }
+      EXPECT_TRUE(said) << ::testing::PrintToString(texts);
+      if (c.last[0]) {
+        EXPECT_EQ(LastMessage(), c.last);
+      }
+    }
   }
 }
 
