@@ -89,9 +89,27 @@ tld | tld_sysmode)
   editor_close
   ;;
 system)
-  # System Mode: Organize through its dialog (item 1001 then says done and
-  # the list is written again), and a launcher row whose program is missing.
+  # System Mode: Organize through its dialog (item 1001 then says done; the
+  # list and the cell files read back with the independent reader), and a
+  # launcher row whose program is missing.
   dir=$(sample_drawing quil7_system)
+  before=$(work_folder quil7_system_before)
+  cp -r "$dir/." "$before/"
+  # Organize has work to do: the list out of order with its outlines and
+  # counts lost, INV placing PMOS before NMOS, ordering by rank.
+  printf '4\nTOP\n3 0 0 1 1 0 0 0 0\nINV\n2 0 0 1 1 0 0 0 0\nPMOS\n1 0 0 1 1 0 0 0 0\nNMOS\n1 0 0 1 1 0 0 0 0\n' \
+    >"$dir/QUIL7.CRF"
+  python3 - "$dir/INV.tlc" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+recs = re.findall(r"<C>\n[^<]*</C>\n", text)
+assert len(recs) == 2, recs
+text = text.replace(recs[0] + recs[1], recs[1] + recs[0])
+open(sys.argv[1], "w").write(text)
+PY
+  grep -A1 '^<C>' "$dir/INV.tlc" | grep -v '^<C>\|^--' | head -n1 | grep -q PMOS || fail "fixture: INV not reversed"
+  sed -i 's/^alphasort=.*/alphasort=0/' "$dir/QUIL7.USF"
+  grep -q '^alphasort=0' "$dir/QUIL7.USF" || fail "fixture: alphasort not set"
   # The editor runs from a folder of its own that lacks QUILMX7.EXE, so the
   # launcher row has a program to miss now that every satellite is built.
   bin=$(work_folder quil7_system_bin)
@@ -114,6 +132,8 @@ system)
   done
   [ "$(stat -c %Y "$dir/QUIL7.CRF")" != "$(date -d 2001-01-01 +%s)" ] || fail "QUIL7.CRF not written"
   head -n1 "$dir/QUIL7.CRF" | grep -q '^[1-9]' || fail "QUIL7.CRF lost its cells"
+  python3 "$QUIL_SOURCE/tests/e2e/editor/sysmode_check.py" "$before" "$dir" organized >&2 ||
+    fail "organized: the drawing is not as expected"
   # No QUILMX7.EXE beside the editor: the row says so and System Mode stays.
   robot press "System Mode" QuilMx >/dev/null
   robot_wait 30 wait-dialog "Error ..." | grep -q "QUILMX7.EXE is Missing" || fail "no missing-program message"

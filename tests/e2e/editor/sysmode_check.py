@@ -13,6 +13,11 @@
 # raised:    NMOS of rank 5, the cells above it raised past it
 # ranked:    every rank back to its least: NMOS and PFET 1, INV 2, TOP 3
 # removed:   NMOS gone from the list and from INV's placements; its file kept
+# organized: (before is the drawing as it was before its list and INV's
+#            placements were disturbed) every cell's rank is the least its
+#            placements allow, in the list and in its file's header; the
+#            list by rank, then name; outlines and counts as before; every
+#            file holds its objects as before and its placements in list order
 import os
 import sys
 
@@ -106,6 +111,42 @@ elif stage == "removed":
     same("INV boxes", cell(after, "INV")["boxes"], cell(before, "INV")["boxes"])
     if not os.path.exists(os.path.join(after, "NMOS.tlc")):
         bad.append("NMOS.tlc was deleted")
+elif stage == "organized":
+    cells = {name: cell(after, name) for name in new}
+    least = {}
+
+    def rank_of(name, seen=()):
+        if name not in least:
+            if name in seen or name not in cells:
+                bad.append("%s: placed in a loop or not listed" % name)
+                return 0
+            subs = [rank_of(c[0], seen + (name,)) for c in cells[name]["cells"]]
+            least[name] = 1 + max(subs, default=0)
+        return least[name]
+
+    for name in new:
+        rank_of(name)
+    same("list", new, old)
+    same("ranks", ranks.items(), least.items())
+    order = list(new)
+    if order != sorted(order, key=lambda n: (least.get(n, 0), n)):
+        bad.append("list order %s" % order)
+    for name in new:
+        a, b = cell(before, name), cells[name]
+        if header_rank(after, name) != least.get(name):
+            bad.append("%s.tlc header rank %s, not %s" % (name, header_rank(after, name), least.get(name)))
+        for kind in ("boxes", "paths", "texts", "cells"):
+            same(name + " " + kind, b[kind], a[kind])
+        at = [order.index(c[0]) if c[0] in order else -1 for c in b["cells"]]
+        if at != sorted(at):
+            bad.append("%s placements not in list order: %s" % (name, [c[0] for c in b["cells"]]))
+        want = old.get(name, ())
+        got = new[name]
+        if got[1:5] != want[1:5]:
+            bad.append("%s outline %s, not %s" % (name, got[1:5], want[1:5]))
+        counts = (len(b["boxes"]), len(b["paths"]) + len(b["texts"]), len(b["cells"]))
+        if (got[5], got[6], got[8]) != counts:
+            bad.append("%s counts %s, not %s" % (name, (got[5], got[6], got[8]), counts))
 else:
     bad.append("unknown stage " + stage)
 
