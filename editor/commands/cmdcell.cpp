@@ -450,10 +450,14 @@ int CopyCellCore(const CopyAnswers& a) {
     e.r = clamp(r);
     e.t = clamp(t);
     CrfWrite(nullptr, 0, 0);
-  } else if (a.import) {
+  }
+  // Only a cell left out of the table has anything to register.
+  int registered = cell != 0;
+  if (!cell && a.import) {
     TlcHeaderRec h;
     int n = HeaderOf(name, &h) ? CellFindAdd(name) : 0;
     if (n) {
+      registered = 1;
       CellEntry& e = CellTable.cells[n];
       e.rank = h.rank;
       e.l = h.l;
@@ -473,7 +477,7 @@ int CopyCellCore(const CopyAnswers& a) {
              leftCount > 4 ? " ..." : "");
     HostWarning(msg);
   }
-  HostMsgBox("Copied\n\nUse Import to Register a New Cell", "Copy", HOST_CAP_OWN, HOST_OK);
+  HostMsgBox(registered ? "Copied" : "Copied\n\nUse Import to Register a New Cell", "Copy", HOST_CAP_OWN, HOST_OK);
   return 1;
 }
 

@@ -533,6 +533,34 @@ TEST_F(CellCmd, CopyWritesOrSaysWhyNot) {
   EXPECT_NE(ReadFile("QUIL7.CRF").find("MID\n2 0 0 101 10 4 0 0 1"), std::string::npos) << ReadFile("QUIL7.CRF");
 }
 
+// The closing message points to Import only where a new cell was left out
+// of the table.
+TEST_F(CellCmd, CopySaysImportOnlyForACellLeftUnregistered) {
+  snprintf(Cell.name, sizeof Cell.name, "TOP");
+  Cell.number = top;
+  BoxAdd(1, 0, 0, 10, 10);
+  StoreBoxSet(1 | BOX_SEL_ALL, 0, 1);
+  WriteFile("MID.tlc", CellFile("MID", 2, BoxRec(1, 0, 0, 5, 5)));
+  CellTable.cells[CellFindAdd("MID")].rank = 2;
+  struct Case {
+    const char* line;
+    const char* said;
+  } cases[] = {
+      {"copy NEWC", "Copied\n\nUse Import to Register a New Cell"},
+      {"copy NEWI 0 0 1", "Copied"},   // registered by the tick
+      {"copy MID", "Copied"},          // appended to a cell of the table
+      {"copy MID 0 0 1", "Copied"},    // the tick changes nothing there
+  };
+  for (const Case& c : cases) {
+    rec->messages.clear();
+    Line(c.line);
+    EXPECT_EQ(LastMessage(), c.said) << c.line;
+    EXPECT_EQ(rec->messages.back().caption, "Copy") << c.line;
+  }
+  EXPECT_EQ(CellFind("NEWC"), 0);
+  EXPECT_NE(CellFind("NEWI"), 0);
+}
+
 // --- Show ---------------------------------------------------------------------------
 
 TEST_F(CellCmd, ShowBrowsesAndPutsTheCellBack) {
