@@ -182,6 +182,33 @@ TEST_F(CellCmd, MirroredSmashOfATextTurnedOnceGivesSeven) {
   EXPECT_EQ((StorePathGet(0, 2) >> ORIENT_SHIFT) & 7, 7);
 }
 
+// A pass reads each placed cell's file once, however many instances of it
+// it smashes: the files opened follow the cells, not the instances.
+TEST_F(CellCmd, SmashReadsEachCellsFileOncePerPass) {
+  auto opensFor = [&](int devs, int lows) {
+    StoreReset();
+    Store.currentCell = Store.heldCell = top;
+    for (int k = 0; k < devs; ++k) Inst(dev, k % 8, k * 10, 0);
+    for (int k = 0; k < lows; ++k) Inst(low, k % 8, k * 10, 100);
+    long before = TlcLoad.opens;
+    Typed("smsh 0 0");
+    EXPECT_EQ(Store.boxCount, devs + lows);
+    EXPECT_EQ(Store.instCount[0], lows);  // LOW's DEV, one level up
+    return TlcLoad.opens - before;
+  };
+  const long oneDev = opensFor(1, 0), oneLow = opensFor(0, 1);
+  ASSERT_GT(oneDev, 0);
+  ASSERT_GT(oneLow, 0);
+  struct Case {
+    int devs, lows;
+    long opens;
+  } cases[] = {{400, 0, oneDev}, {0, 400, oneLow}, {250, 250, oneDev + oneLow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.devs) + " DEV, " + std::to_string(c.lows) + " LOW");
+    EXPECT_EQ(opensFor(c.devs, c.lows), c.opens);
+  }
+}
+
 TEST_F(CellCmd, SmashOfManyInstancesGivesOneCopyEach) {
   for (int k = 0; k < 50; ++k) Inst(dev, k % 8, k * 10, 0);
   Inst(dev, 0, 7, 7, 0);  // not selected: stays
