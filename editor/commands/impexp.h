@@ -61,7 +61,8 @@ extern ImpExpState ImpExp;
 void ImpExpReset();
 
 // Import into the cell table and files of the destination: 1 run to the end,
-// 0 cancelled or stopped.
+// 0 cancelled or stopped. A cell whose file could not be written keeps its
+// entry as it was (a new one is not listed).
 int TlcImport(const ImpExpParams& p);
 // Export of the source drawing's cells: 1 run to the end, 0 cancelled or
 // stopped, 2 when the source has no cell reference list or setup file.

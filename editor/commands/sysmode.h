@@ -18,6 +18,9 @@ int SysOrganize(int alphasort);
 
 // Remove: the cell leaves the table and the instances of it leave the files
 // of the cells that place it (asking once per such cell); its own file stays.
+// Remove and ReName replace the placing cells' files only when every one of
+// them (and ReName's new file) was written whole: a failed write leaves the
+// drawing as it was.
 int SysRemove(const char* name);
 // ReName: the table entry, the instances in the placing cells' files and
 // the cell's file (written under the new name; the old one stays). A file of
