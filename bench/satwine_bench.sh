@@ -148,7 +148,11 @@ for n in 100 300; do
   engine=$(awk '/^time/ {print $2}' "$work/flatten$n.txt")
   up=$(startup QUILFLAT7.EXE QuilFlat7)
   dr=$(drive QUILFLAT7.EXE QuilFlat7 Allocation 4)
-  mkdir -p Smsh_files
+  # The folder the smash writes into is the setup's, which the program's
+  # first start filled in (in Flatten mode, so not Smsh_files).
+  out=$(sed -n 's/^ffp=//p' QuilFlat.usf 2>/dev/null | tr -d '\r' | tr '\\' /)
+  out=${out#./}
+  mkdir -p "${out:-Smsh_files}"
   quil_start QUILFLAT7.EXE
   pid=$QUIL_LAST_PID
   robot wait-class QuilFlat7 60000 >/dev/null || fail "QUILFLAT7: no window"

@@ -348,6 +348,20 @@ int SatReplace(const char* scratch, const char* path) {
 long long SatFileSize(const char* path) {
   FILE* f = SatOpen(path, "rb");
   if (!f) return -1;
+  // A regular file's size is its directory entry's: the closing messages ask
+  // for the size of what a run just wrote (hundreds of megabytes for a
+  // smash), which reading through took longer than the message itself.
+#ifdef _WIN32
+  struct _stati64 st;
+  int known = _fstati64(_fileno(f), &st) == 0;
+#else
+  struct stat st;
+  int known = fstat(fileno(f), &st) == 0;
+#endif
+  if (known && (st.st_mode & S_IFMT) == S_IFREG) {
+    fclose(f);
+    return (long long)st.st_size;
+  }
   long long n = 0;
   char buf[65536];
   size_t got;

@@ -211,3 +211,25 @@ TEST(Log, AbortPollAndErrorsSetTheAbortFlag) {
   MessageBoxPause("m", HOST_CAP_PROGRAM, HOST_OK);
   EXPECT_EQ(r.pauses.back(), 20);
 }
+
+// The closing messages print this size: every byte counts, line ends
+// included, across the sizes a read buffer would split; a missing file or a
+// folder has none.
+TEST(Files, SizeOfFilesFoldersAndMissingOnes) {
+  char tmpl[] = "/tmp/quilsizeXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  fs::path base = tmpl;
+  for (long long n : {0LL, 1LL, 65535LL, 65536LL, 65537LL, 1000003LL}) {
+    fs::path p = base / ("f" + std::to_string(n) + ".tlc");
+    {
+      std::ofstream out(p, std::ios::binary);
+      for (long long k = 0; k < n; ++k) out.put(k % 7 == 5 ? '\r' : (k % 7 == 6 ? '\n' : 'x'));
+    }
+    EXPECT_EQ(SatFileSize(p.string().c_str()), n) << p;
+  }
+  fs::create_directories(base / "Sub");
+  EXPECT_EQ(SatFileSize((base / "Sub").string().c_str()), -1);
+  EXPECT_EQ(SatFileSize((base / "none.tlc").string().c_str()), -1);
+  EXPECT_EQ(SatFileSize(""), -1);
+  fs::remove_all(base);
+}
