@@ -3,7 +3,8 @@
 #   clipboard  ClipBoard ticked: a map width of 10 becomes 64, one beyond the
 #              screen is cut to it; the bitmap the robot takes from the
 #              clipboard is map width x its height rule, the boxes in their
-#              screen colours on white, and on black with Dark Field.
+#              screen colours on white, and on black with Dark Field; a
+#              bitmap handle is offered too.
 #   cups       Wine's real print path: a private print scheduler whose queue
 #              writes PostScript to a file. Setup picks the queue in the
 #              system's print-setup dialog, Print Direct prints: the file is
@@ -13,7 +14,8 @@
 #              Print Direct off the page bitmap, stretched to a centred
 #              square, gives the same picture.
 # The drawing: one cell PAGE with a red box lower left and a green box upper
-# right of its origin.
+# right of its origin. The printer's colour 12 is blue, so that a page in
+# the screen's red would show.
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../harness.sh"
 source "$here/quil7_lib.sh"
@@ -22,7 +24,8 @@ case_name="${1:?case}"
 CONVERT=/usr/bin/convert
 dir=$(work_folder "quil7print_$case_name")
 sed -e 's/^cellname=.*/cellname=PAGE/' -e 's/^attr1=.*/attr1=12 13 0/' -e 's/^attr2=.*/attr2=10 13 0/' \
-  -e 's/^togs=.*/togs=2/' "$QUIL_SOURCE/samples/demo/QUIL7.USF" >"$dir/QUIL7.USF"
+  -e 's/^togs=.*/togs=2/' \
+  -e 's/^prnrgb12=.*/prnrgb12=16711680/' "$QUIL_SOURCE/samples/demo/QUIL7.USF" >"$dir/QUIL7.USF"
 printf '1\nPAGE\n1 -20000 -10000 20000 10000 2 0 0 0\n' >"$dir/QUIL7.CRF"
 cat >"$dir/PAGE.tlc" <<'EOF'
 <?xml version="1.0"?>
@@ -179,6 +182,12 @@ clipboard)
     h=$((512 * ah / aw))
     [ "$size" = "512 $h" ] || fail "clipboard bitmap $size, want 512 $h"
     $CONVERT "$out.$dark.bmp" "$out.$dark.ppm" || fail "ImageMagick can't read the clipboard bitmap"
+    # A program that pastes a bitmap handle finds one offered (2), made
+    # from the device-independent bitmap (8).
+    formats=$(robot clip-formats | tr '\n' ' ')
+    for f in 2 8; do
+      grep -qw "$f" <<<"$formats" || fail "clipboard format $f not offered: $formats"
+    done
     # Database point to map pixel: the view's width spans the map's.
     at() { awk -v x="$1" -v y="$2" -v cx="$cx" -v cy="$cy" -v w="$width" -v mw=512 -v mh="$h" \
       'BEGIN { printf "%d %d\n", (x - cx) * mw / w + mw / 2, (cy - y) * mw / w + mh / 2 }'; }
@@ -242,7 +251,7 @@ cups)
   robot set-text "$DLG" 1601 0.5 >/dev/null
   robot set-text "$DLG" 1600 0.25 >/dev/null
   print_start
-  page 1 0 0.5 0.25 "-12000 -6000 255 0 0" "12000 6000 0 255 0" "12000 -6000 255 255 255"
+  page 1 0 0.5 0.25 "-12000 -6000 0 0 255" "12000 6000 0 255 0" "12000 -6000 255 255 255"
 
   # Turned and in black and white, no shifts.
   print_open
@@ -259,7 +268,7 @@ cups)
   robot click "$DLG" "BW" >/dev/null
   robot click "$DLG" "Print Direct" >/dev/null
   print_start
-  page 3 0 0 0 "-12000 -6000 255 0 0" "12000 6000 0 255 0" "12000 -6000 255 255 255"
+  page 3 0 0 0 "-12000 -6000 0 0 255" "12000 6000 0 255 0" "12000 -6000 255 255 255"
   editor_close
   ;;
 *)
