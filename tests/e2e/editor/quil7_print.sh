@@ -10,7 +10,8 @@
 #              system's print-setup dialog, Print Direct prints: the file is
 #              titled "QUIL Hardcopy"; ghostscript's page shows the boxes where
 #              the page transform puts them, in the printer colours (black
-#              with B&W), turned with Rotate and moved by the shifts. With
+#              with B&W), turned with Rotate and moved by the shifts (their
+#              captions H Shift on 1601, V Shift on 1600). With
 #              Print Direct off the page bitmap, stretched to a centred
 #              square, gives the same picture.
 # The drawing: one cell PAGE with a red box lower left and a green box upper
@@ -250,6 +251,11 @@ cups)
   robot click "$DLG" "Print Direct" >/dev/null || fail "no Print Direct box"
   robot set-text "$DLG" 1601 0.5 >/dev/null
   robot set-text "$DLG" 1600 0.25 >/dev/null
+  # Each shift's caption stands just before its field: 1601 (prnhshift=) is
+  # H Shift, 1600 (prnvshift=) V Shift.
+  txt=$(robot dialog-text "$DLG" | tr -d '\r')
+  grep -A1 '\] H Shift$' <<<"$txt" | grep -qi '^  \[Edit 1601\] 0.5$' || fail "H Shift caption: $txt"
+  grep -A1 '\] V Shift$' <<<"$txt" | grep -qi '^  \[Edit 1600\] 0.25$' || fail "V Shift caption: $txt"
   print_start
   page 1 0 0.5 0.25 "-12000 -6000 0 0 255" "12000 6000 0 255 0" "12000 -6000 255 255 255"
 
