@@ -228,6 +228,7 @@ void PrintDraw(int grid) {
     // The passes change nothing in the store: the index of the current
     // cell's objects made by the first pass serves the others.
     Rw.singleLayer = 1;
+    LayerPassesBegin();
     // Each pass counts from nothing; the print's counts are their sums.
     int64_t boxes = 0, paths = 0, texts = 0, insts = 0;
     for (int j = 1; j <= LAYER_MAX; ++j) {
@@ -244,6 +245,7 @@ void PrintDraw(int grid) {
     Rd.pathsDrawn = paths;
     Rd.textsDrawn = texts;
     Rd.instsExpanded = insts;
+    LayerPassesEnd();
     Rw.singleLayer = saveSingle;
     Rw.singleLayerNo = saveNo;
   }
