@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "layerview.h"
@@ -269,4 +270,18 @@ void DrawMarkerPrint(int image, int32_t x, int32_t y, int colour) {
   if (std::fabs(dx) > Rd.view.guardX || std::fabs(dy) > Rd.view.guardY) return;
   int X = (int)std::lround(dx) + Rd.pageOx, Y = (int)std::lround(dy) + Rd.pageOy;
   Rd.canvas.marker(Rd.canvas.ctx, image, X - 7, Y - (image == MARKER_ORIGIN ? 6 : 3), colour);
+}
+
+int PrintFaultWanted(const char* what) {
+  const char* list = getenv("QUIL7_FAULT");
+  size_t n = what ? strlen(what) : 0;
+  if (!list || !n) return 0;
+  for (const char* p = list; *p;) {
+    const char* end = strchr(p, ',');
+    size_t len = end ? (size_t)(end - p) : strlen(p);
+    if (len == n && strncmp(p, what, n) == 0) return 1;
+    if (!end) break;
+    p = end + 1;
+  }
+  return 0;
 }

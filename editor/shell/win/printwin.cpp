@@ -346,12 +346,15 @@ struct MemBitmap {
     if (mem) DeleteDC(mem);
   }
   int Make(HDC dc, int w, int h, int black) {
-    mem = CreateCompatibleDC(dc);
+    // A test's short memory refuses as the system would.
+    if (PrintFaultWanted("print-dc")) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    else mem = CreateCompatibleDC(dc);
     if (!mem) {
       SystemError(GetLastError());
       return 0;
     }
-    bmp = GdiDib24Make(dc, w, h, 1, &bits);
+    if (PrintFaultWanted("print-map")) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    else bmp = GdiDib24Make(dc, w, h, 1, &bits);
     if (!bmp) {
       SystemError(GetLastError());
       return 0;

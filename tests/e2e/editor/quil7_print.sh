@@ -14,6 +14,10 @@
 #              captions H Shift on 1601, V Shift on 1600). With
 #              Print Direct off the page bitmap, stretched to a centred
 #              square, gives the same picture.
+#   fault      A machine short of memory (QUIL7_FAULT refuses the map's
+#              memory DC, then in a second run its bitmap): ClipBoard says
+#              "System Error 8", traces no print and leaves the clipboard as
+#              it was.
 # The drawing: one cell PAGE with a red box lower left and a green box upper
 # right of its origin. The printer's colour 12 is blue, so that a page in
 # the screen's red would show.
@@ -141,11 +145,16 @@ print_job() {
 }
 
 [ "$case_name" = cups ] && cups_start
-editor_start "$dir"
-robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
-editor_ready
-trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
-trace_settle || fail "the editor kept writing its trace"
+[ "$case_name" = fault ] && export QUIL7_FAULT=print-dc
+
+start() {
+  editor_start "$dir"
+  robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
+  editor_ready
+  trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
+  trace_settle || fail "the editor kept writing its trace"
+}
+start
 read -r cx cy width aw ah < <(view)
 
 case "$case_name" in
@@ -275,6 +284,33 @@ cups)
   robot click "$DLG" "Print Direct" >/dev/null
   print_start
   page 3 0 0 0 "-12000 -6000 0 0 255" "12000 6000 0 255 0" "12000 -6000 255 255 255"
+  editor_close
+  ;;
+fault)
+  out="$QUIL_E2E_STATE/quil7print_fault"
+  # What the clipboard holds: a digest of its bitmap, or none.
+  clip_state() { if robot clip-save "$1" >/dev/null 2>&1; then md5sum <"$1"; else echo none; fi; }
+  for fault in print-dc print-map; do
+    if [ "$fault" = print-map ]; then
+      editor_close
+      export QUIL7_FAULT=print-map
+      start
+    fi
+    before=$(clip_state "$out.before.bmp")
+    print_open
+    robot click "$DLG" ClipBoard >/dev/null || fail "no ClipBoard box"
+    robot set-text "$DLG" 1607 333 >/dev/null
+    robot press "$DLG" "Start Print" >/dev/null || fail "no Start Print button"
+    robot_wait 30 wait-dialog "Error ..." >/dev/null || fail "$fault: no error said: $(tail -n3 "$TRACE")"
+    said=$(robot dialog-text "Error ..." | tr -d '\r')
+    grep -q "System Error 8" <<<"$said" || fail "$fault: $said"
+    robot press "Error ..." OK >/dev/null
+    dialog_gone "Error ..." 30 || fail "the message stayed"
+    dialog_gone "$DLG" 20 || fail "HCPY stays open"
+    trace_settle || fail "the editor kept writing its trace"
+    [ "$(trace_count '^print clipboard: ')" = 0 ] || fail "$fault: a print was traced: $(grep '^print clipboard' "$TRACE")"
+    [ "$(clip_state "$out.after.bmp")" = "$before" ] || fail "$fault: the clipboard changed"
+  done
   editor_close
   ;;
 *)
