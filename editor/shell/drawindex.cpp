@@ -356,7 +356,8 @@ int DrawIndexLowerBlankTake(DrawIdxBlank* out) {
   for (int layer = 1; layer <= 256; ++layer) {
     int hasB = b.layerStart[layer + 1] != b.layerStart[layer];
     int hasP = p.layerStart[layer + 1] != p.layerStart[layer];
-    out->blank[layer] = !(hasB && b.layerLargest[layer] >= smallBelow) && !(hasP && p.layerLargest[layer] >= smallBelow);
+    out->blank[layer] =
+        !(hasB && b.layerLargest[layer] >= smallBelow) && !(hasP && p.layerLargest[layer] >= smallBelow);
     out->boxSmallest[layer] = hasB && b.layerSmallest[layer] > 0 ? b.layerSmallest[layer] : 0;
     out->pathSmallest[layer] = hasP && p.layerSmallest[layer] > 0 ? p.layerSmallest[layer] : 0;
   }

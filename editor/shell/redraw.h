@@ -54,10 +54,10 @@ struct RedrawState {
   void (*timerStart)() = nullptr;  // timer 1, 500 ms
   // The layer passes of a sorted print see the same placements in the same
   // view: the first notes, for each top-level placement, the cell it
-  // expands when that cell holds objects alone (0 for any other); later
-  // passes pass over such a placement when its cell, still in the store,
-  // has nothing to paint on their layer, without working out its window.
-  // passCell: by placement, the cell, 0 for a placement that expanded
+  // expands when that cell holds objects alone; later passes pass over
+  // such a placement when its cell has nothing to paint on their layer,
+  // without working out its window or loading the cell.
+  // passCell: by placement, that cell, 0 for a placement that expanded
   // nothing, -1 for one that expanded more than a cell of objects.
   // passBlank: each noted cell's answer for every layer (passBlankOf: its
   // entry + 1 by cell number). A pass that would expand nothing but blank
