@@ -526,6 +526,49 @@ static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int*
   *qy = dy == 0 ? px[a + 1] : FinishNearY(end, d[a + 1] + dy);
 }
 
+// The corners (l,t) and (r,b) of a box whose (l,b) and (r,t) are on the
+// device in d. Placements turn by quarter turns and mirrors, so the four
+// corners in the top cell take their x from two values and their y from
+// two, and where the device's x follows the top x alone (or the top y
+// alone, a turned page) the device corners do too: the values are copied,
+// the very values the transforms would give (bar the sign of a zero, which
+// neither the rounding nor a difference of corners tells apart).
+static RENDER_HOT void BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t t, double lbx, double lby,
+                                       double rtx, double rty, double* d) {
+  enum { LB = 0, RB = 2, RT = 4, LT = 6 };
+  int swapped = 0, known = 1;
+  if (Rd.xfLevel >= 0 && Rd.xfLevel < STORE_LEVELS) {
+    const LevelXf& f = Rd.xf[Rd.xfLevel];
+    if (f.b == 0 && f.c == 0) swapped = 0;
+    else if (f.a == 0 && f.d == 0) swapped = 1;
+    else known = 0;
+  }
+  int sep = !Rd.printXf || (Rd.pm[1] == 0 && Rd.pm[2] == 0);
+  int cross = Rd.printXf && Rd.pm[0] == 0 && Rd.pm[3] == 0;
+  if (!known || (!sep && !cross)) {
+    double ltx, lty, rbx, rby;
+    if (known) {
+      ltx = swapped ? rtx : lbx;
+      lty = swapped ? lby : rty;
+      rbx = swapped ? lbx : rtx;
+      rby = swapped ? rty : lby;
+    } else {
+      DrawToTop((double)l, (double)t, &ltx, &lty);
+      DrawToTop((double)r, (double)b, &rbx, &rby);
+    }
+    DrawToDevice(ltx, lty, &d[LT], &d[LT + 1]);
+    DrawToDevice(rbx, rby, &d[RB], &d[RB + 1]);
+    return;
+  }
+  // Which of the two known corners gives (l,t) its device x: the one whose
+  // top coordinate that x follows.
+  int ltxFromLb = swapped == cross;
+  d[LT] = ltxFromLb ? d[LB] : d[RT];
+  d[LT + 1] = ltxFromLb ? d[RT + 1] : d[LB + 1];
+  d[RB] = ltxFromLb ? d[RT] : d[LB];
+  d[RB + 1] = ltxFromLb ? d[LB + 1] : d[RT + 1];
+}
+
 void DrawBox(int32_t n, int k) {
   DrawAbortPoll(256);
   int32_t* rec = StoreBoxMarkRec(n);
@@ -543,7 +586,7 @@ void DrawBox(int32_t n, int k) {
   }
   // Corners in the top cell, then on the device, each taken there once for
   // the view test, the outline and the fill: (l,b), (r,b), (r,t), (l,t).
-  double lbx, lby, ltx, lty, rbx, rby, rtx, rty;
+  double lbx, lby, rtx, rty;
   DrawToTop((double)l, (double)b, &lbx, &lby);
   DrawToTop((double)r, (double)t, &rtx, &rty);
   if (ViewMark(rec, flags,
@@ -569,14 +612,11 @@ void DrawBox(int32_t n, int k) {
       Rd.boxLookPen = pen;
     }
   }
-  DrawToTop((double)l, (double)t, &ltx, &lty);
-  DrawToTop((double)r, (double)b, &rbx, &rby);
   enum { LB = 0, RB = 2, RT = 4, LT = 6 };
   double d[8];
   DrawToDevice(lbx, lby, &d[LB], &d[LB + 1]);
-  DrawToDevice(rbx, rby, &d[RB], &d[RB + 1]);
   DrawToDevice(rtx, rty, &d[RT], &d[RT + 1]);
-  DrawToDevice(ltx, lty, &d[LT], &d[LT + 1]);
+  BoxOtherCorners(l, b, r, t, lbx, lby, rtx, rty, d);
   if (Rd.erasePass && !Rd.selOnly) {
     CanvasPaint p = DrawPaint(0, 0, fill);
     if (fill && !Rd.noFillPass) PolyDev(p, d, 4);
