@@ -533,7 +533,9 @@ static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int*
 // alone, a turned page) the device corners do too: the values are copied,
 // the very values the transforms would give (bar the sign of a zero, which
 // neither the rounding nor a difference of corners tells apart).
-static RENDER_HOT void BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t t, double lbx, double lby,
+// 1 when (l,t) has the x of (l,b) and the y of (r,t), and (r,b) the others;
+// 2 when (l,t) has the x of (r,t) and the y of (l,b); 0 when computed.
+static RENDER_HOT int BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t t, double lbx, double lby,
                                        double rtx, double rty, double* d) {
   enum { LB = 0, RB = 2, RT = 4, LT = 6 };
   int swapped = 0, known = 1;
@@ -558,7 +560,7 @@ static RENDER_HOT void BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t 
     }
     DrawToDevice(ltx, lty, &d[LT], &d[LT + 1]);
     DrawToDevice(rbx, rby, &d[RB], &d[RB + 1]);
-    return;
+    return 0;
   }
   // Which of the two known corners gives (l,t) its device x: the one whose
   // top coordinate that x follows.
@@ -567,6 +569,7 @@ static RENDER_HOT void BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t 
   d[LT + 1] = ltxFromLb ? d[RT + 1] : d[LB + 1];
   d[RB] = ltxFromLb ? d[RT] : d[LB];
   d[RB + 1] = ltxFromLb ? d[LB + 1] : d[RT + 1];
+  return ltxFromLb ? 1 : 2;
 }
 
 void DrawBox(int32_t n, int k) {
@@ -616,7 +619,7 @@ void DrawBox(int32_t n, int k) {
   double d[8];
   DrawToDevice(lbx, lby, &d[LB], &d[LB + 1]);
   DrawToDevice(rtx, rty, &d[RT], &d[RT + 1]);
-  BoxOtherCorners(l, b, r, t, lbx, lby, rtx, rty, d);
+  int shared = BoxOtherCorners(l, b, r, t, lbx, lby, rtx, rty, d);
   if (Rd.erasePass && !Rd.selOnly) {
     CanvasPaint p = DrawPaint(0, 0, fill);
     if (fill && !Rd.noFillPass) PolyDev(p, d, 4);
@@ -651,9 +654,22 @@ void DrawBox(int32_t n, int k) {
   // start), which is not always the corner to the last bit.
   int px[8];
   const DeviceEnd end = DeviceEndNow();
-  for (int c = 0; c < 8; c += 2) {
-    px[c] = FinishNearX(end, d[c]);
-    px[c + 1] = FinishNearY(end, d[c + 1]);
+  if (shared) {
+    // Equal coordinates round alike: two corners give all four.
+    px[LB] = FinishNearX(end, d[LB]);
+    px[LB + 1] = FinishNearY(end, d[LB + 1]);
+    px[RT] = FinishNearX(end, d[RT]);
+    px[RT + 1] = FinishNearY(end, d[RT + 1]);
+    int one = shared == 1;
+    px[LT] = one ? px[LB] : px[RT];
+    px[LT + 1] = one ? px[RT + 1] : px[LB + 1];
+    px[RB] = one ? px[RT] : px[LB];
+    px[RB + 1] = one ? px[LB + 1] : px[RT + 1];
+  } else {
+    for (int c = 0; c < 8; c += 2) {
+      px[c] = FinishNearX(end, d[c]);
+      px[c + 1] = FinishNearY(end, d[c + 1]);
+    }
   }
   if (!(flags & (BOX_SEL_LEFT | BOX_SEL_BOTTOM | BOX_SEL_RIGHT | BOX_SEL_TOP)) && !Rd.selOnly) {
     // Nothing selected: the four edges in the layer's pen.
