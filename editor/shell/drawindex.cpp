@@ -344,6 +344,32 @@ int DrawIndexLowerLayerBlank(int layer) {
   return 1;
 }
 
+int DrawIndexLowerBlankTake(DrawIdxBlank* out) {
+  const DrawIndexState& d = DrawIdx;
+  if (!d.enabled || !SlotCurrent(d.lower)) return 0;
+  if (Rd.erasePass || Rd.selOnly || Rd.convertText) return 0;
+  int32_t smallBelow = Rd.ctrl || Rd.fullRes ? 0 : Rd.view.objMin;
+  const DrawIdxKind& b = d.lower.box;
+  const DrawIdxKind& p = d.lower.path;
+  out->blank[0] = 0;
+  out->boxSmallest[0] = out->pathSmallest[0] = 0;
+  for (int layer = 1; layer <= 256; ++layer) {
+    int hasB = b.layerStart[layer + 1] != b.layerStart[layer];
+    int hasP = p.layerStart[layer + 1] != p.layerStart[layer];
+    out->blank[layer] =
+        !(hasB && b.layerLargest[layer] >= smallBelow) && !(hasP && p.layerLargest[layer] >= smallBelow);
+    out->boxSmallest[layer] = hasB && b.layerSmallest[layer] > 0 ? b.layerSmallest[layer] : 0;
+    out->pathSmallest[layer] = hasP && p.layerSmallest[layer] > 0 ? p.layerSmallest[layer] : 0;
+  }
+  return 1;
+}
+
+void DrawIndexBlankNote(const DrawIdxBlank& b, int layer) {
+  if (layer < 1 || layer > 256) return;
+  if (b.boxSmallest[layer] > 0) DrawSmallestNote(b.boxSmallest[layer]);
+  if (b.pathSmallest[layer] > 0) DrawSmallestNote(b.pathSmallest[layer]);
+}
+
 int DrawIndexLayersUsed(const int16_t** layers) {
   const DrawIndexState& d = DrawIdx;
   if (!d.prepared) {

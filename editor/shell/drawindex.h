@@ -77,6 +77,16 @@ void DrawIndexDone();
 // every record): the cell has nothing on the layer, or only objects below
 // the small size, whose least dimension is then noted as the walk notes it.
 int DrawIndexLowerLayerBlank(int layer);
+// The same answer for every layer at once, with the sizes it would note,
+// for passes that come back to the cell when the store holds another.
+struct DrawIdxBlank {
+  uint8_t blank[257];
+  int32_t boxSmallest[257], pathSmallest[257];  // 0: nothing to note
+};
+// 0 when the lower index does not stand for the store now.
+int DrawIndexLowerBlankTake(DrawIdxBlank* out);
+// What DrawIndexLowerLayerBlank notes for a blank layer.
+void DrawIndexBlankNote(const DrawIdxBlank& b, int layer);
 // The layers of the prepared slot that are not empty, ascending: their
 // count, the list in *layers.
 int DrawIndexLayersUsed(const int16_t** layers);

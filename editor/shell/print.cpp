@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "layerview.h"
@@ -228,6 +229,7 @@ void PrintDraw(int grid) {
     // The passes change nothing in the store: the index of the current
     // cell's objects made by the first pass serves the others.
     Rw.singleLayer = 1;
+    LayerPassesBegin();
     // Each pass counts from nothing; the print's counts are their sums.
     int64_t boxes = 0, paths = 0, texts = 0, insts = 0;
     for (int j = 1; j <= LAYER_MAX; ++j) {
@@ -244,6 +246,7 @@ void PrintDraw(int grid) {
     Rd.pathsDrawn = paths;
     Rd.textsDrawn = texts;
     Rd.instsExpanded = insts;
+    LayerPassesEnd();
     Rw.singleLayer = saveSingle;
     Rw.singleLayerNo = saveNo;
   }
@@ -267,4 +270,18 @@ void DrawMarkerPrint(int image, int32_t x, int32_t y, int colour) {
   if (std::fabs(dx) > Rd.view.guardX || std::fabs(dy) > Rd.view.guardY) return;
   int X = (int)std::lround(dx) + Rd.pageOx, Y = (int)std::lround(dy) + Rd.pageOy;
   Rd.canvas.marker(Rd.canvas.ctx, image, X - 7, Y - (image == MARKER_ORIGIN ? 6 : 3), colour);
+}
+
+int PrintFaultWanted(const char* what) {
+  const char* list = getenv("QUIL7_FAULT");
+  size_t n = what ? strlen(what) : 0;
+  if (!list || !n) return 0;
+  for (const char* p = list; *p;) {
+    const char* end = strchr(p, ',');
+    size_t len = end ? (size_t)(end - p) : strlen(p);
+    if (len == n && strncmp(p, what, n) == 0) return 1;
+    if (!end) break;
+    p = end + 1;
+  }
+  return 0;
 }

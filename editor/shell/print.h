@@ -112,4 +112,9 @@ void PrintDraw(int grid);
 // origin marker's point is the top cell's): nothing when printing directly.
 void DrawMarkerPrint(int image, int32_t x, int32_t y, int colour);
 
+// A machine short of memory, as a test makes one: 1 when the variable
+// QUIL7_FAULT lists what (a comma-separated list: "print-dc" for the map's
+// memory DC, "print-map" for its bitmap), which is then refused.
+int PrintFaultWanted(const char* what);
+
 #endif

@@ -375,6 +375,7 @@ void DrawInstTree(int n) {
         } else if (L.outline || bot == 0) {
           DrawInstOutline(0);
         } else if (!L.small) {
+          Rw.flatCellExpanded = L.rank <= 1 && !Rw.rankMode && L.cell > 0 ? L.cell : -1;
           DrawSubtree(0);
         }
       } else if (Aborted() || L.outline || L.small || bot == 0) {
@@ -388,6 +389,60 @@ void DrawInstTree(int n) {
   }
   Rd.inInst = 0;
   Rd.instSelected = 0;
+}
+
+// --- the layer passes' note -------------------------------------------------
+
+static void PassMemoStart(int n) {
+  Rw.passFill = Rw.passUse = 0;
+  if (n > 0 || !Rw.passMemo || !Rw.singleLayer || Rw.rankMode || Rw.updateRegion || Rw.eip) return;
+  if (Rw.passMemoFilled) {
+    Rw.passUse = (int32_t)Rw.passCell.size() == Store.instCount[0] + 1;
+  } else {
+    Rw.passFill = 1;
+    Rw.passDeep = 0;
+    Rw.passCell.assign((size_t)Store.instCount[0] + 1, 0);
+    Rw.passBlank.clear();
+    Rw.passBlankOf.assign(CELL_MAX + 1, 0);
+  }
+}
+
+static void PassNote(int32_t i) {
+  int c = Rw.flatCellExpanded;
+  Rw.passCell[(size_t)i] = c;
+  if (c < 0) Rw.passDeep = 1;
+  if (c <= 0 || c > CELL_MAX || Rw.passBlankOf[(size_t)c] != 0) return;
+  // The cell has just been drawn from the store: its index stands for it.
+  DrawIdxBlank b;
+  if (Store.heldCell == c && DrawIndexLowerBlankTake(&b)) {
+    Rw.passBlank.push_back(b);
+    Rw.passBlankOf[(size_t)c] = (int32_t)Rw.passBlank.size();
+  } else {
+    Rw.passDeep = 1;  // not known: the passes load as they would
+  }
+}
+
+// The note's answer for placement i in this pass: the blank cell's table
+// when the placement expands a cell with nothing to paint on the layer.
+static const DrawIdxBlank* PassBlank(int32_t i) {
+  if (!Rw.passUse || Aborted()) return nullptr;
+  int32_t c = Rw.passCell[(size_t)i];
+  if (c <= 0) return nullptr;
+  int32_t e = Rw.passBlankOf[(size_t)c];
+  if (e <= 0) return nullptr;
+  const DrawIdxBlank& b = Rw.passBlank[(size_t)e - 1];
+  return b.blank[Rw.singleLayerNo] ? &b : nullptr;
+}
+
+// Whether this pass may load a lower cell: a placement expanding more than
+// a cell of objects, or a cell not blank on the layer (or not noted).
+static int PassLoads() {
+  if (Rw.passDeep) return 1;
+  int layer = Rw.singleLayerNo;
+  if (layer < 1 || layer > 256) return 1;
+  for (const DrawIdxBlank& b : Rw.passBlank)
+    if (!b.blank[layer]) return 1;
+  return 0;
 }
 
 static void SwapInAfter() {
@@ -420,8 +475,11 @@ void DrawAll(int n) {
   Rw.noExpand = 0;
   Rd.smallest = (int32_t)std::min(Rd.view.width, 2147483647.0);
   int cur = Store.currentCell;
-  // Nothing is loaded over a cell without instances: its objects stay put.
-  int loads = Store.instCount[0] > 0 || Rw.eip;
+  PassMemoStart(n);
+  // Nothing is loaded over a cell without instances: its objects stay put;
+  // nor in a layer pass that the first pass showed will expand nothing but
+  // cells blank on its layer.
+  int loads = (Store.instCount[0] > 0 || Rw.eip) && !(Rw.passUse && !PassLoads());
   if (!loads) {
   } else if (cur >= 1 && cur <= CELL_MAX && Store.heldCell == cur && !Rw.storeBad) {
     if (SwapWrite() != 0) {
@@ -434,6 +492,9 @@ void DrawAll(int n) {
     // The current cell's objects are safe nowhere: load nothing over them.
     Rw.noExpand = 1;
   }
+  // A pass that shows placements as outlines for want of the swap file
+  // tells nothing of the others.
+  if (Rw.noExpand) Rw.passFill = Rw.passUse = 0;
   if (n > 0) {
     DrawAbortPoll(1);
     if (n <= Store.instCount[0]) DrawInstTree(n);
@@ -457,11 +518,26 @@ void DrawAll(int n) {
         Rw.objLoadFailed = 1;
       }
     }
-    for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+    int32_t count = Store.instCount[0];
+    for (int32_t i = 1; i <= count; ++i) {
+      const DrawIdxBlank* blank = PassBlank(i);
+      if (blank) {
+        // What DrawSubtree would have done: counted it and noted the sizes
+        // it left. The abort poll comes less often over placements that
+        // cost next to nothing.
+        ++Rd.instsExpanded;
+        DrawIndexBlankNote(*blank, Rw.singleLayerNo);
+        if ((i & 63) == 0) DrawAbortPoll(1);
+        continue;
+      }
       DrawAbortPoll(1);
+      Rw.flatCellExpanded = 0;
       DrawInstTree(i);
+      if (Rw.passFill) PassNote(i);
       LevelClear(0);
     }
+    if (Rw.passFill && !Aborted()) Rw.passMemoFilled = 1;
+    Rw.passFill = Rw.passUse = 0;
   }
   MainSetup.topdepth = saveTop;
   MainSetup.botdepth = saveBot;
@@ -479,6 +555,19 @@ void DrawAll(int n) {
   if (Rw.timerStart) Rw.timerStart();
   Rw.objLoadFailed = 0;
   Rd.altFill = 0;
+}
+
+void LayerPassesBegin() {
+  Rw.passMemo = 1;
+  Rw.passMemoFilled = 0;
+  Rw.passCell.clear();
+}
+
+void LayerPassesEnd() {
+  Rw.passMemo = Rw.passMemoFilled = Rw.passDeep = 0;
+  std::vector<int32_t>().swap(Rw.passCell);
+  std::vector<DrawIdxBlank>().swap(Rw.passBlank);
+  std::vector<int32_t>().swap(Rw.passBlankOf);
 }
 
 void InstRedraw(int n) {

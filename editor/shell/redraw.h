@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "celltable.h"
+#include "drawindex.h"
 #include "store.h"
 
 struct InstLevel {
@@ -51,6 +52,22 @@ struct RedrawState {
   int hatchErase = 0;      // the redraw after an instance was deselected
   int gridShown = 0;
   void (*timerStart)() = nullptr;  // timer 1, 500 ms
+  // The layer passes of a sorted print see the same placements in the same
+  // view: the first notes, for each top-level placement, the cell it
+  // expands when that cell holds objects alone; later passes pass over
+  // such a placement when its cell has nothing to paint on their layer,
+  // without working out its window or loading the cell.
+  // passCell: by placement, that cell, 0 for a placement that expanded
+  // nothing, -1 for one that expanded more than a cell of objects.
+  // passBlank: each noted cell's answer for every layer (passBlankOf: its
+  // entry + 1 by cell number). A pass that would expand nothing but blank
+  // cells loads nothing, so it needs no swap file either.
+  int passMemo = 0, passMemoFilled = 0, passDeep = 0;
+  int passFill = 0, passUse = 0;  // this pass makes the note, or follows it
+  std::vector<int32_t> passCell;
+  std::vector<DrawIdxBlank> passBlank;
+  std::vector<int32_t> passBlankOf;
+  int flatCellExpanded = 0;  // set by DrawInstTree for the note
 
 };
 
@@ -62,6 +79,10 @@ void RedrawReset();
 int CurrentRank();
 
 void DrawAll(int n);
+// Around the layer passes of one print: the placements' note is made by the
+// first pass and dropped at the end.
+void LayerPassesBegin();
+void LayerPassesEnd();
 void InstRedraw(int n);
 void InstErase(int n);
 void DrawInstTree(int n);

@@ -526,6 +526,52 @@ static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int*
   *qy = dy == 0 ? px[a + 1] : FinishNearY(end, d[a + 1] + dy);
 }
 
+// The corners (l,t) and (r,b) of a box whose (l,b) and (r,t) are on the
+// device in d. Placements turn by quarter turns and mirrors, so the four
+// corners in the top cell take their x from two values and their y from
+// two, and where the device's x follows the top x alone (or the top y
+// alone, a turned page) the device corners do too: the values are copied,
+// the very values the transforms would give (bar the sign of a zero, which
+// neither the rounding nor a difference of corners tells apart).
+// 1 when (l,t) has the x of (l,b) and the y of (r,t), and (r,b) the others;
+// 2 when (l,t) has the x of (r,t) and the y of (l,b); 0 when computed.
+static RENDER_HOT int BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t t, double lbx, double lby,
+                                       double rtx, double rty, double* d) {
+  enum { LB = 0, RB = 2, RT = 4, LT = 6 };
+  int swapped = 0, known = 1;
+  if (Rd.xfLevel >= 0 && Rd.xfLevel < STORE_LEVELS) {
+    const LevelXf& f = Rd.xf[Rd.xfLevel];
+    if (f.b == 0 && f.c == 0) swapped = 0;
+    else if (f.a == 0 && f.d == 0) swapped = 1;
+    else known = 0;
+  }
+  int sep = !Rd.printXf || (Rd.pm[1] == 0 && Rd.pm[2] == 0);
+  int cross = Rd.printXf && Rd.pm[0] == 0 && Rd.pm[3] == 0;
+  if (!known || (!sep && !cross)) {
+    double ltx, lty, rbx, rby;
+    if (known) {
+      ltx = swapped ? rtx : lbx;
+      lty = swapped ? lby : rty;
+      rbx = swapped ? lbx : rtx;
+      rby = swapped ? rty : lby;
+    } else {
+      DrawToTop((double)l, (double)t, &ltx, &lty);
+      DrawToTop((double)r, (double)b, &rbx, &rby);
+    }
+    DrawToDevice(ltx, lty, &d[LT], &d[LT + 1]);
+    DrawToDevice(rbx, rby, &d[RB], &d[RB + 1]);
+    return 0;
+  }
+  // Which of the two known corners gives (l,t) its device x: the one whose
+  // top coordinate that x follows.
+  int ltxFromLb = swapped == cross;
+  d[LT] = ltxFromLb ? d[LB] : d[RT];
+  d[LT + 1] = ltxFromLb ? d[RT + 1] : d[LB + 1];
+  d[RB] = ltxFromLb ? d[RT] : d[LB];
+  d[RB + 1] = ltxFromLb ? d[LB + 1] : d[RT + 1];
+  return ltxFromLb ? 1 : 2;
+}
+
 void DrawBox(int32_t n, int k) {
   DrawAbortPoll(256);
   int32_t* rec = StoreBoxMarkRec(n);
@@ -543,7 +589,7 @@ void DrawBox(int32_t n, int k) {
   }
   // Corners in the top cell, then on the device, each taken there once for
   // the view test, the outline and the fill: (l,b), (r,b), (r,t), (l,t).
-  double lbx, lby, ltx, lty, rbx, rby, rtx, rty;
+  double lbx, lby, rtx, rty;
   DrawToTop((double)l, (double)b, &lbx, &lby);
   DrawToTop((double)r, (double)t, &rtx, &rty);
   if (ViewMark(rec, flags,
@@ -569,14 +615,11 @@ void DrawBox(int32_t n, int k) {
       Rd.boxLookPen = pen;
     }
   }
-  DrawToTop((double)l, (double)t, &ltx, &lty);
-  DrawToTop((double)r, (double)b, &rbx, &rby);
   enum { LB = 0, RB = 2, RT = 4, LT = 6 };
   double d[8];
   DrawToDevice(lbx, lby, &d[LB], &d[LB + 1]);
-  DrawToDevice(rbx, rby, &d[RB], &d[RB + 1]);
   DrawToDevice(rtx, rty, &d[RT], &d[RT + 1]);
-  DrawToDevice(ltx, lty, &d[LT], &d[LT + 1]);
+  int shared = BoxOtherCorners(l, b, r, t, lbx, lby, rtx, rty, d);
   if (Rd.erasePass && !Rd.selOnly) {
     CanvasPaint p = DrawPaint(0, 0, fill);
     if (fill && !Rd.noFillPass) PolyDev(p, d, 4);
@@ -611,9 +654,22 @@ void DrawBox(int32_t n, int k) {
   // start), which is not always the corner to the last bit.
   int px[8];
   const DeviceEnd end = DeviceEndNow();
-  for (int c = 0; c < 8; c += 2) {
-    px[c] = FinishNearX(end, d[c]);
-    px[c + 1] = FinishNearY(end, d[c + 1]);
+  if (shared) {
+    // Equal coordinates round alike: two corners give all four.
+    px[LB] = FinishNearX(end, d[LB]);
+    px[LB + 1] = FinishNearY(end, d[LB + 1]);
+    px[RT] = FinishNearX(end, d[RT]);
+    px[RT + 1] = FinishNearY(end, d[RT + 1]);
+    int one = shared == 1;
+    px[LT] = one ? px[LB] : px[RT];
+    px[LT + 1] = one ? px[RT + 1] : px[LB + 1];
+    px[RB] = one ? px[RT] : px[LB];
+    px[RB + 1] = one ? px[LB + 1] : px[RT + 1];
+  } else {
+    for (int c = 0; c < 8; c += 2) {
+      px[c] = FinishNearX(end, d[c]);
+      px[c + 1] = FinishNearY(end, d[c + 1]);
+    }
   }
   if (!(flags & (BOX_SEL_LEFT | BOX_SEL_BOTTOM | BOX_SEL_RIGHT | BOX_SEL_TOP)) && !Rd.selOnly) {
     // Nothing selected: the four edges in the layer's pen.

@@ -346,12 +346,15 @@ struct MemBitmap {
     if (mem) DeleteDC(mem);
   }
   int Make(HDC dc, int w, int h, int black) {
-    mem = CreateCompatibleDC(dc);
+    // A test's short memory refuses as the system would.
+    if (PrintFaultWanted("print-dc")) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    else mem = CreateCompatibleDC(dc);
     if (!mem) {
       SystemError(GetLastError());
       return 0;
     }
-    bmp = GdiDib24Make(dc, w, h, 1, &bits);
+    if (PrintFaultWanted("print-map")) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    else bmp = GdiDib24Make(dc, w, h, 1, &bits);
     if (!bmp) {
       SystemError(GetLastError());
       return 0;
@@ -360,14 +363,6 @@ struct MemBitmap {
     RECT r = {0, 0, w, h};
     FillRect(mem, &r, (HBRUSH)GetStockObject(black ? BLACK_BRUSH : WHITE_BRUSH));
     return 1;
-  }
-  // Gives the bitmap away (the clipboard owns it then).
-  HBITMAP Release() {
-    if (mem && old) SelectObject(mem, old);
-    old = nullptr;
-    HBITMAP b = bmp;
-    bmp = nullptr;
-    return b;
   }
 };
 
@@ -454,25 +449,28 @@ void PrintClipboard(const PrintPlan& plan) {
   DrawOn(m.mem, plan, m.bits, plan.mapW, plan.mapH);
   double drawMs = MsSince(td);
   if (oldPal) SelectPalette(m.mem, (HPALETTE)oldPal, FALSE);
-  if (!OpenClipboard(Sw.main)) {
+  LARGE_INTEGER tc;
+  QueryPerformanceCounter(&tc);
+  // The clipboard gets the device-independent bitmap alone: the system
+  // offers a bitmap handle made from it to a program that pastes one.
+  // (Under Wine another program gets no handle either way, ours or made.)
+  // One format instead of two halves the clipboard's time (its server
+  // copies every format through a pipe). It is packed before the
+  // clipboard is emptied, so that a failure leaves what was there.
+  HGLOBAL dib = PackedDib(m.bits, plan.mapW, plan.mapH);
+  double packMs = MsSince(tc);
+  if (!dib) {
     SystemError(GetLastError());
     return;
   }
-  EmptyClipboard();
-  LARGE_INTEGER tc;
-  QueryPerformanceCounter(&tc);
-  // The device-independent copy goes along: a bitmap handle is of use only
-  // in this process under Wine, where other programs read this one (the
-  // system does not make it from the bitmap for them). It is taken from
-  // the section's rows while the section is still ours.
-  HGLOBAL dib = PackedDib(m.bits, plan.mapW, plan.mapH);
-  HBITMAP b = m.Release();
-  double packMs = MsSince(tc);
-  if (!SetClipboardData(CF_BITMAP, b)) {
+  if (!OpenClipboard(Sw.main)) {
     SystemError(GetLastError());
-    DeleteObject(b);
-    if (dib) GlobalFree(dib);
-  } else if (dib && !SetClipboardData(CF_DIB, dib)) {
+    GlobalFree(dib);
+    return;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_DIB, dib)) {
+    SystemError(GetLastError());
     GlobalFree(dib);
   }
   CloseClipboard();

@@ -3,17 +3,24 @@
 #   clipboard  ClipBoard ticked: a map width of 10 becomes 64, one beyond the
 #              screen is cut to it; the bitmap the robot takes from the
 #              clipboard is map width x its height rule, the boxes in their
-#              screen colours on white, and on black with Dark Field.
+#              screen colours on white, and on black with Dark Field; a
+#              bitmap handle is offered too.
 #   cups       Wine's real print path: a private print scheduler whose queue
 #              writes PostScript to a file. Setup picks the queue in the
 #              system's print-setup dialog, Print Direct prints: the file is
 #              titled "QUIL Hardcopy"; ghostscript's page shows the boxes where
 #              the page transform puts them, in the printer colours (black
-#              with B&W), turned with Rotate and moved by the shifts. With
+#              with B&W), turned with Rotate and moved by the shifts (their
+#              captions H Shift on 1601, V Shift on 1600). With
 #              Print Direct off the page bitmap, stretched to a centred
 #              square, gives the same picture.
+#   fault      A machine short of memory (QUIL7_FAULT refuses the map's
+#              memory DC, then in a second run its bitmap): ClipBoard says
+#              "System Error 8", traces no print and leaves the clipboard as
+#              it was.
 # The drawing: one cell PAGE with a red box lower left and a green box upper
-# right of its origin.
+# right of its origin. The printer's colour 12 is blue, so that a page in
+# the screen's red would show.
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../harness.sh"
 source "$here/quil7_lib.sh"
@@ -22,7 +29,8 @@ case_name="${1:?case}"
 CONVERT=/usr/bin/convert
 dir=$(work_folder "quil7print_$case_name")
 sed -e 's/^cellname=.*/cellname=PAGE/' -e 's/^attr1=.*/attr1=12 13 0/' -e 's/^attr2=.*/attr2=10 13 0/' \
-  -e 's/^togs=.*/togs=2/' "$QUIL_SOURCE/samples/demo/QUIL7.USF" >"$dir/QUIL7.USF"
+  -e 's/^togs=.*/togs=2/' \
+  -e 's/^prnrgb12=.*/prnrgb12=16711680/' "$QUIL_SOURCE/samples/demo/QUIL7.USF" >"$dir/QUIL7.USF"
 printf '1\nPAGE\n1 -20000 -10000 20000 10000 2 0 0 0\n' >"$dir/QUIL7.CRF"
 cat >"$dir/PAGE.tlc" <<'EOF'
 <?xml version="1.0"?>
@@ -137,11 +145,16 @@ print_job() {
 }
 
 [ "$case_name" = cups ] && cups_start
-editor_start "$dir"
-robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
-editor_ready
-trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
-trace_settle || fail "the editor kept writing its trace"
+[ "$case_name" = fault ] && export QUIL7_FAULT=print-dc
+
+start() {
+  editor_start "$dir"
+  robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
+  editor_ready
+  trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
+  trace_settle || fail "the editor kept writing its trace"
+}
+start
 read -r cx cy width aw ah < <(view)
 
 case "$case_name" in
@@ -179,6 +192,12 @@ clipboard)
     h=$((512 * ah / aw))
     [ "$size" = "512 $h" ] || fail "clipboard bitmap $size, want 512 $h"
     $CONVERT "$out.$dark.bmp" "$out.$dark.ppm" || fail "ImageMagick can't read the clipboard bitmap"
+    # A program that pastes a bitmap handle finds one offered (2), made
+    # from the device-independent bitmap (8).
+    formats=$(robot clip-formats | tr '\n' ' ')
+    for f in 2 8; do
+      grep -qw "$f" <<<"$formats" || fail "clipboard format $f not offered: $formats"
+    done
     # Database point to map pixel: the view's width spans the map's.
     at() { awk -v x="$1" -v y="$2" -v cx="$cx" -v cy="$cy" -v w="$width" -v mw=512 -v mh="$h" \
       'BEGIN { printf "%d %d\n", (x - cx) * mw / w + mw / 2, (cy - y) * mw / w + mh / 2 }'; }
@@ -241,8 +260,13 @@ cups)
   robot click "$DLG" "Print Direct" >/dev/null || fail "no Print Direct box"
   robot set-text "$DLG" 1601 0.5 >/dev/null
   robot set-text "$DLG" 1600 0.25 >/dev/null
+  # Each shift's caption stands just before its field: 1601 (prnhshift=) is
+  # H Shift, 1600 (prnvshift=) V Shift.
+  txt=$(robot dialog-text "$DLG" | tr -d '\r')
+  grep -A1 '\] H Shift$' <<<"$txt" | grep -qi '^  \[Edit 1601\] 0.5$' || fail "H Shift caption: $txt"
+  grep -A1 '\] V Shift$' <<<"$txt" | grep -qi '^  \[Edit 1600\] 0.25$' || fail "V Shift caption: $txt"
   print_start
-  page 1 0 0.5 0.25 "-12000 -6000 255 0 0" "12000 6000 0 255 0" "12000 -6000 255 255 255"
+  page 1 0 0.5 0.25 "-12000 -6000 0 0 255" "12000 6000 0 255 0" "12000 -6000 255 255 255"
 
   # Turned and in black and white, no shifts.
   print_open
@@ -259,7 +283,34 @@ cups)
   robot click "$DLG" "BW" >/dev/null
   robot click "$DLG" "Print Direct" >/dev/null
   print_start
-  page 3 0 0 0 "-12000 -6000 255 0 0" "12000 6000 0 255 0" "12000 -6000 255 255 255"
+  page 3 0 0 0 "-12000 -6000 0 0 255" "12000 6000 0 255 0" "12000 -6000 255 255 255"
+  editor_close
+  ;;
+fault)
+  out="$QUIL_E2E_STATE/quil7print_fault"
+  # What the clipboard holds: a digest of its bitmap, or none.
+  clip_state() { if robot clip-save "$1" >/dev/null 2>&1; then md5sum <"$1"; else echo none; fi; }
+  for fault in print-dc print-map; do
+    if [ "$fault" = print-map ]; then
+      editor_close
+      export QUIL7_FAULT=print-map
+      start
+    fi
+    before=$(clip_state "$out.before.bmp")
+    print_open
+    robot click "$DLG" ClipBoard >/dev/null || fail "no ClipBoard box"
+    robot set-text "$DLG" 1607 333 >/dev/null
+    robot press "$DLG" "Start Print" >/dev/null || fail "no Start Print button"
+    robot_wait 30 wait-dialog "Error ..." >/dev/null || fail "$fault: no error said: $(tail -n3 "$TRACE")"
+    said=$(robot dialog-text "Error ..." | tr -d '\r')
+    grep -q "System Error 8" <<<"$said" || fail "$fault: $said"
+    robot press "Error ..." OK >/dev/null
+    dialog_gone "Error ..." 30 || fail "the message stayed"
+    dialog_gone "$DLG" 20 || fail "HCPY stays open"
+    trace_settle || fail "the editor kept writing its trace"
+    [ "$(trace_count '^print clipboard: ')" = 0 ] || fail "$fault: a print was traced: $(grep '^print clipboard' "$TRACE")"
+    [ "$(clip_state "$out.after.bmp")" = "$before" ] || fail "$fault: the clipboard changed"
+  done
   editor_close
   ;;
 *)

@@ -5,7 +5,8 @@
 #   view REF   View, Clear All, VIA ticked: the via keeps its colour, the
 #              rail is gone, the setup file's view text of rank 3 says 8
 #   attr REF   Attr, the VIA box, "b": the via is drawn in palette colour 9
-#   layr       Layr picks METAL2: the drawing layer is 9 (pane and setup);
+#   layr       Layr picks METAL2: the drawing layer is 9 (pane and setup),
+#              and a box added then is saved on layer 9;
 #              Grid turns its button's check with the grid flag
 #   open       Open, Clear All, METAL2 ticked: a "get" over the whole cell
 #              takes only the four METAL2 paths; the open text says 9
@@ -117,6 +118,23 @@ layr)
     sleep 0.2
     n=$((n + 1))
   done
+  # A box added now is drawn on METAL2: the saved cell, read back by the
+  # project's independent TLC reader, holds it on layer 9.
+  robot copydata QUIL7 "add 40 40 41 41" >/dev/null || fail "add not delivered"
+  trace_wait '^line key add 40 40 41 41$' 1 || fail "add did not run: $(tail -n5 "$TRACE")"
+  robot command QUIL7 18 >/dev/null
+  robot_wait 60 wait-dialog "Save Cell" >/dev/null || fail "no Save Cell dialog"
+  robot press "Save Cell" OK >/dev/null
+  dialog_gone "Save Cell" 30 || fail "Save Cell stayed"
+  wait_file "$dir/TOP.tlc" 30 ' 40000 40000 41000 41000' || fail "the box was not saved"
+  got=$(python3 - "$QUIL_SOURCE/tests/unit/converters/outside" "$dir" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import tlcflat
+print(" ".join(str(b[0]) for b in tlcflat.read_cell(sys.argv[2], "TOP")["boxes"] if b[1:] == (40000, 40000, 41000, 41000)))
+EOF
+)
+  [ "$got" = 9 ] || fail "the added box's layers: '$got', want 9"
   # The Grid button's check follows the grid display flag.
   g=$(robot ctl-check QUIL7 128)
   button 128
@@ -169,12 +187,7 @@ cnfg)
   zoom_top
   button 111
   sleep 2
-  if robot ctl-text QUIL7 600 | grep -q "not available"; then
-    # The drawing configuration command comes with another part.
-    note "skipped: $(robot ctl-text QUIL7 600)"
-    editor_close
-    exit 0
-  fi
+  robot ctl-text QUIL7 600 | grep -q "not available" && fail "Cnfg: $(robot ctl-text QUIL7 600)"
   cnfg=$(robot dialogs | tr -d '\r' | sed -n 's/^dialog: \(.*Drawing Configuration.*\)$/\1/p' | head -n1)
   [ -n "$cnfg" ] || fail "no CNFG from Cnfg: $(robot dialogs)"
   robot press "$cnfg" "Layers" >/dev/null || fail "no Layers button in '$cnfg': $(robot dialogs | head -n 5)"

@@ -44,6 +44,8 @@
 //   ROBOT front CLASS                    make the window the foreground window
 //   ROBOT clip-save FILE                 save the clipboard's bitmap as a BMP file; prints
 //                                        its width and height
+//   ROBOT clip-formats                   print the clipboard formats a program can ask for,
+//                                        those the system makes from others included
 //   ROBOT list-lines CAPTION ID          print every line of a list box, one a line
 //
 // Options before the action narrow every look-up of a dialog by its caption,
@@ -276,6 +278,16 @@ static int ClipSave(const char* path) {
   return rc;
 }
 
+static int ClipFormats() {
+  if (!OpenClipboard(nullptr)) {
+    printf("clipboard: not opened\n");
+    return 1;
+  }
+  for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) printf("%u\n", f);
+  CloseClipboard();
+  return 0;
+}
+
 int main(int argc, char** argv) {
   // The narrowing options come first; the action's arguments follow as
   // though they were not there.
@@ -427,6 +439,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (act == "clip-save" && argc >= 3) return ClipSave(argv[2]);
+  if (act == "clip-formats") return ClipFormats();
   if ((act == "set-text" || act == "get-text" || act == "state") && argc >= 4) {
     // Two boxes of one caption can be up at once (a message box over its
     // dialog), so the control is looked for in each until one has it.

@@ -412,6 +412,86 @@ TEST_F(PrintFixture, LayerPassesOverPlacementsMatchTheWalkOfEveryRecord) {
   DrawIdx.enabled = 1;
 }
 
+// Placements of two cells of objects, each with only a small box on the
+// other's layer, taken by turns, with and without a placement of a cell that
+// places one of them: the passes after the first go over the placements of
+// a cell blank on their layer from the first pass's note, and (with no
+// deeper cell) load nothing; they paint, count and note sizes as the walk
+// of every record does, and the current cell is in the store after them.
+TEST_F(PrintFixture, LayerPassesOverMixedPlacementsMatchTheWalkOfEveryRecord) {
+  WriteCell("LOWA", 1, 0, 0, 300, 300, {{2, 0, 0, 300, 300}, {3, 0, 0, 5, 5}}, {});
+  WriteCell("LOWB", 1, 0, 0, 300, 300, {{3, 0, 0, 300, 300}, {2, 0, 0, 4, 4}}, {});
+  WriteCell("MID", 2, 0, 0, 300, 300, {{4, 0, 0, 300, 300}}, {{"LOWB", 0, 0, 0}});
+  TableCell("LOWA", 1, 0, 0, 300, 300, 2, 0);
+  TableCell("LOWB", 1, 0, 0, 300, 300, 2, 0);
+  TableCell("MID", 2, 0, 0, 300, 300, 1, 1);
+  View(3000, 0, 10000);  // the small-object size is 10
+  Prn.clip = 1;
+  MainSetup.prnbw = 1000;
+  struct Case {
+    const char* what;
+    int mid, sort;
+    std::vector<int> shown;
+  } const kCases[] = {
+      {"two cells, ascending", 0, LAYER_SORT_UP, {2, 3}},
+      {"two cells, descending", 0, LAYER_SORT_DOWN, {2, 3, 4}},
+      {"with a deeper cell, ascending", 1, LAYER_SORT_UP, {2, 3, 4}},
+      {"with a deeper cell, descending", 1, LAYER_SORT_DOWN, {3, 4}},
+  };
+  struct Result {
+    std::vector<std::vector<int>> ops;
+    int64_t boxes, insts;
+    int32_t smallest;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string name = c.mid ? "TOPM" : "TOPA";
+    std::vector<TlcInst> insts;
+    for (int i = 0; i < 15; ++i)
+      insts.push_back({c.mid && i % 3 == 2 ? "MID" : i % 2 ? "LOWB" : "LOWA", i % 8, 400 * i, 0});
+    insts.push_back({"LOWA", 0, 90000, 0});  // out of view
+    WriteCell(name, 3, -100, -100, 90300, 300, {{1, -100, -100, 200, 200}}, insts);
+    int top = TableCell(name, 3, -100, -100, 90300, 300, 1, (int)insts.size());
+    ASSERT_EQ(CellObjLoad(top), 0);
+    ASSERT_EQ(CellInstLoad(top, 0), 0);
+    Store.currentCell = top;
+    LyrView.viewOverride = 0;
+    LyrView.scratch = LayerSet();
+    for (int l : c.shown) LyrMaskSet(l);
+    LyrView.view = LyrView.scratch;
+    auto print = [&](int indexed) {
+      Prn.layerSort = c.sort;
+      DrawIdx.enabled = indexed;
+      canvas.ops.clear();
+      PrintBegin(Plan());
+      PrintDraw(-1);
+      PrintEnd();
+      Result r{{}, Rd.boxesDrawn, Rd.instsExpanded, Rd.smallest};
+      for (const RecOp& op : canvas.ops) {
+        std::vector<int> v{op.kind, op.paint.colour};
+        for (const CanvasPt& p : op.pts) v.insert(v.end(), {p.x, p.y});
+        r.ops.push_back(v);
+      }
+      return r;
+    };
+    Result every = print(0), noted = print(1);
+    DrawIdx.enabled = 1;
+    ASSERT_GT(every.ops.size(), 15u);
+    EXPECT_EQ(noted.ops, every.ops);
+    EXPECT_EQ(noted.boxes, every.boxes);
+    EXPECT_EQ(noted.insts, every.insts);
+    // Each in view, and the placement inside each MID.
+    EXPECT_EQ(noted.insts, (int64_t)((15 + 5 * c.mid) * c.shown.size()));
+    EXPECT_EQ(noted.smallest, every.smallest);
+    EXPECT_EQ(Store.heldCell, top);
+    ASSERT_EQ(Store.boxCount, 1);
+    const int32_t* own = StoreBoxRead(1);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own[1], -100);
+    EXPECT_EQ(Rw.passCell.size(), 0u);
+  }
+}
+
 TEST_F(PrintFixture, MarkersOnTheBitmapTargetsOnly) {
   Rd.togs |= TOG_ORIGIN | TOG_VERTS;
   AddPath(1, 0, {{-100, 0}, {100, 0}});

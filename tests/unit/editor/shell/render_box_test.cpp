@@ -278,7 +278,8 @@ bool SameOps(const std::vector<RecOp>& a, const std::vector<RecOp>& b, std::stri
 // A box is painted in one go (its corners taken to the device once); what
 // reaches the canvas must be what painting its four edges and its fill one
 // by one through the general clip gives, on views of any scale, placed in
-// any orientation, selected or not, in and across the guard square.
+// any orientation, selected or not, in and across the guard square, on the
+// screen and on straight and turned pages.
 TEST_F(RenderFixture, BoxPaintedWholeEqualsItsEdgesAndFillPaintedOneByOne) {
   srand(7);
   auto rnd = [](int lo, int hi) { return lo + rand() % (hi - lo + 1); };
@@ -287,13 +288,15 @@ TEST_F(RenderFixture, BoxPaintedWholeEqualsItsEdgesAndFillPaintedOneByOne) {
   RecCanvas whole, apart;
   for (int trial = 0; trial < 4000; ++trial) {
     StoreReset();
-    int mode = trial % 4;  // screen, screen in the Wine mode, rotated print, selection-only pass
+    // screen, screen in the Wine mode, rotated print, selection-only pass,
+    // straight print
+    int mode = trial % 5;
     MainSetup.winemods = mode == 1;
-    Rd.printing = Rd.printXf = mode == 2;
-    Rd.pm[0] = 0;
-    Rd.pm[1] = -0.37;
-    Rd.pm[2] = 0.37;
-    Rd.pm[3] = 0;
+    Rd.printing = Rd.printXf = mode == 2 || mode == 4;
+    Rd.pm[0] = mode == 4 ? 0.37 : 0;
+    Rd.pm[1] = mode == 4 ? 0 : -0.37;
+    Rd.pm[2] = mode == 4 ? 0 : 0.37;
+    Rd.pm[3] = mode == 4 ? 0.37 : 0;
     Rd.selOnly = mode == 3;
     DrawViewSet(rnd(-50, 50), rnd(-50, 50), rnd(100, 5000) + rnd(0, 999) / 1000.0, 0, 0, rnd(300, 1300),
                 rnd(300, 1000), 1.0, 1000000, 200);
