@@ -117,6 +117,8 @@ void DrcMapReset(DrcState& st) {
   }
   std::free(st.maps.ring);
   st.maps.ring = nullptr;
+  std::free(st.maps.rowPlan);
+  st.maps.rowPlan = nullptr;
   st.maps.k = 0;
   DrcMapSize(st, 1);
 }
@@ -135,6 +137,8 @@ void DrcMapSize(DrcState& st, int k) {
   }
   std::free(st.maps.ring);
   st.maps.ring = nullptr;
+  std::free(st.maps.rowPlan);
+  st.maps.rowPlan = nullptr;
 }
 
 int MapAlloc(DrcState& st) {
@@ -440,6 +444,131 @@ void MapContactMark(DrcState& st, const DrcMap& xm, const DrcMap& ym) {
 
 namespace {
 
+// ---- rows that repeat ----
+//
+// Growth and the gap gauge look a bounded number of rows up and down: away
+// from the map's top and bottom, an output row is a function of the input
+// rows within that reach alone. Where the input repeats a band of rows (an
+// array of placements does, every pitch), an output row whose reach repeats
+// an earlier row's reach is a copy of that row's output. Only the other rows
+// and their reach are worked out: stacked in the first rows of a spare map
+// they make a shorter map, with the map's own first and last rows at its
+// ends, so every worked-out row sees the rows and the edges it saw in the full
+// map. The rest are copied, the map's edges and all results the same.
+
+struct RowPlan {
+  int h;            // rows of the full map
+  int hc;           // rows of the stacked map
+  const int* from;  // per row: -1 worked out, else the earlier row it copies
+  const int* at;    // per row: its row in the stacked map, -1 when not stacked
+};
+
+inline uint64_t RowSum(const uint64_t* r, int nw) {
+  uint64_t s = 0x243F6A8885A308D3ull;
+  for (int j = 0; j < nw; ++j) {
+    s = (s ^ r[j]) * 0x9E3779B97F4A7C15ull;
+    s ^= s >> 29;
+  }
+  return s;
+}
+
+// The plan for input m and reach d; 0 when too few rows repeat to pay for
+// the stacking (or the scratch could not be had), and the whole map is
+// worked out as before.
+int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
+  DrcMapSet& ms = st.maps;
+  const int h = ms.maph, nw = ms.nw;
+  if (d < 3 || d * 8 > h) return 0;
+  const int reach = (int)d;
+  size_t tsize = 1;
+  while (tsize < (size_t)h * 2) tsize <<= 1;
+  if (!ms.rowPlan) {
+    size_t ints = (size_t)h * 4 + tsize * 2;
+    ms.rowPlan = static_cast<uint64_t*>(std::calloc((size_t)h + (ints + 1) / 2, sizeof(uint64_t)));
+    if (!ms.rowPlan) return 0;
+  }
+  uint64_t* sums = ms.rowPlan;
+  int* cls = reinterpret_cast<int*>(sums + h);  // the first row equal to each row
+  int* from = cls + h;
+  int* at = from + h;
+  int* near = at + h;
+  int* table = near + h;  // rows + 1 by sum, then windows + 1 by sum
+  int* wins = table + tsize;
+  const size_t mask = tsize - 1;
+  std::memset(table, 0, sizeof(int) * tsize * 2);
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
+  for (int y = 0; y < h; ++y) {
+    const uint64_t* r = MapRow(ms, m, y);
+    uint64_t s = RowSum(r, nw);
+    sums[y] = s;
+    size_t i = (size_t)(s ^ (s >> 32)) & mask;
+    cls[y] = y;
+    for (; table[i]; i = (i + 1) & mask) {
+      int o = table[i] - 1;
+      if (sums[o] == s && !std::memcmp(MapRow(ms, m, o), r, rowBytes)) {
+        cls[y] = o;
+        break;
+      }
+    }
+    if (cls[y] == y) table[i] = y + 1;
+  }
+  // Windows of the interior rows, by their rows' classes.
+  const size_t span = sizeof(int) * (size_t)(2 * reach + 1);
+  for (int y = 0; y < h; ++y) from[y] = -1;
+  for (int y = reach; y + reach < h; ++y) {
+    const int* w = cls + (y - reach);
+    uint64_t s = 0x13198A2E03707344ull;
+    for (int k = 0; k <= 2 * reach; ++k) s = (s ^ (uint64_t)(unsigned)w[k]) * 0x9E3779B97F4A7C15ull;
+    s ^= s >> 31;
+    size_t i = (size_t)s & mask;
+    for (; wins[i]; i = (i + 1) & mask) {
+      int o = wins[i] - 1;
+      if (!std::memcmp(cls + (o - reach), w, span)) {
+        from[y] = o;
+        break;
+      }
+    }
+    if (from[y] < 0) wins[i] = y + 1;
+  }
+  // Stacked: every row within reach of a row worked out.
+  int last = -1 - reach;
+  for (int y = 0; y < h; ++y) {
+    if (from[y] < 0) last = y;
+    near[y] = y - last <= reach;
+  }
+  last = h + reach;
+  for (int y = h - 1; y >= 0; --y) {
+    if (from[y] < 0) last = y;
+    if (last - y <= reach) near[y] = 1;
+  }
+  int hc = 0;
+  for (int y = 0; y < h; ++y) at[y] = near[y] ? hc++ : -1;
+  if ((int64_t)hc * 4 > (int64_t)h * 3) return 0;
+  ms.stackedPasses++;
+  p->h = h;
+  p->hc = hc;
+  p->from = from;
+  p->at = at;
+  return 1;
+}
+
+// The stacked rows of src into dst.
+void StackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap& src) {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)st.maps.nw;
+  for (int y = 0; y < p.h; ++y)
+    if (p.at[y] >= 0) std::memcpy(MapRow(st.maps, dst, p.at[y]), MapRow(st.maps, src, y), rowBytes);
+}
+
+// The full map dst from the stacked map src: the rows worked out, then the
+// copies in ascending order (a row copies an earlier one, made before it).
+void UnstackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap& src) {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)st.maps.nw;
+  for (int y = 0; y < p.h; ++y) {
+    const uint64_t* s = p.from[y] < 0 ? MapRow(st.maps, src, p.at[y]) : MapRow(st.maps, dst, p.from[y]);
+    std::memcpy(MapRow(st.maps, dst, y), s, rowBytes);
+  }
+}
+
 void OverlapInto(DrcState& st, const DrcMap& w, const DrcMap& a, const DrcMap& b) {
   for (int y = 0; y < st.maps.maph; ++y) {
     uint64_t* o = MapRow(st.maps, w, y);
@@ -584,6 +713,38 @@ namespace {
 int ExpandR(DrcState& st, double t) {
   static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
   static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
+  DrcMapSet& m = st.maps;
+  // A round reaches one row further; the hole fill of its marks two more.
+  int64_t rounds = 0;
+  for (double a = 0, b = 0; a + b < t && rounds * 8 <= m.maph; ++rounds) {
+    if (b + 2 > 0.7071 * a) a += 2;
+    else b += 2;
+  }
+  RowPlan p;
+  if (rounds > 0 && !Stopped(st) && PlanRows(st, m.R, rounds + 3, &p)) {
+    // GS is not used by this growth: it holds the stacked input, named R.
+    StackRows(st, p, m.GS, m.R);
+    MapSwap(m.R, m.GS);
+    m.maph = p.hc;
+    double a = 0, b = 0;
+    bool first = true;
+    while (a + b < t) {
+      if (Stopped(st)) {
+        m.maph = p.h;
+        MapSwap(m.R, m.GS);
+        return 1;
+      }
+      bool ortho = b + 2 > 0.7071 * a;
+      GrowRound(st, ortho ? kOrtho : kDiag, first);
+      first = false;
+      if (ortho) a += 2;
+      else b += 2;
+    }
+    m.maph = p.h;
+    UnstackRows(st, p, m.S, m.GR);
+    UnstackRows(st, p, m.R, m.W);
+    return 0;
+  }
   double a = 0, b = 0;
   bool first = true;
   while (a + b < t) {
@@ -594,7 +755,6 @@ int ExpandR(DrcState& st, double t) {
     if (ortho) a += 2;
     else b += 2;
   }
-  DrcMapSet& m = st.maps;
   if (first) {
     MapHoleFill(st, m.R);
     MapSwap(m.S, m.R);
@@ -775,6 +935,18 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
   MapClear(st, m.W);
   // R takes the marks and S what R was (with S added by GAGRS), by exchange:
   // what W is left holding is never read.
+  RowPlan p;
+  if (mode == 0 && g > 1 && g <= kMaxG && PlanRows(st, m.R, g + 2, &p)) {
+    // GR and GS are free outside growth: the stacked input and the marks.
+    StackRows(st, p, m.GR, m.R);
+    m.maph = p.hc;
+    MapGapGauge(st, m.GR, g, m.W);
+    m.maph = p.h;
+    UnstackRows(st, p, m.GS, m.W);
+    MapSwap(m.S, m.R);
+    MapSwap(m.R, m.GS);
+    return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
+  }
   if (mode == 0) {
     MapGapGauge(st, m.R, g, m.W);
     MapSwap(m.S, m.R);

@@ -40,6 +40,10 @@ struct DrcMapSet {
   // Rows of the one-pass expansion: DRC_RING_ROWS rows of nw + 2 words, each
   // with a clear word on either side of its pixels.
   uint64_t* ring;
+  // Scratch of the passes that work out only the rows that do not repeat
+  // (row sums, row classes, windows), made when first needed for the map size.
+  uint64_t* rowPlan;
+  int64_t stackedPasses;  // growths and gauges worked out on the rows that do not repeat
 };
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };

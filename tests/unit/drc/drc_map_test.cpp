@@ -456,6 +456,42 @@ TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
   }
 }
 
+// Rows that repeat (an array's pitch) are worked out once and copied: the
+// result must still be the reference's, near the map's top and bottom, around
+// a band that breaks the repetition, and after it.
+TEST_F(MapTest, RepeatedRowsGiveTheReferenceResults) {
+  std::mt19937 rng(13);
+  Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
+  Img p = Blank(st);
+  for (int y = 0; y < H(st); ++y)
+    for (int x = 0; x < W(st); ++x) p.set(x, y, y >= 150 && y < 160 ? odd.at(x, y) : tile.at(x, y % 23));
+  for (int t : {1, 4, 10, 17}) {
+    SCOPED_TRACE(::testing::Message() << "EXPR T " << t);
+    RefRegs g;
+    g.R = p;
+    g.S = odd;
+    ToMap(st, g.R, st.maps.R);
+    ToMap(st, g.S, st.maps.S);
+    int64_t before = st.maps.stackedPasses;
+    EXPECT_EQ(DrcExpand(st, 0, t, 0), 0);
+    EXPECT_EQ(st.maps.stackedPasses, before + 1);
+    RefExpand(st, g, 0, t, 0);
+    EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+  }
+  for (int gw : {2, 5, 12}) {
+    SCOPED_TRACE(::testing::Message() << "GAGR " << gw);
+    ToMap(st, p, st.maps.R);
+    int64_t before = st.maps.stackedPasses;
+    EXPECT_EQ(DrcGauge(st, 0, gw, 0), 0);
+    EXPECT_EQ(st.maps.stackedPasses, before + 1);
+    Img w = Blank(st);
+    RefGap(st, p, gw, w);
+    EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+    EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
+  }
+}
+
 // Two bars with a gap of s pixels, horizontally and vertically: EXPR marks the
 // gap exactly when s < T + 2 for even T.
 TEST_F(MapTest, ExpandMarksGapsBelowTargetPlusTwo) {
