@@ -343,19 +343,25 @@ int MapGuardClip(const DrcState& st, const DrcMap& m, int g) {
     if (g >= first + 64) keep[j] = 0;
     else if (g > first) keep[j] &= ~0ull >> (g - first);
   }
-  int any = 0;
+  // Only the words at either end lose pixels; the words between are read
+  // for the answer until a pixel is found.
+  const int nw = st.maps.nw;
+  int jl = 0, jr = nw;
+  while (jl < nw && keep[jl] != ~0ull) ++jl;
+  while (jr > jl && keep[jr - 1] != ~0ull) --jr;
+  uint64_t any = 0;
   for (int y = 0; y < st.maps.maph; ++y) {
     uint64_t* r = MapRow(st.maps, m, y);
     if (y < g || y >= st.maps.maph - g) {
-      std::memset(r, 0, sizeof(uint64_t) * st.maps.nw);
+      std::memset(r, 0, sizeof(uint64_t) * nw);
       continue;
     }
-    for (int j = 0; j < st.maps.nw; ++j) {
-      r[j] &= keep[j];
-      if (r[j]) any = 1;
-    }
+    for (int j = 0; j < jl; ++j) any |= r[j] &= keep[j];
+    for (int j = jr; j < nw; ++j) any |= r[j] &= keep[j];
+    if (!any)
+      for (int j = jl; j < jr; ++j) any |= r[j];
   }
-  return any;
+  return any != 0;
 }
 
 int64_t MapCount(const DrcState& st, const DrcMap& m) {
@@ -463,13 +469,17 @@ struct RowPlan {
   const int* at;    // per row: its row in the stacked map, -1 when not stacked
 };
 
+// Four independent chains, so the multiplications overlap; equal sums are
+// only a hint, the rows themselves are compared.
 inline uint64_t RowSum(const uint64_t* r, int nw) {
-  uint64_t s = 0x243F6A8885A308D3ull;
-  for (int j = 0; j < nw; ++j) {
-    s = (s ^ r[j]) * 0x9E3779B97F4A7C15ull;
-    s ^= s >> 29;
-  }
-  return s;
+  const uint64_t c = 0x9E3779B97F4A7C15ull;
+  uint64_t s[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+  int j = 0;
+  for (; j + 4 <= nw; j += 4)
+    for (int k = 0; k < 4; ++k) s[k] = ((s[k] ^ r[j + k]) * c) ^ (s[k] >> 31);
+  for (; j < nw; ++j) s[0] = ((s[0] ^ r[j]) * c) ^ (s[0] >> 31);
+  uint64_t t = s[0] ^ (s[1] * 0xC2B2AE3D27D4EB4Full) ^ (s[2] * 0x165667B19E3779F9ull) ^ (s[3] * 0x27D4EB2F165667C5ull);
+  return t ^ (t >> 29);
 }
 
 // The plan for input m and reach d; 0 when too few rows repeat to pay for
@@ -513,13 +523,20 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
     if (cls[y] == y) table[i] = y + 1;
   }
   // Windows of the interior rows, by their rows' classes.
+  // The window's sum moves along with it: the row leaving is taken out, the
+  // row coming in added.
   const size_t span = sizeof(int) * (size_t)(2 * reach + 1);
+  const uint64_t base = 0x100000001B3ull;
+  uint64_t top = 1, ws = 0;
+  for (int k = 0; k < 2 * reach; ++k) top *= base;
+  for (int k = 0; k < 2 * reach; ++k) ws = ws * base + (uint64_t)(unsigned)cls[k];
   for (int y = 0; y < h; ++y) from[y] = -1;
   for (int y = reach; y + reach < h; ++y) {
     const int* w = cls + (y - reach);
-    uint64_t s = 0x13198A2E03707344ull;
-    for (int k = 0; k <= 2 * reach; ++k) s = (s ^ (uint64_t)(unsigned)w[k]) * 0x9E3779B97F4A7C15ull;
-    s ^= s >> 31;
+    if (y > reach) ws -= (uint64_t)(unsigned)w[-1] * top;
+    ws = ws * base + (uint64_t)(unsigned)w[2 * reach];
+    uint64_t s = ws * 0x9E3779B97F4A7C15ull;
+    s ^= s >> 29;
     size_t i = (size_t)s & mask;
     for (; wins[i]; i = (i + 1) & mask) {
       int o = wins[i] - 1;
@@ -726,6 +743,7 @@ int ExpandR(DrcState& st, double t) {
     StackRows(st, p, m.GS, m.R);
     MapSwap(m.R, m.GS);
     m.maph = p.hc;
+    MapClear(st, m.W);
     double a = 0, b = 0;
     bool first = true;
     while (a + b < t) {
@@ -745,6 +763,7 @@ int ExpandR(DrcState& st, double t) {
     UnstackRows(st, p, m.R, m.W);
     return 0;
   }
+  MapClear(st, m.W);
   double a = 0, b = 0;
   bool first = true;
   while (a + b < t) {
@@ -769,8 +788,8 @@ int ExpandR(DrcState& st, double t) {
 
 int DrcExpand(DrcState& st, int mode, int argument, int n) {
   double t = (double)argument + n, a = 0, b = 0;
-  MapClear(st, st.maps.W);
   if (mode == 0) return ExpandR(st, t);
+  MapClear(st, st.maps.W);
   MapCopy(st, st.maps.GR, st.maps.R);
   MapCopy(st, st.maps.GS, st.maps.S);
   bool first = true;
@@ -932,7 +951,6 @@ void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, con
 int DrcGauge(DrcState& st, int mode, int argument, int n) {
   int64_t g = (int64_t)argument + n;
   DrcMapSet& m = st.maps;
-  MapClear(st, m.W);
   // R takes the marks and S what R was (with S added by GAGRS), by exchange:
   // what W is left holding is never read.
   RowPlan p;
@@ -940,6 +958,7 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     // GR and GS are free outside growth: the stacked input and the marks.
     StackRows(st, p, m.GR, m.R);
     m.maph = p.hc;
+    MapClear(st, m.W);
     MapGapGauge(st, m.GR, g, m.W);
     m.maph = p.h;
     UnstackRows(st, p, m.GS, m.W);
@@ -947,6 +966,7 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     MapSwap(m.R, m.GS);
     return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
   }
+  MapClear(st, m.W);
   if (mode == 0) {
     MapGapGauge(st, m.R, g, m.W);
     MapSwap(m.S, m.R);
