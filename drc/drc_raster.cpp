@@ -270,6 +270,43 @@ const DrcPatCell& PatCellOf(DrcState& st, int cell) {
   return st.pat.cells.emplace(key, c).first->second;
 }
 
+// A pattern whose origin's pixel is (ax, ay), cut at the map's edges as the
+// box-by-box fill cuts each box; counts the boxes that leave pixels.
+int DrawClipped(DrcState& st, const DrcPattern& pat, int64_t ax, int64_t ay) {
+  const int64_t mapw = st.maps.mapw, maph = st.maps.maph;
+  const int nw = st.maps.nw;
+  int64_t x0 = pat.relX + ax, y0 = pat.relY + ay;
+  int64_t ya = std::max<int64_t>(y0, 0), yb = std::min<int64_t>(y0 + pat.h - 1, maph - 1);
+  int64_t ja = std::max<int64_t>(FloorDiv(x0, 64), 0), jb = std::min<int64_t>((x0 + pat.w - 1) >> 6, nw - 1);
+  for (int64_t y = ya; y <= yb && ja <= jb; ++y) {
+    const uint64_t* src = &pat.bits[(size_t)(y - y0) * pat.words];
+    uint64_t* dst = MapRow(st.maps, st.maps.W, (int)y);
+    for (int64_t j = ja; j <= jb; ++j) {
+      // The pattern's pixels 64 j - x0 .. 64 j - x0 + 63, clear outside it.
+      int64_t off = 64 * j - x0;
+      uint64_t v;
+      if (off < 0) {
+        v = off > -64 ? src[0] >> -off : 0;
+      } else {
+        int64_t q = off >> 6;
+        int s = (int)(off & 63);
+        uint64_t a = q < pat.words ? src[q] : 0, b2 = q + 1 < pat.words ? src[q + 1] : 0;
+        v = s ? (a << s) | (b2 >> (64 - s)) : a;
+      }
+      dst[j] |= v;
+    }
+  }
+  int64_t n = 0;
+  for (size_t i = 0; i + 3 < pat.rects.size(); i += 4) {
+    int64_t r0 = std::max<int64_t>(pat.rects[i] + ay, 0), r1 = std::min<int64_t>(pat.rects[i + 1] + ay, maph - 1);
+    int64_t c0 = std::max<int64_t>(pat.rects[i + 2] + ax, 0), c1 = std::min<int64_t>(pat.rects[i + 3] + ax, mapw);
+    if (r0 <= r1 && c0 < c1) ++n;
+  }
+  st.ras.objects += n;
+  st.pat.drawn++;
+  return 1;
+}
+
 // Draws the placement at `depth` from its pattern when that gives the pixels
 // the box-by-box fill would; 1 drawn, 0 to be filled box by box.
 int DrawPlaced(DrcState& st, int depth) {
@@ -290,13 +327,19 @@ int DrawPlaced(DrcState& st, int depth) {
   // round the same way wherever the placement stands.
   int64_t l = c.l, b = c.b, rr = c.r, t = c.t;
   CwCorners(w, depth, &l, &b, &rr, &t);
-  if (l < r.areaL || rr > r.areaR || b < r.areaB || t > r.areaT) return 0;
   const int64_t res = (int64_t)r.res;
+  bool outLB = l < r.areaL || b < r.areaB, outRT = rr > r.areaR || t > r.areaT;
+  // Reaching out right or above: a box the area test leaves out starts at or
+  // beyond the map's last column or row only when the area is the map exactly.
+  if (outRT && (r.areaR - r.areaL != (int64_t)st.maps.mapw * res || r.areaT - r.areaB != (int64_t)st.maps.maph * res))
+    return 0;
   int64_t ax = FloorDiv(w.offX - r.areaL, res), ay = FloorDiv(w.offY - r.areaB, res);
   DrcPatKey key = {w.loadedCell, r.layer, depth, 0, (w.offX - r.areaL) - ax * res, (w.offY - r.areaB) - ay * res};
   for (int n = 0; n <= depth; ++n) key.orients |= (uint64_t)(w.stack[n].orient & 7) << (3 * n);
   auto at = pc.pats.find(key);
   if (at == pc.pats.end()) {
+    // Made only where every pixel rounds as inside the area.
+    if (outLB) return 0;
     // Made from this placement's boxes, kept relative to its origin's pixel.
     const CwCellSource* s = w.src;
     int32_t nb = s->boxCount(s->ctx);
@@ -309,7 +352,7 @@ int DrawPlaced(DrcState& st, int depth) {
       py1 = std::max(py1, y1);
     }
     // w -1: no pattern (larger than a map, or beyond the budget).
-    DrcPattern pat = {0, 0, 0, 0, 0, {}};
+    DrcPattern pat = {0, 0, 0, 0, 0, {}, {}, true};
     int words = px0 < px1 ? (int)((px1 - px0 + 63) / 64) + 1 : 0;  // one more: it lands at any bit
     if (px0 < px1 && (px1 - px0 > st.maps.mapw || py1 - py0 + 1 > st.maps.maph ||
                       pc.words + (size_t)words * (size_t)(py1 - py0 + 1) > DRC_PAT_BUDGET)) {
@@ -327,13 +370,16 @@ int DrawPlaced(DrcState& st, int depth) {
           uint64_t* row = &pat.bits[(size_t)(y - py0) * pat.words];
           for (int64_t x = c0 - px0; x < c1 - px0; ++x) row[x >> 6] |= 1ull << (63 - (x & 63));
         }
+        pat.rects.insert(pat.rects.end(), {(int32_t)(y0 - ay), (int32_t)(y1 - ay), (int32_t)(c0 - ax), (int32_t)(c1 - ax)});
+        if (y0 == y1) pat.deepBoxes = false;
       }
-      pc.words += pat.bits.size();
+      pc.words += pat.bits.size() + pat.rects.size() / 2;
     }
     at = pc.pats.emplace(key, std::move(pat)).first;
   }
   const DrcPattern& pat = at->second;
   if (pat.w < 0) return 0;
+  if (outLB || outRT) return pat.w > 0 && (!outLB || pat.deepBoxes) ? DrawClipped(st, pat, ax, ay) : 0;
   if (pat.w > 0) {
     int64_t x0 = pat.relX + ax, y0 = pat.relY + ay;
     if (x0 < 0 || x0 + pat.w > st.maps.mapw || y0 < 0 || y0 + pat.h > st.maps.maph) return 0;
