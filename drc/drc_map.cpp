@@ -250,6 +250,16 @@ int MapRetrieve(DrcState& st, DrcMap& dst, const char* name) {
   return 1;
 }
 
+int MapRetrieveTake(DrcState& st, DrcMap& dst, const char* name) {
+  int t = MapNameTag(name);
+  for (auto& c : st.maps.slot)
+    if (c.tag == t && c.valid && c.w) {
+      std::swap(c.w, dst.w);
+      return 0;
+    }
+  return 1;
+}
+
 void MapSlotsInvalidate(DrcState& st) {
   for (auto& c : st.maps.slot) c.valid = 0;
 }

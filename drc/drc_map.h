@@ -71,6 +71,10 @@ int MapSlotTake(DrcState& st, DrcMap& m, const char* name);
 // Copies the slot of the name into dst. 0 copied; 1 the name was not saved in
 // the current area (dst unchanged).
 int MapRetrieve(DrcState& st, DrcMap& dst, const char* name);
+// As MapRetrieve, but dst takes the slot's storage and the slot dst's old
+// storage, whose contents are left as they were: for a saved map that the
+// rest of the area's list does not read.
+int MapRetrieveTake(DrcState& st, DrcMap& dst, const char* name);
 // Marks every saved map as stale: called at the start of each area.
 void MapSlotsInvalidate(DrcState& st);
 

@@ -99,8 +99,10 @@ int PushToR(DrcState& st, const char* name) {
   int tag = MapNameTag(name), found = 0;
   for (const DrcMapSlot& s : st.maps.slot)
     if (s.tag == tag && s.valid) found = 1;
-  // R goes to S by exchange, the saved map then fills R's pixels.
+  // R goes to S by exchange, the saved map then fills R's pixels (or lends
+  // R its storage when nothing reads it after).
   if (found) MapSwap(st.maps.S, st.maps.R);
+  if (found && st.x.pushTakes && MapRetrieveTake(st, st.maps.R, name) == 0) return 1;
   return Retrieve(st, st.maps.R, name);
 }
 
@@ -487,9 +489,40 @@ int DrcOperatorPlay(DrcState& st, const DrcOpParsed& op, int answer) {
   }
 }
 
+namespace {
+
+// Whether a line after line i of the check may read the saved map of the tag
+// (a line that does not parse counts as reading it).
+bool SavedReadAfter(const DrcState& st, int i, int tag) {
+  for (int j = i + 1; j < st.chk.nops; ++j) {
+    DrcOpParsed op;
+    if (DrcOperatorParse(st.chk.op[j], &op) != 0) return true;
+    switch (op.code) {
+      case OP_PUSH: case OP_DSP:
+        if (MapNameTag(op.name) == tag) return true;
+        break;
+      case OP_PUSHR: case OP_RETR:
+        if (tag == MapNameTag("R")) return true;
+        break;
+      case OP_RETS:
+        if (tag == MapNameTag("S")) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int DrcOperator(DrcState& st, int i) {
   if (i < 0 || i >= st.chk.nops) return -1;
   DrcOpParsed op;
   if (DrcOperatorParse(st.chk.op[i], &op) != 0) return -1;
-  return DrcOperatorRun(st, op);
+  if (op.code == OP_PUSH || op.code == OP_PUSHR)
+    st.x.pushTakes = !SavedReadAfter(st, i, MapNameTag(op.code == OP_PUSH ? op.name : "R"));
+  int r = DrcOperatorRun(st, op);
+  st.x.pushTakes = 0;
+  return r;
 }

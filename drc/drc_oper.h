@@ -55,6 +55,7 @@ struct DrcExec {
   uint32_t dispColour;
   int dispPitch;
   char ruleError[200];              // text of a rule error (-2)
+  int pushTakes;                    // the map a push brings to R is not read again in the area
   // Called after a display operator painted the MAPPER picture (the program
   // shows it); null natively.
   void (*mapperShown)(DrcState& st);

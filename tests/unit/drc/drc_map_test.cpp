@@ -378,6 +378,54 @@ TEST_F(MapTest, PushKeepsRInSAndTakesTheSavedMap) {
   HostRecordRemove();
 }
 
+// A push whose map the rest of the list does not read hands R the saved
+// map's storage instead of a copy; a map read again must still be whole.
+TEST_F(MapTest, PushedMapsReadAgainLaterInTheListAreStillWhole) {
+  HostRecordInstall();
+  struct Case {
+    std::vector<const char*> lines;
+    int saved;  // 1 the map saved as "1", 2 the one saved as "R": what R or W must hold at the end
+    bool inW;
+  } cases[] = {
+      {{"push,1", "notr", "push,1"}, 1, false},
+      {{"push,1", "notr", "dsp,1,g,1"}, 1, true},
+      {{"pushr", "notr", "retr"}, 2, false},
+      {{"pushr", "notr", "pushr"}, 2, false},
+      {{"push,1", "notr"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
+    LayerMapFree(st);
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 3, 3, 1);
+    ASSERT_EQ(MapSlotStore(st, st.maps.R, "1"), 0);
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 4, 4, 1);
+    ASSERT_EQ(MapSlotStore(st, st.maps.R, "R"), 0);
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 9, 9, 1);
+    MapClear(st, st.maps.S);
+    MapPut(st, st.maps.S, 7, 7, 1);
+    st.chk.nops = (int)c.lines.size();
+    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    for (int i = 0; i < st.chk.nops; ++i) ASSERT_EQ(DrcOperator(st, i), 1) << c.lines[i];
+    const DrcMap& m = c.inW ? st.maps.W : st.maps.R;
+    if (c.saved) {
+      int at = c.saved == 1 ? 3 : 4;
+      EXPECT_EQ(MapCount(st, m), 1);
+      EXPECT_EQ(MapGet(st, m, at, at), 1);
+    } else {
+      // Taken: R is the NOT of map 1, S what R was.
+      EXPECT_EQ(MapGet(st, st.maps.R, 3, 3), 0);
+      EXPECT_EQ(MapGet(st, st.maps.R, 4, 4), 1);
+      EXPECT_EQ(MapCount(st, st.maps.S), 1);
+      EXPECT_EQ(MapGet(st, st.maps.S, 9, 9), 1);
+    }
+  }
+  st.chk.nops = 0;
+  HostRecordRemove();
+}
+
 TEST_F(MapTest, ShiftsHoleFillAndContactEqualTheReference) {
   std::mt19937 rng(5);
   const int dirs[8][3] = {{DIR_E, 1, 0},   {DIR_W, -1, 0}, {DIR_N, 0, 1},   {DIR_S, 0, -1},
