@@ -277,24 +277,24 @@ int DrawClipped(DrcState& st, const DrcPattern& pat, int64_t ax, int64_t ay) {
   const int nw = st.maps.nw;
   int64_t x0 = pat.relX + ax, y0 = pat.relY + ay;
   int64_t ya = std::max<int64_t>(y0, 0), yb = std::min<int64_t>(y0 + pat.h - 1, maph - 1);
-  int64_t ja = std::max<int64_t>(FloorDiv(x0, 64), 0), jb = std::min<int64_t>((x0 + pat.w - 1) >> 6, nw - 1);
+  // Word j0 + k of the row takes the pattern's words k - 1 and k moved right
+  // by sh, as where the whole pattern lies on the map; only the words on it.
+  const int64_t j0 = FloorDiv(x0, 64), last = FloorDiv(x0 + pat.w - 1, 64);
+  const int sh = (int)(x0 - 64 * j0);
+  const int64_t ja = std::max<int64_t>(j0, 0), jb = std::min<int64_t>(last, nw - 1);
   for (int64_t y = ya; y <= yb && ja <= jb; ++y) {
     const uint64_t* src = &pat.bits[(size_t)(y - y0) * pat.words];
     uint64_t* dst = MapRow(st.maps, st.maps.W, (int)y);
-    for (int64_t j = ja; j <= jb; ++j) {
-      // The pattern's pixels 64 j - x0 .. 64 j - x0 + 63, clear outside it.
-      int64_t off = 64 * j - x0;
-      uint64_t v;
-      if (off < 0) {
-        v = off > -64 ? src[0] >> -off : 0;
-      } else {
-        int64_t q = off >> 6;
-        int s = (int)(off & 63);
-        uint64_t a = q < pat.words ? src[q] : 0, b2 = q + 1 < pat.words ? src[q + 1] : 0;
-        v = s ? (a << s) | (b2 >> (64 - s)) : a;
-      }
-      dst[j] |= v;
+    int64_t k = ja - j0, kb = jb - j0;
+    if (sh == 0) {
+      for (; k <= kb; ++k) dst[j0 + k] |= src[k];
+      continue;
     }
+    if (k == 0) {
+      dst[j0] |= src[0] >> sh;
+      ++k;
+    }
+    for (; k <= kb; ++k) dst[j0 + k] |= (src[k] >> sh) | (src[k - 1] << (64 - sh));
   }
   int64_t n = 0;
   for (size_t i = 0; i + 3 < pat.rects.size(); i += 4) {
