@@ -119,6 +119,7 @@ void DrcMapReset(DrcState& st) {
   st.maps.ring = nullptr;
   std::free(st.maps.rowPlan);
   st.maps.rowPlan = nullptr;
+  st.maps.rowPeriod = 0;
   st.maps.k = 0;
   DrcMapSize(st, 1);
 }
@@ -139,6 +140,7 @@ void DrcMapSize(DrcState& st, int k) {
   st.maps.ring = nullptr;
   std::free(st.maps.rowPlan);
   st.maps.rowPlan = nullptr;
+  st.maps.rowPeriod = 0;
 }
 
 int MapAlloc(DrcState& st) {
@@ -517,8 +519,18 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
   const size_t mask = tsize - 1;
   std::memset(table, 0, sizeof(int) * tsize * 2);
   const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
+  // A row equal to the row one period below (the period the last plan
+  // found) takes its class without a sum; every class's first row is in the
+  // table, so equal rows still get one class.
+  const int period = ms.rowPeriod > 0 && ms.rowPeriod < h ? ms.rowPeriod : 0;
+  int repeats = 0;
   for (int y = 0; y < h; ++y) {
     const uint64_t* r = MapRow(ms, m, y);
+    if (period && y >= period && !std::memcmp(MapRow(ms, m, y - period), r, rowBytes)) {
+      cls[y] = cls[y - period];
+      ++repeats;
+      continue;
+    }
     uint64_t s = RowSum(r, nw);
     sums[y] = s;
     size_t i = (size_t)(s ^ (s >> 32)) & mask;
@@ -531,6 +543,20 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
       }
     }
     if (cls[y] == y) table[i] = y + 1;
+  }
+  if (repeats * 2 < h) {
+    // The commonest distance from a row to the last row of its class.
+    int* last = at;
+    int* count = from;
+    for (int y = 0; y < h; ++y) count[y] = 0;
+    for (int y = 0; y < h; ++y) {
+      if (cls[y] != y) ++count[y - last[cls[y]]];
+      last[cls[y]] = y;
+    }
+    int best = 0;
+    for (int d = 1; d < h; ++d)
+      if (count[d] > count[best]) best = d;
+    ms.rowPeriod = count[best] * 4 >= h ? best : 0;
   }
   // Windows of the interior rows, by their rows' classes.
   // The window's sum moves along with it: the row leaving is taken out, the

@@ -44,6 +44,7 @@ struct DrcMapSet {
   // (row sums, row classes, windows), made when first needed for the map size.
   uint64_t* rowPlan;
   int64_t stackedPasses;  // growths and gauges worked out on the rows that do not repeat
+  int rowPeriod;          // rows between repeats in the last map planned (0 none seen)
 };
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
