@@ -455,8 +455,9 @@ void AreaEnter(DrcState& st, int64_t left, int64_t bottom) {
   st.x.areaResults = 0;
   std::strcpy(st.x.mapFile, "No File");
   MapSlotsInvalidate(st);
-  // An area played from an earlier one makes no map.
-  if (!DrcReuseAreaBegin(st)) MapClear(st, st.maps.R);
+  // An area played from an earlier one makes no map; nor does a list that
+  // never reads the R it starts with need it cleared.
+  if (!DrcReuseAreaBegin(st) && st.reuse.clearR) MapClear(st, st.maps.R);
   st.run.areaVisits++;
 }
 
