@@ -194,7 +194,13 @@ void ReadError(DrcState& st, const char* cell, int code) {
 // usable cell name (one leading out of the folder, a device name, ...) is
 // never read.
 bool NameReadable(DrcState& st, const char* cell) {
-  if (CellNameValid(cell)) return true;
+  // Asked for every placement; whether a name is usable depends on the name
+  // alone, so the last usable one is remembered.
+  if (cell && std::strncmp(cell, st.ras.nameOk, sizeof st.ras.nameOk) == 0 && st.ras.nameOk[0]) return true;
+  if (CellNameValid(cell)) {
+    if (std::strlen(cell) < sizeof st.ras.nameOk) std::snprintf(st.ras.nameOk, sizeof st.ras.nameOk, "%s", cell);
+    return true;
+  }
   CellNameCheck(cell, 0);
   ReadError(st, cell, DRC_STOP_C_READ);
   return false;

@@ -46,6 +46,7 @@ struct DrcRaster {
   CwJoin join;
   int64_t objects;  // objects filled since the last reset (figures)
   int64_t outlines; // wide paths outlined since the last reset
+  char nameOk[64];  // the cell name found usable last
 };
 
 // Pixel patterns of placed cells. A cell of boxes only (on the layer being
