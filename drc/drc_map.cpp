@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "drc_state.h"
 
@@ -120,6 +121,7 @@ void DrcMapReset(DrcState& st) {
   std::free(st.maps.rowPlan);
   st.maps.rowPlan = nullptr;
   st.maps.rowPeriod = 0;
+  MapRowCacheClear(st);
   st.maps.k = 0;
   DrcMapSize(st, 1);
 }
@@ -141,6 +143,7 @@ void DrcMapSize(DrcState& st, int k) {
   std::free(st.maps.rowPlan);
   st.maps.rowPlan = nullptr;
   st.maps.rowPeriod = 0;
+  MapRowCacheClear(st);
 }
 
 int MapAlloc(DrcState& st) {
@@ -260,6 +263,10 @@ int MapRetrieveTake(DrcState& st, DrcMap& dst, const char* name) {
       return 0;
     }
   return 1;
+}
+
+void MapRowCacheClear(DrcState& st) {
+  for (auto& c : st.maps.rowCache) c = DrcRowCache();
 }
 
 void MapSlotsInvalidate(DrcState& st) {
@@ -477,8 +484,13 @@ namespace {
 struct RowPlan {
   int h;            // rows of the full map
   int hc;           // rows of the stacked map
-  const int* from;  // per row: -1 worked out, else the earlier row it copies
+  int reach;
+  const int* from;  // per row: -1 worked out, -2 - e the kept reach e's results, else the earlier row it copies
   const int* at;    // per row: its row in the stacked map, -1 when not stacked
+  const int* cls;   // per row: the first row equal to it
+  const uint64_t* sums;  // per first row of its kind: its sum
+  int32_t* known;   // per row: its number among the kept rows, -1 none
+  DrcRowCache* cache;    // null: nothing kept
 };
 
 // Four independent chains, so the multiplications overlap; equal sums are
@@ -494,10 +506,83 @@ inline uint64_t RowSum(const uint64_t* r, int nw) {
   return t ^ (t >> 29);
 }
 
+inline uint64_t KeySum(const int32_t* k, int n) {
+  uint64_t s = 0x452821E638D01377ull;
+  for (int i = 0; i < n; ++i) s = (s ^ (uint64_t)(uint32_t)k[i]) * 0x9E3779B97F4A7C15ull;
+  return s ^ (s >> 29);
+}
+
+size_t CacheBytes(const DrcState& st) { return st.maps.rowCache[0].bytes + st.maps.rowCache[1].bytes; }
+
+// The number of row r among the kept rows; with `keep`, kept now if it was
+// not and the budget allows. -1 when it is not kept.
+int32_t CacheRow(DrcState& st, DrcRowCache& c, const uint64_t* r, uint64_t sum, bool keep) {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)c.words;
+  auto at = c.rowHead.find(sum);
+  for (int32_t i = at == c.rowHead.end() ? -1 : at->second; i >= 0; i = c.rowNext[(size_t)i])
+    if (c.rowSums[(size_t)i] == sum && !std::memcmp(&c.rows[(size_t)i * c.words], r, rowBytes)) return i;
+  size_t cost = rowBytes + 64;
+  if (!keep || CacheBytes(st) + cost > DRC_ROW_CACHE_BUDGET || c.rowSums.size() >= INT32_MAX / 2) return -1;
+  int32_t i = (int32_t)c.rowSums.size();
+  c.rows.insert(c.rows.end(), r, r + c.words);
+  c.rowSums.push_back(sum);
+  c.rowNext.push_back(at == c.rowHead.end() ? -1 : at->second);
+  c.rowHead[sum] = i;
+  c.bytes += cost;
+  return i;
+}
+
+// The kept reach of the input rows known as k[0 .. 2 reach], or -1.
+int32_t CacheFind(const DrcRowCache& c, const int32_t* k) {
+  const int n = 2 * c.reach + 1, stride = n + c.outs;
+  for (int i = 0; i < n; ++i)
+    if (k[i] < 0) return -1;
+  uint64_t s = KeySum(k, n);
+  auto at = c.keyHead.find(s);
+  for (int32_t e = at == c.keyHead.end() ? -1 : at->second; e >= 0; e = c.keyNext[(size_t)e])
+    if (!std::memcmp(&c.keys[(size_t)e * stride], k, sizeof(int32_t) * (size_t)n)) return e;
+  return -1;
+}
+
+// Keeps the results of the rows worked out in the interior of the map: the
+// input rows from `in`, the results from the full maps `outs` after the pass.
+void CacheResults(DrcState& st, const RowPlan& p, const DrcMap& in, const DrcMap* const* outs) {
+  DrcRowCache& c = *p.cache;
+  const int n = 2 * p.reach + 1;
+  const size_t cost = sizeof(int32_t) * (size_t)(n + c.outs) + 64;
+  std::vector<int32_t> key((size_t)(n + c.outs));
+  for (int y = p.reach; y + p.reach < p.h; ++y) {
+    if (p.from[y] != -1) continue;
+    bool all = true;
+    for (int k = y - p.reach; k <= y + p.reach && all; ++k) {
+      int first = p.cls[k];
+      if (p.known[first] < 0) p.known[first] = CacheRow(st, c, MapRow(st.maps, in, first), p.sums[first], true);
+      p.known[k] = p.known[first];
+      all = p.known[k] >= 0;
+    }
+    if (!all || CacheFind(c, p.known + (y - p.reach)) >= 0) continue;
+    std::memcpy(key.data(), p.known + (y - p.reach), sizeof(int32_t) * (size_t)n);
+    for (int o = 0; o < c.outs && all; ++o) {
+      const uint64_t* r = MapRow(st.maps, *outs[o], y);
+      key[n + o] = CacheRow(st, c, r, RowSum(r, c.words), true);
+      all = key[n + o] >= 0;
+    }
+    if (!all || CacheBytes(st) + cost > DRC_ROW_CACHE_BUDGET || c.keyNext.size() >= INT32_MAX / 2) return;
+    int32_t e = (int32_t)c.keyNext.size();
+    uint64_t s = KeySum(key.data(), n);
+    auto at = c.keyHead.find(s);
+    c.keys.insert(c.keys.end(), key.begin(), key.end());
+    c.keyNext.push_back(at == c.keyHead.end() ? -1 : at->second);
+    c.keyHead[s] = e;
+    c.bytes += cost;
+  }
+}
+
 // The plan for input m and reach d; 0 when too few rows repeat to pay for
 // the stacking (or the scratch could not be had), and the whole map is
-// worked out as before.
-int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
+// worked out as before. With a cache, rows whose reach was worked out in an
+// earlier area of the check take those results.
+int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* cache, int64_t param, int outs) {
   DrcMapSet& ms = st.maps;
   const int h = ms.maph, nw = ms.nw;
   if (d < 3 || d * 8 > h) return 0;
@@ -505,7 +590,7 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
   size_t tsize = 1;
   while (tsize < (size_t)h * 2) tsize <<= 1;
   if (!ms.rowPlan) {
-    size_t ints = (size_t)h * 4 + tsize * 2;
+    size_t ints = (size_t)h * 5 + tsize * 2;
     ms.rowPlan = static_cast<uint64_t*>(std::calloc((size_t)h + (ints + 1) / 2, sizeof(uint64_t)));
     if (!ms.rowPlan) return 0;
   }
@@ -514,7 +599,8 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
   int* from = cls + h;
   int* at = from + h;
   int* near = at + h;
-  int* table = near + h;  // rows + 1 by sum, then windows + 1 by sum
+  int32_t* known = near + h;
+  int* table = known + h;  // rows + 1 by sum, then windows + 1 by sum
   int* wins = table + tsize;
   const size_t mask = tsize - 1;
   std::memset(table, 0, sizeof(int) * tsize * 2);
@@ -554,10 +640,19 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
       last[cls[y]] = y;
     }
     int best = 0;
-    for (int d = 1; d < h; ++d)
-      if (count[d] > count[best]) best = d;
+    for (int dd = 1; dd < h; ++dd)
+      if (count[dd] > count[best]) best = dd;
     ms.rowPeriod = count[best] * 4 >= h ? best : 0;
   }
+  if (cache && (cache->param != param || cache->reach != reach || cache->words != nw || cache->outs != outs)) {
+    *cache = DrcRowCache();
+    cache->param = param;
+    cache->reach = reach;
+    cache->words = nw;
+    cache->outs = outs;
+  }
+  for (int y = 0; y < h; ++y)
+    known[y] = !cache ? -1 : cls[y] == y ? CacheRow(st, *cache, MapRow(ms, m, y), sums[y], false) : known[cls[y]];
   // Windows of the interior rows, by their rows' classes.
   // The window's sum moves along with it: the row leaving is taken out, the
   // row coming in added.
@@ -581,17 +676,22 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
         break;
       }
     }
-    if (from[y] < 0) wins[i] = y + 1;
+    if (from[y] >= 0) continue;
+    wins[i] = y + 1;
+    if (cache) {
+      int32_t e = CacheFind(*cache, known + (y - reach));
+      if (e >= 0) from[y] = -2 - e;
+    }
   }
   // Stacked: every row within reach of a row worked out.
   int last = -1 - reach;
   for (int y = 0; y < h; ++y) {
-    if (from[y] < 0) last = y;
+    if (from[y] == -1) last = y;
     near[y] = y - last <= reach;
   }
   last = h + reach;
   for (int y = h - 1; y >= 0; --y) {
-    if (from[y] < 0) last = y;
+    if (from[y] == -1) last = y;
     if (last - y <= reach) near[y] = 1;
   }
   int hc = 0;
@@ -600,8 +700,13 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p) {
   ms.stackedPasses++;
   p->h = h;
   p->hc = hc;
+  p->reach = reach;
   p->from = from;
   p->at = at;
+  p->cls = cls;
+  p->sums = sums;
+  p->known = known;
+  p->cache = cache;
   return 1;
 }
 
@@ -612,12 +717,24 @@ void StackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap& 
     if (p.at[y] >= 0) std::memcpy(MapRow(st.maps, dst, p.at[y]), MapRow(st.maps, src, y), rowBytes);
 }
 
-// The full map dst from the stacked map src: the rows worked out, then the
-// copies in ascending order (a row copies an earlier one, made before it).
-void UnstackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap& src) {
+// The full map dst from the stacked map src (result `out` of the kept
+// reaches): the rows worked out or kept, and the copies in ascending order (a
+// row copies an earlier one, made before it).
+void UnstackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap& src, int out) {
   const size_t rowBytes = sizeof(uint64_t) * (size_t)st.maps.nw;
   for (int y = 0; y < p.h; ++y) {
-    const uint64_t* s = p.from[y] < 0 ? MapRow(st.maps, src, p.at[y]) : MapRow(st.maps, dst, p.from[y]);
+    int f = p.from[y];
+    const uint64_t* s;
+    if (f == -1) {
+      s = MapRow(st.maps, src, p.at[y]);
+    } else if (f >= 0) {
+      s = MapRow(st.maps, dst, f);
+    } else {
+      const DrcRowCache& c = *p.cache;
+      int32_t r = c.keys[(size_t)(-2 - f) * (size_t)(2 * c.reach + 1 + c.outs) + (size_t)(2 * c.reach + 1 + out)];
+      s = &c.rows[(size_t)r * (size_t)c.words];
+      if (out == 0) p.cache->hits++;
+    }
     std::memcpy(MapRow(st.maps, dst, y), s, rowBytes);
   }
 }
@@ -774,7 +891,7 @@ int ExpandR(DrcState& st, double t) {
     else b += 2;
   }
   RowPlan p;
-  if (rounds > 0 && !Stopped(st) && PlanRows(st, m.R, rounds + 3, &p)) {
+  if (rounds > 0 && !Stopped(st) && PlanRows(st, m.R, rounds + 3, &p, &m.rowCache[0], (int64_t)(t * 4), 2)) {
     // GS is not used by this growth: it holds the stacked input, named R.
     StackRows(st, p, m.GS, m.R);
     MapSwap(m.R, m.GS);
@@ -795,8 +912,10 @@ int ExpandR(DrcState& st, double t) {
       else b += 2;
     }
     m.maph = p.h;
-    UnstackRows(st, p, m.S, m.GR);
-    UnstackRows(st, p, m.R, m.W);
+    UnstackRows(st, p, m.S, m.GR, 1);
+    UnstackRows(st, p, m.R, m.W, 0);
+    const DrcMap* outs[2] = {&m.R, &m.S};
+    CacheResults(st, p, m.GS, outs);
     return 0;
   }
   MapClear(st, m.W);
@@ -990,16 +1109,18 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
   // R takes the marks and S what R was (with S added by GAGRS), by exchange:
   // what W is left holding is never read.
   RowPlan p;
-  if (mode == 0 && g > 1 && g <= kMaxG && PlanRows(st, m.R, g + 2, &p)) {
+  if (mode == 0 && g > 1 && g <= kMaxG && PlanRows(st, m.R, g + 2, &p, &m.rowCache[1], g, 1)) {
     // GR and GS are free outside growth: the stacked input and the marks.
     StackRows(st, p, m.GR, m.R);
     m.maph = p.hc;
     MapClear(st, m.W);
     MapGapGauge(st, m.GR, g, m.W);
     m.maph = p.h;
-    UnstackRows(st, p, m.GS, m.W);
+    UnstackRows(st, p, m.GS, m.W, 0);
     MapSwap(m.S, m.R);
     MapSwap(m.R, m.GS);
+    const DrcMap* outs[1] = {&m.R};
+    CacheResults(st, p, m.S, outs);
     return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
   }
   MapClear(st, m.W);

@@ -441,6 +441,7 @@ bool CheckPrepare(DrcState& st) {
   st.x.pcxSeq = PcxHighestSeq(st.run.folder, st.x.cell, st.x.checkNo);
   std::snprintf(st.x.folder, sizeof st.x.folder, "%s", st.run.folder);
   st.run.areasDone = 0;
+  MapRowCacheClear(st);
   DrcReuseCheckBegin(st);
   return true;
 }

@@ -540,6 +540,53 @@ TEST_F(MapTest, RepeatedRowsGiveTheReferenceResults) {
   }
 }
 
+// Results kept from one area serve the next, whose rows are the same rows
+// at other heights; another target or width, or rows never seen, are worked
+// out afresh. Each call is checked against the reference.
+TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
+  std::mt19937 rng(17);
+  Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
+  auto shifted = [&](int k, bool band) {
+    Img p = Blank(st);
+    for (int y = 0; y < H(st); ++y)
+      for (int x = 0; x < W(st); ++x)
+        p.set(x, y, band && y >= 100 && y < 112 ? odd.at(x, y) : tile.at(x, (y + k) % 23));
+    return p;
+  };
+  struct Case {
+    int gauge;  // 0 EXPR with target `size`, 1 GAGR with width `size`
+    int size, shift;
+    bool band, kept;  // a band of rows never seen before; some rows taken from the kept ones
+  } cases[] = {
+      {0, 10, 0, false, false}, {0, 10, 5, false, true}, {0, 10, 11, true, true}, {0, 4, 5, false, false},
+      {1, 7, 0, false, false},  {1, 7, 9, true, true},   {1, 12, 9, false, false},
+  };
+  MapRowCacheClear(st);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.gauge ? "GAGR " : "EXPR ") << c.size << " shift " << c.shift);
+    Img p = shifted(c.shift, c.band);
+    ToMap(st, p, st.maps.R);
+    int64_t hits = st.maps.rowCache[c.gauge].hits;
+    if (c.gauge) {
+      EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
+      Img w = Blank(st);
+      RefGap(st, p, c.size, w);
+      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
+    } else {
+      RefRegs g;
+      g.R = p;
+      g.S = odd;
+      ToMap(st, g.S, st.maps.S);
+      EXPECT_EQ(DrcExpand(st, 0, c.size, 0), 0);
+      RefExpand(st, g, 0, c.size, 0);
+      EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+    }
+    EXPECT_EQ(st.maps.rowCache[c.gauge].hits > hits, c.kept);
+  }
+}
+
 // Two bars with a gap of s pixels, horizontally and vertically: EXPR marks the
 // gap exactly when s < T + 2 for even T.
 TEST_F(MapTest, ExpandMarksGapsBelowTargetPlusTwo) {
