@@ -679,7 +679,16 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
     if (from[y] >= 0) continue;
     wins[i] = y + 1;
     if (cache) {
-      int32_t e = CacheFind(*cache, known + (y - reach));
+      // The reach kept after the one the row before took comes first: the
+      // rows were kept in the order of an earlier map.
+      const int32_t* k = known + (y - reach);
+      const size_t n = (size_t)(2 * reach + 1), stride = n + (size_t)cache->outs;
+      int32_t e = -1;
+      if (y > reach && from[y - 1] <= -2 && (size_t)(-1 - from[y - 1]) < cache->keyNext.size() &&
+          !std::memcmp(&cache->keys[(size_t)(-1 - from[y - 1]) * stride], k, sizeof(int32_t) * n))
+        e = -1 - from[y - 1];
+      else
+        e = CacheFind(*cache, k);
       if (e >= 0) from[y] = -2 - e;
     }
   }
@@ -891,7 +900,9 @@ int ExpandR(DrcState& st, double t) {
     else b += 2;
   }
   RowPlan p;
-  if (rounds > 0 && !Stopped(st) && PlanRows(st, m.R, rounds + 3, &p, &m.rowCache[0], (int64_t)(t * 4), 2)) {
+  // S is made only when something reads it before it is written again.
+  const bool makeS = !st.x.sUnread;
+  if (rounds > 0 && !Stopped(st) && PlanRows(st, m.R, rounds + 3, &p, &m.rowCache[0], (int64_t)(t * 4), makeS ? 2 : 1)) {
     // GS is not used by this growth: it holds the stacked input, named R.
     StackRows(st, p, m.GS, m.R);
     MapSwap(m.R, m.GS);
@@ -912,7 +923,7 @@ int ExpandR(DrcState& st, double t) {
       else b += 2;
     }
     m.maph = p.h;
-    UnstackRows(st, p, m.S, m.GR, 1);
+    if (makeS) UnstackRows(st, p, m.S, m.GR, 1);
     UnstackRows(st, p, m.R, m.W, 0);
     const DrcMap* outs[2] = {&m.R, &m.S};
     CacheResults(st, p, m.GS, outs);

@@ -42,18 +42,8 @@ uint64_t HashOf(const std::vector<int64_t>& k) {
 // comes from the area before unless the list writes it first.
 bool SFromBefore(const std::vector<DrcOpParsed>& ops) {
   for (const DrcOpParsed& op : ops) {
-    switch (op.code) {
-      case OP_PUSH: case OP_PUSHR: case OP_RETS: case OP_OVRLAP: case OP_SIZE: case OP_EXPR: case OP_GAGR:
-        return false;  // written without being read
-      case OP_MAPS: case OP_POPR: case OP_SWPRS: case OP_ANDRS: case OP_ORRS: case OP_XORRS: case OP_EXPRS:
-      case OP_EXPLRS: case OP_GAGRS: case OP_DSPS:
-        return true;
-      case OP_MAP:
-        if (op.n == -1) return true;
-        break;
-      default:
-        break;
-    }
+    int u = DrcOpUsesS(op);
+    if (u) return u == 1;  // read, or written without being read
   }
   return false;
 }

@@ -587,6 +587,48 @@ TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
   }
 }
 
+// EXPR leaves S unmade only where nothing reads it before it is written:
+// a list reading S after it, or beginning with a read of S (which the next
+// area's list makes of what this one left), still gets the grown map.
+TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
+  HostRecordInstall();
+  std::mt19937 rng(19);
+  Img tile = Boxes(st, rng, 90, 9);
+  Img p = Blank(st);
+  for (int y = 0; y < H(st); ++y)
+    for (int x = 0; x < W(st); ++x) p.set(x, y, tile.at(x, y % 23));
+  struct Case {
+    std::vector<const char*> lines;
+    int expr;       // the line of the EXPR
+    bool grownInS;  // after the EXPR, S must hold the grown map
+  } cases[] = {
+      {{"expr", "swprs"}, 0, true},
+      {{"expr", "testr", "orrs"}, 0, true},
+      {{"orrs", "expr", "jrc"}, 1, true},
+      {{"orrs", "expr"}, 1, true},
+      {{"expr", "dsps,g,1"}, 0, true},
+      {{"expr", "testr", "gagr"}, 0, false},
+  };
+  st.x.geo.N = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
+    st.chk.nops = (int)c.lines.size();
+    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    RefRegs g;
+    g.R = p;
+    g.S = Blank(st);
+    ToMap(st, g.R, st.maps.R);
+    ToMap(st, g.S, st.maps.S);
+    ASSERT_EQ(DrcOperator(st, c.expr), 1);
+    RefExpand(st, g, 0, 0, 10);
+    EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    if (c.grownInS) EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+  }
+  st.x.geo.N = 0;
+  st.chk.nops = 0;
+  HostRecordRemove();
+}
+
 // Two bars with a gap of s pixels, horizontally and vertically: EXPR marks the
 // gap exactly when s < T + 2 for even T.
 TEST_F(MapTest, ExpandMarksGapsBelowTargetPlusTwo) {
