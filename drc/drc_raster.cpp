@@ -276,6 +276,39 @@ const DrcPatCell& PatCellOf(DrcState& st, int cell) {
   return st.pat.cells.emplace(key, c).first->second;
 }
 
+// Rows of a pattern ORed into the map: `rows` rows of `words` words from
+// src into n words a row from dst on, moved right by sh pixels.
+inline __attribute__((always_inline)) void BlitBody(const uint64_t* __restrict src, int words, int rows,
+                                                    uint64_t* __restrict dst, int stride, int n, int sh) {
+  for (int i = 0; i < rows; ++i, src += words, dst += stride) {
+    if (sh == 0) {
+      for (int j = 0; j < n; ++j) dst[j] |= src[j];
+    } else {
+      dst[0] |= src[0] >> sh;
+      for (int j = 1; j < n; ++j) dst[j] |= (src[j] >> sh) | (src[j - 1] << (64 - sh));
+    }
+  }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void BlitWide(const uint64_t* src, int words, int rows, uint64_t* dst, int stride,
+                                              int n, int sh) {
+  BlitBody(src, words, rows, dst, stride, n, sh);
+}
+void BlitNarrow(const uint64_t* src, int words, int rows, uint64_t* dst, int stride, int n, int sh) {
+  BlitBody(src, words, rows, dst, stride, n, sh);
+}
+void Blit(const uint64_t* src, int words, int rows, uint64_t* dst, int stride, int n, int sh) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) BlitWide(src, words, rows, dst, stride, n, sh);
+  else BlitNarrow(src, words, rows, dst, stride, n, sh);
+}
+#else
+void Blit(const uint64_t* src, int words, int rows, uint64_t* dst, int stride, int n, int sh) {
+  BlitBody(src, words, rows, dst, stride, n, sh);
+}
+#endif
+
 // A pattern whose origin's pixel is (ax, ay), cut at the map's edges as the
 // box-by-box fill cuts each box; counts the boxes that leave pixels.
 int DrawClipped(DrcState& st, const DrcPattern& pat, int64_t ax, int64_t ay) {
@@ -391,16 +424,7 @@ int DrawPlaced(DrcState& st, int depth) {
     if (x0 < 0 || x0 + pat.w > st.maps.mapw || y0 < 0 || y0 + pat.h > st.maps.maph) return 0;
     int j0 = (int)(x0 >> 6), sh = (int)(x0 & 63);
     int lastWord = (int)((x0 + pat.w - 1) >> 6);
-    for (int i = 0; i < pat.h; ++i) {
-      const uint64_t* src = &pat.bits[(size_t)i * pat.words];
-      uint64_t* dst = MapRow(st.maps, st.maps.W, (int)(y0 + i));
-      if (sh == 0) {
-        for (int j = j0; j <= lastWord; ++j) dst[j] |= src[j - j0];
-      } else {
-        dst[j0] |= src[0] >> sh;
-        for (int j = j0 + 1; j <= lastWord; ++j) dst[j] |= (src[j - j0] >> sh) | (src[j - j0 - 1] << (64 - sh));
-      }
-    }
+    Blit(pat.bits.data(), pat.words, pat.h, MapRow(st.maps, st.maps.W, (int)y0) + j0, st.maps.stride, lastWord - j0 + 1, sh);
   }
   r.objects += c.boxes;
   pc.drawn++;
