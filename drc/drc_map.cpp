@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "drc_state.h"
 
@@ -117,6 +118,10 @@ void DrcMapReset(DrcState& st) {
   }
   std::free(st.maps.ring);
   st.maps.ring = nullptr;
+  std::free(st.maps.rowPlan);
+  st.maps.rowPlan = nullptr;
+  st.maps.rowPeriod = 0;
+  MapRowCacheClear(st);
   st.maps.k = 0;
   DrcMapSize(st, 1);
 }
@@ -135,6 +140,10 @@ void DrcMapSize(DrcState& st, int k) {
   }
   std::free(st.maps.ring);
   st.maps.ring = nullptr;
+  std::free(st.maps.rowPlan);
+  st.maps.rowPlan = nullptr;
+  st.maps.rowPeriod = 0;
+  MapRowCacheClear(st);
 }
 
 int MapAlloc(DrcState& st) {
@@ -246,6 +255,20 @@ int MapRetrieve(DrcState& st, DrcMap& dst, const char* name) {
   return 1;
 }
 
+int MapRetrieveTake(DrcState& st, DrcMap& dst, const char* name) {
+  int t = MapNameTag(name);
+  for (auto& c : st.maps.slot)
+    if (c.tag == t && c.valid && c.w) {
+      std::swap(c.w, dst.w);
+      return 0;
+    }
+  return 1;
+}
+
+void MapRowCacheClear(DrcState& st) {
+  for (auto& c : st.maps.rowCache) c = DrcRowCache();
+}
+
 void MapSlotsInvalidate(DrcState& st) {
   for (auto& c : st.maps.slot) c.valid = 0;
 }
@@ -339,19 +362,25 @@ int MapGuardClip(const DrcState& st, const DrcMap& m, int g) {
     if (g >= first + 64) keep[j] = 0;
     else if (g > first) keep[j] &= ~0ull >> (g - first);
   }
-  int any = 0;
+  // Only the words at either end lose pixels; the words between are read
+  // for the answer until a pixel is found.
+  const int nw = st.maps.nw;
+  int jl = 0, jr = nw;
+  while (jl < nw && keep[jl] != ~0ull) ++jl;
+  while (jr > jl && keep[jr - 1] != ~0ull) --jr;
+  uint64_t any = 0;
   for (int y = 0; y < st.maps.maph; ++y) {
     uint64_t* r = MapRow(st.maps, m, y);
     if (y < g || y >= st.maps.maph - g) {
-      std::memset(r, 0, sizeof(uint64_t) * st.maps.nw);
+      std::memset(r, 0, sizeof(uint64_t) * nw);
       continue;
     }
-    for (int j = 0; j < st.maps.nw; ++j) {
-      r[j] &= keep[j];
-      if (r[j]) any = 1;
-    }
+    for (int j = 0; j < jl; ++j) any |= r[j] &= keep[j];
+    for (int j = jr; j < nw; ++j) any |= r[j] &= keep[j];
+    if (!any)
+      for (int j = jl; j < jr; ++j) any |= r[j];
   }
-  return any;
+  return any != 0;
 }
 
 int64_t MapCount(const DrcState& st, const DrcMap& m) {
@@ -439,6 +468,285 @@ void MapContactMark(DrcState& st, const DrcMap& xm, const DrcMap& ym) {
 // ---- expansion ----
 
 namespace {
+
+// ---- rows that repeat ----
+//
+// Growth and the gap gauge look a bounded number of rows up and down: away
+// from the map's top and bottom, an output row is a function of the input
+// rows within that reach alone. Where the input repeats a band of rows (an
+// array of placements does, every pitch), an output row whose reach repeats
+// an earlier row's reach is a copy of that row's output. Only the other rows
+// and their reach are worked out: stacked in the first rows of a spare map
+// they make a shorter map, with the map's own first and last rows at its
+// ends, so every worked-out row sees the rows and the edges it saw in the full
+// map. The rest are copied, the map's edges and all results the same.
+
+struct RowPlan {
+  int h;            // rows of the full map
+  int hc;           // rows of the stacked map
+  int reach;
+  const int* from;  // per row: -1 worked out, -2 - e the kept reach e's results, else the earlier row it copies
+  const int* at;    // per row: its row in the stacked map, -1 when not stacked
+  const int* cls;   // per row: the first row equal to it
+  const uint64_t* sums;  // per first row of its kind: its sum
+  int32_t* known;   // per row: its number among the kept rows, -1 none
+  DrcRowCache* cache;    // null: nothing kept
+};
+
+// Four independent chains, so the multiplications overlap; equal sums are
+// only a hint, the rows themselves are compared.
+inline uint64_t RowSum(const uint64_t* r, int nw) {
+  const uint64_t c = 0x9E3779B97F4A7C15ull;
+  uint64_t s[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+  int j = 0;
+  for (; j + 4 <= nw; j += 4)
+    for (int k = 0; k < 4; ++k) s[k] = ((s[k] ^ r[j + k]) * c) ^ (s[k] >> 31);
+  for (; j < nw; ++j) s[0] = ((s[0] ^ r[j]) * c) ^ (s[0] >> 31);
+  uint64_t t = s[0] ^ (s[1] * 0xC2B2AE3D27D4EB4Full) ^ (s[2] * 0x165667B19E3779F9ull) ^ (s[3] * 0x27D4EB2F165667C5ull);
+  return t ^ (t >> 29);
+}
+
+inline uint64_t KeySum(const int32_t* k, int n) {
+  uint64_t s = 0x452821E638D01377ull;
+  for (int i = 0; i < n; ++i) s = (s ^ (uint64_t)(uint32_t)k[i]) * 0x9E3779B97F4A7C15ull;
+  return s ^ (s >> 29);
+}
+
+size_t CacheBytes(const DrcState& st) { return st.maps.rowCache[0].bytes + st.maps.rowCache[1].bytes; }
+
+// The number of row r among the kept rows; with `keep`, kept now if it was
+// not and the budget allows. -1 when it is not kept.
+int32_t CacheRow(DrcState& st, DrcRowCache& c, const uint64_t* r, uint64_t sum, bool keep) {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)c.words;
+  auto at = c.rowHead.find(sum);
+  for (int32_t i = at == c.rowHead.end() ? -1 : at->second; i >= 0; i = c.rowNext[(size_t)i])
+    if (c.rowSums[(size_t)i] == sum && !std::memcmp(&c.rows[(size_t)i * c.words], r, rowBytes)) return i;
+  size_t cost = rowBytes + 64;
+  if (!keep || CacheBytes(st) + cost > DRC_ROW_CACHE_BUDGET || c.rowSums.size() >= INT32_MAX / 2) return -1;
+  int32_t i = (int32_t)c.rowSums.size();
+  c.rows.insert(c.rows.end(), r, r + c.words);
+  c.rowSums.push_back(sum);
+  c.rowNext.push_back(at == c.rowHead.end() ? -1 : at->second);
+  c.rowHead[sum] = i;
+  c.bytes += cost;
+  return i;
+}
+
+// The kept reach of the input rows known as k[0 .. 2 reach], or -1.
+int32_t CacheFind(const DrcRowCache& c, const int32_t* k) {
+  const int n = 2 * c.reach + 1, stride = n + c.outs;
+  for (int i = 0; i < n; ++i)
+    if (k[i] < 0) return -1;
+  uint64_t s = KeySum(k, n);
+  auto at = c.keyHead.find(s);
+  for (int32_t e = at == c.keyHead.end() ? -1 : at->second; e >= 0; e = c.keyNext[(size_t)e])
+    if (!std::memcmp(&c.keys[(size_t)e * stride], k, sizeof(int32_t) * (size_t)n)) return e;
+  return -1;
+}
+
+// Keeps the results of the rows worked out in the interior of the map: the
+// input rows from `in`, the results from the full maps `outs` after the pass.
+void CacheResults(DrcState& st, const RowPlan& p, const DrcMap& in, const DrcMap* const* outs) {
+  DrcRowCache& c = *p.cache;
+  const int n = 2 * p.reach + 1;
+  const size_t cost = sizeof(int32_t) * (size_t)(n + c.outs) + 64;
+  std::vector<int32_t> key((size_t)(n + c.outs));
+  for (int y = p.reach; y + p.reach < p.h; ++y) {
+    if (p.from[y] != -1) continue;
+    bool all = true;
+    for (int k = y - p.reach; k <= y + p.reach && all; ++k) {
+      int first = p.cls[k];
+      if (p.known[first] < 0) p.known[first] = CacheRow(st, c, MapRow(st.maps, in, first), p.sums[first], true);
+      p.known[k] = p.known[first];
+      all = p.known[k] >= 0;
+    }
+    if (!all || CacheFind(c, p.known + (y - p.reach)) >= 0) continue;
+    std::memcpy(key.data(), p.known + (y - p.reach), sizeof(int32_t) * (size_t)n);
+    for (int o = 0; o < c.outs && all; ++o) {
+      const uint64_t* r = MapRow(st.maps, *outs[o], y);
+      key[n + o] = CacheRow(st, c, r, RowSum(r, c.words), true);
+      all = key[n + o] >= 0;
+    }
+    if (!all || CacheBytes(st) + cost > DRC_ROW_CACHE_BUDGET || c.keyNext.size() >= INT32_MAX / 2) return;
+    int32_t e = (int32_t)c.keyNext.size();
+    uint64_t s = KeySum(key.data(), n);
+    auto at = c.keyHead.find(s);
+    c.keys.insert(c.keys.end(), key.begin(), key.end());
+    c.keyNext.push_back(at == c.keyHead.end() ? -1 : at->second);
+    c.keyHead[s] = e;
+    c.bytes += cost;
+  }
+}
+
+// The plan for input m and reach d; 0 when too few rows repeat to pay for
+// the stacking (or the scratch could not be had), and the whole map is
+// worked out as before. With a cache, rows whose reach was worked out in an
+// earlier area of the check take those results.
+int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* cache, int64_t param, int outs) {
+  DrcMapSet& ms = st.maps;
+  const int h = ms.maph, nw = ms.nw;
+  if (d < 3 || d * 8 > h) return 0;
+  const int reach = (int)d;
+  size_t tsize = 1;
+  while (tsize < (size_t)h * 2) tsize <<= 1;
+  if (!ms.rowPlan) {
+    size_t ints = (size_t)h * 5 + tsize * 2;
+    ms.rowPlan = static_cast<uint64_t*>(std::calloc((size_t)h + (ints + 1) / 2, sizeof(uint64_t)));
+    if (!ms.rowPlan) return 0;
+  }
+  uint64_t* sums = ms.rowPlan;
+  int* cls = reinterpret_cast<int*>(sums + h);  // the first row equal to each row
+  int* from = cls + h;
+  int* at = from + h;
+  int* near = at + h;
+  int32_t* known = near + h;
+  int* table = known + h;  // rows + 1 by sum, then windows + 1 by sum
+  int* wins = table + tsize;
+  const size_t mask = tsize - 1;
+  std::memset(table, 0, sizeof(int) * tsize * 2);
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
+  // A row equal to the row one period below (the period the last plan
+  // found) takes its class without a sum; every class's first row is in the
+  // table, so equal rows still get one class.
+  const int period = ms.rowPeriod > 0 && ms.rowPeriod < h ? ms.rowPeriod : 0;
+  int repeats = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint64_t* r = MapRow(ms, m, y);
+    if (period && y >= period && !std::memcmp(MapRow(ms, m, y - period), r, rowBytes)) {
+      cls[y] = cls[y - period];
+      ++repeats;
+      continue;
+    }
+    uint64_t s = RowSum(r, nw);
+    sums[y] = s;
+    size_t i = (size_t)(s ^ (s >> 32)) & mask;
+    cls[y] = y;
+    for (; table[i]; i = (i + 1) & mask) {
+      int o = table[i] - 1;
+      if (sums[o] == s && !std::memcmp(MapRow(ms, m, o), r, rowBytes)) {
+        cls[y] = o;
+        break;
+      }
+    }
+    if (cls[y] == y) table[i] = y + 1;
+  }
+  if (repeats * 2 < h) {
+    // The commonest distance from a row to the last row of its class.
+    int* last = at;
+    int* count = from;
+    for (int y = 0; y < h; ++y) count[y] = 0;
+    for (int y = 0; y < h; ++y) {
+      if (cls[y] != y) ++count[y - last[cls[y]]];
+      last[cls[y]] = y;
+    }
+    int best = 0;
+    for (int dd = 1; dd < h; ++dd)
+      if (count[dd] > count[best]) best = dd;
+    ms.rowPeriod = count[best] * 4 >= h ? best : 0;
+  }
+  if (cache && (cache->param != param || cache->reach != reach || cache->words != nw || cache->outs != outs)) {
+    *cache = DrcRowCache();
+    cache->param = param;
+    cache->reach = reach;
+    cache->words = nw;
+    cache->outs = outs;
+  }
+  for (int y = 0; y < h; ++y)
+    known[y] = !cache ? -1 : cls[y] == y ? CacheRow(st, *cache, MapRow(ms, m, y), sums[y], false) : known[cls[y]];
+  // Windows of the interior rows, by their rows' classes.
+  // The window's sum moves along with it: the row leaving is taken out, the
+  // row coming in added.
+  const size_t span = sizeof(int) * (size_t)(2 * reach + 1);
+  const uint64_t base = 0x100000001B3ull;
+  uint64_t top = 1, ws = 0;
+  for (int k = 0; k < 2 * reach; ++k) top *= base;
+  for (int k = 0; k < 2 * reach; ++k) ws = ws * base + (uint64_t)(unsigned)cls[k];
+  for (int y = 0; y < h; ++y) from[y] = -1;
+  for (int y = reach; y + reach < h; ++y) {
+    const int* w = cls + (y - reach);
+    if (y > reach) ws -= (uint64_t)(unsigned)w[-1] * top;
+    ws = ws * base + (uint64_t)(unsigned)w[2 * reach];
+    uint64_t s = ws * 0x9E3779B97F4A7C15ull;
+    s ^= s >> 29;
+    size_t i = (size_t)s & mask;
+    for (; wins[i]; i = (i + 1) & mask) {
+      int o = wins[i] - 1;
+      if (!std::memcmp(cls + (o - reach), w, span)) {
+        from[y] = o;
+        break;
+      }
+    }
+    if (from[y] >= 0) continue;
+    wins[i] = y + 1;
+    if (cache) {
+      // The reach kept after the one the row before took comes first: the
+      // rows were kept in the order of an earlier map.
+      const int32_t* k = known + (y - reach);
+      const size_t n = (size_t)(2 * reach + 1), stride = n + (size_t)cache->outs;
+      int32_t e = -1;
+      if (y > reach && from[y - 1] <= -2 && (size_t)(-1 - from[y - 1]) < cache->keyNext.size() &&
+          !std::memcmp(&cache->keys[(size_t)(-1 - from[y - 1]) * stride], k, sizeof(int32_t) * n))
+        e = -1 - from[y - 1];
+      else
+        e = CacheFind(*cache, k);
+      if (e >= 0) from[y] = -2 - e;
+    }
+  }
+  // Stacked: every row within reach of a row worked out.
+  int last = -1 - reach;
+  for (int y = 0; y < h; ++y) {
+    if (from[y] == -1) last = y;
+    near[y] = y - last <= reach;
+  }
+  last = h + reach;
+  for (int y = h - 1; y >= 0; --y) {
+    if (from[y] == -1) last = y;
+    if (last - y <= reach) near[y] = 1;
+  }
+  int hc = 0;
+  for (int y = 0; y < h; ++y) at[y] = near[y] ? hc++ : -1;
+  if ((int64_t)hc * 4 > (int64_t)h * 3) return 0;
+  ms.stackedPasses++;
+  p->h = h;
+  p->hc = hc;
+  p->reach = reach;
+  p->from = from;
+  p->at = at;
+  p->cls = cls;
+  p->sums = sums;
+  p->known = known;
+  p->cache = cache;
+  return 1;
+}
+
+// The stacked rows of src into dst.
+void StackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap& src) {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)st.maps.nw;
+  for (int y = 0; y < p.h; ++y)
+    if (p.at[y] >= 0) std::memcpy(MapRow(st.maps, dst, p.at[y]), MapRow(st.maps, src, y), rowBytes);
+}
+
+// The full map dst from the stacked map src (result `out` of the kept
+// reaches): the rows worked out or kept, and the copies in ascending order (a
+// row copies an earlier one, made before it).
+void UnstackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap& src, int out) {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)st.maps.nw;
+  for (int y = 0; y < p.h; ++y) {
+    int f = p.from[y];
+    const uint64_t* s;
+    if (f == -1) {
+      s = MapRow(st.maps, src, p.at[y]);
+    } else if (f >= 0) {
+      s = MapRow(st.maps, dst, f);
+    } else {
+      const DrcRowCache& c = *p.cache;
+      int32_t r = c.keys[(size_t)(-2 - f) * (size_t)(2 * c.reach + 1 + c.outs) + (size_t)(2 * c.reach + 1 + out)];
+      s = &c.rows[(size_t)r * (size_t)c.words];
+      if (out == 0) p.cache->hits++;
+    }
+    std::memcpy(MapRow(st.maps, dst, y), s, rowBytes);
+  }
+}
 
 void OverlapInto(DrcState& st, const DrcMap& w, const DrcMap& a, const DrcMap& b) {
   for (int y = 0; y < st.maps.maph; ++y) {
@@ -584,6 +892,44 @@ namespace {
 int ExpandR(DrcState& st, double t) {
   static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
   static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
+  DrcMapSet& m = st.maps;
+  // A round reaches one row further; the hole fill of its marks two more.
+  int64_t rounds = 0;
+  for (double a = 0, b = 0; a + b < t && rounds * 8 <= m.maph; ++rounds) {
+    if (b + 2 > 0.7071 * a) a += 2;
+    else b += 2;
+  }
+  RowPlan p;
+  // S is made only when something reads it before it is written again.
+  const bool makeS = !st.x.sUnread;
+  if (rounds > 0 && !Stopped(st) && PlanRows(st, m.R, rounds + 3, &p, &m.rowCache[0], (int64_t)(t * 4), makeS ? 2 : 1)) {
+    // GS is not used by this growth: it holds the stacked input, named R.
+    StackRows(st, p, m.GS, m.R);
+    MapSwap(m.R, m.GS);
+    m.maph = p.hc;
+    MapClear(st, m.W);
+    double a = 0, b = 0;
+    bool first = true;
+    while (a + b < t) {
+      if (Stopped(st)) {
+        m.maph = p.h;
+        MapSwap(m.R, m.GS);
+        return 1;
+      }
+      bool ortho = b + 2 > 0.7071 * a;
+      GrowRound(st, ortho ? kOrtho : kDiag, first);
+      first = false;
+      if (ortho) a += 2;
+      else b += 2;
+    }
+    m.maph = p.h;
+    if (makeS) UnstackRows(st, p, m.S, m.GR, 1);
+    UnstackRows(st, p, m.R, m.W, 0);
+    const DrcMap* outs[2] = {&m.R, &m.S};
+    CacheResults(st, p, m.GS, outs);
+    return 0;
+  }
+  MapClear(st, m.W);
   double a = 0, b = 0;
   bool first = true;
   while (a + b < t) {
@@ -594,7 +940,6 @@ int ExpandR(DrcState& st, double t) {
     if (ortho) a += 2;
     else b += 2;
   }
-  DrcMapSet& m = st.maps;
   if (first) {
     MapHoleFill(st, m.R);
     MapSwap(m.S, m.R);
@@ -609,8 +954,8 @@ int ExpandR(DrcState& st, double t) {
 
 int DrcExpand(DrcState& st, int mode, int argument, int n) {
   double t = (double)argument + n, a = 0, b = 0;
-  MapClear(st, st.maps.W);
   if (mode == 0) return ExpandR(st, t);
+  MapClear(st, st.maps.W);
   MapCopy(st, st.maps.GR, st.maps.R);
   MapCopy(st, st.maps.GS, st.maps.S);
   bool first = true;
@@ -772,9 +1117,24 @@ void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, con
 int DrcGauge(DrcState& st, int mode, int argument, int n) {
   int64_t g = (int64_t)argument + n;
   DrcMapSet& m = st.maps;
-  MapClear(st, m.W);
   // R takes the marks and S what R was (with S added by GAGRS), by exchange:
   // what W is left holding is never read.
+  RowPlan p;
+  if (mode == 0 && g > 1 && g <= kMaxG && PlanRows(st, m.R, g + 2, &p, &m.rowCache[1], g, 1)) {
+    // GR and GS are free outside growth: the stacked input and the marks.
+    StackRows(st, p, m.GR, m.R);
+    m.maph = p.hc;
+    MapClear(st, m.W);
+    MapGapGauge(st, m.GR, g, m.W);
+    m.maph = p.h;
+    UnstackRows(st, p, m.GS, m.W, 0);
+    MapSwap(m.S, m.R);
+    MapSwap(m.R, m.GS);
+    const DrcMap* outs[1] = {&m.R};
+    CacheResults(st, p, m.S, outs);
+    return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
+  }
+  MapClear(st, m.W);
   if (mode == 0) {
     MapGapGauge(st, m.R, g, m.W);
     MapSwap(m.S, m.R);

@@ -10,7 +10,10 @@
 #ifndef QUIL_DRC_MAP_H
 #define QUIL_DRC_MAP_H
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 struct DrcState;
 
@@ -19,6 +22,28 @@ struct DrcMap {
 };
 
 enum { DRC_SLOTS = 16 };
+
+// Rows of growth (EXPR) or gap-gauge (GAGR) results by the input rows within
+// their reach, kept over the areas of a check: an array's rows come again
+// in every area of a column of areas, at other heights. Input and result
+// rows are kept once each in `rows` and known by their place there; a reach
+// of input rows by its place in `keys`. Both are found by sum and compared
+// in full.
+struct DrcRowCache {
+  int64_t param = -1;              // EXPR's target or GAGR's width the results are for
+  int reach = 0, words = 0, outs = 0;  // rows of reach either side; words a row; result rows a reach
+  std::vector<uint64_t> rows;      // `words` each
+  std::vector<uint64_t> rowSums;
+  std::vector<int32_t> rowNext;    // the row before in the same sum's chain, -1 none
+  std::unordered_map<uint64_t, int32_t> rowHead;
+  std::vector<int32_t> keys;       // 2 reach + 1 input rows, then `outs` result rows, a reach
+  std::vector<int32_t> keyNext;
+  std::unordered_map<uint64_t, int32_t> keyHead;
+  size_t bytes = 0;
+  int64_t hits = 0;                // rows taken from here (figures, tests)
+};
+// Bytes the two caches may hold together; beyond it nothing more is kept.
+enum { DRC_ROW_CACHE_BUDGET = 8 << 20 };
 
 struct DrcMapSlot {
   int tag;     // 0 free, 1 "S", 2 "R", n + 2 layer n
@@ -40,7 +65,16 @@ struct DrcMapSet {
   // Rows of the one-pass expansion: DRC_RING_ROWS rows of nw + 2 words, each
   // with a clear word on either side of its pixels.
   uint64_t* ring;
+  // Scratch of the passes that work out only the rows that do not repeat
+  // (row sums, row classes, windows), made when first needed for the map size.
+  uint64_t* rowPlan;
+  int64_t stackedPasses;  // growths and gauges worked out on the rows that do not repeat
+  int rowPeriod;          // rows between repeats in the last map planned (0 none seen)
+  DrcRowCache rowCache[2];  // EXPR, GAGR
 };
+
+// Forgets the kept rows of results (a new check, or a new map size).
+void MapRowCacheClear(DrcState& st);
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
 
@@ -67,6 +101,10 @@ int MapSlotTake(DrcState& st, DrcMap& m, const char* name);
 // Copies the slot of the name into dst. 0 copied; 1 the name was not saved in
 // the current area (dst unchanged).
 int MapRetrieve(DrcState& st, DrcMap& dst, const char* name);
+// As MapRetrieve, but dst takes the slot's storage and the slot dst's old
+// storage, whose contents are left as they were: for a saved map that the
+// rest of the area's list does not read.
+int MapRetrieveTake(DrcState& st, DrcMap& dst, const char* name);
 // Marks every saved map as stale: called at the start of each area.
 void MapSlotsInvalidate(DrcState& st);
 

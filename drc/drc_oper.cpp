@@ -99,8 +99,10 @@ int PushToR(DrcState& st, const char* name) {
   int tag = MapNameTag(name), found = 0;
   for (const DrcMapSlot& s : st.maps.slot)
     if (s.tag == tag && s.valid) found = 1;
-  // R goes to S by exchange, the saved map then fills R's pixels.
+  // R goes to S by exchange, the saved map then fills R's pixels (or lends
+  // R its storage when nothing reads it after).
   if (found) MapSwap(st.maps.S, st.maps.R);
+  if (found && st.x.pushTakes && MapRetrieveTake(st, st.maps.R, name) == 0) return 1;
   return Retrieve(st, st.maps.R, name);
 }
 
@@ -487,9 +489,80 @@ int DrcOperatorPlay(DrcState& st, const DrcOpParsed& op, int answer) {
   }
 }
 
+int DrcOpUsesS(const DrcOpParsed& op) {
+  switch (op.code) {
+    case OP_PUSH: case OP_PUSHR: case OP_RETS: case OP_OVRLAP: case OP_SIZE: case OP_EXPR: case OP_GAGR:
+      return 2;
+    case OP_MAPS: case OP_POPR: case OP_SWPRS: case OP_ANDRS: case OP_ORRS: case OP_XORRS: case OP_EXPRS:
+    case OP_EXPLRS: case OP_GAGRS: case OP_DSPS:
+      return 1;
+    case OP_MAP:
+      return op.n == -1 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+// Whether S, as line i of the check leaves it, may be read: by a later line
+// before one writes it, or, where the list may end (at its end or at a line
+// that may end it), by the list of the next area, which reads S first.
+bool SReadAfter(const DrcState& st, int i) {
+  bool nextReads = false;
+  for (int j = 0; j < st.chk.nops; ++j) {
+    DrcOpParsed op;
+    if (DrcOperatorParse(st.chk.op[j], &op) != 0) return true;
+    int u = DrcOpUsesS(op);
+    if (u) {
+      nextReads = u == 1;
+      break;
+    }
+  }
+  for (int j = i + 1; j < st.chk.nops; ++j) {
+    DrcOpParsed op;
+    if (DrcOperatorParse(st.chk.op[j], &op) != 0) return true;
+    int u = DrcOpUsesS(op);
+    if (u) return u == 1;
+    if ((op.code == OP_JRC || op.code == OP_JRS || op.code == OP_JRN) && nextReads) return true;
+  }
+  return nextReads;
+}
+
+// Whether a line after line i of the check may read the saved map of the tag
+// (a line that does not parse counts as reading it).
+bool SavedReadAfter(const DrcState& st, int i, int tag) {
+  for (int j = i + 1; j < st.chk.nops; ++j) {
+    DrcOpParsed op;
+    if (DrcOperatorParse(st.chk.op[j], &op) != 0) return true;
+    switch (op.code) {
+      case OP_PUSH: case OP_DSP:
+        if (MapNameTag(op.name) == tag) return true;
+        break;
+      case OP_PUSHR: case OP_RETR:
+        if (tag == MapNameTag("R")) return true;
+        break;
+      case OP_RETS:
+        if (tag == MapNameTag("S")) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int DrcOperator(DrcState& st, int i) {
   if (i < 0 || i >= st.chk.nops) return -1;
   DrcOpParsed op;
   if (DrcOperatorParse(st.chk.op[i], &op) != 0) return -1;
-  return DrcOperatorRun(st, op);
+  if (op.code == OP_PUSH || op.code == OP_PUSHR)
+    st.x.pushTakes = !SavedReadAfter(st, i, MapNameTag(op.code == OP_PUSH ? op.name : "R"));
+  if (op.code == OP_EXPR) st.x.sUnread = !SReadAfter(st, i);
+  int r = DrcOperatorRun(st, op);
+  st.x.pushTakes = 0;
+  st.x.sUnread = 0;
+  return r;
 }

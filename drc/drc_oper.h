@@ -55,6 +55,8 @@ struct DrcExec {
   uint32_t dispColour;
   int dispPitch;
   char ruleError[200];              // text of a rule error (-2)
+  int pushTakes;                    // the map a push brings to R is not read again in the area
+  int sUnread;                      // S is written before it is read again: EXPR need not make it
   // Called after a display operator painted the MAPPER picture (the program
   // shows it); null natively.
   void (*mapperShown)(DrcState& st);
@@ -86,6 +88,9 @@ int DrcOperatorRun(DrcState& st, const DrcOpParsed& op);
 // (counts, display of D, which must hold the map it showed, pauses, map
 // files, the geometry OVRLAP sets); `answer` is what it returned there.
 int DrcOperatorPlay(DrcState& st, const DrcOpParsed& op, int answer);
+// How an operator uses S: 1 reads it (before any write), 2 writes it
+// without reading it, 0 leaves it alone.
+int DrcOpUsesS(const DrcOpParsed& op);
 // Parses and executes line i of the current check.
 int DrcOperator(DrcState& st, int i);
 

@@ -194,7 +194,13 @@ void ReadError(DrcState& st, const char* cell, int code) {
 // usable cell name (one leading out of the folder, a device name, ...) is
 // never read.
 bool NameReadable(DrcState& st, const char* cell) {
-  if (CellNameValid(cell)) return true;
+  // Asked for every placement; whether a name is usable depends on the name
+  // alone, so the last usable one is remembered.
+  if (cell && std::strncmp(cell, st.ras.nameOk, sizeof st.ras.nameOk) == 0 && st.ras.nameOk[0]) return true;
+  if (CellNameValid(cell)) {
+    if (std::strlen(cell) < sizeof st.ras.nameOk) std::snprintf(st.ras.nameOk, sizeof st.ras.nameOk, "%s", cell);
+    return true;
+  }
   CellNameCheck(cell, 0);
   ReadError(st, cell, DRC_STOP_C_READ);
   return false;
@@ -270,6 +276,76 @@ const DrcPatCell& PatCellOf(DrcState& st, int cell) {
   return st.pat.cells.emplace(key, c).first->second;
 }
 
+// Rows of a pattern ORed into the map: `rows` rows of `words` words from
+// src into n words a row from dst on, moved right by sh pixels.
+inline __attribute__((always_inline)) void BlitBody(const uint64_t* __restrict src, int words, int rows,
+                                                    uint64_t* __restrict dst, int stride, int n, int sh) {
+  for (int i = 0; i < rows; ++i, src += words, dst += stride) {
+    if (sh == 0) {
+      for (int j = 0; j < n; ++j) dst[j] |= src[j];
+    } else {
+      dst[0] |= src[0] >> sh;
+      for (int j = 1; j < n; ++j) dst[j] |= (src[j] >> sh) | (src[j - 1] << (64 - sh));
+    }
+  }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) void BlitWide(const uint64_t* src, int words, int rows, uint64_t* dst, int stride,
+                                              int n, int sh) {
+  BlitBody(src, words, rows, dst, stride, n, sh);
+}
+void BlitNarrow(const uint64_t* src, int words, int rows, uint64_t* dst, int stride, int n, int sh) {
+  BlitBody(src, words, rows, dst, stride, n, sh);
+}
+void Blit(const uint64_t* src, int words, int rows, uint64_t* dst, int stride, int n, int sh) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) BlitWide(src, words, rows, dst, stride, n, sh);
+  else BlitNarrow(src, words, rows, dst, stride, n, sh);
+}
+#else
+void Blit(const uint64_t* src, int words, int rows, uint64_t* dst, int stride, int n, int sh) {
+  BlitBody(src, words, rows, dst, stride, n, sh);
+}
+#endif
+
+// A pattern whose origin's pixel is (ax, ay), cut at the map's edges as the
+// box-by-box fill cuts each box; counts the boxes that leave pixels.
+int DrawClipped(DrcState& st, const DrcPattern& pat, int64_t ax, int64_t ay) {
+  const int64_t mapw = st.maps.mapw, maph = st.maps.maph;
+  const int nw = st.maps.nw;
+  int64_t x0 = pat.relX + ax, y0 = pat.relY + ay;
+  int64_t ya = std::max<int64_t>(y0, 0), yb = std::min<int64_t>(y0 + pat.h - 1, maph - 1);
+  // Word j0 + k of the row takes the pattern's words k - 1 and k moved right
+  // by sh, as where the whole pattern lies on the map; only the words on it.
+  const int64_t j0 = FloorDiv(x0, 64), last = FloorDiv(x0 + pat.w - 1, 64);
+  const int sh = (int)(x0 - 64 * j0);
+  const int64_t ja = std::max<int64_t>(j0, 0), jb = std::min<int64_t>(last, nw - 1);
+  for (int64_t y = ya; y <= yb && ja <= jb; ++y) {
+    const uint64_t* src = &pat.bits[(size_t)(y - y0) * pat.words];
+    uint64_t* dst = MapRow(st.maps, st.maps.W, (int)y);
+    int64_t k = ja - j0, kb = jb - j0;
+    if (sh == 0) {
+      for (; k <= kb; ++k) dst[j0 + k] |= src[k];
+      continue;
+    }
+    if (k == 0) {
+      dst[j0] |= src[0] >> sh;
+      ++k;
+    }
+    for (; k <= kb; ++k) dst[j0 + k] |= (src[k] >> sh) | (src[k - 1] << (64 - sh));
+  }
+  int64_t n = 0;
+  for (size_t i = 0; i + 3 < pat.rects.size(); i += 4) {
+    int64_t r0 = std::max<int64_t>(pat.rects[i] + ay, 0), r1 = std::min<int64_t>(pat.rects[i + 1] + ay, maph - 1);
+    int64_t c0 = std::max<int64_t>(pat.rects[i + 2] + ax, 0), c1 = std::min<int64_t>(pat.rects[i + 3] + ax, mapw);
+    if (r0 <= r1 && c0 < c1) ++n;
+  }
+  st.ras.objects += n;
+  st.pat.drawn++;
+  return 1;
+}
+
 // Draws the placement at `depth` from its pattern when that gives the pixels
 // the box-by-box fill would; 1 drawn, 0 to be filled box by box.
 int DrawPlaced(DrcState& st, int depth) {
@@ -290,13 +366,19 @@ int DrawPlaced(DrcState& st, int depth) {
   // round the same way wherever the placement stands.
   int64_t l = c.l, b = c.b, rr = c.r, t = c.t;
   CwCorners(w, depth, &l, &b, &rr, &t);
-  if (l < r.areaL || rr > r.areaR || b < r.areaB || t > r.areaT) return 0;
   const int64_t res = (int64_t)r.res;
+  bool outLB = l < r.areaL || b < r.areaB, outRT = rr > r.areaR || t > r.areaT;
+  // Reaching out right or above: a box the area test leaves out starts at or
+  // beyond the map's last column or row only when the area is the map exactly.
+  if (outRT && (r.areaR - r.areaL != (int64_t)st.maps.mapw * res || r.areaT - r.areaB != (int64_t)st.maps.maph * res))
+    return 0;
   int64_t ax = FloorDiv(w.offX - r.areaL, res), ay = FloorDiv(w.offY - r.areaB, res);
   DrcPatKey key = {w.loadedCell, r.layer, depth, 0, (w.offX - r.areaL) - ax * res, (w.offY - r.areaB) - ay * res};
   for (int n = 0; n <= depth; ++n) key.orients |= (uint64_t)(w.stack[n].orient & 7) << (3 * n);
   auto at = pc.pats.find(key);
   if (at == pc.pats.end()) {
+    // Made only where every pixel rounds as inside the area.
+    if (outLB) return 0;
     // Made from this placement's boxes, kept relative to its origin's pixel.
     const CwCellSource* s = w.src;
     int32_t nb = s->boxCount(s->ctx);
@@ -309,7 +391,7 @@ int DrawPlaced(DrcState& st, int depth) {
       py1 = std::max(py1, y1);
     }
     // w -1: no pattern (larger than a map, or beyond the budget).
-    DrcPattern pat = {0, 0, 0, 0, 0, {}};
+    DrcPattern pat = {0, 0, 0, 0, 0, {}, {}, true};
     int words = px0 < px1 ? (int)((px1 - px0 + 63) / 64) + 1 : 0;  // one more: it lands at any bit
     if (px0 < px1 && (px1 - px0 > st.maps.mapw || py1 - py0 + 1 > st.maps.maph ||
                       pc.words + (size_t)words * (size_t)(py1 - py0 + 1) > DRC_PAT_BUDGET)) {
@@ -327,28 +409,22 @@ int DrawPlaced(DrcState& st, int depth) {
           uint64_t* row = &pat.bits[(size_t)(y - py0) * pat.words];
           for (int64_t x = c0 - px0; x < c1 - px0; ++x) row[x >> 6] |= 1ull << (63 - (x & 63));
         }
+        pat.rects.insert(pat.rects.end(), {(int32_t)(y0 - ay), (int32_t)(y1 - ay), (int32_t)(c0 - ax), (int32_t)(c1 - ax)});
+        if (y0 == y1) pat.deepBoxes = false;
       }
-      pc.words += pat.bits.size();
+      pc.words += pat.bits.size() + pat.rects.size() / 2;
     }
     at = pc.pats.emplace(key, std::move(pat)).first;
   }
   const DrcPattern& pat = at->second;
   if (pat.w < 0) return 0;
+  if (outLB || outRT) return pat.w > 0 && (!outLB || pat.deepBoxes) ? DrawClipped(st, pat, ax, ay) : 0;
   if (pat.w > 0) {
     int64_t x0 = pat.relX + ax, y0 = pat.relY + ay;
     if (x0 < 0 || x0 + pat.w > st.maps.mapw || y0 < 0 || y0 + pat.h > st.maps.maph) return 0;
     int j0 = (int)(x0 >> 6), sh = (int)(x0 & 63);
     int lastWord = (int)((x0 + pat.w - 1) >> 6);
-    for (int i = 0; i < pat.h; ++i) {
-      const uint64_t* src = &pat.bits[(size_t)i * pat.words];
-      uint64_t* dst = MapRow(st.maps, st.maps.W, (int)(y0 + i));
-      if (sh == 0) {
-        for (int j = j0; j <= lastWord; ++j) dst[j] |= src[j - j0];
-      } else {
-        dst[j0] |= src[0] >> sh;
-        for (int j = j0 + 1; j <= lastWord; ++j) dst[j] |= (src[j - j0] >> sh) | (src[j - j0 - 1] << (64 - sh));
-      }
-    }
+    Blit(pat.bits.data(), pat.words, pat.h, MapRow(st.maps, st.maps.W, (int)y0) + j0, st.maps.stride, lastWord - j0 + 1, sh);
   }
   r.objects += c.boxes;
   pc.drawn++;

@@ -46,6 +46,7 @@ struct DrcRaster {
   CwJoin join;
   int64_t objects;  // objects filled since the last reset (figures)
   int64_t outlines; // wide paths outlined since the last reset
+  char nameOk[64];  // the cell name found usable last
 };
 
 // Pixel patterns of placed cells. A cell of boxes only (on the layer being
@@ -75,6 +76,14 @@ struct DrcPattern {
   int64_t relX, relY;        // first pixel column and row from the origin's pixel
   int w, h, words;           // pixels across and up, words a row
   std::vector<uint64_t> bits;  // row by row, bit 63 of a row's first word at relX
+  // For placements reaching out of the area: the boxes' pixel rectangles
+  // (rows y0 .. y1, columns c0 .. c1 - 1 from the origin's pixel), and
+  // whether every box fills more than one row. Left of and below the area's
+  // corner an edge in the middle of a pixel rounds one pixel further out
+  // than inside, which moves nothing within the map except the one row of a
+  // flat box.
+  std::vector<int32_t> rects;
+  bool deepBoxes;
 };
 // What a cell holds on a layer, for the patterns.
 struct DrcPatCell {

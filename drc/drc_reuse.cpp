@@ -42,20 +42,48 @@ uint64_t HashOf(const std::vector<int64_t>& k) {
 // comes from the area before unless the list writes it first.
 bool SFromBefore(const std::vector<DrcOpParsed>& ops) {
   for (const DrcOpParsed& op : ops) {
+    int u = DrcOpUsesS(op);
+    if (u) return u == 1;  // read, or written without being read
+  }
+  return false;
+}
+
+// Whether the list may read the R map as an area starts it (R itself, or S
+// after a push moved it there), up to the list's end or an operator that
+// may end it, which would leave S to the next area. Every operator not
+// named here counts as reading both maps.
+bool StartRRead(const std::vector<DrcOpParsed>& ops) {
+  bool inR = true, inS = false;  // the maps holding what R started with
+  for (const DrcOpParsed& op : ops) {
     switch (op.code) {
-      case OP_PUSH: case OP_PUSHR: case OP_RETS: case OP_OVRLAP: case OP_SIZE: case OP_EXPR: case OP_GAGR:
-        return false;  // written without being read
-      case OP_MAPS: case OP_POPR: case OP_SWPRS: case OP_ANDRS: case OP_ORRS: case OP_XORRS: case OP_EXPRS:
-      case OP_EXPLRS: case OP_GAGRS: case OP_DSPS:
-        return true;
       case OP_MAP:
-        if (op.n == -1) return true;
+        if ((op.n == 0 && inR) || (op.n == -1 && inS)) return true;
+        break;  // a layer is drawn into W and saved
+      case OP_PUSH: case OP_PUSHR:
+        inS = inR;
+        inR = false;
+        break;
+      case OP_NOTR: case OP_DSPR:
+        if (inR) return true;
+        break;
+      case OP_DSPS:
+        if (inS) return true;
+        break;
+      case OP_EXPR: case OP_GAGR:
+        if (inR) return true;
+        inR = inS = false;  // both written from R
+        break;
+      case OP_JRC: case OP_JRS: case OP_JRN:
+        if (inR || inS) return true;
+        break;
+      case OP_DSP: case OP_HCPY: case OP_PAUSE: case OP_DBLR:
         break;
       default:
+        if (inR || inS) return true;
         break;
     }
   }
-  return false;
+  return inS;
 }
 
 // Saved maps of the list; more names than slots would make an area's list
@@ -225,6 +253,7 @@ void DrcReuseCheckBegin(DrcState& st) {
   u.usable = 0;
   u.replay = nullptr;
   u.keyOk = 0;
+  u.clearR = 1;
   for (int i = 0; i < st.chk.nops; ++i) {
     DrcOpParsed op;
     if (DrcOperatorParse(st.chk.op[i], &op) != 0) return;  // the run refuses it
@@ -232,6 +261,7 @@ void DrcReuseCheckBegin(DrcState& st) {
     u.ops.push_back(op);
   }
   u.usable = u.enabled && !SFromBefore(u.ops) && SavedNames(u.ops) <= DRC_SLOTS;
+  u.clearR = StartRRead(u.ops);
 }
 
 int DrcReuseAreaBegin(DrcState& st) {

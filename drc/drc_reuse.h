@@ -38,6 +38,7 @@ struct DrcReuse {
   int usable = 0;                // the check's list allows reuse
   int walks = 0;                 // the list maps layers
   int mainSteady = 0;            // the main cell reads again without a file read
+  int clearR = 1;                // the list may read the R an area starts with: cleared first
   std::vector<DrcOpParsed> ops;  // the check's list, parsed
   std::unordered_map<uint64_t, std::vector<size_t>> byHash;
   std::vector<DrcReuseEntry> entries;

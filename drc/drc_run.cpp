@@ -441,6 +441,7 @@ bool CheckPrepare(DrcState& st) {
   st.x.pcxSeq = PcxHighestSeq(st.run.folder, st.x.cell, st.x.checkNo);
   std::snprintf(st.x.folder, sizeof st.x.folder, "%s", st.run.folder);
   st.run.areasDone = 0;
+  MapRowCacheClear(st);
   DrcReuseCheckBegin(st);
   return true;
 }
@@ -455,8 +456,9 @@ void AreaEnter(DrcState& st, int64_t left, int64_t bottom) {
   st.x.areaResults = 0;
   std::strcpy(st.x.mapFile, "No File");
   MapSlotsInvalidate(st);
-  // An area played from an earlier one makes no map.
-  if (!DrcReuseAreaBegin(st)) MapClear(st, st.maps.R);
+  // An area played from an earlier one makes no map; nor does a list that
+  // never reads the R it starts with need it cleared.
+  if (!DrcReuseAreaBegin(st) && st.reuse.clearR) MapClear(st, st.maps.R);
   st.run.areaVisits++;
 }
 

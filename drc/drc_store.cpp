@@ -20,7 +20,10 @@ int CellInfoS(void*, int index, DrcCellInfo* out) {
   std::memset(out, 0, sizeof *out);
   if (index < 1 || index > Cells.count) return 1;
   const CellInfo& c = Cells.cell[index];
-  std::snprintf(out->name, sizeof out->name, "%s", c.name);
+  // Asked for every placement a walk meets: a plain bounded copy.
+  size_t n = strnlen(c.name, sizeof out->name - 1);
+  std::memcpy(out->name, c.name, n);
+  out->name[n] = '\0';
   out->rank = c.flags & 0x1f;
   out->l = c.l;
   out->b = c.b;

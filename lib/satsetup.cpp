@@ -274,7 +274,10 @@ int GetCinfo(const char* name) {
   if (!name || !name[0]) return 0;
   for (int i = 1; i <= Cells.count; ++i) {
     if (SatStricmp(Cells.cell[i].name, name) == 0) {
-      snprintf(Cells.curName, sizeof Cells.curName, "%s", Cells.cell[i].name);
+      // Asked for every placement record read: a plain bounded copy.
+      size_t n = strnlen(Cells.cell[i].name, sizeof Cells.curName - 1);
+      memcpy(Cells.curName, Cells.cell[i].name, n);
+      Cells.curName[n] = '\0';
       Cells.curIndex = i;
       Cells.curRank = Cells.cell[i].flags & 0x1f;
       return i;

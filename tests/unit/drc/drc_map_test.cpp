@@ -378,6 +378,54 @@ TEST_F(MapTest, PushKeepsRInSAndTakesTheSavedMap) {
   HostRecordRemove();
 }
 
+// A push whose map the rest of the list does not read hands R the saved
+// map's storage instead of a copy; a map read again must still be whole.
+TEST_F(MapTest, PushedMapsReadAgainLaterInTheListAreStillWhole) {
+  HostRecordInstall();
+  struct Case {
+    std::vector<const char*> lines;
+    int saved;  // 1 the map saved as "1", 2 the one saved as "R": what R or W must hold at the end
+    bool inW;
+  } cases[] = {
+      {{"push,1", "notr", "push,1"}, 1, false},
+      {{"push,1", "notr", "dsp,1,g,1"}, 1, true},
+      {{"pushr", "notr", "retr"}, 2, false},
+      {{"pushr", "notr", "pushr"}, 2, false},
+      {{"push,1", "notr"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
+    LayerMapFree(st);
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 3, 3, 1);
+    ASSERT_EQ(MapSlotStore(st, st.maps.R, "1"), 0);
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 4, 4, 1);
+    ASSERT_EQ(MapSlotStore(st, st.maps.R, "R"), 0);
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 9, 9, 1);
+    MapClear(st, st.maps.S);
+    MapPut(st, st.maps.S, 7, 7, 1);
+    st.chk.nops = (int)c.lines.size();
+    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    for (int i = 0; i < st.chk.nops; ++i) ASSERT_EQ(DrcOperator(st, i), 1) << c.lines[i];
+    const DrcMap& m = c.inW ? st.maps.W : st.maps.R;
+    if (c.saved) {
+      int at = c.saved == 1 ? 3 : 4;
+      EXPECT_EQ(MapCount(st, m), 1);
+      EXPECT_EQ(MapGet(st, m, at, at), 1);
+    } else {
+      // Taken: R is the NOT of map 1, S what R was.
+      EXPECT_EQ(MapGet(st, st.maps.R, 3, 3), 0);
+      EXPECT_EQ(MapGet(st, st.maps.R, 4, 4), 1);
+      EXPECT_EQ(MapCount(st, st.maps.S), 1);
+      EXPECT_EQ(MapGet(st, st.maps.S, 9, 9), 1);
+    }
+  }
+  st.chk.nops = 0;
+  HostRecordRemove();
+}
+
 TEST_F(MapTest, ShiftsHoleFillAndContactEqualTheReference) {
   std::mt19937 rng(5);
   const int dirs[8][3] = {{DIR_E, 1, 0},   {DIR_W, -1, 0}, {DIR_N, 0, 1},   {DIR_S, 0, -1},
@@ -454,6 +502,131 @@ TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
     RefSize(st, p, g, r);
     EXPECT_TRUE(Same(st, r, FromMap(st, st.maps.R))) << "size";
   }
+}
+
+// Rows that repeat (an array's pitch) are worked out once and copied: the
+// result must still be the reference's, near the map's top and bottom, around
+// a band that breaks the repetition, and after it.
+TEST_F(MapTest, RepeatedRowsGiveTheReferenceResults) {
+  std::mt19937 rng(13);
+  Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
+  Img p = Blank(st);
+  for (int y = 0; y < H(st); ++y)
+    for (int x = 0; x < W(st); ++x) p.set(x, y, y >= 150 && y < 160 ? odd.at(x, y) : tile.at(x, y % 23));
+  for (int t : {1, 4, 10, 17}) {
+    SCOPED_TRACE(::testing::Message() << "EXPR T " << t);
+    RefRegs g;
+    g.R = p;
+    g.S = odd;
+    ToMap(st, g.R, st.maps.R);
+    ToMap(st, g.S, st.maps.S);
+    int64_t before = st.maps.stackedPasses;
+    EXPECT_EQ(DrcExpand(st, 0, t, 0), 0);
+    EXPECT_EQ(st.maps.stackedPasses, before + 1);
+    RefExpand(st, g, 0, t, 0);
+    EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+  }
+  for (int gw : {2, 5, 12}) {
+    SCOPED_TRACE(::testing::Message() << "GAGR " << gw);
+    ToMap(st, p, st.maps.R);
+    int64_t before = st.maps.stackedPasses;
+    EXPECT_EQ(DrcGauge(st, 0, gw, 0), 0);
+    EXPECT_EQ(st.maps.stackedPasses, before + 1);
+    Img w = Blank(st);
+    RefGap(st, p, gw, w);
+    EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+    EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
+  }
+}
+
+// Results kept from one area serve the next, whose rows are the same rows
+// at other heights; another target or width, or rows never seen, are worked
+// out afresh. Each call is checked against the reference.
+TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
+  std::mt19937 rng(17);
+  Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
+  auto shifted = [&](int k, bool band) {
+    Img p = Blank(st);
+    for (int y = 0; y < H(st); ++y)
+      for (int x = 0; x < W(st); ++x)
+        p.set(x, y, band && y >= 100 && y < 112 ? odd.at(x, y) : tile.at(x, (y + k) % 23));
+    return p;
+  };
+  struct Case {
+    int gauge;  // 0 EXPR with target `size`, 1 GAGR with width `size`
+    int size, shift;
+    bool band, kept;  // a band of rows never seen before; some rows taken from the kept ones
+  } cases[] = {
+      {0, 10, 0, false, false}, {0, 10, 5, false, true}, {0, 10, 11, true, true}, {0, 4, 5, false, false},
+      {1, 7, 0, false, false},  {1, 7, 9, true, true},   {1, 12, 9, false, false},
+  };
+  MapRowCacheClear(st);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.gauge ? "GAGR " : "EXPR ") << c.size << " shift " << c.shift);
+    Img p = shifted(c.shift, c.band);
+    ToMap(st, p, st.maps.R);
+    int64_t hits = st.maps.rowCache[c.gauge].hits;
+    if (c.gauge) {
+      EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
+      Img w = Blank(st);
+      RefGap(st, p, c.size, w);
+      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
+    } else {
+      RefRegs g;
+      g.R = p;
+      g.S = odd;
+      ToMap(st, g.S, st.maps.S);
+      EXPECT_EQ(DrcExpand(st, 0, c.size, 0), 0);
+      RefExpand(st, g, 0, c.size, 0);
+      EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+    }
+    EXPECT_EQ(st.maps.rowCache[c.gauge].hits > hits, c.kept);
+  }
+}
+
+// EXPR leaves S unmade only where nothing reads it before it is written:
+// a list reading S after it, or beginning with a read of S (which the next
+// area's list makes of what this one left), still gets the grown map.
+TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
+  HostRecordInstall();
+  std::mt19937 rng(19);
+  Img tile = Boxes(st, rng, 90, 9);
+  Img p = Blank(st);
+  for (int y = 0; y < H(st); ++y)
+    for (int x = 0; x < W(st); ++x) p.set(x, y, tile.at(x, y % 23));
+  struct Case {
+    std::vector<const char*> lines;
+    int expr;       // the line of the EXPR
+    bool grownInS;  // after the EXPR, S must hold the grown map
+  } cases[] = {
+      {{"expr", "swprs"}, 0, true},
+      {{"expr", "testr", "orrs"}, 0, true},
+      {{"orrs", "expr", "jrc"}, 1, true},
+      {{"orrs", "expr"}, 1, true},
+      {{"expr", "dsps,g,1"}, 0, true},
+      {{"expr", "testr", "gagr"}, 0, false},
+  };
+  st.x.geo.N = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
+    st.chk.nops = (int)c.lines.size();
+    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    RefRegs g;
+    g.R = p;
+    g.S = Blank(st);
+    ToMap(st, g.R, st.maps.R);
+    ToMap(st, g.S, st.maps.S);
+    ASSERT_EQ(DrcOperator(st, c.expr), 1);
+    RefExpand(st, g, 0, 0, 10);
+    EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    if (c.grownInS) EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+  }
+  st.x.geo.N = 0;
+  st.chk.nops = 0;
+  HostRecordRemove();
 }
 
 // Two bars with a gap of s pixels, horizontally and vertically: EXPR marks the

@@ -431,4 +431,59 @@ TEST_F(RasterTest, PatternsOfPlacedCellsGiveTheBoxByBoxPixels) {
   EXPECT_EQ(st.g.stopCode, 0);
 }
 
+// Placements the area's edges cut are drawn from their patterns, cut at the
+// map's edges, only where that gives the box-by-box pixels: not for a cell
+// with a flat box (left of or below the area's corner its one row rounds
+// differently), nor reaching out right or above when the area is narrower
+// than the map (a box the area test leaves out would still fall on the map).
+TEST_F(RasterTest, PlacementsTheAreaCutsGiveTheBoxByBoxPixels) {
+  DrcMemDrawing d;
+  // Edges in the middle of pixels at the resolution of 10 used here.
+  int flat = DrcMemAddCell(d, "FLAT");
+  ASSERT_EQ(DrcMemReadTlc(d, flat, "<B>\n1 0 0 100 100\n</B>\n<B>\n1 200 0 250 3\n</B>\n"
+                                   "<B>\n1 -37 40 -2 80\n</B>\n<B>\n1 300 150 345 195\n</B>\n"), 0);
+  int deep = DrcMemAddCell(d, "DEEP");
+  ASSERT_EQ(DrcMemReadTlc(d, deep, "<B>\n1 0 0 100 100\n</B>\n<B>\n1 200 0 250 60\n</B>\n"
+                                   "<B>\n1 -37 40 -2 80\n</B>\n<B>\n1 300 150 345 195\n</B>\n"), 0);
+  int top = DrcMemAddCell(d, "TOP");
+  std::string text;
+  const struct {
+    const char* cell;
+    int x, y;
+  } places[] = {{"FLAT", 1005, 1005}, {"FLAT", 1005, -5},  {"FLAT", -105, 1005}, {"FLAT", 5095, 3195},
+                {"DEEP", 2005, 1005}, {"DEEP", -55, -45},  {"DEEP", 5075, 1005}, {"DEEP", 4855, 2005}};
+  for (auto& p : places)
+    text += std::string("<C>\n") + p.cell + "\n0 " + std::to_string(p.x) + " " + std::to_string(p.y) + " 0\n</C>\n";
+  ASSERT_EQ(DrcMemReadTlc(d, top, text.c_str()), 0);
+  DrcMemFinish(d);
+  DrcMemSource(d);
+  st.ras.src = &d.src;
+  st.ras.mainCell = top;
+  const struct {
+    int64_t narrower;
+    int64_t fromPatterns;
+  } cases[] = {{0, 6}, {120, 3}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "area narrower by " << c.narrower);
+    DrcRasterForget(st);
+    Area(0, 0, 10);
+    st.ras.areaR -= c.narrower;
+    std::vector<uint64_t> maps[2];
+    int64_t drawn[2], objects[2];
+    for (int on = 0; on < 2; ++on) {
+      st.pat.enabled = on;
+      int64_t before = st.pat.drawn, objBefore = st.ras.objects;
+      MapMainCell(st);
+      drawn[on] = st.pat.drawn - before;
+      objects[on] = st.ras.objects - objBefore;
+      maps[on].assign(st.maps.W.w, st.maps.W.w + (size_t)st.maps.stride * st.maps.maph);
+    }
+    st.pat.enabled = 1;
+    EXPECT_TRUE(maps[0] == maps[1]);
+    EXPECT_EQ(objects[0], objects[1]);
+    EXPECT_EQ(drawn[1], c.fromPatterns);
+  }
+  EXPECT_EQ(st.g.stopCode, 0);
+}
+
 }  // namespace

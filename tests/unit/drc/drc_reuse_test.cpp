@@ -235,4 +235,33 @@ TEST_F(ReuseTest, PlayedAreasGiveWhatCheckingThemAgainGives) {
   }
 }
 
+// R is cleared as an area starts only for a list that may read what R
+// started with: in R itself, or in S after a push moved it there and up to
+// an operator that may end the list (S then goes on to the next area).
+TEST(ReuseList, RIsClearedAtAnAreaOnlyForListsThatMayReadIt) {
+  struct Case {
+    std::vector<const char*> lines;
+    int clearR;
+  } cases[] = {
+      {{"map,1", "push,1", "expr", "testr", "dspr,r,1", "hcpy"}, 0},
+      {{"map,1", "push,1", "notr", "gagr", "testr", "dsp,1,g,1"}, 0},
+      {{"notr", "testr"}, 1},
+      {{"map,1", "testr"}, 1},
+      {{"map,0", "push,1", "expr"}, 1},
+      {{"map,1", "push,1", "swprs", "testr"}, 1},
+      {{"map,1", "push,1", "testr", "expr"}, 1},
+      {{"map,1", "push,1", "jrc", "expr"}, 1},
+      {{"map,1", "push,1", "dsps,g,1", "expr"}, 1},
+      {{"map,1", "push,1", "orrs", "expr"}, 1},
+      {{"map,1", "push,1"}, 1},
+  };
+  for (const Case& c : cases) {
+    auto st = std::make_unique<DrcState>();
+    st->chk.nops = (int)c.lines.size();
+    for (int i = 0; i < st->chk.nops; ++i) std::snprintf(st->chk.op[i], sizeof st->chk.op[i], "%s", c.lines[i]);
+    DrcReuseCheckBegin(*st);
+    EXPECT_EQ(st->reuse.clearR, c.clearR) << c.lines[0] << " .. " << c.lines.back();
+  }
+}
+
 }  // namespace

@@ -117,8 +117,9 @@ TEST_F(StoreTest, MissingCellFilesStopTheWalk) {
 
 // An instance list read without error stays in its level's bank for the
 // next walk: the file is not read again (a file changed in between shows
-// it). A read at a shallower level frees the deeper banks, a list that did
-// not read is read (and reported) again, and a new run reads everything anew.
+// it). A read at a shallower level frees the deeper banks. A list that did
+// not read fails at every level for the rest of the run and is reported
+// once; a new run reads everything anew and reports that list again.
 TEST_F(StoreTest, InstanceListsReadOnceAWhileTheirBankHoldsThem) {
   auto write = [&](const char* name, int x) {
     std::ofstream(dir / name) << "<?xml version=\"1.0\"?>\n<TLC>\n<C>\nA\n0 " << x << " 0 0\n</C>\n</TLC>\n";
