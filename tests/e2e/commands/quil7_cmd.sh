@@ -54,14 +54,6 @@ run_script() {
   wait_no_dialog "Command Line"
 }
 
-wait_no_dialog() {
-  local n=0
-  while robot dialog-text "$1" >/dev/null 2>&1; do
-    [ $n -ge 50 ] && fail "dialog '$1' still open"
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
 
 save_cell() {
   robot command QUIL7 18 >/dev/null

@@ -36,20 +36,12 @@ robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
 editor_ready
 trace_wait '^load NEWC' 1 || fail "NEWC was not loaded: $(cat "$TRACE")"
 
-dialog_gone() {
-  local n=0
-  while robot dialog-text "$1" >/dev/null 2>&1; do
-    [ $n -ge 50 ] && fail "dialog '$1' still open"
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
 run_script() {
   robot post QUIL7 1025 77 0 >/dev/null  # Cmd
   robot_wait 30 wait-dialog "Command Line" >/dev/null || fail "no CMD dialog"
   robot set-text "Command Line" 1325 "$1" >/dev/null || fail "no script box: $(robot dialogs)"
   robot press "Command Line" "Run Script" >/dev/null || fail "no Run Script button"
-  dialog_gone "Command Line"
+  wait_no_dialog "Command Line"
 }
 key() {
   robot copydata QUIL7 "$1" >/dev/null || fail "line '$1' not delivered"
@@ -70,7 +62,7 @@ set_text() {
 }
 press() {
   robot press "$1" "$2" >/dev/null || fail "no button '$2' in '$1'"
-  dialog_gone "$1"
+  wait_no_dialog "$1"
 }
 tool_save() {
   robot click-id QUIL7 18 >/dev/null || fail "no Save button on the tool strip"

@@ -18,14 +18,6 @@ robot wait-class QUIL7 30000 >/dev/null || fail "editor window did not appear"
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 
-wait_no_dialog() {
-  local n=0
-  while robot dialog-text "$1" >/dev/null 2>&1; do
-    [ $n -ge 50 ] && fail "dialog '$1' still open"
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
 
 # wait_title TEXT: waits until the title shows "Cell: TEXT ".
 wait_title() {

@@ -66,6 +66,10 @@ area_centre() {
     awk -F, '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'
 }
 
+# wait_no_dialog CAPTION: waits until the dialog of that caption has closed;
+# fails the test when it stays.
+wait_no_dialog() { dialog_gone "$1" 30 || fail "dialog '$1' still open"; }
+
 editor_close() {
   robot close QUIL7 >/dev/null || fail "close not posted"
   wait_gone "$EDITOR_PID" 60 || fail "editor still running 60 s after WM_CLOSE"
