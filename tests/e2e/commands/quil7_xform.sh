@@ -19,14 +19,7 @@ case_name="${1:?case}"
 REF="${2:?display_ref}"
 dir=$(sample_drawing "quil7xform_$case_name")
 # An empty cell NEWC of rank 3 is the drawing's current cell.
-{
-  echo 5
-  sed -n '2,9p' "$dir/QUIL7.CRF"
-  printf 'NEWC\n3 0 0 1 1 0 0 0 0\n'
-} >"$dir/QUIL7.CRF.new" && mv "$dir/QUIL7.CRF.new" "$dir/QUIL7.CRF"
-printf '<?xml version="1.0"?>\n<TLC>\n<H>\nNEWC\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n3 0 0 1 1\n0 0 0 0\n</H>\n</TLC>\n' \
-  >"$dir/NEWC.tlc"
-sed -i 's/^cellname=.*/cellname=NEWC/' "$dir/QUIL7.USF"
+newc_current "$dir"
 printf '%s\n' "aput" "obj b" "layr 1" "add 0 0 2 1" "add 10 0 12 4" "obj p" "layr 2" "wdth 0.5" "add 0 5" \
   "add 3 5" "add 3 8" "aput" "tlyr 3" "tsiz 0.3" "text 1 6 AB" "aput" "obj b" >"$dir/start.txt"
 cp "$QUIL_SOURCE/editor/store/fonts/Font2.tff" "$dir/Font2.tff"

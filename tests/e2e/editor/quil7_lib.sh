@@ -70,6 +70,19 @@ area_centre() {
 # fails the test when it stays.
 wait_no_dialog() { dialog_gone "$1" 30 || fail "dialog '$1' still open"; }
 
+# newc_current DIR: an empty cell NEWC of rank 3 added to the drawing in DIR
+# and made its current cell.
+newc_current() {
+  {
+    echo 5
+    sed -n '2,9p' "$1/QUIL7.CRF"
+    printf 'NEWC\n3 0 0 1 1 0 0 0 0\n'
+  } >"$1/QUIL7.CRF.new" && mv "$1/QUIL7.CRF.new" "$1/QUIL7.CRF"
+  printf '<?xml version="1.0"?>\n<TLC>\n<H>\nNEWC\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n3 0 0 1 1\n0 0 0 0\n</H>\n</TLC>\n' \
+    >"$1/NEWC.tlc"
+  sed -i 's/^cellname=.*/cellname=NEWC/' "$1/QUIL7.USF"
+}
+
 editor_close() {
   robot close QUIL7 >/dev/null || fail "close not posted"
   wait_gone "$EDITOR_PID" 60 || fail "editor still running 60 s after WM_CLOSE"
