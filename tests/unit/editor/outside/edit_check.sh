@@ -1,6 +1,13 @@
 # Shared by the outside checks of whole-cell edits (move_outside.sh,
-# xform_outside.sh), sourced after they set edit, writer, here, work and
-# checker (the klayout script that rebuilds and compares).
+# xform_outside.sh), sourced with their arguments after they set here and
+# checker (the klayout script that rebuilds and compares):
+#   <move_edit program> <gdsout_write program> <source folder>
+edit="$1"
+writer="$2"
+src="$3"
+fixture="$src/tests/fixtures/converters/gdsout"
+work="$(mktemp -d "/tmp/${checker%_klayout.py}outside.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
 
 gds() {  # gds FOLDER: the folder's TOP written as TOP.gds
   (cd "$1" && "$writer" "$1/TOP.tlc" ctx=Y wtx=Y font0=1 font6=2 >/dev/null) || { echo "FAIL: writer in $1"; exit 1; }

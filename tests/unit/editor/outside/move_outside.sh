@@ -7,14 +7,7 @@
 # placement and array, and the two must XOR empty.
 #   move_outside.sh <move_edit program> <gdsout_write program> <source folder>
 set -u
-edit="$1"
-writer="$2"
-src="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-fixture="$src/tests/fixtures/converters/gdsout"
-work="$(mktemp -d /tmp/moveoutside.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-
 checker=move_klayout.py
 . "$here/edit_check.sh"
 

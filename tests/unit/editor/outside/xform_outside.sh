@@ -8,14 +8,7 @@
 # which must equal klayout's Region.sized of the same shapes.
 #   xform_outside.sh <move_edit program> <gdsout_write program> <source folder>
 set -u
-edit="$1"
-writer="$2"
-src="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-fixture="$src/tests/fixtures/converters/gdsout"
-work="$(mktemp -d /tmp/xformoutside.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-
 checker=xform_klayout.py
 . "$here/edit_check.sh"
 
