@@ -155,12 +155,7 @@ info)
   dialog "Font  (Select Text Font File)"
   set_text "Font  (Select Text Font File)" 2012 Font2.tff
   press "Font  (Select Text Font File)" OK
-  n=0
-  while [ "$(trace_count '^draw ')" -le "$draws" ]; do
-    [ $n -ge 100 ] && fail "Font did not redraw"
-    sleep 0.1
-    n=$((n + 1))
-  done
+  trace_wait '^draw ' $((draws + 1)) || fail "Font did not redraw"
   trace_settle || fail "the editor kept writing its trace"
   robot cursor-pos 0 0 >/dev/null
   robot mouse QUIL7 3 3 >/dev/null
