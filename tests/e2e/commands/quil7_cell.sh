@@ -62,6 +62,15 @@ save() {
   sleep 0.5
   mkdir -p "$dir/$1" && cp "$dir/NEWC.tlc" "$dir/$1/"
 }
+# pane_reads ID TEXT: waits until the pane shows the text.
+pane_reads() {
+  local n=0
+  while [ "$(robot ctl-text QUIL7 "$1")" != "$2" ]; do
+    [ $n -ge 50 ] && fail "pane $1 reads '$(robot ctl-text QUIL7 "$1")'"
+    sleep 0.2
+    n=$((n + 1))
+  done
+}
 expect() { python3 "$here/cell_expect.py" "$dir" "$@" >&2 || fail "$1: the saved cell is not as expected"; }
 
 case "$case_name" in
@@ -115,12 +124,7 @@ measure)
   robot wait-dialog "Resistance" 10000 >/dev/null || fail "no RES dialog"
   robot press "Resistance" Continue >/dev/null
   dialog_gone "Resistance" 10 || fail "RES stays"
-  n=0
-  while [ "$(robot ctl-text QUIL7 602)" != " dR=0   R=205" ]; do
-    [ $n -ge 50 ] && fail "pane 602 reads '$(robot ctl-text QUIL7 602)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  pane_reads 602 " dR=0   R=205"
   button 145  # the second press asks again
   robot wait-dialog "Resistance" 10000 >/dev/null || fail "a second Res press did not open RES"
   robot press "Resistance" Cancel >/dev/null
@@ -135,12 +139,7 @@ measure)
   robot press "Capacitance" Continue >/dev/null
   dialog_gone "Capacitance" 10 || fail "CAP stays"
   # 50 square units at 1000 units a micrometre: 5e-5 um^2 x 2e6 = 100.
-  n=0
-  while [ "$(robot ctl-text QUIL7 602)" != " dC=100   C=100 aF" ]; do
-    [ $n -ge 50 ] && fail "pane 602 reads '$(robot ctl-text QUIL7 602)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  pane_reads 602 " dC=100   C=100 aF"
   key "aput"
   save measured  # the wires stay; closing asks nothing
   ;;
