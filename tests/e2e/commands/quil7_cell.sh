@@ -52,7 +52,6 @@ script() {
   sleep 0.5
   trace_settle || fail "the script kept running: $(tail -5 "$TRACE")"
 }
-button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1"; }
 started() { trace_wait "^start $1" "${2:-1}" || fail "$1 did not start: $(tail -5 "$TRACE")"; }
 save() {
   robot click-id QUIL7 18 >/dev/null || fail "no Save button on the tool strip"

@@ -23,10 +23,6 @@ editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 
-# button ID: a command-panel button clicked (the panel that shows it).
-button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1: $(robot tree QUIL7)"; }
-
-
 # ok_again CAPTION ID TEXT: a value typed and OK pressed; the dialog must
 # come back (the value is refused).
 ok_again() {

@@ -40,7 +40,6 @@ key() {
   robot copydata QUIL7 "$1" >/dev/null || fail "line '$1' not delivered"
   trace_wait "^line key $1\$" 1 || fail "line '$1' did not run: $(tail -5 "$TRACE")"
 }
-button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1"; }
 # point X Y: a point in database units, as a click gives it.
 point() { robot post QUIL7 1030 "$1" "$2" >/dev/null || fail "point $1,$2 not delivered"; }
 dialog() { robot_wait 30 wait-dialog "$1" >/dev/null || fail "no '$1' dialog: $(robot dialogs)"; }

@@ -66,6 +66,9 @@ area_centre() {
     awk -F, '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'
 }
 
+# button ID: a command-panel button clicked (the panel that shows it).
+button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1: $(robot tree QUIL7)"; }
+
 # wait_no_dialog CAPTION: waits until the dialog of that caption has closed;
 # fails the test when it stays.
 wait_no_dialog() { dialog_gone "$1" 30 || fail "dialog '$1' still open"; }
