@@ -77,9 +77,7 @@ dialogs)
   wait_no_dialog "Text Size"
 
   # Swin into slot 3, another view, Rwin from slot 3.
-  draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom 0,0 10,10" >/dev/null || fail "zoom not delivered"
-  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+  zoom_to "0,0 10,10"
   kept=$(last_draw)
   button 154
   robot_wait 30 wait-dialog "Saved Windows" >/dev/null || fail "no SWIN dialog"
@@ -129,9 +127,7 @@ dialogs)
   ;;
 grid)
   # The grid off to start with; the view from the rule checker's zoom.
-  draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
-  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+  zoom_to "-6.5,-5.5 26.5,15.75"
   robot cursor-pos 0 0 >/dev/null
   robot mouse QUIL7 3 3 >/dev/null
   sleep 1

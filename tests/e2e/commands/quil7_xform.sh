@@ -140,9 +140,7 @@ info)
 
   # The drawing area before and after Font2.tff: the text "AB" (at 1,6,
   # 0.3 high) is drawn anew, the boxes and the path stay as they were.
-  draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom -0.5,-0.5 12.5,8.5" >/dev/null || fail "zoom not delivered"
-  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+  zoom_to "-0.5,-0.5 12.5,8.5"
   trace_settle || fail "the editor kept writing its trace"
   robot cursor-pos 0 0 >/dev/null
   robot mouse QUIL7 3 3 >/dev/null

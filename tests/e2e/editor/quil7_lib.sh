@@ -69,6 +69,14 @@ area_centre() {
 # button ID: a command-panel button clicked (the panel that shows it).
 button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1: $(robot tree QUIL7)"; }
 
+# zoom_to "X1,Y1 X2,Y2": a Zoom line from another program, and its redraw.
+zoom_to() {
+  local draws
+  draws=$(trace_count '^draw ')
+  robot copydata QUIL7 "zoom $1" >/dev/null || fail "zoom not delivered"
+  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+}
+
 # wait_no_dialog CAPTION: waits until the dialog of that caption has closed;
 # fails the test when it stays.
 wait_no_dialog() { dialog_gone "$1" 30 || fail "dialog '$1' still open"; }
