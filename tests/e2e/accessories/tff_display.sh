@@ -56,9 +56,7 @@ editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 zoom_to "-6.5,-5.5 26.5,15.75"
-robot cursor-pos 0 0 >/dev/null
-robot mouse QUIL7 3 3 >/dev/null
-sleep 1
+mouse_off
 shot="$QUIL_E2E_STATE/tff_display"
 screenshot "$shot.png"
 convert "$shot.png" "$shot.ppm" || fail "no ppm"

@@ -128,9 +128,7 @@ dialogs)
 grid)
   # The grid off to start with; the view from the rule checker's zoom.
   zoom_to "-6.5,-5.5 26.5,15.75"
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
+  mouse_off
   read -r ox oy < <(robot origin QUIL7)
   read -r _ _ _ width _ area _ < <(grep '^draw ' "$TRACE" | tail -n1)
   IFS=, read -r left top right bottom <<<"$area"

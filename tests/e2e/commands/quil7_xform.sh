@@ -142,9 +142,7 @@ info)
   # 0.3 high) is drawn anew, the boxes and the path stay as they were.
   zoom_to "-0.5,-0.5 12.5,8.5"
   trace_settle || fail "the editor kept writing its trace"
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
+  mouse_off
   shots="$QUIL_E2E_STATE/quil7xform_font"
   screenshot "$shots.1.png"
   draws=$(trace_count '^draw ')
@@ -154,9 +152,7 @@ info)
   press "Font  (Select Text Font File)" OK
   trace_wait '^draw ' $((draws + 1)) || fail "Font did not redraw"
   trace_settle || fail "the editor kept writing its trace"
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
+  mouse_off
   screenshot "$shots.2.png"
   for i in 1 2; do convert "$shots.$i.png" "$shots.$i.ppm" || fail "no ppm"; done
   read -r ox oy < <(robot origin QUIL7)

@@ -69,9 +69,7 @@ if [ "$case_name" = quick ]; then
 else
   zoom
 fi
-robot cursor-pos 0 0 >/dev/null
-robot mouse QUIL7 3 3 >/dev/null
-sleep 1
+mouse_off
 
 shot="$QUIL_E2E_STATE/display_$case_name"
 screenshot "$shot.png"

@@ -30,13 +30,6 @@ wait_title() {
   done
 }
 
-# mouse_off: the mouse outside the drawing area, the editor's marks taken off.
-mouse_off() {
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
-}
-
 # shot NAME: a screenshot as binary PPM; prints its path.
 shot() {
   local p="$QUIL_E2E_STATE/display_edit_${case_name}_$1"

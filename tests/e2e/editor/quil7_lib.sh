@@ -77,6 +77,13 @@ zoom_to() {
   trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
 }
 
+# mouse_off: the mouse outside the drawing area, the editor's marks taken off.
+mouse_off() {
+  robot cursor-pos 0 0 >/dev/null
+  robot mouse QUIL7 3 3 >/dev/null
+  sleep 1
+}
+
 # wait_no_dialog CAPTION: waits until the dialog of that caption has closed;
 # fails the test when it stays.
 wait_no_dialog() { dialog_gone "$1" 30 || fail "dialog '$1' still open"; }
