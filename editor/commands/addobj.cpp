@@ -404,24 +404,10 @@ int SpiralMake(CmdEngineState& st) {
 
 // --- handlers -----------------------------------------------------------------
 
-static int LineArgsGiven(CmdEngineState& st) { return st.typedLine || st.scriptRunning; }
-
 static void NoCell(CmdEngineState& st) {
   HostError("No Cell is Present\n\nYou must Load an Existing Cell or use Load to create a New Cell");
   st.scriptStop = 1;
   CmdStart(st, 0, 0);
-}
-
-// The first word of the line's arguments.
-static int FirstArg(CmdEngineState& st, char* out, size_t size) {
-  const char* p = st.lineArgs;
-  while (*p == ' ' || *p == ',') ++p;
-  size_t n = 0;
-  while (p[n] && p[n] != ' ' && p[n] != ',') ++n;
-  if (n == 0 || n >= size) return 0;
-  memcpy(out, p, n);
-  out[n] = '\0';
-  return 1;
 }
 
 static int CellFindFn(const char* name) { return CellFind(name); }
@@ -444,7 +430,7 @@ void HandlerObjKindLoad(CmdEngineState& st) {
 void HandlerObj(CmdEngineState& st) {
   char name[CELL_NAME_SIZE + 4] = "";
   if (LineArgsGiven(st)) {
-    if (!FirstArg(st, name, sizeof name)) snprintf(name, sizeof name, "?");
+    if (!LineFirstArg(st, name, sizeof name)) snprintf(name, sizeof name, "?");
     ObjKindFrom(st, name, sizeof name);
   } else if (CmdShell.objectList && CmdShell.objectList(name, sizeof name) && name[0]) {
     ObjKindFrom(st, name, sizeof name);
@@ -454,7 +440,7 @@ void HandlerObj(CmdEngineState& st) {
 
 static int ArgOrient(CmdEngineState& st) {
   char tok[16];
-  if (!LineArgsGiven(st) || !FirstArg(st, tok, sizeof tok)) return 0;
+  if (!LineArgsGiven(st) || !LineFirstArg(st, tok, sizeof tok)) return 0;
   long o = strtol(tok, nullptr, 10);
   return (int)(((o % 8) + 8) % 8);
 }

@@ -791,8 +791,6 @@ void UdupAll(CmdEngineState& st, UdupReport* r) {
 
 namespace {
 
-int LineArgsGiven(CmdEngineState& st) { return st.typedLine || st.scriptRunning; }
-
 void OneShotEnd(CmdEngineState& st) {
   View.step = 5;
   CmdDone(st, st.mode);

@@ -45,6 +45,17 @@ void CmdProgress(const char* text, long done, long total) {
   if (CmdShell.progress) CmdShell.progress(text, done, total);
 }
 
+int LineFirstArg(const CmdEngineState& st, char* out, size_t size) {
+  const char* p = st.lineArgs;
+  while (*p == ' ' || *p == ',') ++p;
+  size_t n = 0;
+  while (p[n] && p[n] != ' ' && p[n] != ',') ++n;
+  if (n == 0 || n >= size) return 0;
+  memcpy(out, p, n);
+  out[n] = '\0';
+  return 1;
+}
+
 int CmdEscStop(CmdEngineState& st, long n) {
   if (st.abort) return 1;
   if ((n & 1023) != 0 || !CmdShell.escPoll) return 0;
@@ -236,7 +247,6 @@ void CmdDone(CmdEngineState& st, int mode) {
   }
 }
 
-static int TypedOrScript(CmdEngineState& st) { return st.typedLine || st.scriptRunning; }
 
 // A restricted rank window (DPTH's single rank) may hide any object.
 static int RankWindowBlocks() {
@@ -246,7 +256,7 @@ static int RankWindowBlocks() {
 }
 
 int CmdGuardVisible(CmdEngineState& st) {
-  if (TypedOrScript(st)) return 0;
+  if (LineArgsGiven(st)) return 0;
   int id = CmdTable[st.current].id;
   if (RankWindowBlocks()) return 1;
   if (MainSetup.topdepth > 0) {
@@ -264,7 +274,7 @@ int CmdGuardVisible(CmdEngineState& st) {
 }
 
 int CmdGuardCells(CmdEngineState& st) {
-  if (TypedOrScript(st)) return 0;
+  if (LineArgsGiven(st)) return 0;
   if (RankWindowBlocks()) return 1;
   if (!(View.togs & 0x8) && MainSetup.topdepth <= 1 && MainSetup.botdepth != 0) return 0;
   int id = CmdTable[st.current].id;

@@ -220,6 +220,12 @@ int CmdInRange(int64_t v);
 void CmdPane602(const char* text);
 void CmdProgress(const char* text, long done, long total);
 int CmdEscStop(CmdEngineState& st, long n);
+// A typed line or a script runs: a handler takes its values from the line's
+// arguments instead of asking for them.
+inline int LineArgsGiven(const CmdEngineState& st) { return st.typedLine || st.scriptRunning; }
+// The first word of the line's arguments: 1 with it; 0 when there is none
+// or it does not fit in size.
+int LineFirstArg(const CmdEngineState& st, char* out, size_t size);
 void CmdStateSave(CmdEngineState& st);
 void CmdStateRestore(CmdEngineState& st);
 

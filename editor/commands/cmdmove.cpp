@@ -789,8 +789,6 @@ int OrigCore(CmdEngineState& st, int32_t x, int32_t y) {
 namespace {
 
 int Ctrl() { return CmdShell.ctrlHeld ? CmdShell.ctrlHeld() : 0; }
-int LineArgsGiven(CmdEngineState& st) { return st.typedLine || st.scriptRunning; }
-
 // A one-shot command's work is done at its step-0 call; the points a line
 // carries for it afterwards find step 5 and store nothing.
 void OneShotEnd(CmdEngineState& st) {

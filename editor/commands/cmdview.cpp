@@ -32,29 +32,15 @@ enum {
   ID_XPND = 28, ID_LAST = 30, ID_CNTR = 27, ID_ZOOM = 29,
 };
 
-int LineArgsGiven(CmdEngineState& st) { return st.typedLine || st.scriptRunning; }
-
 int CtrlHeld() { return CmdShell.ctrlHeld ? CmdShell.ctrlHeld() : 0; }
 
 int CurrentId(CmdEngineState& st) { return CmdTable[st.current].id; }
-
-// The first word of the line's arguments.
-int FirstArg(CmdEngineState& st, char* out, size_t size) {
-  const char* p = st.lineArgs;
-  while (*p == ' ' || *p == ',') ++p;
-  size_t n = 0;
-  while (p[n] && p[n] != ' ' && p[n] != ',') ++n;
-  if (n == 0 || n >= size) return 0;
-  memcpy(out, p, n);
-  out[n] = '\0';
-  return 1;
-}
 
 // A whole-number argument: 1 with its value (saturated to the long range),
 // 0 when the word is missing or is not a whole number.
 int WholeArg(CmdEngineState& st, long* v) {
   char tok[CMD_LINE_SIZE];
-  if (!FirstArg(st, tok, sizeof tok)) return 0;
+  if (!LineFirstArg(st, tok, sizeof tok)) return 0;
   char* end = nullptr;
   errno = 0;
   long n = strtol(tok, &end, 10);
@@ -91,7 +77,7 @@ int LengthArg(CmdEngineState& st, int32_t* out) {
   char tok[CMD_LINE_SIZE];
   double v;
   char* end = nullptr;
-  if (!FirstArg(st, tok, sizeof tok) || (v = strtod(tok, &end), end == tok || *end) ||
+  if (!LineFirstArg(st, tok, sizeof tok) || (v = strtod(tok, &end), end == tok || *end) ||
       !CmdCoordConvert(v, MainSetup.scale, out)) {
     LineRefuse(st, "Number is Missing or Out of Range");
     return 0;

@@ -308,8 +308,6 @@ void RangeReport(const XformResult& r) {
   HostWarning(msg);
 }
 
-int LineArgsGiven(CmdEngineState& st) { return st.typedLine || st.scriptRunning; }
-
 // The words of the line's arguments (at most max), 0 when there are none.
 int ArgWords(CmdEngineState& st, char words[][CMD_LINE_SIZE], int max) {
   int n = 0;

@@ -741,12 +741,7 @@ int ExportTld(const char* src, const char* dst, const char* name, int whole, int
     Status(msg, 100);
     const CellEntry* e = CellEntryOf(CellFind(it.name));
     TlcHeaderRec& h = TlcRec.hdr;
-    TlcCopyCut(h.name, it.name, TLC_NAME_MAX, 1);
-    snprintf(h.ver1, sizeof h.ver1, "%s", TLC_VERSION);
-    snprintf(h.ver2, sizeof h.ver2, "%s", TLC_VERSION);
-    h.scale = scale;
-    TlcCopyCut(h.unit, unit, TLC_VERSION_MAX, 0);
-    TlcNow(h.date, h.time);
+    TlcHeaderStamp(it.name, scale, unit);
     int rank = e ? (e->rank & 0x1F) : it.rank;
     h.rank = rank ? rank : 1;
     h.l = e ? e->l : 0;

@@ -122,14 +122,7 @@ int SysOrganize(int alphasort) {
       }
       int32_t ext[4];
       CellExtentCalc(ext);
-      e.l = ext[0];
-      e.b = ext[1];
-      e.r = ext[2];
-      e.t = ext[3];
-      e.nb = Store.boxCount;
-      e.np = Store.pathCount;
-      e.nv = Store.vertexCount;
-      e.nc = Store.instCount[0];
+      CellEntryFromStore(e, ext);
     }
   }
   if (!ListWrite()) return 0;

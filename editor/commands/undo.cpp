@@ -365,14 +365,7 @@ int CellSaveNow() {
     kept = *e;
     int32_t ext[4];
     StoreExtentCalc(ext, Cell.number);
-    e->l = ext[0];
-    e->b = ext[1];
-    e->r = ext[2];
-    e->t = ext[3];
-    e->nb = Store.boxCount;
-    e->np = Store.pathCount;
-    e->nv = Store.vertexCount;
-    e->nc = Store.instCount[0];
+    CellEntryFromStore(*e, ext);
   }
   if (CellSave(Cell.number) != 0) {
     if (e) *e = kept;

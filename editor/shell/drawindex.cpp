@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "orient.h"
 #include "redraw.h"
 #include "render.h"
 #include "store.h"
@@ -73,20 +72,10 @@ void PathsRead(DrawIdxKind& k) {
     int layer = LayerOf(flags);
     DrawIdxEntry* e = &k.e[(size_t)i - 1];
     if (flags & TEXT_BIT) {
-      int32_t size = p[1] < 15 ? 15 : p[1];
-      if (p[2] < 1 || p[2] > Store.vertexCount) continue;
-      const int32_t* ref = StoreVertexRead(p[2]);
-      if (!ref) continue;
-      int64_t chars = 0, guard = Store.vertexCount;
-      for (int32_t v = ref[3]; v > 0 && v <= Store.vertexCount && guard-- > 0;) {
-        const int32_t* r = StoreVertexRead(v);
-        if (!r) break;
-        ++chars;
-        v = r[3];
-      }
-      int orient = (int)((flags >> ORIENT_SHIFT) & ORIENT_MASK);
+      int32_t size;
+      const int32_t* ref;
       int64_t ex, ey;
-      OrientPoint(orient, (int64_t)size * 8 * chars, size, &ex, &ey);
+      if (!DrawTextFrame(p, &size, &ref, &ex, &ey)) continue;
       int64_t x0 = ref[1], y0 = ref[2];
       EntrySet(e, std::min(x0, x0 + ex), std::min(y0, y0 + ey), std::max(x0, x0 + ex), std::max(y0, y0 + ey),
                size, layer);

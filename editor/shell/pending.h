@@ -67,6 +67,8 @@ int SystemModeRun();
 int LaunchRun(int id);
 int ImportRun();
 int ExportRun(const char* cellName);
+// Organize in the stored order, without the dialog (start-up, and the
+// Always Organize of Import and Export).
 void OrganizeUnattended();
 
 #endif

@@ -999,29 +999,36 @@ int32_t DrawGlyph(int code, int k, int32_t x0, int32_t y0, int32_t size, int ori
   return (int32_t)adv;
 }
 
+int DrawTextFrame(const int32_t* rec, int32_t* size, const int32_t** ref, int64_t* ex, int64_t* ey) {
+  // Texts below the least size are drawn at it; the stored size stays.
+  *size = rec[1] < 15 ? 15 : rec[1];
+  if (rec[2] < 1 || rec[2] > Store.vertexCount) return 0;
+  *ref = StoreVertexRead(rec[2]);
+  if (!*ref) return 0;
+  int64_t chars = 0, guard = Store.vertexCount;
+  for (int32_t v = (*ref)[3]; v > 0 && v <= Store.vertexCount && guard-- > 0;) {
+    const int32_t* r = StoreVertexRead(v);
+    if (!r) break;
+    ++chars;
+    v = r[3];
+  }
+  int orient = (int)(((uint32_t)rec[0] >> ORIENT_SHIFT) & ORIENT_MASK);
+  OrientPoint(orient, (int64_t)*size * 8 * chars, *size, ex, ey);
+  return 1;
+}
+
 void DrawTextObj(int32_t n, int k) {
   if (Rd.togs & TOG_TEXTS) return;
   int32_t* rec = StorePathMarkRec(n);
   if (!rec) return;
   LevelScope scope(k);
   uint32_t flags = (uint32_t)rec[0];
-  // Texts below the least size are drawn at it; the stored size stays.
-  int32_t size = rec[1] < 15 ? 15 : rec[1];
-  const int32_t* ref = StoreVertexRead(rec[2]);
-  if (rec[2] < 1 || rec[2] > Store.vertexCount || !ref) return;
-  int32_t x0 = ref[1], y0 = ref[2];
-  int chars = 0;
-  int64_t guard = Store.vertexCount;
-  for (int32_t v = ref[3]; v > 0 && v <= Store.vertexCount && guard-- > 0;) {
-    const int32_t* r = StoreVertexRead(v);
-    if (!r) break;
-    ++chars;
-    v = r[3];
-  }
-  int orient = (int)((flags >> ORIENT_SHIFT) & ORIENT_MASK);
-  int64_t ew = (int64_t)size * 8 * chars;
+  int32_t size;
+  const int32_t* ref;
   int64_t ex, ey;
-  OrientPoint(orient, ew, size, &ex, &ey);
+  if (!DrawTextFrame(rec, &size, &ref, &ex, &ey)) return;
+  int32_t x0 = ref[1], y0 = ref[2];
+  int orient = (int)((flags >> ORIENT_SHIFT) & ORIENT_MASK);
   double l = x0, b = y0, r = (double)(x0 + ex), t = (double)(y0 + ey);
   if (l > r) std::swap(l, r);
   if (b > t) std::swap(b, t);

@@ -142,6 +142,11 @@ void DrawPolyTop(const CanvasPaint& p, const double* xs, const double* ys, int n
 void DrawBox(int32_t n, int k);
 void DrawPathObj(int32_t n, int k);
 void DrawTextObj(int32_t n, int k);
+// A text's frame as it is drawn, from its path record: the drawn size (the
+// stored one, at least 15), the reference vertex and the offset of the
+// corner opposite it, eight size units a character turned by the text's
+// orientation. 0 when the reference vertex is missing.
+int DrawTextFrame(const int32_t* rec, int32_t* size, const int32_t** ref, int64_t* ex, int64_t* ey);
 void DrawPathVertexMarkers(int32_t n);
 void DrawVertexMark(int32_t v, int colour);
 void DrawMarker(int image, int32_t x, int32_t y, int colour);  // top-cell point

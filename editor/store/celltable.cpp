@@ -270,6 +270,17 @@ int ReadList(const char* folder, int names, int tlcMode) {
 
 int CrfRead() { return ReadList("", 3, 0); }
 
+void CellEntryFromStore(CellEntry& e, const int32_t ext[4]) {
+  e.l = ext[0];
+  e.b = ext[1];
+  e.r = ext[2];
+  e.t = ext[3];
+  e.nb = Store.boxCount;
+  e.np = Store.pathCount;
+  e.nv = Store.vertexCount;
+  e.nc = Store.instCount[0];
+}
+
 int CrfWrite(const char* name, int cell, int rank) {
   if (name && name[0] && cell && rank) {
     if (rank < 1 || rank > RANK_MAX || cell < 1 || cell > CELL_MAX) {
@@ -284,14 +295,7 @@ int CrfWrite(const char* name, int cell, int rank) {
     CellEntry& e = CellTable.cells[cell];
     TlcCopyCut(e.name, name, CELL_NAME_MAX, 1);
     e.rank = rank;
-    e.l = ext[0];
-    e.b = ext[1];
-    e.r = ext[2];
-    e.t = ext[3];
-    e.nb = Store.boxCount;
-    e.np = Store.pathCount;
-    e.nv = Store.vertexCount;
-    e.nc = Store.instCount[0];
+    CellEntryFromStore(e, ext);
   }
   return WriteList("QUIL7.CRF");
 }

@@ -67,6 +67,9 @@ int CrfRead();
 // Updates entry cell (when name is given and cell and rank are non-zero) from
 // the store, then writes QUIL7.CRF. 1 written, 0 not.
 int CrfWrite(const char* name, int cell, int rank);
+// The entry's extent (ext: left, bottom, right, top) and record counts
+// from the store that holds its cell.
+void CellEntryFromStore(CellEntry& e, const int32_t ext[4]);
 // Asks about each cell without a TLC file; the number reported.
 int CrfCheckFiles();
 // Another drawing's list (folder ends in a separator): 1 read, 0 not.

@@ -594,14 +594,19 @@ void TlcWriteMissing(const char* name) {
   TlcWriteText();
 }
 
-void TlcWriteMissingHeader(const char* name) {
+void TlcHeaderStamp(const char* name, double scale, const char* unit) {
   TlcHeaderRec& h = TlcRec.hdr;
   TlcCopyCut(h.name, name, TLC_NAME_MAX, 1);
   snprintf(h.ver1, sizeof h.ver1, "%s", TLC_VERSION);
   snprintf(h.ver2, sizeof h.ver2, "%s", TLC_VERSION);
-  h.scale = MainSetup.scale;
-  TlcCopyCut(h.unit, MainSetup.physunit, TLC_VERSION_MAX, 0);
+  h.scale = scale;
+  TlcCopyCut(h.unit, unit, TLC_VERSION_MAX, 0);
   TlcNow(h.date, h.time);
+}
+
+void TlcWriteMissingHeader(const char* name) {
+  TlcHeaderRec& h = TlcRec.hdr;
+  TlcHeaderStamp(name, MainSetup.scale, MainSetup.physunit);
   char text[48];
   snprintf(text, sizeof text, "<<%.32s>>", name ? name : "");
   int64_t len = static_cast<int64_t>(strlen(text));
@@ -985,12 +990,7 @@ void CopyRun(const char* cellName, const CopyPlan& plan) {
   }
   if (!plan.cell) {
     TlcHeaderRec& h = TlcRec.hdr;
-    TlcCopyCut(h.name, cellName, TLC_NAME_MAX, 1);
-    snprintf(h.ver1, sizeof h.ver1, "%s", TLC_VERSION);
-    snprintf(h.ver2, sizeof h.ver2, "%s", TLC_VERSION);
-    h.scale = MainSetup.scale;
-    TlcCopyCut(h.unit, MainSetup.physunit, TLC_VERSION_MAX, 0);
-    TlcNow(h.date, h.time);
+    TlcHeaderStamp(cellName, MainSetup.scale, MainSetup.physunit);
     h.rank = rank;
     h.l = 0;
     h.b = 0;

@@ -44,6 +44,9 @@ void TlcWriteReset();
 
 // Date "mm/dd/yy" and time "hh:mm:ss" of writing.
 void TlcNow(char date[TLC_DATE_MAX + 1], char time[TLC_DATE_MAX + 1]);
+// The header record named name, of this version, with the scale and unit,
+// dated now; the rank, extent and counts are the caller's.
+void TlcHeaderStamp(const char* name, double scale, const char* unit);
 // Tidies a file name in place: drive letter and the first character after
 // each backslash upper-cased, a backslash put after a bare "X:".
 void TlcPathTidy(char* path);

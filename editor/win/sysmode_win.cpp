@@ -323,11 +323,9 @@ void ProgressClose() {
   Progress.dlg = nullptr;
 }
 
-void OrganizeHook() { SysOrganize(MainSetup.alphasort); }
-
 void EnginesReady() {
   ImpExp.ynbox = YnBox;
-  ImpExp.organize = OrganizeHook;
+  ImpExp.organize = OrganizeUnattended;
   ImpExp.pauses = 1;
 }
 

@@ -239,6 +239,32 @@ void LlRowGroupToBoxes(LlState& st, int j, int i) {
   }
 }
 
+namespace {
+
+// The merge rule both passes share: o joins c when it continues c below,
+// to the right, above or to the left with the same span (tried in that
+// order); a joined box is dropped (layer 0).
+void MergeInto(LlBox& c, LlBox& o) {
+  if (c.b == o.t && c.l == o.l && c.r == o.r) {
+    c.b = o.b;
+    o.layer = 0;
+  }
+  if (o.layer && c.r == o.l && c.t == o.t && c.b == o.b) {
+    c.r = o.r;
+    o.layer = 0;
+  }
+  if (o.layer && c.t == o.b && c.l == o.l && c.r == o.r) {
+    c.t = o.t;
+    o.layer = 0;
+  }
+  if (o.layer && c.l == o.r && c.t == o.t && c.b == o.b) {
+    c.l = o.l;
+    o.layer = 0;
+  }
+}
+
+}  // namespace
+
 void LlBoxMergePairwise(LlState& st) {
   std::vector<LlBox>& v = st.boxes;
   for (size_t i = 0; i < v.size(); ++i) {
@@ -247,22 +273,7 @@ void LlBoxMergePairwise(LlState& st) {
     for (size_t j = i + 1; j < v.size(); ++j) {
       LlBox& o = v[j];
       if (o.layer == 0) continue;
-      if (c.b == o.t && c.l == o.l && c.r == o.r) {
-        c.b = o.b;
-        o.layer = 0;
-      }
-      if (o.layer && c.r == o.l && c.t == o.t && c.b == o.b) {
-        c.r = o.r;
-        o.layer = 0;
-      }
-      if (o.layer && c.t == o.b && c.l == o.l && c.r == o.r) {
-        c.t = o.t;
-        o.layer = 0;
-      }
-      if (o.layer && c.l == o.r && c.t == o.t && c.b == o.b) {
-        c.l = o.l;
-        o.layer = 0;
-      }
+      MergeInto(c, o);
     }
     v[i] = c;
   }
@@ -376,22 +387,7 @@ void LlBoxMerge(LlState& st) {
       if (j == INT32_MAX) break;
       LlBox& o = v[(size_t)j];
       drop(j);
-      if (c.b == o.t && c.l == o.l && c.r == o.r) {
-        c.b = o.b;
-        o.layer = 0;
-      }
-      if (o.layer && c.r == o.l && c.t == o.t && c.b == o.b) {
-        c.r = o.r;
-        o.layer = 0;
-      }
-      if (o.layer && c.t == o.b && c.l == o.l && c.r == o.r) {
-        c.t = o.t;
-        o.layer = 0;
-      }
-      if (o.layer && c.l == o.r && c.t == o.t && c.b == o.b) {
-        c.l = o.l;
-        o.layer = 0;
-      }
+      MergeInto(c, o);
       p = j;
     }
     v[(size_t)i] = c;

@@ -68,6 +68,24 @@ int EscPoll() {
   return DrawEscAbort();
 }
 
+// Draws over the drawing area of dc through the GDI canvas: the view set on
+// the area, the DC clipped to it while draw runs and left as it was after.
+template <class Draw>
+void AreaDraw(HDC dc, Draw draw) {
+  const DrawArea& a = View.area;
+  DrawViewSet(View.cxi, View.cyi, View.width, a.left, a.top, a.right, a.bottom, View.aspectSetup,
+              MainSetup.drawres, MainSetup.celldrawres);
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
+  gCanvas.dc = dc;
+  gCanvas.wine = MainSetup.winemods != 0;
+  DrawCanvasSet(GdiCanvasMake(&gCanvas));
+  draw();
+  GdiCanvasEnd(&gCanvas);
+  GdiFlush();
+  RestoreDC(dc, saved);
+}
+
 }  // namespace
 
 void DisplayInit(HWND main) {
@@ -158,54 +176,23 @@ void DisplaySelectedDraw(HDC dc) {
   SelCounts sel;
   SelCountsCalc(&sel);
   if (!sel.boxes && !sel.paths) return;
-  const DrawArea& a = View.area;
-  DrawViewSet(View.cxi, View.cyi, View.width, a.left, a.top, a.right, a.bottom, View.aspectSetup,
-              MainSetup.drawres, MainSetup.celldrawres);
   Rd.togs = View.togs;
   Rd.ctrl = KeyCtrlHeld();
   Rd.drawAbort = 0;
-  int saved = SaveDC(dc);
-  IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
-  gCanvas.dc = dc;
-  gCanvas.wine = MainSetup.winemods != 0;
-  DrawCanvasSet(GdiCanvasMake(&gCanvas));
-  if (sel.boxes) DrawMarkedBoxes(1);
-  if (sel.paths) DrawMarkedPaths(1);
-  GdiCanvasEnd(&gCanvas);
-  GdiFlush();
-  RestoreDC(dc, saved);
+  AreaDraw(dc, [&] {
+    if (sel.boxes) DrawMarkedBoxes(1);
+    if (sel.paths) DrawMarkedPaths(1);
+  });
 }
 
 void DisplayGridDraw(HDC dc, int n) {
   if (!dc || DrawAreaEmpty(View.area)) return;
-  const DrawArea& a = View.area;
-  DrawViewSet(View.cxi, View.cyi, View.width, a.left, a.top, a.right, a.bottom, View.aspectSetup,
-              MainSetup.drawres, MainSetup.celldrawres);
-  int saved = SaveDC(dc);
-  IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
-  gCanvas.dc = dc;
-  gCanvas.wine = MainSetup.winemods != 0;
-  DrawCanvasSet(GdiCanvasMake(&gCanvas));
-  DrawGrid(n);
-  GdiCanvasEnd(&gCanvas);
-  GdiFlush();
-  RestoreDC(dc, saved);
+  AreaDraw(dc, [&] { DrawGrid(n); });
 }
 
 void DisplaySpanDraw(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!dc || DrawAreaEmpty(View.area)) return;
-  const DrawArea& a = View.area;
-  DrawViewSet(View.cxi, View.cyi, View.width, a.left, a.top, a.right, a.bottom, View.aspectSetup,
-              MainSetup.drawres, MainSetup.celldrawres);
-  int saved = SaveDC(dc);
-  IntersectClipRect(dc, a.left, a.top, a.right, a.bottom);
-  gCanvas.dc = dc;
-  gCanvas.wine = MainSetup.winemods != 0;
-  DrawCanvasSet(GdiCanvasMake(&gCanvas));
-  DrawCurPrim(x1, y1, x2, y2);
-  GdiCanvasEnd(&gCanvas);
-  GdiFlush();
-  RestoreDC(dc, saved);
+  AreaDraw(dc, [&] { DrawCurPrim(x1, y1, x2, y2); });
 }
 
 void DisplayPanesUpdate() {

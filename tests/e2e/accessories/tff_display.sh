@@ -55,12 +55,8 @@ robot wait-class QUIL7 30000 >/dev/null || fail "editor window did not appear"
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
-draws=$(trace_count '^draw ')
-robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
-trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
-robot cursor-pos 0 0 >/dev/null
-robot mouse QUIL7 3 3 >/dev/null
-sleep 1
+zoom_to "-6.5,-5.5 26.5,15.75"
+mouse_off
 shot="$QUIL_E2E_STATE/tff_display"
 screenshot "$shot.png"
 convert "$shot.png" "$shot.ppm" || fail "no ppm"

@@ -11,6 +11,19 @@ start_ckt() {
   pid=$QUIL_LAST_PID
 }
 
+# lvs_fields LOG: LVS opened and Compare pressed on layout.nod against
+# schem.nod, block chain3, suffix _SCH, the log named LOG.
+lvs_fields() {
+  robot command QuilCkt7 12 >/dev/null
+  robot wait-dialog "Layout versus Schematic" 20000 >/dev/null || fail "LVS gave no dialog: $(robot dialogs)"
+  robot set-text "Layout versus Schematic" 200 "layout.nod" || fail "layout field"
+  robot set-text "Layout versus Schematic" 201 "schem.nod" || fail "schematic field"
+  robot set-text "Layout versus Schematic" 202 "chain3" || fail "name field"
+  robot set-text "Layout versus Schematic" 203 "$1" || fail "log field"
+  robot set-text "Layout versus Schematic" 204 "_SCH" || fail "suffix field"
+  robot press "Layout versus Schematic" Compare >/dev/null
+}
+
 case "$case_name" in
 window)
   dir=$(sample_drawing ckt_window)
@@ -152,14 +165,7 @@ lvs)
     layout.nod >schem.nod
   start_ckt
   robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
-  robot command QuilCkt7 12 >/dev/null
-  robot wait-dialog "Layout versus Schematic" 20000 >/dev/null || fail "LVS gave no dialog: $(robot dialogs)"
-  robot set-text "Layout versus Schematic" 200 "layout.nod" || fail "layout field"
-  robot set-text "Layout versus Schematic" 201 "schem.nod" || fail "schematic field"
-  robot set-text "Layout versus Schematic" 202 "chain3" || fail "name field"
-  robot set-text "Layout versus Schematic" 203 "LvsError.log" || fail "log field"
-  robot set-text "Layout versus Schematic" 204 "_SCH" || fail "suffix field"
-  robot press "Layout versus Schematic" Compare >/dev/null
+  lvs_fields "LvsError.log"
   text=$(robot wait-dialog QuilCkt 30000) || fail "no closing message: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Compare Finished ... 1 Errors" || fail "closing message: $text"
   robot dialogs | grep -q "Nodelist Compare" || fail "no compare window: $(robot dialogs)"
@@ -187,16 +193,6 @@ lvs_abort)
   sed -e 's/^\[CHAIN3\]/[OTHER_SCH]/' layout.nod >schem.nod
   start_ckt
   robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
-  lvs_fields() {
-    robot command QuilCkt7 12 >/dev/null
-    robot wait-dialog "Layout versus Schematic" 20000 >/dev/null || fail "LVS gave no dialog: $(robot dialogs)"
-    robot set-text "Layout versus Schematic" 200 "layout.nod" || fail "layout field"
-    robot set-text "Layout versus Schematic" 201 "schem.nod" || fail "schematic field"
-    robot set-text "Layout versus Schematic" 202 "chain3" || fail "name field"
-    robot set-text "Layout versus Schematic" 203 "$1" || fail "log field"
-    robot set-text "Layout versus Schematic" 204 "_SCH" || fail "suffix field"
-    robot press "Layout versus Schematic" Compare >/dev/null
-  }
   lvs_fields "LvsError.log"
   text=$(robot wait-dialog QuilCkt 30000) || fail "no closing message: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Aborted ... 1 Errors" || fail "closing message: $text"

@@ -15,14 +15,8 @@ source "$here/../editor/quil7_lib.sh"
 case_name="${1:?case}"
 dir=$(sample_drawing "quil7cell_$case_name")
 # An empty cell NEWC of rank 3 is current.
-{
-  echo 5
-  sed -n '2,9p' "$dir/QUIL7.CRF"
-  printf 'NEWC\n3 0 0 1 1 0 0 0 0\n'
-} >"$dir/QUIL7.CRF.new" && mv "$dir/QUIL7.CRF.new" "$dir/QUIL7.CRF"
-printf '<?xml version="1.0"?>\n<TLC>\n<H>\nNEWC\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n3 0 0 1 1\n0 0 0 0\n</H>\n</TLC>\n' \
-  >"$dir/NEWC.tlc"
-sed -i 's/^cellname=.*/cellname=NEWC/; s/^objname=.*/objname=B/' "$dir/QUIL7.USF"
+newc_current "$dir"
+sed -i 's/^objname=.*/objname=B/' "$dir/QUIL7.USF"
 sed -i '/^res=/d' "$dir/QUIL7.USF"
 echo "res=20 5 1 0.01 wire" >>"$dir/QUIL7.USF"
 
@@ -58,7 +52,6 @@ script() {
   sleep 0.5
   trace_settle || fail "the script kept running: $(tail -5 "$TRACE")"
 }
-button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1"; }
 started() { trace_wait "^start $1" "${2:-1}" || fail "$1 did not start: $(tail -5 "$TRACE")"; }
 save() {
   robot click-id QUIL7 18 >/dev/null || fail "no Save button on the tool strip"
@@ -67,6 +60,15 @@ save() {
   dialog_gone "Save Cell" 10 || fail "SCELL stays"
   sleep 0.5
   mkdir -p "$dir/$1" && cp "$dir/NEWC.tlc" "$dir/$1/"
+}
+# pane_reads ID TEXT: waits until the pane shows the text.
+pane_reads() {
+  local n=0
+  while [ "$(robot ctl-text QUIL7 "$1")" != "$2" ]; do
+    [ $n -ge 50 ] && fail "pane $1 reads '$(robot ctl-text QUIL7 "$1")'"
+    sleep 0.2
+    n=$((n + 1))
+  done
 }
 expect() { python3 "$here/cell_expect.py" "$dir" "$@" >&2 || fail "$1: the saved cell is not as expected"; }
 
@@ -121,12 +123,7 @@ measure)
   robot wait-dialog "Resistance" 10000 >/dev/null || fail "no RES dialog"
   robot press "Resistance" Continue >/dev/null
   dialog_gone "Resistance" 10 || fail "RES stays"
-  n=0
-  while [ "$(robot ctl-text QUIL7 602)" != " dR=0   R=205" ]; do
-    [ $n -ge 50 ] && fail "pane 602 reads '$(robot ctl-text QUIL7 602)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  pane_reads 602 " dR=0   R=205"
   button 145  # the second press asks again
   robot wait-dialog "Resistance" 10000 >/dev/null || fail "a second Res press did not open RES"
   robot press "Resistance" Cancel >/dev/null
@@ -141,12 +138,7 @@ measure)
   robot press "Capacitance" Continue >/dev/null
   dialog_gone "Capacitance" 10 || fail "CAP stays"
   # 50 square units at 1000 units a micrometre: 5e-5 um^2 x 2e6 = 100.
-  n=0
-  while [ "$(robot ctl-text QUIL7 602)" != " dC=100   C=100 aF" ]; do
-    [ $n -ge 50 ] && fail "pane 602 reads '$(robot ctl-text QUIL7 602)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  pane_reads 602 " dC=100   C=100 aF"
   key "aput"
   save measured  # the wires stay; closing asks nothing
   ;;

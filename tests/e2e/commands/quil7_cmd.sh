@@ -12,14 +12,7 @@ dir=$(sample_drawing "quil7cmd_$case_name")
 # An empty cell NEWC of rank 3 becomes the drawing's current cell; the
 # script case makes it itself through Load and the NEWCELL dialog.
 if [ "$case_name" != script ]; then
-  {
-    echo 5
-    sed -n '2,9p' "$dir/QUIL7.CRF"
-    printf 'NEWC\n3 0 0 1 1 0 0 0 0\n'
-  } >"$dir/QUIL7.CRF.new" && mv "$dir/QUIL7.CRF.new" "$dir/QUIL7.CRF"
-  printf '<?xml version="1.0"?>\n<TLC>\n<H>\nNEWC\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n3 0 0 1 1\n0 0 0 0\n</H>\n</TLC>\n' \
-    >"$dir/NEWC.tlc"
-  sed -i 's/^cellname=.*/cellname=NEWC/' "$dir/QUIL7.USF"
+  newc_current "$dir"
 fi
 sed -i 's/^objname=.*/objname=B/' "$dir/QUIL7.USF"
 cp "$here/build.txt" "$dir/build.txt"
@@ -54,14 +47,6 @@ run_script() {
   wait_no_dialog "Command Line"
 }
 
-wait_no_dialog() {
-  local n=0
-  while robot dialog-text "$1" >/dev/null 2>&1; do
-    [ $n -ge 50 ] && fail "dialog '$1' still open"
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
 
 save_cell() {
   robot command QUIL7 18 >/dev/null

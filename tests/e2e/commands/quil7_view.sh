@@ -23,18 +23,6 @@ editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 
-# button ID: a command-panel button clicked (the panel that shows it).
-button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1: $(robot tree QUIL7)"; }
-
-dialog_gone() {
-  local n=0
-  while robot dialog-text "$1" >/dev/null 2>&1; do
-    [ $n -ge 50 ] && fail "dialog '$1' still open"
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
-
 # ok_again CAPTION ID TEXT: a value typed and OK pressed; the dialog must
 # come back (the value is refused).
 ok_again() {
@@ -58,14 +46,14 @@ dialogs)
   robot set-text "Depth" 1274 5 >/dev/null || fail "Depth field 1274 not set"
   robot set-text "Depth" 1277 3 >/dev/null || fail "Depth field 1277 not set"
   robot press "Depth" Apply >/dev/null
-  dialog_gone "Depth"
+  wait_no_dialog "Depth"
   sleep 0.5
   case "$(pane 604)" in " Depth(5-5) "*) ;; *) fail "pane 604 after Dpth: '$(pane 604)'" ;; esac
   button 121
   robot_wait 30 wait-dialog "Depth" >/dev/null || fail "no DPTH dialog the second time"
   [ "$(robot get-text "Depth" 1274)" = 5 ] || fail "DPTH does not show the top level"
   robot press "Depth" Last >/dev/null
-  dialog_gone "Depth"
+  wait_no_dialog "Depth"
   sleep 0.5
   case "$(pane 604)" in " Depth(0-24) "*) ;; *) fail "pane 604 after Last: '$(pane 604)'" ;; esac
 
@@ -76,7 +64,7 @@ dialogs)
   robot set-text "Path Width" 163 0.5 >/dev/null || fail "Path Width field 163 not set"
   robot click "Path Width" Extended >/dev/null || fail "no Extended button"
   robot press "Path Width" OK >/dev/null
-  dialog_gone "Path Width"
+  wait_no_dialog "Path Width"
   sleep 0.5
   case "$(pane 603)" in *"Wdth=-0.5um"*) ;; *) fail "pane 603 after Wdth: '$(pane 603)'" ;; esac
 
@@ -86,18 +74,16 @@ dialogs)
   ok_again "Text Size" 159 0.001
   robot set-text "Text Size" 159 0.31 >/dev/null || fail "Text Size field 159 not set"
   robot press "Text Size" OK >/dev/null
-  dialog_gone "Text Size"
+  wait_no_dialog "Text Size"
 
   # Swin into slot 3, another view, Rwin from slot 3.
-  draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom 0,0 10,10" >/dev/null || fail "zoom not delivered"
-  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+  zoom_to "0,0 10,10"
   kept=$(last_draw)
   button 154
   robot_wait 30 wait-dialog "Saved Windows" >/dev/null || fail "no SWIN dialog"
   [ "$(robot get-text "Saved Windows" 1335)" = Swin ] || fail "SWIN does not say Swin"
   robot press "Saved Windows" 3 >/dev/null
-  dialog_gone "Saved Windows"
+  wait_no_dialog "Saved Windows"
   draws=$(trace_count '^draw ')
   robot copydata QUIL7 "xpnd" >/dev/null || fail "xpnd not delivered"
   trace_wait '^draw ' $((draws + 1)) || fail "no redraw after xpnd"
@@ -107,7 +93,7 @@ dialogs)
   robot_wait 30 wait-dialog "Saved Windows" >/dev/null || fail "no SWIN dialog for Rwin"
   [ "$(robot get-text "Saved Windows" 1335)" = Rwin ] || fail "SWIN does not say Rwin"
   robot press "Saved Windows" 3 >/dev/null
-  dialog_gone "Saved Windows"
+  wait_no_dialog "Saved Windows"
   trace_wait '^draw ' $((draws + 1)) || fail "no redraw after Rwin"
   [ "$(last_draw)" = "$kept" ] || fail "Rwin gave '$(last_draw)', saved '$kept'"
 
@@ -120,7 +106,7 @@ dialogs)
   wait "$held"
   robot set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
   robot press "Custom Grid" OK >/dev/null
-  dialog_gone "Custom Grid"
+  wait_no_dialog "Custom Grid"
   sleep 0.5
   case "$(pane 603)" in " Wgrd=0.25um "*) ;; *) fail "pane 603 after Ctrl+Wgrd: '$(pane 603)'" ;; esac
   # Without Ctrl: the next preset (the custom grid is index 0).
@@ -141,12 +127,8 @@ dialogs)
   ;;
 grid)
   # The grid off to start with; the view from the rule checker's zoom.
-  draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
-  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
+  zoom_to "-6.5,-5.5 26.5,15.75"
+  mouse_off
   read -r ox oy < <(robot origin QUIL7)
   read -r _ _ _ width _ area _ < <(grep '^draw ' "$TRACE" | tail -n1)
   IFS=, read -r left top right bottom <<<"$area"
@@ -201,11 +183,11 @@ step)
   robot set-text "Step" 2027 2 >/dev/null || fail "Step field 2027 not set"
   robot set-text "Step" 2030 3 >/dev/null || fail "Step field 2030 not set"
   robot press "Step" OK >/dev/null
-  dialog_gone "Step"
+  wait_no_dialog "Step"
   robot command QUIL7 18 >/dev/null
   robot_wait 30 wait-dialog "Save Cell" >/dev/null || fail "no SCELL dialog"
   robot press "Save Cell" OK >/dev/null
-  dialog_gone "Save Cell"
+  wait_no_dialog "Save Cell"
   sleep 1
   tlc=$(tr -d '\r' <"$dir/TOP.tlc")
   for i in 0 1 2; do

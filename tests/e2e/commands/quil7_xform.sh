@@ -19,14 +19,7 @@ case_name="${1:?case}"
 REF="${2:?display_ref}"
 dir=$(sample_drawing "quil7xform_$case_name")
 # An empty cell NEWC of rank 3 is the drawing's current cell.
-{
-  echo 5
-  sed -n '2,9p' "$dir/QUIL7.CRF"
-  printf 'NEWC\n3 0 0 1 1 0 0 0 0\n'
-} >"$dir/QUIL7.CRF.new" && mv "$dir/QUIL7.CRF.new" "$dir/QUIL7.CRF"
-printf '<?xml version="1.0"?>\n<TLC>\n<H>\nNEWC\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n3 0 0 1 1\n0 0 0 0\n</H>\n</TLC>\n' \
-  >"$dir/NEWC.tlc"
-sed -i 's/^cellname=.*/cellname=NEWC/' "$dir/QUIL7.USF"
+newc_current "$dir"
 printf '%s\n' "aput" "obj b" "layr 1" "add 0 0 2 1" "add 10 0 12 4" "obj p" "layr 2" "wdth 0.5" "add 0 5" \
   "add 3 5" "add 3 8" "aput" "tlyr 3" "tsiz 0.3" "text 1 6 AB" "aput" "obj b" >"$dir/start.txt"
 cp "$QUIL_SOURCE/editor/store/fonts/Font2.tff" "$dir/Font2.tff"
@@ -36,26 +29,17 @@ robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
 editor_ready
 trace_wait '^load NEWC' 1 || fail "NEWC was not loaded: $(cat "$TRACE")"
 
-dialog_gone() {
-  local n=0
-  while robot dialog-text "$1" >/dev/null 2>&1; do
-    [ $n -ge 50 ] && fail "dialog '$1' still open"
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
 run_script() {
   robot post QUIL7 1025 77 0 >/dev/null  # Cmd
   robot_wait 30 wait-dialog "Command Line" >/dev/null || fail "no CMD dialog"
   robot set-text "Command Line" 1325 "$1" >/dev/null || fail "no script box: $(robot dialogs)"
   robot press "Command Line" "Run Script" >/dev/null || fail "no Run Script button"
-  dialog_gone "Command Line"
+  wait_no_dialog "Command Line"
 }
 key() {
   robot copydata QUIL7 "$1" >/dev/null || fail "line '$1' not delivered"
   trace_wait "^line key $1\$" 1 || fail "line '$1' did not run: $(tail -5 "$TRACE")"
 }
-button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1"; }
 # point X Y: a point in database units, as a click gives it.
 point() { robot post QUIL7 1030 "$1" "$2" >/dev/null || fail "point $1,$2 not delivered"; }
 dialog() { robot_wait 30 wait-dialog "$1" >/dev/null || fail "no '$1' dialog: $(robot dialogs)"; }
@@ -70,7 +54,7 @@ set_text() {
 }
 press() {
   robot press "$1" "$2" >/dev/null || fail "no button '$2' in '$1'"
-  dialog_gone "$1"
+  wait_no_dialog "$1"
 }
 tool_save() {
   robot click-id QUIL7 18 >/dev/null || fail "no Save button on the tool strip"
@@ -156,13 +140,9 @@ info)
 
   # The drawing area before and after Font2.tff: the text "AB" (at 1,6,
   # 0.3 high) is drawn anew, the boxes and the path stay as they were.
-  draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom -0.5,-0.5 12.5,8.5" >/dev/null || fail "zoom not delivered"
-  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+  zoom_to "-0.5,-0.5 12.5,8.5"
   trace_settle || fail "the editor kept writing its trace"
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
+  mouse_off
   shots="$QUIL_E2E_STATE/quil7xform_font"
   screenshot "$shots.1.png"
   draws=$(trace_count '^draw ')
@@ -170,16 +150,9 @@ info)
   dialog "Font  (Select Text Font File)"
   set_text "Font  (Select Text Font File)" 2012 Font2.tff
   press "Font  (Select Text Font File)" OK
-  n=0
-  while [ "$(trace_count '^draw ')" -le "$draws" ]; do
-    [ $n -ge 100 ] && fail "Font did not redraw"
-    sleep 0.1
-    n=$((n + 1))
-  done
+  trace_wait '^draw ' $((draws + 1)) || fail "Font did not redraw"
   trace_settle || fail "the editor kept writing its trace"
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
+  mouse_off
   screenshot "$shots.2.png"
   for i in 1 2; do convert "$shots.$i.png" "$shots.$i.ppm" || fail "no ppm"; done
   read -r ox oy < <(robot origin QUIL7)

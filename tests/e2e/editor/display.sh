@@ -53,12 +53,7 @@ trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 
 # TOP's outline with a margin, then the mouse off the drawing area.
-zoom() {
-  local draws
-  draws=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
-  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
-}
+zoom() { zoom_to "-6.5,-5.5 26.5,15.75"; }
 if [ "$case_name" = quick ]; then
   # The hold begins only once its robot runs, which on a loaded machine can
   # take seconds: zoom again until a draw is quick, as long as Esc is held.
@@ -74,9 +69,7 @@ if [ "$case_name" = quick ]; then
 else
   zoom
 fi
-robot cursor-pos 0 0 >/dev/null
-robot mouse QUIL7 3 3 >/dev/null
-sleep 1
+mouse_off
 
 shot="$QUIL_E2E_STATE/display_$case_name"
 screenshot "$shot.png"

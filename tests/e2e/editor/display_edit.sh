@@ -18,14 +18,6 @@ robot wait-class QUIL7 30000 >/dev/null || fail "editor window did not appear"
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 
-wait_no_dialog() {
-  local n=0
-  while robot dialog-text "$1" >/dev/null 2>&1; do
-    [ $n -ge 50 ] && fail "dialog '$1' still open"
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
 
 # wait_title TEXT: waits until the title shows "Cell: TEXT ".
 wait_title() {
@@ -36,13 +28,6 @@ wait_title() {
     sleep 0.2
     n=$((n + 1))
   done
-}
-
-# mouse_off: the mouse outside the drawing area, the editor's marks taken off.
-mouse_off() {
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
 }
 
 # shot NAME: a screenshot as binary PPM; prints its path.
@@ -92,9 +77,7 @@ fi
 
 [ -n "$REF" ] || fail "no display_ref"
 trace_settle || fail "the editor kept writing its trace"
-draws=$(trace_count '^draw ')
-robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
-trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+zoom_to "-6.5,-5.5 26.5,15.75"
 mouse_off
 before=$(shot before)
 read -r ox oy < <(robot origin QUIL7)

@@ -66,6 +66,41 @@ area_centre() {
     awk -F, '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'
 }
 
+# button ID: a command-panel button clicked (the panel that shows it).
+button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1: $(robot tree QUIL7)"; }
+
+# zoom_to "X1,Y1 X2,Y2": a Zoom line from another program, and its redraw.
+zoom_to() {
+  local draws
+  draws=$(trace_count '^draw ')
+  robot copydata QUIL7 "zoom $1" >/dev/null || fail "zoom not delivered"
+  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after zoom"
+}
+
+# mouse_off: the mouse outside the drawing area, the editor's marks taken off.
+mouse_off() {
+  robot cursor-pos 0 0 >/dev/null
+  robot mouse QUIL7 3 3 >/dev/null
+  sleep 1
+}
+
+# wait_no_dialog CAPTION: waits until the dialog of that caption has closed;
+# fails the test when it stays.
+wait_no_dialog() { dialog_gone "$1" 30 || fail "dialog '$1' still open"; }
+
+# newc_current DIR: an empty cell NEWC of rank 3 added to the drawing in DIR
+# and made its current cell.
+newc_current() {
+  {
+    echo 5
+    sed -n '2,9p' "$1/QUIL7.CRF"
+    printf 'NEWC\n3 0 0 1 1 0 0 0 0\n'
+  } >"$1/QUIL7.CRF.new" && mv "$1/QUIL7.CRF.new" "$1/QUIL7.CRF"
+  printf '<?xml version="1.0"?>\n<TLC>\n<H>\nNEWC\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n3 0 0 1 1\n0 0 0 0\n</H>\n</TLC>\n' \
+    >"$1/NEWC.tlc"
+  sed -i 's/^cellname=.*/cellname=NEWC/' "$1/QUIL7.USF"
+}
+
 editor_close() {
   robot close QUIL7 >/dev/null || fail "close not posted"
   wait_gone "$EDITOR_PID" 60 || fail "editor still running 60 s after WM_CLOSE"

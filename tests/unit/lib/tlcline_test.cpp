@@ -24,6 +24,33 @@ struct Source {
   }
 };
 
+// A scratch file for the file reader, removed with the test.
+struct Scratch {
+  char path[32] = "/tmp/tlcline_XXXXXX";
+  Scratch() {
+    int fd = mkstemp(path);
+    if (fd < 0)
+      path[0] = 0;
+    else
+      close(fd);
+  }
+  ~Scratch() {
+    if (path[0]) remove(path);
+  }
+  // The file, holding a line that starts k bytes before the end of the
+  // first chunk (a filler line before it, "end" after it), opened in the
+  // mode: 1 opened.
+  int OpenStraddling(TlcLineIn* in, const std::string& line, size_t k, int tlcMode) {
+    std::string text(TLC_CHUNK - k - 1, 'f');
+    text += "\n" + line + "\nend\n";
+    FILE* f = path[0] ? fopen(path, "wb") : nullptr;
+    if (!f) return 0;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return TlcLineOpenFile(in, path, tlcMode);
+  }
+};
+
 TEST(TlcLine, LinesAreTidiedAndLongLinesCutNotSplit) {
   std::string longLine(300, 'a');
   Source s("  <B>  \r\n\tx y\t\n" + longLine + "Z\nlast\xff\x01");
@@ -45,10 +72,9 @@ TEST(TlcLine, EmptySourceAndTrailingNewline) {
 }
 
 TEST(TlcLine, FileSourceReadsAcrossChunks) {
-  char path[] = "/tmp/tlcline_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  FILE* f = fdopen(fd, "wb");
+  Scratch scratch;
+  FILE* f = scratch.path[0] ? fopen(scratch.path, "wb") : nullptr;
+  ASSERT_NE(f, nullptr);
   // Lines of varying length so that some straddle the chunk boundary.
   std::vector<std::string> want;
   size_t bytes = 0;
@@ -60,12 +86,11 @@ TEST(TlcLine, FileSourceReadsAcrossChunks) {
   }
   fclose(f);
   std::unique_ptr<TlcLineIn> in(new TlcLineIn);
-  ASSERT_EQ(TlcLineOpenFile(in.get(), path, 1), 1);
+  ASSERT_EQ(TlcLineOpenFile(in.get(), scratch.path, 1), 1);
   std::vector<std::string> got;
   while (const char* l = TlcLineGet(in.get())) got.push_back(l);
   EXPECT_EQ(TlcLineClose(in.get()), 0);
   EXPECT_EQ(got, want);
-  remove(path);
   EXPECT_EQ(TlcLineOpenFile(in.get(), "/nonexistent/x.tlc", 1), 0);
 }
 
@@ -91,10 +116,7 @@ TEST(TlcLine, ALineReadsTheSameWhereverItStands) {
       "\xff\x01 x \x7f",
       "",
   };
-  char path[] = "/tmp/tlcline_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  Scratch scratch;
   for (const std::string& line : lines) {
     for (int tlcMode : {0, 1}) {
       std::string want = model(line, tlcMode);
@@ -102,14 +124,8 @@ TEST(TlcLine, ALineReadsTheSameWhereverItStands) {
       // The line starts k bytes before the end of the first chunk.
       for (size_t k : {size_t{1}, size_t{2}, line.size() / 2 + 1, line.size(), line.size() + 1}) {
         if (k < 1 || k > TLC_CHUNK - 1) continue;
-        std::string text(TLC_CHUNK - k - 1, 'f');
-        text += "\n" + line + "\nend\n";
-        FILE* f = fopen(path, "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(text.data(), 1, text.size(), f);
-        fclose(f);
         std::unique_ptr<TlcLineIn> in(new TlcLineIn);
-        ASSERT_EQ(TlcLineOpenFile(in.get(), path, tlcMode), 1);
+        ASSERT_EQ(scratch.OpenStraddling(in.get(), line, k, tlcMode), 1);
         std::vector<std::string> got;
         while (const char* l = TlcLineGet(in.get())) got.push_back(l);
         TlcLineClose(in.get());
@@ -119,7 +135,6 @@ TEST(TlcLine, ALineReadsTheSameWhereverItStands) {
       }
     }
   }
-  remove(path);
 }
 
 // Lines of numbers and tags are mostly read where they stand in the bytes at
@@ -169,10 +184,7 @@ TEST(TlcLine, NumberAndTagLinesReadTheSameWhereverTheyStand) {
       std::string(TLC_LINE_MAX - 10, ' ') + "1 2 3 4 5",  // the last one ends at it
       "",
   };
-  char path[] = "/tmp/tlcline_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  Scratch scratch;
   for (const std::string& line : lines) {
     const std::string want = tidied(line);
     int64_t wantV[5] = {};
@@ -203,14 +215,8 @@ TEST(TlcLine, NumberAndTagLinesReadTheSameWhereverTheyStand) {
     }
     // Across chunks: the line starts k bytes before the end of the first.
     for (size_t k : {size_t{1}, size_t{3}, line.size() / 2 + 1, line.size() + 1}) {
-      std::string text(TLC_CHUNK - k - 1, 'f');
-      text += "\n" + line + "\nend\n";
-      FILE* f = fopen(path, "wb");
-      ASSERT_NE(f, nullptr);
-      fwrite(text.data(), 1, text.size(), f);
-      fclose(f);
       std::unique_ptr<TlcLineIn> in(new TlcLineIn);
-      ASSERT_EQ(TlcLineOpenFile(in.get(), path, 1), 1);
+      ASSERT_EQ(scratch.OpenStraddling(in.get(), line, k, 1), 1) << line << " at " << k;
       ASSERT_NE(TlcLineGet(in.get()), nullptr);
       int64_t v[5] = {};
       EXPECT_EQ(TlcReadInts(in.get(), v, 5), wantOk) << line << " at " << k;
@@ -222,7 +228,6 @@ TEST(TlcLine, NumberAndTagLinesReadTheSameWhereverTheyStand) {
       TlcLineClose(in.get());
     }
   }
-  remove(path);
 }
 
 TEST(TlcLine, TagsMatchTheWholeLineOnly) {

@@ -57,31 +57,6 @@ int Composed(int outer, int inner) {
   return -1;
 }
 
-std::string Dump() {
-  std::string s;
-  char t[96];
-  for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* q = StoreBoxRec(i);
-    snprintf(t, sizeof t, "B%x %d %d %d %d\n", q[0], q[1], q[2], q[3], q[4]);
-    s += t;
-  }
-  for (int32_t p = 1; p <= Store.pathCount; ++p) {
-    const int32_t* r = StorePathRec(p);
-    snprintf(t, sizeof t, "P%x %d:", r[0], r[1]);
-    s += t;
-    for (int32_t v = r[2]; v > 0 && v <= Store.vertexCount; v = StoreVertexGet(3, v)) {
-      snprintf(t, sizeof t, " %x,%d,%d", StoreVertexGet(0, v), StoreVertexGet(1, v), StoreVertexGet(2, v));
-      s += t;
-    }
-    s += "\n";
-  }
-  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-    snprintf(t, sizeof t, "I%x %d %d\n", StoreCellGet(0, 0, i), StoreCellGet(0, 1, i), StoreCellGet(0, 2, i));
-    s += t;
-  }
-  return s;
-}
-
 struct CellCmd : CmdFixture {
   int dev = 0, low = 0, top = 0;
   void SetUp() override {
@@ -265,7 +240,7 @@ TEST_F(CellCmd, SmashLeavesWhatItCannotDoWhole) {
     // The good instance became its box; the other is as it was, unselected.
     char want[96];
     snprintf(want, sizeof want, "B1 500 500 502 502\nI%x %d %d\n", word & ~(int32_t)INST_SELECTED, x, y);
-    EXPECT_EQ(Dump(), want);
+    EXPECT_EQ(StoreDump(), want);
     if (c.warning[0]) {
       EXPECT_NE(LastMessage().find(c.warning), std::string::npos) << LastMessage();
     }
@@ -365,20 +340,20 @@ TEST_F(CellCmd, SmashIsUndoneByOneUndo) {
   snprintf(Cell.name, sizeof Cell.name, "TOP");
   Inst(low, 3, 10, 10, 0);
   BoxAdd(1, 0, 0, 5, 5);
-  std::string before = Dump();  // the backup keeps no selection
+  std::string before = StoreDump();  // the backup keeps no selection
   StoreCellSet(StoreCellGet(0, 0, 1) | INST_SELECTED, 0, 0, 1);
   Line("smsh");
-  EXPECT_NE(Dump(), before);
+  EXPECT_NE(StoreDump(), before);
   ASSERT_EQ(BackupRestore(st, 4), 1);
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(), before);
 }
 
 TEST_F(CellCmd, SmashLineArgumentsAreChecked) {
   for (const char* line : {"smsh 2", "smsh 1 1 1", "smsh x"}) {
     Inst(dev, 0, 0, 0);
-    std::string before = Dump();
+    std::string before = StoreDump();
     Typed(line);
-    EXPECT_EQ(Dump(), before) << line;
+    EXPECT_EQ(StoreDump(), before) << line;
     EXPECT_NE(LastMessage().find("Smsh takes"), std::string::npos) << line;
   }
 }
@@ -406,11 +381,11 @@ TEST_F(CellCmd, CcelChangesTheSelectedInstancesOrSaysWhyNot) {
     StoreCellSet(StoreCellGet(0, 0, 1) | INST_OUTLINE, 0, 0, 1);
     Inst(low, 0, 3, 4, 0);
     rec->messages.clear();
-    std::string before = Dump();
+    std::string before = StoreDump();
     Typed(c.line);
     if (c.message[0]) {
       EXPECT_EQ(LastMessage(), c.message);
-      EXPECT_EQ(Dump(), before);
+      EXPECT_EQ(StoreDump(), before);
     } else {
       EXPECT_EQ(StoreCellGet(0, 0, 1), dev | (5 << ORIENT_SHIFT) | INST_OUTLINE);
       EXPECT_EQ(StoreCellGet(0, 1, 1), 1);
@@ -446,7 +421,7 @@ TEST_F(CellCmd, UdupRemovesDegenerateAndRepeatedObjects) {
   ASSERT_EQ(StoreInvariants(), "");
   char insts[96];
   snprintf(insts, sizeof insts, "I%x 5 5\nI%x 5 5\nI0 0 0\n", dev | (1 << ORIENT_SHIFT), dev | (2 << ORIENT_SHIFT));
-  EXPECT_EQ(Dump(), std::string("B1 5 5 8 8\nB1 0 0 10 10\nB2 0 0 10 10\n"
+  EXPECT_EQ(StoreDump(), std::string("B1 5 5 8 8\nB1 0 0 10 10\nB2 0 0 10 10\n"
                                 "P3 2: 1,0,0 1,5,0 1,5,5\nP3 4: 2,0,0 2,5,0 2,5,5\n"
                                 "P80000002 30: 3,0,0 80000003,1094844416,0\n"
                                 "P80000002 30: 4,0,0 80000004,1094909952,0\n") +
@@ -603,17 +578,17 @@ TEST_F(CellCmd, ShowBrowsesAndPutsTheCellBack) {
     shown.push_back(name);
     CellInfoList("LOW", [](void*, const char*) {}, nullptr);  // loads LOW over the store
   };
-  std::string before = Dump();
+  std::string before = StoreDump();
   Line("show");
   EXPECT_EQ(shown, std::vector<std::string>{"DEV"});
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(), before);
   EXPECT_EQ(Store.heldCell, top);
   // A swap file that can't be written: the dialog never opens.
   snprintf(Store.tempFolder, sizeof Store.tempFolder, "/nonexistent/dir/");
   Store.spareFolder[0] = 0;
   Line("show");
   EXPECT_EQ(shown.size(), 1u);
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(), before);
 }
 
 // --- the store stays whole under any sequence -----------------------------------------

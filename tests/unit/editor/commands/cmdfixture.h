@@ -117,6 +117,13 @@ struct CmdFixture : ::testing::Test {
     return f != nullptr;
   }
 
+  // A command with its points as the mouse gives them.
+  void Run(const char* name, std::vector<std::pair<int32_t, int32_t>> pts = {}) {
+    CmdStart(st, CmdIndexByName(name), 0);
+    for (auto& p : pts) CmdPoint(st, p.first, p.second);
+    CmdPump(st);
+  }
+
   std::string LastMessage() const { return rec->messages.empty() ? "" : rec->messages.back().text; }
 };
 
@@ -152,6 +159,38 @@ inline std::string StoreInvariants() {
   for (int32_t v = 1; v <= Store.vertexCount; ++v)
     if (!seen[v]) return "vertex in no chain " + std::to_string(v);
   return "";
+}
+
+// The whole store as text, to see that a refused command changed nothing
+// and that two ways of working give the same store. With chainHeads the
+// first vertex of each path is named too, for tests that also hold the
+// store's numbering.
+inline std::string StoreDump(bool chainHeads = false) {
+  std::string s;
+  char t[96];
+  for (int32_t i = 1; i <= Store.boxCount; ++i) {
+    const int32_t* q = StoreBoxRec(i);
+    snprintf(t, sizeof t, "B%x %d %d %d %d\n", q[0], q[1], q[2], q[3], q[4]);
+    s += t;
+  }
+  for (int32_t p = 1; p <= Store.pathCount; ++p) {
+    const int32_t* r = StorePathRec(p);
+    if (chainHeads)
+      snprintf(t, sizeof t, "P%x %d %d:", r[0], r[1], r[2]);
+    else
+      snprintf(t, sizeof t, "P%x %d:", r[0], r[1]);
+    s += t;
+    for (int32_t v = r[2]; v > 0 && v <= Store.vertexCount; v = StoreVertexGet(3, v)) {
+      snprintf(t, sizeof t, " %x,%d,%d", StoreVertexGet(0, v), StoreVertexGet(1, v), StoreVertexGet(2, v));
+      s += t;
+    }
+    s += "\n";
+  }
+  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+    snprintf(t, sizeof t, "I%x %d %d\n", StoreCellGet(0, 0, i), StoreCellGet(0, 1, i), StoreCellGet(0, 2, i));
+    s += t;
+  }
+  return s;
 }
 
 #endif

@@ -14,12 +14,6 @@ struct Move : CmdFixture {
     CellTable.cells[low].t = 20;
     MakeCurrent("TOP", 2);
   }
-  // A command with its points as the mouse gives them.
-  void Run(const char* name, std::vector<std::pair<int32_t, int32_t>> pts = {}) {
-    CmdStart(st, CmdIndexByName(name), 0);
-    for (auto& p : pts) CmdPoint(st, p.first, p.second);
-    CmdPump(st);
-  }
   int32_t Path(std::vector<std::pair<int32_t, int32_t>> pts, int layer = 3, int32_t width = 0) {
     int32_t p = PathStart(layer, width, pts[0].first, pts[0].second);
     for (size_t i = 1; i < pts.size(); ++i) VertexInsert(Store.vertexCount, pts[i].first, pts[i].second);
@@ -48,33 +42,6 @@ struct Move : CmdFixture {
     return {q[0], q[1], q[2], q[3], q[4]};
   }
 };
-
-// The whole store as text, to see that a refused command changed nothing
-// and that two ways of working give the same store.
-std::string Dump() {
-  std::string s;
-  char t[96];
-  for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* q = StoreBoxRec(i);
-    snprintf(t, sizeof t, "B%x %d %d %d %d\n", q[0], q[1], q[2], q[3], q[4]);
-    s += t;
-  }
-  for (int32_t p = 1; p <= Store.pathCount; ++p) {
-    const int32_t* r = StorePathRec(p);
-    snprintf(t, sizeof t, "P%x %d %d:", r[0], r[1], r[2]);
-    s += t;
-    for (int32_t v = r[2]; v > 0 && v <= Store.vertexCount; v = StoreVertexGet(3, v)) {
-      snprintf(t, sizeof t, " %x,%d,%d", StoreVertexGet(0, v), StoreVertexGet(1, v), StoreVertexGet(2, v));
-      s += t;
-    }
-    s += "\n";
-  }
-  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-    snprintf(t, sizeof t, "I%x %d %d\n", StoreCellGet(0, 0, i), StoreCellGet(0, 1, i), StoreCellGet(0, 2, i));
-    s += t;
-  }
-  return s;
-}
 
 TEST_F(Move, BoxNormaliseSwapsCoordinatesWithTheirEdgeBits) {
   struct Case {
@@ -235,7 +202,7 @@ TEST_F(Move, OutOfRangeRefusesTheWholeCommand) {
   StoreBoxSet(1 | BOX_SEL_ALL, 0, 2);
   InstAdd(low, 0, 5, 5);
   StoreCellSet(StoreCellGet(0, 0, 1) | INST_SELECTED, 0, 0, 1);
-  const std::string before = Dump();
+  const std::string before = StoreDump(true);
   struct Case {
     const char* cmd;
     std::vector<std::pair<int32_t, int32_t>> pts;
@@ -249,7 +216,7 @@ TEST_F(Move, OutOfRangeRefusesTheWholeCommand) {
   for (const Case& c : cases) {
     rec->messages.clear();
     Run(c.cmd, c.pts);
-    EXPECT_EQ(Dump(), before) << c.cmd;
+    EXPECT_EQ(StoreDump(true), before) << c.cmd;
     EXPECT_NE(LastMessage().find("Out of Range"), std::string::npos) << c.cmd;
   }
   // Within range each of them works.
@@ -387,14 +354,14 @@ TEST_F(Move, UndoAfterDelRestoresTheCell) {
   StoreBoxSet(1 | BOX_SEL_ALL, 0, 1);
   SelClearAll();
   ASSERT_EQ(CellSaveNow(), 1);
-  const std::string saved = Dump();
+  const std::string saved = StoreDump(true);
   StoreBoxSet(1 | BOX_SEL_ALL, 0, 1);
   SelectVertices(p, {1});
   Run("Del");
   EXPECT_EQ(Store.boxCount, 0);
   ASSERT_EQ(BackupRestore(st, 4), 1);
   SelClearAll();
-  EXPECT_EQ(Dump(), saved);
+  EXPECT_EQ(StoreDump(true), saved);
 }
 
 TEST_F(Move, JoinCases) {
@@ -447,9 +414,9 @@ TEST_F(Move, JoinClosesOnePathAndKeepsTheVertexLimit) {
   EXPECT_EQ(StoreInvariants(), "");
   // Already closed: nothing happens.
   SelectVertices(p, {0, 3});
-  std::string before = Dump();
+  std::string before = StoreDump(true);
   Run("Join");
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(true), before);
 
   // 1024 vertices: closing would make 1025.
   StoreReset();
@@ -458,9 +425,9 @@ TEST_F(Move, JoinClosesOnePathAndKeepsTheVertexLimit) {
   for (int i = 0; i < PATH_VERTEX_MAX; ++i) big.push_back({i, i % 2});
   p = Path(big);
   SelectVertices(p, {0, PATH_VERTEX_MAX - 1});
-  before = Dump();
+  before = StoreDump(true);
   Run("Join");
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(true), before);
   EXPECT_EQ(LastMessage(), "Single Path Vertex Limit was Exceeded");
   // Two paths whose sum passes 1024 (1000 + 30), and one that just fits.
   for (int extra : {30, 24}) {
@@ -474,10 +441,10 @@ TEST_F(Move, JoinClosesOnePathAndKeepsTheVertexLimit) {
     int32_t b = Path(small);
     SelectVertices(a, {999});
     SelectVertices(b, {0});
-    before = Dump();
+    before = StoreDump(true);
     Run("Join");
     if (extra == 30) {
-      EXPECT_EQ(Dump(), before);
+      EXPECT_EQ(StoreDump(true), before);
       EXPECT_EQ(LastMessage(), "Single Path Vertex Limit was Exceeded");
     } else {
       EXPECT_EQ(Store.pathCount, 1);
@@ -569,7 +536,7 @@ TEST_F(Move, StepEqualsRepeatedCopies) {
     a.dy = dy;
     a.sequential = sequential;
     ASSERT_EQ(StepCore(st, a), 1);
-    const std::string stepped = Dump();
+    const std::string stepped = StoreDump(true);
     fill();
     for (int row = 1; row <= ny; ++row) {
       for (int col = 2; col <= nx; ++col) CopyCore(st, (!sequential && row % 2 == 0) ? -dx : dx, 0, 0);
@@ -577,7 +544,7 @@ TEST_F(Move, StepEqualsRepeatedCopies) {
       CopyCore(st, 0, dy, 0);
       if (sequential) MoveCore(st, -(nx - 1) * dx, 0);
     }
-    EXPECT_EQ(Dump(), stepped) << sequential;
+    EXPECT_EQ(StoreDump(true), stepped) << sequential;
     EXPECT_EQ(Store.boxCount, nx * ny + 1);
     EXPECT_EQ(Store.instCount[0], nx * ny);
     EXPECT_EQ(StoreInvariants(), "");
@@ -621,7 +588,7 @@ TEST_F(Move, StepWithItsRoomMadeAtOnceEqualsPageByPage) {
   EXPECT_EQ(Store.pathCount, 260 * (copies + 1));
   EXPECT_EQ(Store.instCount[0], 260 * (copies + 1));
   EXPECT_EQ(StoreInvariants(), "");
-  const std::string reserved = Dump();
+  const std::string reserved = StoreDump(true);
   fill();
   // Every page the copies could take, made first (more than they take).
   for (int32_t i = 1; i <= Store.boxCount * (copies + 1) + 1; i += BOX_PER_PAGE) StoreBoxRec(i);
@@ -630,7 +597,7 @@ TEST_F(Move, StepWithItsRoomMadeAtOnceEqualsPageByPage) {
   for (int32_t i = 1; i <= Store.instCount[0] * (copies + 1) + 1; i += INST_PER_PAGE) StoreCellRec(0, i);
   ASSERT_EQ(StepCore(st, a), 1);
   EXPECT_EQ(Store.blockCount, 0);
-  EXPECT_EQ(Dump(), reserved);
+  EXPECT_EQ(StoreDump(true), reserved);
 }
 
 TEST_F(Move, StepPlacesTheArray) {
@@ -665,7 +632,7 @@ TEST_F(Move, StepRefusals) {
   const int32_t L = CMD_COORD_LIMIT;
   BoxAdd(1, L - 1000, 0, L - 900, 10);
   StoreBoxSet(1 | BOX_SEL_ALL, 0, 1);
-  const std::string before = Dump();
+  const std::string before = StoreDump(true);
   struct Case {
     const char* line;
     const char* message;
@@ -680,12 +647,12 @@ TEST_F(Move, StepRefusals) {
   for (const Case& c : cases) {
     rec->messages.clear();
     Typed(c.line);
-    EXPECT_EQ(Dump(), before) << c.line;
+    EXPECT_EQ(StoreDump(true), before) << c.line;
     EXPECT_NE(LastMessage().find(c.message), std::string::npos) << c.line << ": " << LastMessage();
   }
   // A script stops at the refused line.
   EXPECT_EQ(Script("step 3 2 abc 0.05\nstep 2 1 -1 0\n"), 0);
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(true), before);
   // Counts beyond 1024 would be clamped in the dialog form; the pitch is
   // cut below 2^29 / N.
   StoreReset();

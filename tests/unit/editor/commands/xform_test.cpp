@@ -76,11 +76,6 @@ struct Xform : CmdFixture {
       return X->cwthOk;
     };
   }
-  void Run(const char* name, std::vector<std::pair<int32_t, int32_t>> pts = {}) {
-    CmdStart(st, CmdIndexByName(name), 0);
-    for (auto& p : pts) CmdPoint(st, p.first, p.second);
-    CmdPump(st);
-  }
   int32_t Box(int32_t l, int32_t b, int32_t r, int32_t t, uint32_t bits = BOX_SEL_ALL) {
     EXPECT_EQ(BoxAdd(1, l, b, r, t), 1);
     StoreBoxSet(StoreBoxGet(0, Store.boxCount) | (int32_t)bits, 0, Store.boxCount);
@@ -134,33 +129,6 @@ struct Xform : CmdFixture {
     return w;
   }
 };
-
-// The whole store as text, to compare two ways of working and to see that
-// a refused command changed nothing.
-std::string Dump() {
-  std::string s;
-  char t[96];
-  for (int32_t i = 1; i <= Store.boxCount; ++i) {
-    const int32_t* q = StoreBoxRec(i);
-    snprintf(t, sizeof t, "B%x %d %d %d %d\n", q[0], q[1], q[2], q[3], q[4]);
-    s += t;
-  }
-  for (int32_t p = 1; p <= Store.pathCount; ++p) {
-    const int32_t* r = StorePathRec(p);
-    snprintf(t, sizeof t, "P%x %d:", r[0], r[1]);
-    s += t;
-    for (int32_t v = r[2]; v > 0 && v <= Store.vertexCount; v = StoreVertexGet(3, v)) {
-      snprintf(t, sizeof t, " %x,%d,%d", StoreVertexGet(0, v), StoreVertexGet(1, v), StoreVertexGet(2, v));
-      s += t;
-    }
-    s += "\n";
-  }
-  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-    snprintf(t, sizeof t, "I%x %d %d\n", StoreCellGet(0, 0, i), StoreCellGet(0, 1, i), StoreCellGet(0, 2, i));
-    s += t;
-  }
-  return s;
-}
 
 // --- rules ---------------------------------------------------------------------------
 
@@ -240,10 +208,10 @@ TEST_F(Xform, RotByMinus90EqualsRotBy270) {
   };
   build();
   Typed("rot 3 4 -90");
-  std::string minus = Dump();
+  std::string minus = StoreDump();
   build();
   Typed("rot 3 4 270");
-  EXPECT_EQ(Dump(), minus);
+  EXPECT_EQ(StoreDump(), minus);
   EXPECT_EQ(InstAt(1), (std::vector<int32_t>{6, -23, 0}));  // 1 turned by 3 quarters
 }
 
@@ -269,15 +237,15 @@ TEST_F(Xform, RotRefusalsChangeNothing) {
   Box(0, 0, 10, 10);
   Inst(0, 5, 5);
   Path({{1, 2}, {3, 4}}, 2);
-  const std::string before = Dump();
+  const std::string before = StoreDump();
   for (const char* line : {"rot 0 0 0", "rot 0 0 3601", "rot 0 0 -4000", "rot 0 0 x", "rot 0 0 90 -1", "rot 0 0 90 1.5",
                            "rot 0 0 90 1 2"}) {
     Typed(line);
-    EXPECT_EQ(Dump(), before) << line;
+    EXPECT_EQ(StoreDump(), before) << line;
   }
   X->rotOk = 0;  // Cancel
   Run("Rot", {{0, 0}});
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(), before);
 }
 
 TEST_F(Xform, ObjectsThatWouldLeaveTheRangeStayAndAreCounted) {
@@ -306,7 +274,7 @@ TEST_F(Xform, ObjectsThatWouldLeaveTheRangeStayAndAreCounted) {
     Inst(0, 100, 100);
     int32_t sq = 0;
     if (c.square) sq = Path({{kLim - 15, 20}, {kLim - 5, 20}, {kLim - 5, 30}, {kLim - 15, 30}, {kLim - 15, 20}});
-    std::string before = Dump();
+    std::string before = StoreDump();
     Typed(c.line);
     if (c.left == 0) {
       EXPECT_TRUE(Warnings().empty());
@@ -500,12 +468,12 @@ TEST_F(Xform, DialogValuesAreAskedAgainUntilTheyAreNumbers) {
   EXPECT_EQ(MainSetup.reszmult, 2);
   EXPECT_EQ(BoxAt(1), (std::vector<int32_t>{-5, -5, 15, 15}));
   // Cancel: nothing changes.
-  std::string before = Dump();
+  std::string before = StoreDump();
   X->kinds.clear();
   Run("OvSz");
   Run("Snap");
   EXPECT_EQ(X->kinds, (std::vector<int>{1, 2}));
-  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(StoreDump(), before);
 }
 
 // --- Csiz, Cwth ------------------------------------------------------------------------------

@@ -6,36 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "celltable.h"
 #include "cmdengine.h"
 #include "cmdmeasure.h"
-#include "host.h"
-#include "layerview.h"
-#include "mainsetup.h"
-#include "pending.h"
-#include "store.h"
-#include "undo.h"
-#include "view.h"
+#include "outside_load.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     fprintf(stderr, "usage: cap_run <cell> <Ca> <Cf>\n");
     return 2;
   }
-  HostConsoleSet(stderr, HOST_IDYES);
-  MainSetupReset();
-  if (!MainSetupRead()) {
-    fprintf(stderr, "no QUIL7.USF\n");
-    return 1;
-  }
-  ViewReset();
-  LayerViewReset();
-  LyrView.viewOverride = LyrView.openOverride = 1;
-  LyrActiveBuild();
-  if (!DrawingCrfRead() || CellLoadByName(argv[1]) != 1) {
-    fprintf(stderr, "can't load %s\n", argv[1]);
-    return 1;
-  }
+  if (!OutsideCellLoad(argv[1])) return 1;
   CmdEngineState st;
   if (CmdTypedLine(st, "aget -1000000 -1000000 1000000 1000000") != 1) return 1;
   CmdPump(st);

@@ -3,6 +3,8 @@
 # two such gatherings: a Boolean XOR a layer, shapes without area by their
 # extents, texts by string, place and (when kept) orientation. Each
 # difference is printed as a FAIL line.
+import sys
+
 import pya
 
 
@@ -68,3 +70,14 @@ def texts_differ(want_t, got_t):
         return 0
     print("FAIL: texts differ\n  want %s\n  got  %s" % (want_t[:6], got_t[:6]))
     return 1
+
+
+def verdict(op, got_r, got_t, status):
+    """Prints PASS or FAIL for OP and exits with the status; an edited cell
+    with no shapes at all fails, since an empty pair XORs empty too."""
+    nshapes = sum(r.count() for r in got_r.values())
+    if nshapes == 0:
+        print("FAIL: the edited cell is empty")
+        status = 1
+    print("PASS %s: %d polygons, %d texts" % (op, nshapes, len(got_t)) if status == 0 else "FAIL %s" % op)
+    sys.exit(status)

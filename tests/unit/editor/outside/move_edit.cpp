@@ -6,35 +6,15 @@
 // was saved.
 #include <cstdio>
 
-#include "celltable.h"
 #include "cmdengine.h"
-#include "host.h"
-#include "layerview.h"
-#include "mainsetup.h"
-#include "pending.h"
-#include "store.h"
-#include "undo.h"
-#include "view.h"
+#include "outside_load.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: move_edit <cell> [line ...]\n");
     return 2;
   }
-  HostConsoleSet(stderr, HOST_IDYES);
-  MainSetupReset();
-  if (!MainSetupRead()) {
-    fprintf(stderr, "no QUIL7.USF\n");
-    return 1;
-  }
-  ViewReset();
-  LayerViewReset();
-  LyrView.viewOverride = LyrView.openOverride = 1;
-  LyrActiveBuild();
-  if (!DrawingCrfRead() || CellLoadByName(argv[1]) != 1) {
-    fprintf(stderr, "can't load %s\n", argv[1]);
-    return 1;
-  }
+  if (!OutsideCellLoad(argv[1])) return 1;
   CmdEngineState st;
   for (int i = 2; i < argc; ++i) {
     if (CmdTypedLine(st, argv[i]) != 1 || st.scriptStop) {

@@ -12,7 +12,7 @@ import sys
 import pya
 
 sys.path.insert(0, os.path.dirname(__file__))
-from layer_xor import layers_differ, load, shapes, texts_differ  # noqa: E402
+from layer_xor import layers_differ, load, shapes, texts_differ, verdict  # noqa: E402
 
 
 def placements(op):
@@ -53,9 +53,4 @@ if abs(edited.dbu - dbu) > 1e-12:
     status = 1
 status |= layers_differ(want_r, got_r)
 status |= texts_differ(want_t, got_t)
-nshapes = sum(r.count() for r in got_r.values())
-if nshapes == 0:
-    print("FAIL: the edited cell is empty")
-    status = 1
-print("PASS %s: %d polygons, %d texts" % (op, nshapes, len(got_t)) if status == 0 else "FAIL %s" % op)
-sys.exit(status)
+verdict(op, got_r, got_t, status)
