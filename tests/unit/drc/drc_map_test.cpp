@@ -622,7 +622,9 @@ TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
     ASSERT_EQ(DrcOperator(st, c.expr), 1);
     RefExpand(st, g, 0, 0, 10);
     EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
-    if (c.grownInS) EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+    if (c.grownInS) {
+      EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+    }
   }
   st.x.geo.N = 0;
   st.chk.nops = 0;

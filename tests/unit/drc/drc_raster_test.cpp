@@ -425,8 +425,11 @@ TEST_F(RasterTest, PatternsOfPlacedCellsGiveTheBoxByBoxPixels) {
     }
     // Only a whole resolution lets a placement move by whole pixels (at 1 the
     // area is too small to hold many placements whole).
-    if (res == 2.5) EXPECT_EQ(fromPatterns, 0);
-    else if (res >= 4) EXPECT_GT(fromPatterns, 10) << res;
+    if (res == 2.5) {
+      EXPECT_EQ(fromPatterns, 0);
+    } else if (res >= 4) {
+      EXPECT_GT(fromPatterns, 10) << res;
+    }
   }
   EXPECT_EQ(st.g.stopCode, 0);
 }

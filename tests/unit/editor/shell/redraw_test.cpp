@@ -264,7 +264,7 @@ TEST_F(HierFixture, SwapFileOfATempFolderGoesAtExit) {
 // counts pane and the marks of the last redraw need no walk over its
 // records, while a change made before the redraw still gets one.
 TEST_F(HierFixture, RedrawLeavesTheCountsAndMarksOfAnUnchangedCell) {
-  for (int i = 0; i < 50; ++i) AddBox(4, i, 0, i + 5, 5, i % 7 ? 0 : BOX_SEL_LEFT);
+  for (int i = 0; i < 50; ++i) AddBox(4, i, 0, i + 5, 5, i % 7 ? 0 : (int)BOX_SEL_LEFT);
   SelCounts before, after;
   SelCountsCalc(&before);
   ObjMarksClear();

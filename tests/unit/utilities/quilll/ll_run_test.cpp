@@ -304,7 +304,9 @@ TEST_F(FolderRun, RefusedNames) {
     SetSlots(c.slots);  // straight from a settings file: no apply checks
     EXPECT_EQ(SatGoRun(), 0) << c.what;
     ASSERT_FALSE(rec->messages.empty()) << c.what;
-    if (c.message) EXPECT_EQ(rec->messages[rec->messages.size() - 2].text, c.message) << c.what;
+    if (c.message) {
+      EXPECT_EQ(rec->messages[rec->messages.size() - 2].text, c.message) << c.what;
+    }
     EXPECT_EQ(rec->messages.back().text, "Aborted ... TLC File may be Incomplete") << c.what;
     EXPECT_EQ(folder.Read("RES.tlc"), OldRes) << c.what;
     EXPECT_EQ(folder.Read("INV.tlc").substr(0, 5), "<?xml") << c.what;
