@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The rule checker of this tree against the checker of an earlier revision
+# (default 3a4bf7c, the last one before the hierarchy speed work), taken out
+# with git archive and built optimised: both run on the same folders, and the
+# closing messages and logs (run time aside) and every file the runs leave
+# (map files, QuilDrc.usf) must be byte for byte the same. Folders: the flat
+# fixture, the hierarchical fixture (three levels, all eight orientations)
+# and the N x N array of bench/drc_hier_make.py (default 300) with a map file
+# written for every area of both checks. Exit 1 on any difference.
+#   bash bench/drc_identity.sh [REVISION] [N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rev="${1:-3a4bf7c}"
+n="${2:-300}"
+build=build/bench-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
+cmake --build "$build" --target drcrun >/dev/null
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/old-tree"
+git archive "$rev" | tar -x -C "$work/old-tree"
+cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
+cmake --build "$work/old-build" --target drcrun -- -j3 >/dev/null
+
+fx=tests/fixtures/drc
+mkdir "$work/flat" "$work/hier" "$work/array"
+/usr/bin/python3 "$fx/make_fixture.py" "$work/flat"
+/usr/bin/python3 "$fx/make_hier.py" "$work/hier"
+/usr/bin/python3 bench/drc_hier_make.py "$work/array" "$n"
+# The array's checks show and copy their maps, with room for every area's file.
+sed -i -e 's/^ testr$/ testr\n dspr,r,1\n hcpy/' "$work/array/rules.drc"
+sed -i -e 's/^enh=N$/enh=Y/' -e '$a hcl=100000' "$work/array/QuilDrc.usf"
+
+bad=0
+for case in flat hier array; do
+  cp -r "$work/$case" "$work/$case.old"
+  mv "$work/$case" "$work/$case.new"
+  for side in old new; do
+    if [ "$side" = old ]; then bin="$work/old-build/bin/drcrun"; else bin="$build/bin/drcrun"; fi
+    start=$(date +%s%N)
+    "$bin" "$work/$case.$side" --date 10-Dec-2026 --time 12:00:00 > "$work/$case.$side.messages" || true
+    echo "$case, $side checker: $((($(date +%s%N) - start) / 1000000)) ms"
+    grep -v 'Total Run Time:' "$work/$case.$side.messages" > "$work/$case.$side.messages.cut"
+    grep -v '^Total Run Time:' "$work/$case.$side/QuilDrc.log" > "$work/$case.$side.log.cut"
+  done
+  o="$work/$case.old" w="$work/$case.new"
+  files=0 differ=0
+  cmp -s "$work/$case.old.messages.cut" "$work/$case.new.messages.cut" || { echo "  messages differ"; differ=$((differ + 1)); }
+  cmp -s "$work/$case.old.log.cut" "$work/$case.new.log.cut" || { echo "  QuilDrc.log differs"; differ=$((differ + 1)); }
+  if ! diff <(cd "$o" && LC_ALL=C ls) <(cd "$w" && LC_ALL=C ls) >/dev/null; then
+    echo "  the runs left different files"
+    differ=$((differ + 1))
+  fi
+  for f in "$o"/*; do
+    name="$(basename "$f")"
+    [ "$name" = QuilDrc.log ] && continue
+    files=$((files + 1))
+    cmp -s "$f" "$w/$name" && continue
+    differ=$((differ + 1))
+    if [ $differ -le 5 ]; then echo "  $name differs"; fi
+  done
+  echo "$case: log ($(wc -l < "$work/$case.new.log.cut") lines), messages and the $files other files of the" \
+    "folder ($(ls "$o" | grep -c '\.pcx$') map files): $([ $differ = 0 ] && echo identical || echo "$differ DIFFER")"
+  [ $differ = 0 ] || bad=1
+done
+exit $bad
