@@ -875,8 +875,12 @@ void DrawBoxList(const int32_t* ids, int32_t n, int k) {
       q[4] = {px1, py1};
       fillPts = q;
     }
-    for (int i = 0; i < 16; i += 4) cv.line(cv.ctx, pen, ln[i], ln[i + 1], ln[i + 2], ln[i + 3]);
-    if (fillPts) cv.polygon(cv.ctx, pen, fillPts, 5);
+    if (cv.box) {
+      cv.box(cv.ctx, pen, ln, fillPts);
+    } else {
+      for (int i = 0; i < 16; i += 4) cv.line(cv.ctx, pen, ln[i], ln[i + 1], ln[i + 2], ln[i + 3]);
+      if (fillPts) cv.polygon(cv.ctx, pen, fillPts, 5);
+    }
     ++Rd.boxesDrawn;
   }
   if (smallest != INT64_MAX) DrawSmallestNote(smallest);
