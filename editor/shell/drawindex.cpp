@@ -393,6 +393,12 @@ int DrawIndexLayersUsed(const int16_t** layers) {
   return d.slot->usedCount;
 }
 
+#if defined(__GNUC__)
+#define PREFETCH(p) __builtin_prefetch(p)
+#else
+#define PREFETCH(p) ((void)(p))
+#endif
+
 // Whether every object of the layer shows (Shows of each).
 static int LayerAllShow(const DrawIdxKind& k, int layer) {
   const DrawIndexState& d = DrawIdx;
@@ -434,7 +440,11 @@ static void LayerWalk(const DrawIdxKind& kind, const std::vector<int32_t>& cand,
     if (drawList) {
       std::vector<int32_t>& shown = DrawIdx.shown;
       shown.clear();
-      for (int32_t j = kind.layerStart[layer]; j < kind.layerStart[layer + 1]; ++j) {
+      int32_t last = kind.layerStart[layer + 1];
+      for (int32_t j = kind.layerStart[layer]; j < last; ++j) {
+        // The entries of one layer of a large cell lie far apart: the one
+        // some records ahead is asked for now.
+        if (j + 16 < last) PREFETCH(&kind.e[(size_t)kind.byLayer[(size_t)j + 16] - 1]);
         int32_t i = kind.byLayer[(size_t)j];
         if (Shows(kind.e[(size_t)i - 1])) shown.push_back(i);
       }

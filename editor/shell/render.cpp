@@ -186,8 +186,10 @@ CanvasPaint DrawPaint(int colour, int style, int fill) {
 
 #if defined(__GNUC__)
 #define RENDER_HOT inline __attribute__((always_inline))
+#define RENDER_PREFETCH(p) __builtin_prefetch(p)
 #else
 #define RENDER_HOT inline
+#define RENDER_PREFETCH(p) ((void)(p))
 #endif
 
 // Halves away from zero, for a value well inside the integer range: |v| +
@@ -778,9 +780,16 @@ void DrawBoxList(const int32_t* ids, int32_t n, int k) {
   int fill = 0, fillWanted = 0;
   CanvasPaint pen{};
   enum { LB = 0, RB = 2, RT = 4, LT = 6 };
+  const int longRun = n >= 64;
   for (int32_t j = 0; j < n; ++j) {
     if (Rd.drawAbort || Rd.cmdAbort) break;
     int32_t id = ids[j];
+    // A large cell's records lie far apart in the list of one layer: the
+    // memory of a record some boxes ahead is asked for now. (A short run's
+    // records, a small placed cell's, are at hand already.)
+    if (longRun && j + 8 < n) {
+      if (const int32_t* ahead = StoreBoxMarkRec(ids[j + 8])) RENDER_PREFETCH(ahead);
+    }
     int32_t* rec = StoreBoxMarkRec(id);
     if (rec && ((uint32_t)rec[0] & BOX_SEL_ALL)) {
       DrawBox(id, k);
