@@ -32,18 +32,24 @@ struct CanvasPt {
 };
 
 struct Canvas {
-  void* ctx;
+  void* ctx = nullptr;
   // A line whose end pixel is painted too.
-  void (*line)(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2);
+  void (*line)(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) = nullptr;
   // A rectangle outline through the corners, starting at (x1, y1).
-  void (*rect)(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2);
+  void (*rect)(void* ctx, const CanvasPaint& p, int x1, int y1, int x2, int y2) = nullptr;
   // A polygon filled with the pattern, alternate fill, no edge.
-  void (*polygon)(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int n);
+  void (*polygon)(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int n) = nullptr;
   // A marker image with its top-left corner at (x, y).
-  void (*marker)(void* ctx, int image, int x, int y, int colour);
+  void (*marker)(void* ctx, int image, int x, int y, int colour) = nullptr;
   // One grid point: mode 0 a white pixel, 1 an exclusive-or pixel, 2 a
   // printed dot of w x h pixels in the paint's colour.
-  void (*dot)(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, int mode);
+  void (*dot)(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, int mode) = nullptr;
+  // A box in one call, exactly as four lines (x1, y1, x2, y2 of each in
+  // turn in lines) and then, when q is not null, the polygon of the five
+  // points q. Null when the canvas has no such entry: the renderer then
+  // makes those calls itself. A drawing of many boxes spends much of its
+  // time in the calls alone.
+  void (*box)(void* ctx, const CanvasPaint& p, const int* lines, const CanvasPt* q) = nullptr;
 };
 
 // --- the recording canvas ---------------------------------------------------

@@ -48,6 +48,17 @@ static void RecDot(void* ctx, const CanvasPaint& p, int x, int y, int w, int h, 
   Add(Rec(ctx), REC_DOT, &q, 0, {{x, y}, {w, h}});
 }
 
+static void RecBox(void* ctx, const CanvasPaint& p, const int* lines, const CanvasPt* q) {
+  RecCanvas* r = Rec(ctx);
+  if (!r->keep) {
+    r->counts[REC_LINE] += 4;
+    if (q) ++r->counts[REC_POLYGON];
+    return;
+  }
+  for (int i = 0; i < 16; i += 4) RecLine(ctx, p, lines[i], lines[i + 1], lines[i + 2], lines[i + 3]);
+  if (q) RecPolygon(ctx, p, q, 5);
+}
+
 Canvas RecCanvasMake(RecCanvas* rec) {
   Canvas c;
   c.ctx = rec;
@@ -56,5 +67,6 @@ Canvas RecCanvasMake(RecCanvas* rec) {
   c.polygon = RecPolygon;
   c.marker = RecMarker;
   c.dot = RecDot;
+  c.box = RecBox;
   return c;
 }

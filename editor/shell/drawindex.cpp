@@ -171,6 +171,19 @@ void KindBuild(DrawIdxKind& k, int paths) {
   else BoxesRead(k);
   std::fill(k.layerLargest, k.layerLargest + 257, -1);
   for (const DrawIdxEntry& e : k.e) k.layerLargest[e.layer] = std::max(k.layerLargest[e.layer], e.size);
+  std::fill(k.layerLeast, k.layerLeast + 257, INT32_MAX);
+  std::fill(k.layerMinR, k.layerMinR + 257, INT32_MAX);
+  std::fill(k.layerMinT, k.layerMinT + 257, INT32_MAX);
+  std::fill(k.layerMaxL, k.layerMaxL + 257, INT32_MIN);
+  std::fill(k.layerMaxB, k.layerMaxB + 257, INT32_MIN);
+  for (const DrawIdxEntry& e : k.e) {
+    int n = e.layer;
+    k.layerLeast[n] = std::min(k.layerLeast[n], e.size);
+    k.layerMinR[n] = std::min(k.layerMinR[n], e.r);
+    k.layerMinT[n] = std::min(k.layerMinT[n], e.t);
+    k.layerMaxL[n] = std::max(k.layerMaxL[n], e.l);
+    k.layerMaxB[n] = std::max(k.layerMaxB[n], e.b);
+  }
   ListsBuild(k);
   GridBuild(k);
 }
@@ -369,12 +382,33 @@ int DrawIndexLayersUsed(const int16_t** layers) {
   return d.slot->usedCount;
 }
 
+#if defined(__GNUC__)
+#define PREFETCH(p) __builtin_prefetch(p)
+#else
+#define PREFETCH(p) ((void)(p))
+#endif
+
+// Whether every object of the layer shows (Shows of each).
+static int LayerAllShow(const DrawIdxKind& k, int layer) {
+  const DrawIndexState& d = DrawIdx;
+  int32_t least = k.layerLeast[layer];
+  return least >= 0 && least >= d.smallBelow && k.layerMinR[layer] >= d.qL && k.layerMaxL[layer] <= d.qR &&
+         k.layerMinT[layer] >= d.qB && k.layerMaxB[layer] <= d.qT;
+}
+
+// drawList, when given, draws a run of objects in turn (stopping at an
+// abort) in place of draw for each.
 static void LayerWalk(const DrawIdxKind& kind, const std::vector<int32_t>& cand, const int32_t* candStart,
-                      int layer, int k, void (*draw)(int32_t, int)) {
+                      int layer, int k, void (*draw)(int32_t, int),
+                      void (*drawList)(const int32_t*, int32_t, int) = nullptr) {
   const DrawIndexState& d = DrawIdx;
   if (kind.layerStart[layer + 1] == kind.layerStart[layer]) return;
   if (Rd.drawAbort || Rd.cmdAbort) return;
   if (d.exact) {
+    if (drawList) {
+      drawList(kind.byLayer.data() + kind.layerStart[layer], kind.layerStart[layer + 1] - kind.layerStart[layer], k);
+      return;
+    }
     for (int32_t j = kind.layerStart[layer]; j < kind.layerStart[layer + 1]; ++j) {
       if (Rd.drawAbort || Rd.cmdAbort) return;
       draw(kind.byLayer[(size_t)j], k);
@@ -387,12 +421,35 @@ static void LayerWalk(const DrawIdxKind& kind, const std::vector<int32_t>& cand,
   // no object of it shows.
   if (kind.layerLargest[layer] < d.smallBelow || kind.layerLargest[layer] < 0) return;
   if (d.useLists) {
+    if (drawList && LayerAllShow(kind, layer)) {
+      // A placed cell wholly in the view: the layer's list as it stands.
+      drawList(kind.byLayer.data() + kind.layerStart[layer], kind.layerStart[layer + 1] - kind.layerStart[layer], k);
+      return;
+    }
+    if (drawList) {
+      std::vector<int32_t>& shown = DrawIdx.shown;
+      shown.clear();
+      int32_t last = kind.layerStart[layer + 1];
+      for (int32_t j = kind.layerStart[layer]; j < last; ++j) {
+        // The entries of one layer of a large cell lie far apart: the one
+        // some records ahead is asked for now.
+        if (j + 16 < last) PREFETCH(&kind.e[(size_t)kind.byLayer[(size_t)j + 16] - 1]);
+        int32_t i = kind.byLayer[(size_t)j];
+        if (Shows(kind.e[(size_t)i - 1])) shown.push_back(i);
+      }
+      drawList(shown.data(), (int32_t)shown.size(), k);
+      return;
+    }
     for (int32_t j = kind.layerStart[layer]; j < kind.layerStart[layer + 1]; ++j) {
       int32_t i = kind.byLayer[(size_t)j];
       if (!Shows(kind.e[(size_t)i - 1])) continue;
       if (Rd.drawAbort || Rd.cmdAbort) return;
       draw(i, k);
     }
+    return;
+  }
+  if (drawList) {
+    drawList(cand.data() + candStart[layer], candStart[layer + 1] - candStart[layer], k);
     return;
   }
   for (int32_t j = candStart[layer]; j < candStart[layer + 1]; ++j) {
@@ -405,7 +462,7 @@ void DrawIndexLayerBoxes(int layer, int k) {
   const DrawIndexState& d = DrawIdx;
   if (!d.prepared || layer < 0 || layer > 256) return;
   DrawBoxLookBegin();
-  LayerWalk(d.slot->box, d.boxCand, d.boxCandStart, layer, k, DrawBox);
+  LayerWalk(d.slot->box, d.boxCand, d.boxCandStart, layer, k, DrawBox, DrawBoxList);
   DrawBoxLookEnd();
 }
 

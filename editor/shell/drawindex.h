@@ -27,6 +27,11 @@ struct DrawIdxKind {
   int32_t layerStart[258] = {};             // byLayer run of layer n: [n], [n + 1])
   int32_t layerSmallest[257] = {};          // least dimension per layer (0 none)
   int32_t layerLargest[257] = {};           // greatest size per layer (-1 none)
+  // Per layer, the bounds that decide whether every object of it shows: the
+  // least size, the least right and top edges and the greatest left and
+  // bottom edges.
+  int32_t layerLeast[257] = {}, layerMinR[257] = {}, layerMaxL[257] = {}, layerMinT[257] = {},
+          layerMaxB[257] = {};
   // A grid of bins over the extents; each object sits in the bin of its
   // lower-left corner, those much larger than a bin in a list of their own.
   int gx = 0, gy = 0;
@@ -59,6 +64,7 @@ struct DrawIndexState {
   int useLists = 0;         // walk the per-layer lists, not the candidates
   std::vector<int32_t> boxCand, pathCand;   // chosen records, by layer and index
   int32_t boxCandStart[258] = {}, pathCandStart[258] = {};
+  std::vector<int32_t> shown;              // one layer's records that show, for a run
 };
 
 extern DrawIndexState DrawIdx;

@@ -186,8 +186,10 @@ CanvasPaint DrawPaint(int colour, int style, int fill) {
 
 #if defined(__GNUC__)
 #define RENDER_HOT inline __attribute__((always_inline))
+#define RENDER_PREFETCH(p) __builtin_prefetch(p)
 #else
 #define RENDER_HOT inline
+#define RENDER_PREFETCH(p) ((void)(p))
 #endif
 
 // Halves away from zero, for a value well inside the integer range: |v| +
@@ -708,6 +710,189 @@ void DrawBox(int32_t n, int k) {
     }
   }
   ++Rd.boxesDrawn;
+}
+
+// The boxes ids[0..n) of one layer at level k, each as DrawBox draws it,
+// stopping at an abort. Within such a run the level's placement, the page
+// transform, the look and the canvas stay, so what follows from them is
+// worked out once and a box needs only its own arithmetic:
+// - The placement is taken in whole numbers: with quarter turns and
+//   mirrors, and offsets far below 2^53, a corner's top-cell value is an
+//   integer that DrawToTop's floating sum gives exactly, and so is its
+//   difference from the view's centre.
+// - A device coordinate follows one top coordinate (a straight or turned
+//   page), so it is that difference times one factor: DrawToDevice's
+//   product, its other term being a zero that changes at most the sign of
+//   a zero result, which neither the rounding nor a comparison sees.
+// - Two corners give the four (see BoxOtherCorners), so the guard test,
+//   the rounding and the edge ends take two values an axis.
+// - An edge ends at start + (end - start) rounded, as the clip gives it;
+//   where that sum is the end itself, the end's rounding is reused.
+// - The fill's corners are distinct exactly when both axes' rounded values
+//   differ; otherwise the polygon collapses and is not sent.
+// Boxes with a selected edge, passes that erase or draw the selection
+// alone, and any other placement or page go through DrawBox.
+void DrawBoxList(const int32_t* ids, int32_t n, int k) {
+  int64_t fa = 1, fb = 0, fc = 0, fd = 1, fox = 0, foy = 0;
+  int fast = Rd.haveCanvas && !Rd.erasePass && !Rd.selOnly;
+  if (k >= 0 && k < STORE_LEVELS) {
+    const LevelXf& f = Rd.xf[k];
+    fa = f.a;
+    fb = f.b;
+    fc = f.c;
+    fd = f.d;
+    fox = f.ox;
+    foy = f.oy;
+    const int64_t lim = (int64_t)1 << 50;
+    int unit = fa >= -1 && fa <= 1 && fb >= -1 && fb <= 1 && fc >= -1 && fc <= 1 && fd >= -1 && fd <= 1;
+    int turn = (fb == 0 && fc == 0) || (fa == 0 && fd == 0);
+    fast &= unit & turn & (fox > -lim) & (fox < lim) & (foy > -lim) & (foy < lim);
+  }
+  int sep = !Rd.printXf || (Rd.pm[1] == 0 && Rd.pm[2] == 0);
+  int cross = Rd.printXf && Rd.pm[0] == 0 && Rd.pm[3] == 0;
+  fast &= sep | cross;
+  const double gx = Rd.view.guardX, gy = Rd.view.guardY;
+  fast &= (gx < 268435456.0) & (gy < 268435456.0);
+  if (!fast) {
+    for (int32_t j = 0; j < n; ++j) {
+      if (Rd.drawAbort || Rd.cmdAbort) return;
+      DrawBox(ids[j], k);
+    }
+    return;
+  }
+  LevelScope scope(k);
+  // As BoxOtherCorners: whether (l,t) takes its device x from (l,b).
+  const int swapped = !(fb == 0 && fc == 0);
+  const int ltxFromLb = swapped == cross;
+  // The device x follows the top x (times kx) or, on a turned page, the
+  // top y; the device y the other.
+  const double kx = !Rd.printXf ? Rd.view.sx : cross ? Rd.pm[1] : Rd.pm[0];
+  const double ky = !Rd.printXf ? Rd.view.sy : cross ? Rd.pm[2] : Rd.pm[3];
+  const int64_t cx = Rd.view.cx, cy = Rd.view.cy;
+  const int64_t winL = Rd.view.winL, winR = Rd.view.winR, winB = Rd.view.winB, winT = Rd.view.winT;
+  const DeviceEnd end = DeviceEndNow();
+  const Canvas cv = Rd.canvas;
+  const int fullRes = Rd.fullRes, small = !Rd.ctrl && !Rd.fullRes;
+  const int32_t smin = Rd.view.objMin;
+  int64_t smallest = INT64_MAX;  // noted once at the end: the least is the same
+  // The look of the boxes' layer, the same for a whole run of one layer.
+  uint32_t penKey = 0xFFFFFFFFu;
+  int fill = 0, fillWanted = 0;
+  CanvasPaint pen{};
+  enum { LB = 0, RB = 2, RT = 4, LT = 6 };
+  const int longRun = n >= 64;
+  for (int32_t j = 0; j < n; ++j) {
+    if (Rd.drawAbort || Rd.cmdAbort) break;
+    int32_t id = ids[j];
+    // A large cell's records lie far apart in the list of one layer: the
+    // memory of a record some boxes ahead is asked for now. (A short run's
+    // records, a small placed cell's, are at hand already.)
+    if (longRun && j + 8 < n) {
+      if (const int32_t* ahead = StoreBoxMarkRec(ids[j + 8])) RENDER_PREFETCH(ahead);
+    }
+    int32_t* rec = StoreBoxMarkRec(id);
+    if (rec && ((uint32_t)rec[0] & BOX_SEL_ALL)) {
+      DrawBox(id, k);
+      continue;
+    }
+    if (Rd.abortPoll && ++Rd.pollCount >= 256) {
+      Rd.pollCount = 0;
+      if (Rd.abortPoll()) Rd.drawAbort = 1;
+    }
+    if (!rec) continue;
+    uint32_t flags = (uint32_t)rec[0];
+    int64_t l = rec[1], b = rec[2], r = rec[3], t = rec[4];
+    int64_t w = l > r ? l - r : r - l, h = b > t ? b - t : t - b;
+    smallest = std::min(smallest, DrawSmallDim(w, h));
+    if (fullRes && w == 0 && h == 0) continue;
+    if (w < smin && h < smin && small) continue;  // no marker outside the erase and selection passes
+    int64_t lbx = fa * l + fb * b + fox, lby = fc * l + fd * b + foy;
+    int64_t rtx = fa * r + fb * t + fox, rty = fc * r + fd * t + foy;
+    int out = (std::max(lbx, rtx) < winL) | (std::min(lbx, rtx) > winR) | (std::max(lby, rty) < winB) |
+              (std::min(lby, rty) > winT);
+    if (ViewMark(rec, flags, out, OBJ_MARK_BOX, id)) continue;
+    uint32_t lookKey = flags & FLAG_LAYER_MASK;
+    if (lookKey != penKey) {
+      if (Rd.boxLookOn && Rd.boxLookKey == lookKey) {
+        fill = Rd.boxLookFill;
+        pen = Rd.boxLookPen;
+      } else {
+        int colour, style;
+        ObjLook(flags, 0, &colour, &fill, &style);
+        pen = DrawPaint(colour, style, fill);
+        if (Rd.boxLookOn) {
+          Rd.boxLookKey = lookKey;
+          Rd.boxLookColour = colour;
+          Rd.boxLookFill = fill;
+          Rd.boxLookStyle = style;
+          Rd.boxLookPen = pen;
+        }
+      }
+      fillWanted = FillWanted(fill);
+      penKey = lookKey;
+    }
+    double ux1 = (double)(lbx - cx), uy1 = (double)(cy - lby);
+    double ux2 = (double)(rtx - cx), uy2 = (double)(cy - rty);
+    // (l,b) and (r,t) on the device.
+    double x1 = kx * (cross ? uy1 : ux1), y1 = ky * (cross ? ux1 : uy1);
+    double x2 = kx * (cross ? uy2 : ux2), y2 = ky * (cross ? ux2 : uy2);
+    int inside = (x1 >= -gx) & (x1 <= gx) & (y1 >= -gy) & (y1 <= gy) & (x2 >= -gx) & (x2 <= gx) & (y2 >= -gy) &
+                 (y2 <= gy);
+    if (!inside) {
+      double d[8];
+      d[LB] = x1;
+      d[LB + 1] = y1;
+      d[RT] = x2;
+      d[RT + 1] = y2;
+      d[LT] = ltxFromLb ? x1 : x2;
+      d[LT + 1] = ltxFromLb ? y2 : y1;
+      d[RB] = ltxFromLb ? x2 : x1;
+      d[RB + 1] = ltxFromLb ? y1 : y2;
+      LineDev(pen, d[LB], d[LB + 1], d[LT], d[LT + 1]);
+      LineDev(pen, d[LB], d[LB + 1], d[RB], d[RB + 1]);
+      LineDev(pen, d[RB], d[RB + 1], d[RT], d[RT + 1]);
+      LineDev(pen, d[LT], d[LT + 1], d[RT], d[RT + 1]);
+      if (fillWanted) PolyDev(pen, d, 4);
+      ++Rd.boxesDrawn;
+      continue;
+    }
+    int px1 = FinishNearX(end, x1), py1 = FinishNearY(end, y1);
+    int px2 = FinishNearX(end, x2), py2 = FinishNearY(end, y2);
+    // The edges' ends along their axis, from (l,b)'s value to (r,t)'s.
+    double ex = x1 + (x2 - x1), ey = y1 + (y2 - y1);
+    int qx = ex == x2 ? px2 : FinishNearX(end, ex);
+    int qy = ey == y2 ? py2 : FinishNearY(end, ey);
+    // The edges from (l,b) to (l,t), (l,b) to (r,b), (r,b) to (r,t) and
+    // (l,t) to (r,t).
+    int ln[16];
+    if (ltxFromLb) {
+      // (l,t) = (x1, y2), (r,b) = (x2, y1).
+      const int e[16] = {px1, py1, px1, qy, px1, py1, qx, py1, px2, py1, px2, qy, px1, py2, qx, py2};
+      std::memcpy(ln, e, sizeof ln);
+    } else {
+      // (l,t) = (x2, y1), (r,b) = (x1, y2).
+      const int e[16] = {px1, py1, qx, py1, px1, py1, px1, qy, px1, py2, qx, py2, px2, py1, px2, qy};
+      std::memcpy(ln, e, sizeof ln);
+    }
+    CanvasPt q[5];
+    const CanvasPt* fillPts = nullptr;
+    if (fillWanted && px1 != px2 && py1 != py2) {
+      q[0] = {px1, py1};
+      q[1] = ltxFromLb ? CanvasPt{px2, py1} : CanvasPt{px1, py2};
+      q[2] = {px2, py2};
+      q[3] = ltxFromLb ? CanvasPt{px1, py2} : CanvasPt{px2, py1};
+      q[4] = {px1, py1};
+      fillPts = q;
+    }
+    if (cv.box) {
+      cv.box(cv.ctx, pen, ln, fillPts);
+    } else {
+      for (int i = 0; i < 16; i += 4) cv.line(cv.ctx, pen, ln[i], ln[i + 1], ln[i + 2], ln[i + 3]);
+      if (fillPts) cv.polygon(cv.ctx, pen, fillPts, 5);
+    }
+    ++Rd.boxesDrawn;
+  }
+  if (smallest != INT64_MAX) DrawSmallestNote(smallest);
 }
 
 // --- paths ------------------------------------------------------------------

@@ -140,6 +140,8 @@ void DrawPolyTop(const CanvasPaint& p, const double* xs, const double* ys, int n
 
 // Objects of the store at instance level k (own objects: k = -1).
 void DrawBox(int32_t n, int k);
+// Boxes ids[0..n) at level k in turn, as DrawBox draws each, until an abort.
+void DrawBoxList(const int32_t* ids, int32_t n, int k);
 void DrawPathObj(int32_t n, int k);
 void DrawTextObj(int32_t n, int k);
 // A text's frame as it is drawn, from its path record: the drawn size (the

@@ -467,6 +467,13 @@ static void GdiPolygon(void* ctx, const CanvasPaint& p, const CanvasPt* pts, int
   if (big) HeapFree(GetProcessHeap(), 0, big);
 }
 
+// A box's edges and fill: the very calls, in their order, without the
+// renderer's call through the canvas for each.
+static void GdiBox(void* ctx, const CanvasPaint& p, const int* lines, const CanvasPt* q) {
+  for (int i = 0; i < 16; i += 4) GdiLine(ctx, p, lines[i], lines[i + 1], lines[i + 2], lines[i + 3]);
+  if (q) GdiPolygon(ctx, p, q, 5);
+}
+
 static void GdiMarker(void* ctx, int image, int x, int y, int colour) {
   GdiCanvas* g = G(ctx);
   if (image < 0 || image >= MARKER_KINDS) return;
@@ -536,6 +543,7 @@ Canvas GdiCanvasMake(GdiCanvas* g) {
   c.polygon = GdiPolygon;
   c.marker = GdiMarker;
   c.dot = GdiDot;
+  c.box = GdiBox;
   return c;
 }
 

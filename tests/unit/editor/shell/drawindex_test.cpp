@@ -4,6 +4,7 @@
 // accessors show in the next redraw.
 #include "drawindex.h"
 #include "orient.h"
+#include "print.h"
 #include "render_fixture.h"
 #include "swap.h"
 
@@ -144,6 +145,46 @@ TEST_F(IndexFixture, PlacedObjectsDrawAsAWalkOfEveryRecordInEveryOrientation) {
       Compare(0, std::string(v.what) + " orientation " + std::to_string(o));
     }
   }
+}
+
+// The same on a printer's page, straight and turned (where the device's x
+// follows the top cell's y): the corners come through the page's matrix.
+TEST_F(IndexFixture, PlacedObjectsOnAStraightAndATurnedPageDrawAsAWalkOfEveryRecord) {
+  Fill();
+  PrintReset();
+  Prn.caps.dpiX = Prn.caps.dpiY = 300;
+  Prn.caps.pageW = 2400;
+  Prn.caps.pageH = 3300;
+  Prn.caps.inchW = 8;
+  Prn.caps.inchH = 11;
+  Prn.haveDc = 1;
+  Prn.direct = 1;
+  Rd.inInst = 1;
+  for (int rotate : {0, 1}) {
+    Prn.rotate = rotate;
+    for (int o = 0; o < 8; ++o) {
+      const int* m = OrientMatrix[o];
+      LevelXf& f = Rd.xf[0];
+      f.a = m[0];
+      f.b = m[1];
+      f.c = m[2];
+      f.d = m[3];
+      f.ox = -4000;
+      f.oy = 9000;
+      for (const ViewCase& v : kViews) {
+        View(v.cx, v.cy, v.width, v.drawres);
+        Prn.scale = PrintFitScale(Rd.view.width);
+        PrintPlan p;
+        PrintPlanMake(&p, 1000, 1000);
+        ASSERT_EQ(p.m[0] == 0, rotate == 1);
+        PrintBegin(p);
+        Compare(0, std::string(v.what) + " orientation " + std::to_string(o) + " page turned " +
+                       std::to_string(rotate));
+        PrintEnd();
+      }
+    }
+  }
+  PrintReset();
 }
 
 // Each edit goes through an accessor the commands use; the redraw after it
