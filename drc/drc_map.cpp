@@ -107,11 +107,9 @@ inline uint64_t MoveW(const uint64_t* r, int j, int nw) {
   return (r[j] << 1) | (j + 1 < nw ? r[j + 1] >> 63 : 0);
 }
 
-}  // namespace
-
-void DrcMapReset(DrcState& st) {
-  MapFree(st);
-  LayerMapFree(st);
+// The work rows sized by the map width, freed so that the next MapAlloc
+// makes them at the width then in force.
+void ScratchFree(DrcState& st) {
   for (auto& t : st.maps.tmp) {
     std::free(t);
     t = nullptr;
@@ -122,6 +120,14 @@ void DrcMapReset(DrcState& st) {
   st.maps.rowPlan = nullptr;
   st.maps.rowPeriod = 0;
   MapRowCacheClear(st);
+}
+
+}  // namespace
+
+void DrcMapReset(DrcState& st) {
+  MapFree(st);
+  LayerMapFree(st);
+  ScratchFree(st);
   st.maps.k = 0;
   DrcMapSize(st, 1);
 }
@@ -134,16 +140,7 @@ void DrcMapSize(DrcState& st, int k) {
   st.maps.maph = 320 * k;
   st.maps.nw = st.maps.mapw / 64;
   st.maps.stride = st.maps.nw + 1;
-  for (auto& t : st.maps.tmp) {
-    std::free(t);
-    t = nullptr;
-  }
-  std::free(st.maps.ring);
-  st.maps.ring = nullptr;
-  std::free(st.maps.rowPlan);
-  st.maps.rowPlan = nullptr;
-  st.maps.rowPeriod = 0;
-  MapRowCacheClear(st);
+  ScratchFree(st);
 }
 
 int MapAlloc(DrcState& st) {
