@@ -33,6 +33,30 @@ void GridFill(const T* bb, int32_t n, int g, int64_t x0, int64_t y0, int64_t cw,
   }
 }
 
+// Hands each(i) every entry listed in the grid cells of index x (gx x gy of
+// them) that the area (ax0, ay0)..(ax1, ay1) meets, once, whole grid cells
+// one beyond the area on every side so that an entry touching the area's
+// edge is never missed; stops when each returns false.
+template <typename Index, typename Each>
+void GridMeet(Index& x, int gx, int gy, int64_t ax0, int64_t ay0, int64_t ax1, int64_t ay1, Each each) {
+  int64_t u0 = std::max<int64_t>((ax0 - x.x0) / x.cw - 1, 0), u1 = std::min<int64_t>((ax1 - x.x0) / x.cw + 1, gx - 1);
+  int64_t v0 = std::max<int64_t>((ay0 - x.y0) / x.ch - 1, 0), v1 = std::min<int64_t>((ay1 - x.y0) / x.ch + 1, gy - 1);
+  if (++x.epoch == 0) {
+    std::fill(x.stamp.begin(), x.stamp.end(), 0);
+    x.epoch = 1;
+  }
+  for (int64_t v = v0; v <= v1; ++v)
+    for (int64_t u = u0; u <= u1; ++u) {
+      size_t k = (size_t)v * gx + (size_t)u;
+      for (int32_t q = x.start[k]; q < x.start[k + 1]; ++q) {
+        int32_t i = x.items[(size_t)q];
+        if (x.stamp[(size_t)i] == x.epoch) continue;
+        x.stamp[(size_t)i] = x.epoch;
+        if (!each(i)) return;
+      }
+    }
+}
+
 
 const double kPi = 3.14159265358979323846;
 
@@ -124,33 +148,17 @@ void MapAllObjects(CellWalk& w, int depth) {
     InverseXform(w, depth, &ax1, &ay1);
     if (ax0 > ax1) std::swap(ax0, ax1);
     if (ay0 > ay1) std::swap(ay0, ay1);
-    int64_t u0 = (ax0 - x.x0) / x.cw - 1, u1 = (ax1 - x.x0) / x.cw + 1;
-    int64_t v0 = (ay0 - x.y0) / x.ch - 1, v1 = (ay1 - x.y0) / x.ch + 1;
-    u0 = std::max<int64_t>(u0, 0);
-    v0 = std::max<int64_t>(v0, 0);
-    u1 = std::min<int64_t>(u1, x.gx - 1);
-    v1 = std::min<int64_t>(v1, x.gy - 1);
-    if (++x.epoch == 0) {
-      std::fill(x.stamp.begin(), x.stamp.end(), 0);
-      x.epoch = 1;
-    }
-    for (int64_t v = v0; v <= v1; ++v)
-      for (int64_t u = u0; u <= u1; ++u) {
-        size_t k = (size_t)v * x.gx + (size_t)u;
-        for (int32_t q = x.start[k]; q < x.start[k + 1]; ++q) {
-          int32_t i = x.items[(size_t)q];
-          if (x.stamp[(size_t)i] == x.epoch) continue;
-          x.stamp[(size_t)i] = x.epoch;
-          if (Stopped(w)) return;
-          if (i < x.nb) {
-            s->box(s->ctx, i + 1, &b);
-            w.box(w.user, b, depth);
-          } else {
-            s->path(s->ctx, i - x.nb + 1, &p);
-            w.path(w.user, p, depth);
-          }
-        }
+    GridMeet(x, x.gx, x.gy, ax0, ay0, ax1, ay1, [&](int32_t i) {
+      if (Stopped(w)) return false;
+      if (i < x.nb) {
+        s->box(s->ctx, i + 1, &b);
+        w.box(w.user, b, depth);
+      } else {
+        s->path(s->ctx, i - x.nb + 1, &p);
+        w.path(w.user, p, depth);
       }
+      return true;
+    });
     return;
   }
   int32_t nb = s->boxCount(s->ctx);
@@ -269,24 +277,10 @@ bool InstNear(CellWalk& w, int d, int cell, int32_t n) {
   if (ay0 > ay1) std::swap(ay0, ay1);
   std::vector<int32_t>& meets = w.meets[d];
   meets.clear();
-  // Whole grid cells one beyond the area on every side: a placement touching
-  // the area's edge is never missed.
-  int64_t u0 = std::max<int64_t>((ax0 - x.x0) / x.cw - 1, 0), u1 = std::min<int64_t>((ax1 - x.x0) / x.cw + 1, x.g - 1);
-  int64_t v0 = std::max<int64_t>((ay0 - x.y0) / x.ch - 1, 0), v1 = std::min<int64_t>((ay1 - x.y0) / x.ch + 1, x.g - 1);
-  if (++x.epoch == 0) {
-    std::fill(x.stamp.begin(), x.stamp.end(), 0);
-    x.epoch = 1;
-  }
-  for (int64_t v = v0; v <= v1; ++v)
-    for (int64_t u = u0; u <= u1; ++u) {
-      size_t k = (size_t)v * x.g + (size_t)u;
-      for (int32_t q = x.start[k]; q < x.start[k + 1]; ++q) {
-        int32_t i = x.items[(size_t)q];
-        if (x.stamp[(size_t)i] == x.epoch) continue;
-        x.stamp[(size_t)i] = x.epoch;
-        meets.push_back(i);
-      }
-    }
+  GridMeet(x, x.g, x.g, ax0, ay0, ax1, ay1, [&](int32_t i) {
+    meets.push_back(i);
+    return true;
+  });
   std::sort(meets.begin(), meets.end());
   return true;
 }
