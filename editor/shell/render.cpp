@@ -508,6 +508,29 @@ static void ObjLook(uint32_t flags, int erase, int* colour, int* fill, int* styl
   }
 }
 
+// A box's colour, fill, line style and pen: while looks are kept
+// (DrawBoxLookBegin) those of the layer last worked out, else worked out
+// afresh, and kept while looks are kept.
+static void BoxLook(uint32_t flags, int* colour, int* fill, int* style, CanvasPaint* pen) {
+  uint32_t lookKey = flags & FLAG_LAYER_MASK;
+  if (Rd.boxLookOn && Rd.boxLookKey == lookKey) {
+    *colour = Rd.boxLookColour;
+    *fill = Rd.boxLookFill;
+    *style = Rd.boxLookStyle;
+    *pen = Rd.boxLookPen;
+    return;
+  }
+  ObjLook(flags, 0, colour, fill, style);
+  *pen = DrawPaint(*colour, *style, *fill);
+  if (Rd.boxLookOn) {
+    Rd.boxLookKey = lookKey;
+    Rd.boxLookColour = *colour;
+    Rd.boxLookFill = *fill;
+    Rd.boxLookStyle = *style;
+    Rd.boxLookPen = *pen;
+  }
+}
+
 // The level whose placement applies, for the length of one object.
 struct LevelScope {
   int save;
@@ -600,23 +623,7 @@ void DrawBox(int32_t n, int k) {
     return;
   int colour, fill, style;
   CanvasPaint pen;
-  uint32_t lookKey = flags & FLAG_LAYER_MASK;
-  if (Rd.boxLookOn && Rd.boxLookKey == lookKey) {
-    colour = Rd.boxLookColour;
-    fill = Rd.boxLookFill;
-    style = Rd.boxLookStyle;
-    pen = Rd.boxLookPen;
-  } else {
-    ObjLook(flags, 0, &colour, &fill, &style);
-    pen = DrawPaint(colour, style, fill);
-    if (Rd.boxLookOn) {
-      Rd.boxLookKey = lookKey;
-      Rd.boxLookColour = colour;
-      Rd.boxLookFill = fill;
-      Rd.boxLookStyle = style;
-      Rd.boxLookPen = pen;
-    }
-  }
+  BoxLook(flags, &colour, &fill, &style, &pen);
   enum { LB = 0, RB = 2, RT = 4, LT = 6 };
   double d[8];
   DrawToDevice(lbx, lby, &d[LB], &d[LB + 1]);
@@ -813,21 +820,8 @@ void DrawBoxList(const int32_t* ids, int32_t n, int k) {
     if (ViewMark(rec, flags, out, OBJ_MARK_BOX, id)) continue;
     uint32_t lookKey = flags & FLAG_LAYER_MASK;
     if (lookKey != penKey) {
-      if (Rd.boxLookOn && Rd.boxLookKey == lookKey) {
-        fill = Rd.boxLookFill;
-        pen = Rd.boxLookPen;
-      } else {
-        int colour, style;
-        ObjLook(flags, 0, &colour, &fill, &style);
-        pen = DrawPaint(colour, style, fill);
-        if (Rd.boxLookOn) {
-          Rd.boxLookKey = lookKey;
-          Rd.boxLookColour = colour;
-          Rd.boxLookFill = fill;
-          Rd.boxLookStyle = style;
-          Rd.boxLookPen = pen;
-        }
-      }
+      int colour, style;
+      BoxLook(flags, &colour, &fill, &style, &pen);
       fillWanted = FillWanted(fill);
       penKey = lookKey;
     }
