@@ -35,6 +35,28 @@ struct PrintFixture : RenderFixture {
     PrintPlanMake(&p, 1000, 1000);
     return p;
   }
+  // What a print in layer sort `sort`, with or without the draw index,
+  // records (kind, colour and points of every op) and counts.
+  struct Printed {
+    std::vector<std::vector<int>> ops;
+    int64_t boxes, insts;
+    int32_t smallest;
+  };
+  Printed PrintRecorded(int sort, int indexed) {
+    Prn.layerSort = sort;
+    DrawIdx.enabled = indexed;
+    canvas.ops.clear();
+    PrintBegin(Plan());
+    PrintDraw(-1);
+    PrintEnd();
+    Printed r{{}, Rd.boxesDrawn, Rd.instsExpanded, Rd.smallest};
+    for (const RecOp& op : canvas.ops) {
+      std::vector<int> v{op.kind, op.paint.colour};
+      for (const CanvasPt& p : op.pts) v.insert(v.end(), {p.x, p.y});
+      r.ops.push_back(v);
+    }
+    return r;
+  }
 };
 
 TEST_F(PrintFixture, TargetsPutTheViewWhereTheirTransformsSay) {
@@ -368,26 +390,6 @@ TEST_F(PrintFixture, LayerPassesOverPlacementsMatchTheWalkOfEveryRecord) {
   View(2000, 0, 10000);  // the small-object size is 10: the layer-3 boxes are small
   Prn.clip = 1;
   MainSetup.prnbw = 1000;
-  struct Result {
-    std::vector<std::vector<int>> ops;
-    int64_t boxes, insts;
-    int32_t smallest;
-  };
-  auto print = [&](int sort, int indexed) {
-    Prn.layerSort = sort;
-    DrawIdx.enabled = indexed;
-    canvas.ops.clear();
-    PrintBegin(Plan());
-    PrintDraw(-1);
-    PrintEnd();
-    Result r{{}, Rd.boxesDrawn, Rd.instsExpanded, Rd.smallest};
-    for (const RecOp& op : canvas.ops) {
-      std::vector<int> v{op.kind, op.paint.colour};
-      for (const CanvasPt& p : op.pts) v.insert(v.end(), {p.x, p.y});
-      r.ops.push_back(v);
-    }
-    return r;
-  };
   // Layers 2 and 3 shown: the smallest size is the last pass's.
   LyrView.viewOverride = 0;
   LyrView.scratch = LayerSet();
@@ -400,7 +402,7 @@ TEST_F(PrintFixture, LayerPassesOverPlacementsMatchTheWalkOfEveryRecord) {
   } const kCases[] = {{LAYER_SORT_UP, 5}, {LAYER_SORT_DOWN, 300}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.sort);
-    Result every = print(c.sort, 0), indexed = print(c.sort, 1);
+    Printed every = PrintRecorded(c.sort, 0), indexed = PrintRecorded(c.sort, 1);
     ASSERT_GT(every.ops.size(), 12u);
     EXPECT_EQ(indexed.ops, every.ops);
     EXPECT_EQ(indexed.boxes, every.boxes);
@@ -438,11 +440,6 @@ TEST_F(PrintFixture, LayerPassesOverMixedPlacementsMatchTheWalkOfEveryRecord) {
       {"with a deeper cell, ascending", 1, LAYER_SORT_UP, {2, 3, 4}},
       {"with a deeper cell, descending", 1, LAYER_SORT_DOWN, {3, 4}},
   };
-  struct Result {
-    std::vector<std::vector<int>> ops;
-    int64_t boxes, insts;
-    int32_t smallest;
-  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::string name = c.mid ? "TOPM" : "TOPA";
@@ -459,22 +456,7 @@ TEST_F(PrintFixture, LayerPassesOverMixedPlacementsMatchTheWalkOfEveryRecord) {
     LyrView.scratch = LayerSet();
     for (int l : c.shown) LyrMaskSet(l);
     LyrView.view = LyrView.scratch;
-    auto print = [&](int indexed) {
-      Prn.layerSort = c.sort;
-      DrawIdx.enabled = indexed;
-      canvas.ops.clear();
-      PrintBegin(Plan());
-      PrintDraw(-1);
-      PrintEnd();
-      Result r{{}, Rd.boxesDrawn, Rd.instsExpanded, Rd.smallest};
-      for (const RecOp& op : canvas.ops) {
-        std::vector<int> v{op.kind, op.paint.colour};
-        for (const CanvasPt& p : op.pts) v.insert(v.end(), {p.x, p.y});
-        r.ops.push_back(v);
-      }
-      return r;
-    };
-    Result every = print(0), noted = print(1);
+    Printed every = PrintRecorded(c.sort, 0), noted = PrintRecorded(c.sort, 1);
     DrawIdx.enabled = 1;
     ASSERT_GT(every.ops.size(), 15u);
     EXPECT_EQ(noted.ops, every.ops);
