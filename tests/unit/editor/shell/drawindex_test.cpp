@@ -84,6 +84,17 @@ struct IndexFixture : RenderFixture {
     Drawn cut = Walk(1, k);
     Same(cut, all, what);
   }
+  // Level 0 placed in orientation o at (ox, oy).
+  static void Place(int o, int32_t ox, int32_t oy) {
+    const int* m = OrientMatrix[o];
+    LevelXf& f = Rd.xf[0];
+    f.a = m[0];
+    f.b = m[1];
+    f.c = m[2];
+    f.d = m[3];
+    f.ox = ox;
+    f.oy = oy;
+  }
 };
 
 struct ViewCase {
@@ -132,14 +143,7 @@ TEST_F(IndexFixture, PlacedObjectsDrawAsAWalkOfEveryRecordInEveryOrientation) {
   Fill();
   Rd.inInst = 1;
   for (int o = 0; o < 8; ++o) {
-    const int* m = OrientMatrix[o];
-    LevelXf& f = Rd.xf[0];
-    f.a = m[0];
-    f.b = m[1];
-    f.c = m[2];
-    f.d = m[3];
-    f.ox = 7000;
-    f.oy = -3000;
+    Place(o, 7000, -3000);
     for (const ViewCase& v : kViews) {
       View(v.cx, v.cy, v.width, v.drawres);
       Compare(0, std::string(v.what) + " orientation " + std::to_string(o));
@@ -163,14 +167,7 @@ TEST_F(IndexFixture, PlacedObjectsOnAStraightAndATurnedPageDrawAsAWalkOfEveryRec
   for (int rotate : {0, 1}) {
     Prn.rotate = rotate;
     for (int o = 0; o < 8; ++o) {
-      const int* m = OrientMatrix[o];
-      LevelXf& f = Rd.xf[0];
-      f.a = m[0];
-      f.b = m[1];
-      f.c = m[2];
-      f.d = m[3];
-      f.ox = -4000;
-      f.oy = 9000;
+      Place(o, -4000, 9000);
       for (const ViewCase& v : kViews) {
         View(v.cx, v.cy, v.width, v.drawres);
         Prn.scale = PrintFitScale(Rd.view.width);
