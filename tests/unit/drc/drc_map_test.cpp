@@ -244,6 +244,20 @@ void RefSize(DrcState& st, const Img& p, int g, Img& r) {
 class MapTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(MapAlloc(st), 1); }
+  // Map `first` saved holding (3,3) alone, map "R" (4,4) alone, then R
+  // holding (9,9) and S cleared; 0 when both saves took.
+  int TwoSavedMaps(const char* first) {
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 3, 3, 1);
+    if (MapSlotStore(st, st.maps.R, first) != 0) return 1;
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 4, 4, 1);
+    if (MapSlotStore(st, st.maps.R, "R") != 0) return 1;
+    MapClear(st, st.maps.R);
+    MapPut(st, st.maps.R, 9, 9, 1);
+    MapClear(st, st.maps.S);
+    return 0;
+  }
   DrcState st;
 };
 
@@ -350,15 +364,7 @@ TEST_F(MapTest, SavedMapsByName) {
 
 TEST_F(MapTest, PushKeepsRInSAndTakesTheSavedMap) {
   HostRecordInstall();
-  MapClear(st, st.maps.R);
-  MapPut(st, st.maps.R, 3, 3, 1);
-  ASSERT_EQ(MapSlotStore(st, st.maps.R, "5"), 0);
-  MapClear(st, st.maps.R);
-  MapPut(st, st.maps.R, 4, 4, 1);
-  ASSERT_EQ(MapSlotStore(st, st.maps.R, "R"), 0);
-  MapClear(st, st.maps.R);
-  MapPut(st, st.maps.R, 9, 9, 1);
-  MapClear(st, st.maps.S);
+  ASSERT_EQ(TwoSavedMaps("5"), 0);
   DrcOpParsed op = {OP_PUSH, 0, "5", 0};
   EXPECT_EQ(DrcOperatorRun(st, op), 1);
   EXPECT_EQ(MapGet(st, st.maps.S, 9, 9), 1);
@@ -396,15 +402,7 @@ TEST_F(MapTest, PushedMapsReadAgainLaterInTheListAreStillWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
     LayerMapFree(st);
-    MapClear(st, st.maps.R);
-    MapPut(st, st.maps.R, 3, 3, 1);
-    ASSERT_EQ(MapSlotStore(st, st.maps.R, "1"), 0);
-    MapClear(st, st.maps.R);
-    MapPut(st, st.maps.R, 4, 4, 1);
-    ASSERT_EQ(MapSlotStore(st, st.maps.R, "R"), 0);
-    MapClear(st, st.maps.R);
-    MapPut(st, st.maps.R, 9, 9, 1);
-    MapClear(st, st.maps.S);
+    ASSERT_EQ(TwoSavedMaps("1"), 0);
     MapPut(st, st.maps.S, 7, 7, 1);
     st.chk.nops = (int)c.lines.size();
     for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
