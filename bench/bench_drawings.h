@@ -1,5 +1,6 @@
-// The drawings the redraw and print benchmarks share, made in the store and
-// in TLC files of the current folder after the caller's store set-up.
+// What the redraw and print benchmarks share: the clock, the set-up of the
+// editor's state on a counting canvas, and the drawings, made in the store
+// and in TLC files of the current folder after that set-up.
 #pragma once
 
 #include <chrono>
@@ -9,11 +10,37 @@
 #include <string>
 #include <system_error>
 
+#include "canvas.h"
 #include "celltable.h"
+#include "layerview.h"
+#include "mainsetup.h"
+#include "redraw.h"
+#include "render.h"
 #include "store.h"
 #include "tlcread.h"
 
 namespace bench {
+
+inline double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The store, the cell table, the setup and the display reset, layers
+// 1..10 given colours, and drawing on the counting canvas rec (which keeps
+// no ops).
+inline void ShellSetup(RecCanvas* rec) {
+  StoreReset();
+  CellTableReset();
+  TlcLoadReset();
+  MainSetupReset();
+  LayerViewReset();
+  RenderReset();
+  RedrawReset();
+  for (int n = 1; n <= 10; ++n) MainSetup.attr[n - 1] = {n, n % 14 + 1, 0};
+  rec->keep = 0;
+  DrawCanvasSet(RecCanvasMake(rec));
+}
 
 // A fresh folder under the system's temporary folder made the current one,
 // removed again when the benchmark ends (Linux and Windows alike, so that

@@ -25,30 +25,18 @@
 
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::Now;
 
 RecCanvas gRec;
 
 void Setup() {
-  StoreReset();
-  CellTableReset();
-  TlcLoadReset();
-  MainSetupReset();
-  LayerViewReset();
-  RenderReset();
-  RedrawReset();
+  bench::ShellSetup(&gRec);
   PrintReset();
-  for (int n = 1; n <= 10; ++n) MainSetup.attr[n - 1] = {n, n % 14 + 1, 0};
   // The ten layers shown: Ascending runs ten passes.
   LyrView.viewOverride = 0;
   LyrView.scratch = LayerSet();
   for (int n = 1; n <= 10; ++n) LyrMaskSet(n);
   LyrView.view = LyrView.scratch;
-  gRec.keep = 0;
-  DrawCanvasSet(RecCanvasMake(&gRec));
   Prn.clip = 1;
   Prn.guardHalf = 1024;
   MainSetup.prnbw = 2048;

@@ -28,25 +28,13 @@
 
 namespace {
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+using bench::Now;
 
 RecCanvas gRec;
 
 void Setup() {
-  StoreReset();
-  CellTableReset();
-  TlcLoadReset();
-  MainSetupReset();
-  LayerViewReset();
-  RenderReset();
-  RedrawReset();
-  for (int n = 1; n <= 10; ++n) MainSetup.attr[n - 1] = {n, n % 14 + 1, 0};
+  bench::ShellSetup(&gRec);
   LyrView.viewOverride = 1;
-  gRec.keep = 0;
-  DrawCanvasSet(RecCanvasMake(&gRec));
 }
 
 void Run(const char* what, double cx, double cy, double width, int repeats) {
