@@ -29,8 +29,6 @@ editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 
-button() { robot click-id QUIL7 "$1" >/dev/null || fail "no button $1: $(robot tree QUIL7)"; }
-
 # redraw_after N: waits for a redraw beyond the N counted before.
 redraw_after() { trace_wait '^draw ' $(($1 + 1)) || fail "no redraw: $(tail -n5 "$TRACE")"; }
 
@@ -40,9 +38,7 @@ usf() { tr -d '\r' <"$dir/QUIL7.USF"; }
 # blocks: the via's pixel and the brightest components around the rail's
 # end, from a screenshot of the drawing as it stands.
 blocks() {
-  robot cursor-pos 0 0 >/dev/null
-  robot mouse QUIL7 3 3 >/dev/null
-  sleep 1
+  mouse_off
   local shot="$QUIL_E2E_STATE/quil7_shelldlg_$case_name"
   screenshot "$shot.png"
   convert "$shot.png" "$shot.ppm" || fail "no ppm"
@@ -55,10 +51,7 @@ blocks() {
 }
 
 zoom_top() {
-  local n
-  n=$(trace_count '^draw ')
-  robot copydata QUIL7 "zoom -6.5,-5.5 26.5,15.75" >/dev/null || fail "zoom not delivered"
-  redraw_after "$n"
+  zoom_to "-6.5,-5.5 26.5,15.75"
   trace_settle || fail "the editor kept writing its trace"
 }
 
