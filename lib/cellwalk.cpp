@@ -33,6 +33,19 @@ void GridFill(const T* bb, int32_t n, int g, int64_t x0, int64_t y0, int64_t cw,
   }
 }
 
+// An entry's bounds o clamped to 32 bits and kept in bb, the whole's
+// bounds (l, b, r, t) widened to the clamped ones.
+void BoundsKeep(int64_t o[4], int32_t* bb, int64_t* l, int64_t* b, int64_t* r, int64_t* t) {
+  for (int k = 0; k < 4; ++k) {
+    o[k] = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, o[k]));
+    bb[k] = (int32_t)o[k];
+  }
+  *l = std::min(*l, o[0]);
+  *b = std::min(*b, o[1]);
+  *r = std::max(*r, o[2]);
+  *t = std::max(*t, o[3]);
+}
+
 // Hands each(i) every entry listed in the grid cells of index x (gx x gy of
 // them) that the area (ax0, ay0)..(ax1, ay1) meets, once, whole grid cells
 // one beyond the area on every side so that an entry touching the area's
@@ -108,14 +121,7 @@ void IndexBuild(CellWalk& w, int cell, CwObjIndex& x) {
       }
       if (p.nv < 1 || !p.xy) o[0] = o[1] = o[2] = o[3] = 0;
     }
-    for (int k = 0; k < 4; ++k) {
-      o[k] = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, o[k]));
-      bb[(size_t)i * 4 + k] = (int32_t)o[k];
-    }
-    l = std::min(l, o[0]);
-    b = std::min(b, o[1]);
-    r = std::max(r, o[2]);
-    t = std::max(t, o[3]);
+    BoundsKeep(o, &bb[(size_t)i * 4], &l, &b, &r, &t);
   }
   if (n == 0) l = b = r = t = 0;
   int g = (int)std::sqrt((double)n / 4.0);
@@ -229,14 +235,7 @@ void InstIndexBuild(const CwCellSource* s, int level, int32_t n, CwInstIndex& x)
   for (int32_t i = 0; i < n; ++i) {
     int64_t o[4];
     InstExtents(s, level, i + 1, o);
-    for (int k = 0; k < 4; ++k) {
-      o[k] = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, o[k]));
-      bb[(size_t)i * 4 + k] = (int32_t)o[k];
-    }
-    l = std::min(l, o[0]);
-    b = std::min(b, o[1]);
-    r = std::max(r, o[2]);
-    t = std::max(t, o[3]);
+    BoundsKeep(o, &bb[(size_t)i * 4], &l, &b, &r, &t);
   }
   int g = (int)std::sqrt((double)n / 2.0);
   g = std::max(1, std::min(g, 2048));
