@@ -11,7 +11,8 @@
 # started, its window up, closed, gone, after one start that warms Wine.
 # Drive: the robot's own time for what the run asks of it beyond the
 # start-up (press Go, read and answer the closing message), measured on the
-# program's Ctrl+A message box. The engines are built optimised in
+# program's Ctrl+A message box. Start-up and drive are each the middle of
+# three samples. The engines are built optimised in
 # build/bench. Prints one line a work: engine, start-up, drive, program,
 # program / (engine + start-up) and program / (engine + start-up + drive).
 #   bash bench/satwine_bench.sh
@@ -77,6 +78,24 @@ drive() {
   echo "$s"
 }
 
+# mid3 CMD...: the middle of three runs of CMD (one sample of 0.1-0.3 s moved
+# a ratio by a third from one run of the script to the next).
+mid3() {
+  { "$@"; "$@"; "$@"; } | sort -g | sed -n 2p
+}
+
+# gone PID: waits (60 s at most) until the program has ended, looking every
+# 10 ms: the harness's wait_gone looks every 100 ms, which would count up to
+# a tenth of a second more to a run.
+gone() {
+  local n=0
+  while kill -0 "$1" 2>/dev/null; do
+    [ $n -ge 6000 ] && return 1
+    sleep 0.01
+    n=$((n + 1))
+  done
+}
+
 row() {  # name engine startup drive program
   printf "%-22s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$(echo "$5 / ($2 + $3)" | bc -l)" \
     "$(echo "$5 / ($2 + $3 + $4)" | bc -l)"
@@ -115,8 +134,8 @@ t0=$(now)
 "$build/bin/gdsin_read" Bench.gds cbb=Y >/dev/null 2>&1
 engine=$(since "$t0")
 rm -rf Bench_files
-up=$(startup GDSIN7.EXE GdsIn7)
-dr=$(drive GDSIN7.EXE GdsIn7 Allocation 3)
+up=$(mid3 startup GDSIN7.EXE GdsIn7)
+dr=$(mid3 drive GDSIN7.EXE GdsIn7 Allocation 3)
 mkdir Bench_files
 t0=$(now)
 quil_start GDSIN7.EXE Bench.gds
@@ -124,30 +143,30 @@ pid=$QUIL_LAST_PID
 robot wait-class GdsIn7 60000 >/dev/null || fail "GDSIN7: no window"
 robot command GdsIn7 15 >/dev/null
 answer_until GdsIn "Completed" || fail "GDSIN7: no closing message"
-wait_gone "$pid" 60 || fail "GDSIN7: still running"
+gone "$pid" || fail "GDSIN7: still running"
 row "GDSIN7 1M-box stream" "$engine" "$up" "$dr" "$(since "$t0")"
 
 # GDSOUT7: the flat cell.
 t0=$(now)
 "$build/bin/gdsout_write" FLAT.tlc >/dev/null 2>&1
 engine=$(since "$t0")
-up=$(startup GDSOUT7.EXE GdsOut7)
-dr=$(drive GDSOUT7.EXE GdsOut7 Allocation 3)
+up=$(mid3 startup GDSOUT7.EXE GdsOut7)
+dr=$(mid3 drive GDSOUT7.EXE GdsOut7 Allocation 3)
 t0=$(now)
 quil_start GDSOUT7.EXE FLAT.tlc
 pid=$QUIL_LAST_PID
 robot wait-class GdsOut7 60000 >/dev/null || fail "GDSOUT7: no window"
 robot command GdsOut7 15 >/dev/null
 answer_until GdsOut "Bytes in GDS File" || fail "GDSOUT7: no closing message"
-wait_gone "$pid" 60 || fail "GDSOUT7: still running"
+gone "$pid" || fail "GDSOUT7: still running"
 row "GDSOUT7 1M-box cell" "$engine" "$up" "$dr" "$(since "$t0")"
 
 # QUILFLAT7: smash of the arrays (engine time as flatten_bench measured it).
 for n in 100 300; do
   cd "$work/smash$n" || exit 1
   engine=$(awk '/^time/ {print $2}' "$work/flatten$n.txt")
-  up=$(startup QUILFLAT7.EXE QuilFlat7)
-  dr=$(drive QUILFLAT7.EXE QuilFlat7 Allocation 4)
+  up=$(mid3 startup QUILFLAT7.EXE QuilFlat7)
+  dr=$(mid3 drive QUILFLAT7.EXE QuilFlat7 Allocation 4)
   # The folder the smash writes into is the setup's, which the program's
   # first start filled in (in Flatten mode, so not Smsh_files).
   out=$(sed -n 's/^ffp=//p' QuilFlat.usf 2>/dev/null | tr -d '\r' | tr '\\' /)

@@ -420,6 +420,10 @@ static int ConvertCell(GdsOutState* st, const GdsCellEntry* e) {
       default:
         break;
     }
+    // Esc is seen inside a cell of a million records too, and the pause
+    // after the cell then only lets messages through, as after any work
+    // that polled.
+    Poll(st, 0);
   }
   TlcCloseRead(&in);
   if (!ok) st->abort = 1;

@@ -27,11 +27,17 @@ int GoId() { return Prog().buttons[Prog().buttonCount - 1].id; }
 
 enum { WM_SAT_CLOSE = WM_APP + 7, TIMER_SAT_CLOSE = 7 };
 
+// The close is asked while the closing message stands, the progress dialog
+// still behind it: the run's own end closes at once (closeAsked), so that
+// the program does not linger up to a timer tick after the message is
+// answered; the timer still covers a progress dialog that outlives Go.
 void CloseWhenIdle(HWND hwnd) {
   if (SatWin.display) {
+    SatWin.closeAsked = 1;
     SetTimer(hwnd, TIMER_SAT_CLOSE, 100, nullptr);
     return;
   }
+  SatWin.closeAsked = 0;
   KillTimer(hwnd, TIMER_SAT_CLOSE);
   PostMessageA(hwnd, WM_CLOSE, 0, 0);
 }
@@ -320,6 +326,7 @@ void CmdGo() {
   SatWin.display = nullptr;
   SatWin.displayList = nullptr;
   SatFrame.running = 0;
+  if (SatWin.closeAsked && SatWin.main) CloseWhenIdle(SatWin.main);
 }
 
 void CtrlA() {

@@ -64,6 +64,7 @@ struct SatWinState {
   int charW = 8, charMaxW = 8, charH = 16;
   char cmdLine[2 * SAT_PATH_SIZE + 8] = "";
   int goAtStart = 0;  // a command line asked for a run: Go once the window shows
+  int closeAsked = 0;  // a close waits for the progress dialog to go
 };
 extern SatWinState SatWin;
 

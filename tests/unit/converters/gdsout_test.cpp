@@ -618,4 +618,23 @@ TEST(GdsOutConvert, EscapeAbortsTheRun) {
   EXPECT_EQ(GdsOutGo(st), GO_ABORTED);
 }
 
+// A cell of a million records must not hold Esc back to its end: the third
+// poll (after the two before the cell) is inside it, and the run stops there,
+// before the cell's counts (which come at its end) and the pause after it.
+int CellsCounted = 0;
+void CountCell(const GdsCounts*, const GdsCounts*) { ++CellsCounted; }
+
+TEST(GdsOutConvert, EscapeInsideACellStopsThere) {
+  RunDir run;
+  WriteText("TOP.tlc", TlcCell("TOP", 1, "<B>\n1 0 0 10 10\n1 20 0 30 10\n1 40 0 50 10\n</B>\n"));
+  WriteText("TOP.ldm", "10,0,1\n");
+  CellsCounted = 0;
+  run.st->showCounts = CountCell;
+  run.host->abortAfterPolls = 2;
+  EXPECT_EQ(GdsOutGo(run.st), GO_ABORTED);
+  EXPECT_EQ(CellsCounted, 0);
+  EXPECT_EQ(run.host->pauses, (std::vector<int>{500, 500}));
+  EXPECT_TRUE(run.Records().empty());  // no stream file of a cut run
+}
+
 }  // namespace
