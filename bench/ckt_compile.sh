@@ -47,7 +47,10 @@ paired() {  # kind n
     local e k
     e=$("$build/bin/ckt_compile" --best 3 $flag "$n" 2>/dev/null | awk '/x'"$n"' / {print $4}')
     k=$(klayout -b -r "$root/bench/ckt_compile_klayout.py" -rd gds="$dir/$n/gds/TOP.gds" | awk '/klayout_extract_s/ {print $2}')
-    es+=("$e"); ks+=("$k"); ratios+=("$(echo "$e / $k" | bc -l)")
+    es+=("$e"); ks+=("$k")
+    # klayout's time is printed to a tenth of a millisecond: a pair it
+    # rounded to nothing gives no ratio rather than a division by zero.
+    if [ "$(echo "$k > 0" | bc -l)" = 1 ]; then ratios+=("$(echo "$e / $k" | bc -l)"); fi
   done
   local med worst emed kmed
   med=$(printf "%s\n" "${ratios[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')

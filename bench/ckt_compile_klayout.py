@@ -41,6 +41,6 @@ for r in range(3):
     if best is None or t1 - t0 < best:
         best = t1 - t0
 circuit = nl.circuit_by_name(top.name)
-print("klayout_extract_s %.3f" % best)
+print("klayout_extract_s %.4f" % best)
 print("klayout_read_s %.3f" % (t_read - r0))
 print("klayout_nets %d circuits %d" % (len(list(circuit.each_net())) if circuit else -1, len(list(nl.each_circuit()))))
