@@ -134,6 +134,7 @@ struct Source {
   int64_t x, y;           // the placement's position
   int64_t l, b, r, t;     // bounds of its objects' coordinates
   int usable;
+  int32_t verts;          // vertices its paths took
 };
 
 int Quiet(CktState& st, int err, int warn, int list, long logAt) {
@@ -216,17 +217,150 @@ void SourceCopy(CktState& st, const Source& s, int64_t dx, int64_t dy) {
 
 void LowerFlatten(CktState& st, int d) { Flatten(st, d, AnySmash(st)); }
 
-void LowerLoad(CktState& st) {
-  int32_t prev = -1;
-  SeedBlocksBegin(st);
+namespace {
+
+// Placements may be kept out of the store only where nothing reads their
+// objects but the tracing, the virtual numbering and the pins: no script,
+// tracking script, listing of objects, node list of every object, antenna
+// table or connector text diagnostics.
+int GhostsWanted(CktState& st) {
+  return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass &&
+         !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_TTS] && !st.set.flag[S_CVL] &&
+         !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
+}
+
+struct Span {
+  int64_t l, b, r, t;
+};
+
+int SpanMeets(const Span& a, const Span& b) { return a.l <= b.r && b.l <= a.r && a.b <= b.t && b.b <= a.t; }
+
+// Bounds every object's outline lies in: a box's corners, a text's
+// position, a path's vertices widened by its width. 0 when a record or a
+// vertex cannot be had.
+int ObjectSpan(CktState& st, int isPath, int32_t i, Span* s) {
+  if (!isPath) {
+    const CktBox* b = BoxRec(st, i);
+    if (!b) return 0;
+    *s = Span{std::min(b->left, b->right), std::min(b->bottom, b->top), std::max(b->left, b->right),
+              std::max(b->bottom, b->top)};
+    return 1;
+  }
+  const CktPath* p = PathRec(st, i);
+  if (!p) return 0;
+  *s = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  int n = 0;
+  for (int32_t v = p->first; v; n++) {
+    const CktVertex* x = VtxRec(st, v);
+    if (!x || n > CKT_PATH_VERTICES) return 0;
+    s->l = std::min<int64_t>(s->l, x->x);
+    s->r = std::max<int64_t>(s->r, x->x);
+    s->b = std::min<int64_t>(s->b, x->y);
+    s->t = std::max<int64_t>(s->t, x->y);
+    if (p->word < 0) break;  // a text: its position
+    v = x->next;
+  }
+  if (n == 0) return 0;
+  int64_t w = p->word < 0 ? 0 : std::abs((int64_t)p->width);
+  s->l -= w, s->b -= w, s->r += w, s->t += w;
+  return 1;
+}
+
+// Which placements (by their cells' extents) meet no object, text or
+// symbol placement of the cell (own and smashed, as loaded) and no other
+// placement, and hold their pins.
+std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent) {
+  std::vector<uint8_t> apart(insts.size(), 1);
+  extent.assign(insts.size(), Span{0, 0, -1, -1});
+  struct Item {
+    Span s;
+    int32_t who;  // placement, or -1
+  };
+  std::vector<Item> items;
+  for (size_t k = 0; k < insts.size(); k++) {
+    InstanceFetch(st, 0, insts[k]);
+    const CktPlace& p = st.store->place[0];
+    Span e{p.left, p.bottom, p.right, p.top};
+    extent[k] = e;
+    // A clamped extent says nothing of where the objects lie.
+    if (e.l > e.r || e.b > e.t || e.l <= INT32_MIN || e.b <= INT32_MIN || e.r >= INT32_MAX || e.t >= INT32_MAX) {
+      apart[k] = 0;
+      continue;
+    }
+    items.push_back(Item{e, (int32_t)k});
+  }
+  {
+    std::vector<int32_t> at(insts.size(), -1);
+    std::unordered_map<int32_t, int32_t> byInst;
+    for (size_t k = 0; k < insts.size(); k++) byInst[insts[k]] = (int32_t)k;
+    for (int32_t e = 0; e < st.nodes.devCount; e++) {
+      const CktDevice& d = st.nodes.dev[e];
+      auto it = byInst.find(d.inst);
+      if (it == byInst.end()) continue;
+      const Span& x = extent[(size_t)it->second];
+      if (!(x.l <= d.x && d.x <= x.r && x.b <= d.y && d.y <= x.t)) apart[(size_t)it->second] = 0;
+    }
+  }
+  for (int32_t i = 1; i <= st.store->nb; i++) {
+    Span s;
+    if (!ObjectSpan(st, 0, i, &s)) return std::vector<uint8_t>(insts.size(), 0);
+    items.push_back(Item{s, -1});
+  }
+  for (int32_t i = 1; i <= st.store->np; i++) {
+    // Real node texts are looked for among a ghost's objects; connector
+    // texts are not.
+    const CktPath* p = PathRec(st, i);
+    if (p && p->word < 0 && (p->word & 0x1ff) != st.set.col) continue;
+    Span s;
+    if (!ObjectSpan(st, 1, i, &s)) return std::vector<uint8_t>(insts.size(), 0);
+    items.push_back(Item{s, -1});
+  }
+  for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
+    const CktInst* a = InstRec(st, 0, i);
+    if (!a) return std::vector<uint8_t>(insts.size(), 0);
+    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) items.push_back(Item{Span{a->x, a->y, a->x, a->y}, -1});
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.s.l < b.s.l; });
+  std::vector<const Item*> placed, other;
+  auto prune = [](std::vector<const Item*>& v, int64_t l) {
+    for (size_t i = 0; i < v.size();)
+      if (v[i]->s.r < l) v[i] = v.back(), v.pop_back();
+      else i++;
+  };
+  for (const Item& it : items) {
+    prune(placed, it.s.l);
+    for (const Item* a : placed)
+      if (SpanMeets(a->s, it.s)) {
+        apart[(size_t)a->who] = 0;
+        if (it.who >= 0) apart[(size_t)it.who] = 0;
+      }
+    if (it.who >= 0) {
+      prune(other, it.s.l);
+      for (const Item* a : other)
+        if (SpanMeets(a->s, it.s)) apart[(size_t)it.who] = 0;
+      placed.push_back(&it);
+    } else {
+      other.push_back(&it);
+    }
+  }
+  return apart;
+}
+
+struct LoadMark {
+  size_t next;  // placement
+  int32_t nb, np, nv, nt, blocks, lowerCells;
+};
+
+// Loads the placements from `from` on. With `apart`, a repeat of a first
+// placement that stands apart is kept out of the store (a ghost); the
+// store as it was before the first ghost is noted in `mark`.
+void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from, const std::vector<uint8_t>* apart,
+                    const std::vector<Span>& extent, std::unordered_map<int64_t, Source>& sources,
+                    std::vector<Span>& sourceExtent, LoadMark* mark, int64_t lit[3]) {
   int anySmash = AnySmash(st);
-  // By cell, turn and outline flag.
-  std::unordered_map<int64_t, Source> sources;
-  for (int32_t e = 0; e < st.nodes.devCount && !CktStopped(st); e++) {
-    int32_t inst = st.nodes.dev[e].inst;
-    if (inst == prev) continue;
-    prev = inst;
-    InstanceFetch(st, 0, inst);
+  std::vector<CktGhost>& ghosts = Ghosts(st);
+  for (size_t k = from; k < insts.size() && !CktStopped(st); k++) {
+    InstanceFetch(st, 0, insts[k]);
     const CktPlace& p = st.store->place[0];
     int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
     int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
@@ -236,16 +370,34 @@ void LowerLoad(CktState& st) {
     if (found == sources.end()) {
       int err = st.run.errCount, warn = st.run.warnCount, list = st.run.listCount;
       long logAt = st.run.log ? ftell(st.run.log.get()) : 0;
+      int32_t nv0 = st.store->nv;
       Flatten(st, 0, anySmash);
-      Source s{SeedBlockCount(st), box0, st.store->nb + 1, path0, st.store->np + 1, x, y, 0, 0, 0, 0, 0};
+      Source s{SeedBlockCount(st), box0, st.store->nb + 1, path0, st.store->np + 1, x, y, 0, 0, 0, 0, 0, 0};
       s.usable = Quiet(st, err, warn, list, logAt) && SourceMeasure(st, &s);
+      s.verts = st.store->nv - nv0;
       sources.emplace(key, s);
+      if ((size_t)s.block >= sourceExtent.size()) sourceExtent.resize((size_t)s.block + 1);
+      sourceExtent[(size_t)s.block] = k < extent.size() ? extent[k] : Span{0, 0, -1, -1};
     } else {
       const Source& s = found->second;
       int64_t dx = x - s.x, dy = y - s.y;
       int inside = s.l > s.r || (s.l + dx > INT32_MIN && s.r + dx < INT32_MAX && s.b + dy > INT32_MIN &&
                                  s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX &&
                                  s.b > INT32_MIN && s.t < INT32_MAX);
+      int32_t boxes = s.box1 - s.box0, paths = s.path1 - s.path0;
+      const Span& se = sourceExtent[(size_t)s.block];
+      if (s.usable && inside && st.nodes.seed && apart && (*apart)[k] && se.l <= se.r &&
+          se.l + dx == extent[k].l && se.b + dy == extent[k].b && se.r + dx == extent[k].r && se.t + dy == extent[k].t &&
+          lit[0] + boxes < CKT_MAX_BOXES && lit[1] + paths < CKT_MAX_PATHS && lit[2] + s.verts < CKT_MAX_VERTICES) {
+        if (ghosts.empty())
+          *mark = LoadMark{k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
+                           st.extract.lowerCells};
+        ghosts.push_back(CktGhost{insts[k], s.block, SeedBlockCount(st), dx, dy, boxes, paths, s.verts, 0, 0, -1,
+                                  p.cell, p.orient, extent[k].l, extent[k].b, extent[k].r, extent[k].t});
+        lit[0] += boxes, lit[1] += paths, lit[2] += s.verts;
+        st.extract.lowerCells++;
+        continue;
+      }
       if (s.usable && inside && st.nodes.seed) {
         SourceCopy(st, s, dx, dy);
         copyOf = s.block;
@@ -253,10 +405,96 @@ void LowerLoad(CktState& st) {
         Flatten(st, 0, anySmash);
       }
     }
+    lit[0] += st.store->nb + 1 - box0;
+    lit[1] += st.store->np + 1 - path0;
     SeedBlockAdd(st, p.cell, p.orient, box0, path0, copyOf);
     st.extract.lowerCells++;
   }
+}
+
+// Every block in the store lies within its cell's extent where it was
+// taken to stand apart: what the choice of the ghosts rested on.
+int BlocksWithinExtents(CktState& st, const std::vector<Span>& blockExtent) {
+  for (int32_t k = 0; k < SeedBlockCount(st); k++) {
+    int32_t b0, b1, p0, p1;
+    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
+    if ((size_t)k >= blockExtent.size()) return 0;
+    const Span& e = blockExtent[(size_t)k];
+    for (int isPath = 0; isPath < 2; isPath++)
+      for (int32_t i = isPath ? p0 : b0; i < (isPath ? p1 : b1); i++) {
+        Span s;
+        if (!ObjectSpan(st, isPath, i, &s)) return 0;
+        if (s.l < e.l || s.b < e.b || s.r > e.r || s.t > e.t) return 0;
+      }
+  }
+  return 1;
+}
+
+}  // namespace
+
+void LowerLoad(CktState& st) {
+  SeedBlocksBegin(st);
+  std::vector<int32_t> insts;
+  int32_t prev = -1;
+  for (int32_t e = 0; e < st.nodes.devCount; e++)
+    if (st.nodes.dev[e].inst != prev) insts.push_back(prev = st.nodes.dev[e].inst);
+  std::vector<Span> extent;
+  std::vector<uint8_t> apart;
+  if (GhostsWanted(st) && insts.size() > 1) apart = PlacementsApart(st, insts, extent);
+  // By cell, turn and outline flag.
+  std::unordered_map<int64_t, Source> sources;
+  std::vector<Span> sourceExtent;
+  LoadMark mark{0, 0, 0, 0, 0, 0, 0};
+  int64_t lit[3] = {st.store->nb, st.store->np, st.store->nv};
+  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, sourceExtent, &mark, lit);
+  std::vector<CktGhost>& ghosts = Ghosts(st);
+  if (!ghosts.empty()) {
+    // Each block's extent, to check that it holds the block's objects.
+    std::vector<Span> blockExtent;
+    for (size_t i = 0, g = 0; i < insts.size(); i++) {
+      if (g < ghosts.size() && ghosts[g].inst == insts[i]) g++;
+      else blockExtent.push_back(extent[i]);
+    }
+    int over = lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES;
+    if (!CktStopped(st) && (over || !BlocksWithinExtents(st, blockExtent))) {
+      // Load as the placements come from the first ghost on.
+      st.store->nb = mark.nb;
+      st.store->np = mark.np;
+      st.store->nv = mark.nv;
+      st.store->nt = mark.nt;
+      st.extract.lowerCells = mark.lowerCells;
+      SeedBlocksTruncate(st, mark.blocks);
+      ghosts.clear();
+      for (auto it = sources.begin(); it != sources.end();)
+        if (it->second.block >= mark.blocks) it = sources.erase(it);
+        else ++it;
+      LoadPlacements(st, insts, mark.next, nullptr, extent, sources, sourceExtent, &mark, lit);
+    }
+  }
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
+  GhostsCounted(st, (int32_t)ghosts.size());
   AbortPoll(st, 10);
+}
+
+void GhostsMaterialize(CktState& st) {
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
+  for (CktGhost& g : Ghosts(st)) {
+    if (g.block >= 0) continue;
+    Source s{};
+    SeedBlockRange(st, g.src, &s.box0, &s.box1, &s.path0, &s.path1);
+    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+    SourceCopy(st, s, g.dx, g.dy);
+    g.block = SeedBlockCount(st);
+    SeedBlockAdd(st, g.cell, g.orient, box0, path0, g.src);
+    // The numbers texts put on its objects come with them.
+    size_t gi = (size_t)(&g - Ghosts(st).data());
+    for (int32_t i = 0; i < s.box1 - s.box0; i++)
+      if (int32_t n = GhostObjectNodeAt(st, gi, 0, i))
+        if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
+    for (int32_t i = 0; i < s.path1 - s.path0; i++)
+      if (int32_t n = GhostObjectNodeAt(st, gi, 1, i))
+        if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+  }
 }
 
 namespace {
@@ -330,10 +568,13 @@ int CellLoad(CktState& st, int32_t cell, int32_t n) {
   nb0 = st.store->nb;
   np0 = st.store->np;
   LowerLoad(st);
-  if (st.store->nb != nb0 || st.store->np != np0) {
+  // As loaded: the placements kept out of the store count as if copied in.
+  int64_t nb = st.store->nb, np = st.store->np;
+  for (const CktGhost& g : Ghosts(st)) nb += g.boxes, np += g.paths;
+  if (nb != nb0 || np != np0) {
     snprintf(msg, sizeof msg, "%d Boxes  %d Paths Added from %d Lower Cells, %d Boxes  %d Paths  %d Text Total",
-             (int)(st.store->nb - nb0), (int)(st.store->np - np0), (int)st.extract.lowerCells, (int)st.store->nb,
-             (int)(st.store->np - st.store->nt), (int)st.store->nt);
+             (int)(nb - nb0), (int)(np - np0), (int)st.extract.lowerCells, (int)nb, (int)(np - st.store->nt),
+             (int)st.store->nt);
     LogList(st, msg, st.set.flag[S_SOC] ? 3 : 2);
   }
   if (CktStopped(st)) return -1;
@@ -359,7 +600,13 @@ int CellTrace(CktState& st, int32_t cell, int32_t n) {
     SchematicPasses(st, 1);
   } else {
     StatusLine(st, "Connecting Real Nodes", 1);
-    SeedGroups(st);
+    int ready = SeedGroups(st);
+    if (!Ghosts(st).empty() && !(ready && GhostGroupsPrepare(st))) {
+      // The relaxation walks every object: the placements kept out come in.
+      SeedUnready(st);
+      GhostsMaterialize(st);
+      IndexBuild(st);
+    }
     SeedRelax(st, 0);
     StatusLine(st, "Creating Virtual Nodes", 1);
     StatusLine2(st, "", 0);

@@ -33,6 +33,10 @@ void GlobalSymbols(CktState& st, int32_t mainCell);
 void SmashLoad(CktState& st, int32_t instances);
 void LowerLoad(CktState& st);
 void LowerFlatten(CktState& st, int depth);
+// The placements kept out of the store copied in at its end, for the
+// relaxation (each stands apart, so where it lies in the store does not
+// matter but for the virtual numbers, which keep the order of loading).
+void GhostsMaterialize(CktState& st);
 
 // One cell whose instances are in bank 0: 1 done, 0 not needed, -1 stop.
 int CellExtract(CktState& st, int32_t cell, int32_t instances, int isMain);

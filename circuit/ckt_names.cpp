@@ -265,7 +265,24 @@ int ConductorKnown(CktState& st, ConductorMemo& m, int layer) {
   return k;
 }
 
-void BoxesAmong(CktState& st, const std::vector<int32_t>& boxes, int mode, int32_t x, int32_t y, int32_t k, ConductorMemo& cond) {
+// Hits on a ghost's source: the number is the ghost's, not the source's.
+struct GhostHits {
+  const CktGhost* g;
+  int32_t box0, path0;
+  size_t index;  // of the ghost
+  int texts;     // the search of real node texts: numbers stay with the ghost's objects
+};
+
+int32_t* GhostNode(CktState& st, const GhostHits* h, int isPath, int32_t i, int32_t* own, int32_t* tmp) {
+  if (!h) return own;
+  int32_t rel = i - (isPath ? h->path0 : h->box0);
+  if (h->texts) return GhostObjectNode(st, h->index, isPath, rel);
+  *tmp = GhostFinal(st, GhostRawNode(st, *h->g, isPath, rel));
+  return tmp;
+}
+
+void BoxesAmong(CktState& st, const std::vector<int32_t>& boxes, int mode, int32_t x, int32_t y, int32_t k, ConductorMemo& cond,
+                const GhostHits* ghost = nullptr) {
   for (int32_t i : boxes) {
     if (CktStopped(st)) return;
     CktBox* b = BoxRec(st, i);
@@ -276,11 +293,13 @@ void BoxesAmong(CktState& st, const std::vector<int32_t>& boxes, int mode, int32
     if (!ConductorKnown(st, cond, b->layer)) continue;
     if (b->right <= b->left || b->top <= b->bottom) continue;
     if (mode == 0 && (HiddenLayer(st, b->layer) || !SuffixFitsBox(st, k, i))) continue;
-    PointHit(st, mode, k, &b->node, b->layer & 0x1ff);
+    int32_t tmp;
+    PointHit(st, mode, k, GhostNode(st, ghost, 0, i, &b->node, &tmp), b->layer & 0x1ff);
   }
 }
 
-void AreaPathsAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32_t x, int32_t y, int32_t k, ConductorMemo& cond) {
+void AreaPathsAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32_t x, int32_t y, int32_t k, ConductorMemo& cond,
+                    const GhostHits* ghost = nullptr) {
   for (int32_t i : paths) {
     if (CktStopped(st)) return;
     CktPath* p = PathRec(st, i);
@@ -295,7 +314,8 @@ void AreaPathsAmong(CktState& st, const std::vector<int32_t>& paths, int mode, i
     ScanRowCrossings(st, 1, y);
     CrossingSort(st, 1);
     if (!CrossingsOverlap(st) && !OnHorizontalEdge(st, x, y)) continue;
-    PointHit(st, mode, k, &p->node, p->word & 0x1ff);
+    int32_t tmp;
+    PointHit(st, mode, k, GhostNode(st, ghost, 1, i, &p->node, &tmp), p->word & 0x1ff);
   }
 }
 }  // namespace
@@ -316,9 +336,20 @@ void AreaPathsAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k) {
   AreaPathsAmong(st, paths, mode, x, y, k, cond);
 }
 
+namespace {
+void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32_t x, int32_t y, int32_t k,
+                const GhostHits* ghost);
+}  // namespace
+
 void LinesAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k) {
   static std::vector<int32_t> boxes, paths;
   PointCandidates(st, x, y, 0, boxes, paths);
+  LinesAmong(st, paths, mode, x, y, k, nullptr);
+}
+
+namespace {
+void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32_t x, int32_t y, int32_t k,
+                const GhostHits* ghost) {
   for (int32_t i : paths) {
     if (CktStopped(st)) return;
     CktPath* p = PathRec(st, i);
@@ -338,16 +369,19 @@ void LinesAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k) {
       v = w;
     }
     if (!hit) continue;
+    int32_t tmp;
+    int32_t& node = *GhostNode(st, ghost, 1, i, &p->node, &tmp);
     if (mode == 0) {
-      if (p->node != 0 && k != 0 && NodeTextClash(st, k, p->node)) continue;
-      p->node = k;
+      if (node != 0 && k != 0 && NodeTextClash(st, k, node)) continue;
+      node = k;
     } else if (mode == 2) {
-      if (k >= 0 && k < st.nodes.connCount) st.nodes.conn[k].node = p->node;
+      if (k >= 0 && k < st.nodes.connCount) st.nodes.conn[k].node = node;
     } else if (k >= 0 && k < st.nodes.devCount) {
-      st.nodes.dev[k].node = p->node;
+      st.nodes.dev[k].node = node;
     }
   }
 }
+}  // namespace
 
 // ---- tables ----
 
@@ -479,6 +513,28 @@ void RealNodesSearch(CktState& st) {
     int32_t x, y;
     if (!TextPos(st, i, &x, &y) || ConnectorAt(st, x, y)) continue;
     st.nodes.realCount++;
+    int32_t gk = GhostAt(st, x, y);
+    if (gk >= 0) {
+      // On a placement kept out of the store: its source's objects, moved
+      // back; the numbers stay with the ghost.
+      static std::vector<int32_t> boxes, paths;
+      const CktGhost& g = Ghosts(st)[(size_t)gk];
+      int32_t b0, b1, p0, p1;
+      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+      int32_t gx = (int32_t)(x - g.dx), gy = (int32_t)(y - g.dy);
+      PointCandidates(st, gx, gy, 0, boxes, paths);
+      boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }),
+                  boxes.end());
+      paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }),
+                  paths.end());
+      GhostHits hits{&g, b0, p0, (size_t)gk, 1};
+      ConductorMemo cond;
+      ConductorMemoReset(cond);
+      BoxesAmong(st, boxes, 0, gx, gy, i, cond, &hits);
+      LinesAmong(st, paths, 0, gx, gy, i, &hits);
+      AreaPathsAmong(st, paths, 0, gx, gy, i, cond, &hits);
+      continue;
+    }
     BoxesAtPoint(st, 0, x, y, i);
     LinesAtPoint(st, 0, x, y, i);
     AreaPathsAtPoint(st, 0, x, y, i);
@@ -539,9 +595,34 @@ void PassBack(CktState& st) {
   static std::vector<int32_t> boxes, paths;
   ConductorMemo cond;
   ConductorMemoReset(cond);
+  // The pins of placements kept out of the store are looked for among
+  // their sources' objects, moved back, and take the ghost's numbers.
+  std::vector<int32_t> ghostOf;
+  for (size_t k = 0; k < Ghosts(st).size(); k++) {
+    const CktGhost& g = Ghosts(st)[k];
+    if (g.block >= 0) continue;
+    if ((size_t)g.inst >= ghostOf.size()) ghostOf.resize((size_t)g.inst + 1, -1);
+    ghostOf[(size_t)g.inst] = (int32_t)k;
+  }
   for (int32_t e = 0; e < st.nodes.devCount && !CktStopped(st); e++) {
     CktDevice& d = st.nodes.dev[e];
     if (d.node > 0) continue;
+    int32_t gk = d.inst >= 0 && (size_t)d.inst < ghostOf.size() ? ghostOf[(size_t)d.inst] : -1;
+    if (gk >= 0 && !st.nodes.schematic) {
+      const CktGhost& g = Ghosts(st)[(size_t)gk];
+      int32_t b0, b1, p0, p1;
+      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+      int32_t x = (int32_t)(d.x - g.dx), y = (int32_t)(d.y - g.dy);
+      PointCandidates(st, x, y, 1, boxes, paths);
+      boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t i) { return i < b0 || i >= b1; }),
+                  boxes.end());
+      paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t i) { return i < p0 || i >= p1; }),
+                  paths.end());
+      GhostHits hits{&g, b0, p0, (size_t)gk, 0};
+      BoxesAmong(st, boxes, 3, x, y, e, cond, &hits);
+      AreaPathsAmong(st, paths, 3, x, y, e, cond, &hits);
+      continue;
+    }
     if (st.nodes.schematic) {
       LinesAtPoint(st, 1, d.x, d.y, e);
     } else {
@@ -581,8 +662,75 @@ void ConnectionKinds(CktState& st) {
 
 // ---- virtual nodes ----
 
-void VirtualNodesCreate(CktState& st) {
-  st.nodes.virtualCount = 0;
+namespace {
+
+// Virtual numbers in the order the placements were loaded, placements kept
+// out of the store (or copied in at its end) taking theirs in their turn.
+void GhostVirtualNodesCreate(CktState& st) {
+  std::vector<CktGhost>& ghosts = Ghosts(st);
+  int32_t& c = st.nodes.virtualCount;
+  int32_t blocks = GhostStoredBlocks(st);
+  auto boxRange = [&](int32_t a, int32_t b) {
+    for (int32_t i = a; i < b && !CktStopped(st); i++) {
+      CktBox* r = BoxRec(st, i);
+      if (!r) return;
+      if (r->node == 0 && (st.set.layerKind[r->layer & 0x1ff] & LAYER_CONDUCTOR)) r->node = -++c;
+    }
+  };
+  auto pathRange = [&](int32_t a, int32_t b) {
+    for (int32_t i = a; i < b && !CktStopped(st); i++) {
+      CktPath* p = PathRec(st, i);
+      if (!p) return;
+      if (p->word < 0 || !PathIsArea(st, i)) continue;
+      if (ConductorLayer(st, p->word) && p->node == 0) p->node = -++c;
+    }
+  };
+  for (int pass = 0; pass < 2; pass++) {
+    size_t gi = 0;
+    int32_t cursor = 1;
+    auto ghostsUpTo = [&](int32_t k) {
+      for (; gi < ghosts.size() && ghosts[gi].before <= k; gi++) {
+        CktGhost& g = ghosts[gi];
+        int32_t b0, b1, p0, p1;
+        if (g.block >= 0) {
+          SeedBlockRange(st, g.block, &b0, &b1, &p0, &p1);
+          if (pass == 0) boxRange(b0, b1);
+          else pathRange(p0, p1);
+          continue;
+        }
+        int32_t boxes, paths;
+        GhostNumbered(st, g, &boxes, &paths);
+        if (pass == 0) g.boxBase = c, c += boxes;
+        else g.pathBase = c, c += paths;
+      }
+    };
+    int32_t end = (pass == 0 ? st.store->nb : st.store->np) + 1;
+    if (blocks > 0) {
+      int32_t b0, b1, p0, p1;
+      SeedBlockRange(st, blocks - 1, &b0, &b1, &p0, &p1);
+      end = pass == 0 ? b1 : p1;  // ghosts copied in lie beyond
+    }
+    for (int32_t k = 0; k < blocks; k++) {
+      int32_t b0, b1, p0, p1;
+      SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
+      int32_t from = pass == 0 ? b0 : p0, to = pass == 0 ? b1 : p1;
+      if (pass == 0) boxRange(cursor, from);
+      else pathRange(cursor, from);
+      ghostsUpTo(k);
+      if (pass == 0) boxRange(from, to);
+      else pathRange(from, to);
+      cursor = to;
+    }
+    if (pass == 0) boxRange(cursor, end);
+    else pathRange(cursor, end);
+    ghostsUpTo(blocks);
+  }
+}
+
+}  // namespace
+
+namespace {
+void PlainVirtualNodesCreate(CktState& st) {
   // The boxes a page at a time (the records of a page lie together; only
   // a look-up can stop the run here, so the stop is asked once a page).
   for (int32_t i = 1; i <= st.store->nb && !CktStopped(st);) {
@@ -599,6 +747,13 @@ void VirtualNodesCreate(CktState& st) {
     if (p->word < 0 || !PathIsArea(st, i)) continue;
     if (ConductorLayer(st, p->word) && p->node == 0) p->node = -++st.nodes.virtualCount;
   }
+}
+}  // namespace
+
+void VirtualNodesCreate(CktState& st) {
+  st.nodes.virtualCount = 0;
+  if (!Ghosts(st).empty()) GhostVirtualNodesCreate(st);
+  else PlainVirtualNodesCreate(st);
   if (st.nodes.virtualCount > CKT_VIRTUAL_WARN) {
     char msg[200];
     snprintf(msg, sizeof msg,
@@ -668,6 +823,8 @@ int32_t SmallestNode(CktState& st) {
   return m;
 }
 
+const int32_t kDenseMagnitude = 1 << 22;
+
 // The distinct virtual numbers, larger first, become -1, -2, ...; one pass
 // over the records with a table gives what renumbering value by value gives.
 // The table is indexed by magnitude, which the numbers made by the tracing
@@ -675,7 +832,7 @@ int32_t SmallestNode(CktState& st) {
 void VirtualCondense(CktState& st) {
   StatusLine2(st, "Condensing and Sorting Virtual Nodes", 0);
   AbortPoll(st, 10);
-  const int32_t kDense = 1 << 22;
+  const int32_t kDense = kDenseMagnitude;
   std::vector<int32_t> to;  // new number by magnitude; 0 keeps the old
   std::vector<int32_t> far;  // numbers of larger magnitude
   EachObjectNode(st, [&](int32_t n) {
@@ -688,6 +845,25 @@ void VirtualCondense(CktState& st) {
     if (m >= to.size()) to.resize(std::max(m + 1, to.size() * 2), 0);
     to[m] = 1;
   });
+  // The groups of the placements kept out of the store.
+  struct Marks {
+    std::vector<int32_t>* to;
+    std::vector<int32_t>* far;
+  } marks{&to, &far};
+  for (const CktGhost& g : Ghosts(st)) {
+    if (g.block >= 0) continue;
+    GhostEachGroup(st, g, [](void* ctx, int32_t n) {
+      Marks& k = *static_cast<Marks*>(ctx);
+      if (n >= 0) return;
+      if (n < -kDenseMagnitude) {
+        k.far->push_back(n);
+        return;
+      }
+      size_t m = (size_t)-n;
+      if (m >= k.to->size()) k.to->resize(std::max(m + 1, k.to->size() * 2), 0);
+      (*k.to)[m] = 1;
+    }, &marks);
+  }
   std::sort(far.begin(), far.end(), [](int32_t a, int32_t b) { return a > b; });
   far.erase(std::unique(far.begin(), far.end()), far.end());
   int32_t next = 0;
@@ -698,6 +874,11 @@ void VirtualCondense(CktState& st) {
   std::unordered_map<int32_t, int32_t> farTo;
   for (int32_t n : far)
     if (next < CKT_MAX_VIRTUAL) farTo[n] = -++next;
+  if (!Ghosts(st).empty()) {
+    std::vector<std::pair<int32_t, int32_t>> pairs(farTo.begin(), farTo.end());
+    std::sort(pairs.begin(), pairs.end());
+    GhostCondensed(st, std::vector<int32_t>(to), std::move(pairs));
+  }
   if (next == 0) return;
   auto renumber = [&](int32_t& node) {
     if (node >= 0) return;
@@ -743,12 +924,111 @@ void VirtualCondense(CktState& st) {
 // own net (the clash is reported by VirtualNameClash). One walk: a number
 // is named when the records first show it, which is the order in which the
 // first of each name is met, and every record takes its number's first.
+namespace {
+
+// Where objects would lie had the placements kept out of the store been
+// copied in: boxes first, then paths, each in the order of loading.
+struct LiteralOrder {
+  std::vector<int32_t> blockBox0, blockPath0;   // per block in the store
+  std::vector<int64_t> ghostBoxesTo, ghostPathsTo;  // per block: ghosts' objects up to it
+  std::vector<int64_t> ghostBox, ghostPath;     // per ghost: its first position
+};
+
+void LiteralOrderMake(CktState& st, LiteralOrder& o) {
+  int32_t blocks = GhostStoredBlocks(st);
+  const std::vector<CktGhost>& ghosts = Ghosts(st);
+  o.blockBox0.assign((size_t)blocks, 0);
+  o.blockPath0.assign((size_t)blocks, 0);
+  o.ghostBoxesTo.assign((size_t)blocks + 1, 0);
+  o.ghostPathsTo.assign((size_t)blocks + 1, 0);
+  o.ghostBox.assign(ghosts.size(), 0);
+  o.ghostPath.assign(ghosts.size(), 0);
+  int32_t endBox = st.store->nb + 1, endPath = st.store->np + 1;
+  for (int32_t k = 0; k < blocks; k++) {
+    int32_t b1, p1;
+    SeedBlockRange(st, k, &o.blockBox0[(size_t)k], &b1, &o.blockPath0[(size_t)k], &p1);
+    endBox = b1, endPath = p1;
+  }
+  int64_t gb = 0, gp = 0;
+  size_t gi = 0;
+  for (int32_t k = 0; k <= blocks; k++) {
+    int64_t at = k < blocks ? o.blockBox0[(size_t)k] : endBox, atP = k < blocks ? o.blockPath0[(size_t)k] : endPath;
+    for (; gi < ghosts.size() && ghosts[gi].before <= k; gi++) {
+      o.ghostBox[gi] = at + gb;
+      o.ghostPath[gi] = atP + gp;
+      gb += ghosts[gi].boxes;
+      gp += ghosts[gi].paths;
+    }
+    o.ghostBoxesTo[(size_t)k] = gb;
+    o.ghostPathsTo[(size_t)k] = gp;
+  }
+}
+
+// The position of a record of the store; paths after every box.
+int64_t LiteralAt(const LiteralOrder& o, int isPath, int32_t i) {
+  const std::vector<int32_t>& starts = isPath ? o.blockPath0 : o.blockBox0;
+  const std::vector<int64_t>& to = isPath ? o.ghostPathsTo : o.ghostBoxesTo;
+  // The last block starting at or before i: the ghosts before it lie before i.
+  size_t k = (size_t)(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin());
+  int64_t at = i + (k == 0 ? 0 : to[k - 1]);
+  return (isPath ? (int64_t)1 << 40 : 0) + at;
+}
+
+}  // namespace
+
 void RealSameNames(CktState& st) {
   StatusLine2(st, "Correcting Real Node Same Names", 0);
   AbortPoll(st, 10);
   NumberTable to;  // the number each real number becomes; 0 while unseen
   to.dense.assign((size_t)std::max<int32_t>(st.store->np, 0) + 1, 0);
   std::unordered_map<std::string, int32_t> first;
+  int ghostReals = 0;
+  GhostRealsEach(st, [](void* c, const CktGhost&, int32_t, int32_t&) { *static_cast<int*>(c) = 1; }, &ghostReals);
+  if (ghostReals) {
+    // Numbers are named in the order they first show in the records as
+    // loaded, the ghosts' among them.
+    LiteralOrder o;
+    LiteralOrderMake(st, o);
+    std::unordered_map<int32_t, int64_t> at;  // a number's first position
+    auto note = [&](int32_t n, int64_t pos) {
+      auto it = at.find(n);
+      if (it == at.end()) at.emplace(n, pos);
+      else if (pos < it->second) it->second = pos;
+    };
+    for (int32_t i = 1; i <= st.store->nb; i++) {
+      CktBox* b = BoxRec(st, i);
+      if (!b) break;
+      if (b->node > 0 && !at.count(b->node)) note(b->node, LiteralAt(o, 0, i));
+    }
+    for (int32_t i = 1; i <= st.store->np; i++) {
+      CktPath* p = PathRec(st, i);
+      if (!p) break;
+      if (p->word >= 0 && p->node > 0 && !at.count(p->node)) note(p->node, LiteralAt(o, 1, i));
+    }
+    struct Ctx {
+      LiteralOrder* o;
+      std::vector<CktGhost>* ghosts;
+      decltype(note)* mark;
+    } ctx{&o, &Ghosts(st), &note};
+    GhostRealsEach(st, [](void* c, const CktGhost& g, int32_t obj, int32_t& n) {
+      Ctx& k = *static_cast<Ctx*>(c);
+      size_t gi = (size_t)(&g - k.ghosts->data());
+      int64_t pos = obj < g.boxes ? k.o->ghostBox[gi] + obj : ((int64_t)1 << 40) + k.o->ghostPath[gi] + (obj - g.boxes);
+      (*k.mark)(n, pos);
+    }, &ctx);
+    std::vector<std::pair<int64_t, int32_t>> order;
+    order.reserve(at.size());
+    for (const auto& e : at) order.emplace_back(e.second, e.first);
+    std::sort(order.begin(), order.end());
+    for (const auto& e : order) NumberAt(to, e.second) = first.emplace(Lower(NodeName(st, e.second)), e.second).first->second;
+    EachObjectNode(st, [&](int32_t& n) {
+      if (n > 0) n = NumberAt(to, n);
+    });
+    GhostRealsEach(st, [](void* c, const CktGhost&, int32_t, int32_t& n) {
+      n = NumberAt(*static_cast<NumberTable*>(c), n);
+    }, &to);
+    return;
+  }
   EachObjectNode(st, [&](int32_t& n) {
     if (n <= 0) return;
     int32_t& t = NumberAt(to, n);
@@ -798,6 +1078,20 @@ void VirtualNameClash(CktState& st) {
     }
   };
   EachObjectNode(st, note);
+  GhostRealsEach(st, [](void* c, const CktGhost&, int32_t, int32_t& n) {
+    (*static_cast<decltype(note)*>(c))(n);
+  }, &note);
+  for (const CktGhost& g : Ghosts(st)) {
+    if (g.block >= 0) continue;
+    struct Ctx {
+      CktState* st;
+      decltype(note)* mark;
+    } ctx{&st, &note};
+    GhostEachGroup(st, g, [](void* c, int32_t raw) {
+      Ctx& k = *static_cast<Ctx*>(c);
+      (*k.mark)(GhostFinal(*k.st, raw));
+    }, &ctx);
+  }
   if (virt.empty()) return;  // no virtual name to clash with
   std::sort(beyond.begin(), beyond.end());
   beyond.erase(std::unique(beyond.begin(), beyond.end()), beyond.end());
@@ -1060,11 +1354,25 @@ void NodeTextReport(CktState& st, int32_t cell) {
     }
     int found = 0;
     static std::vector<int32_t> boxes, paths;
-    PointCandidates(st, x, y, 0, boxes, paths);
+    // On a placement kept out of the store: its source's objects, moved back.
+    int32_t qx = x, qy = y;
+    int32_t gk = GhostAt(st, x, y);
+    PointCandidates(st, qx, qy, 0, boxes, paths);
+    if (gk >= 0) {
+      const CktGhost& g = Ghosts(st)[(size_t)gk];
+      int32_t b0, b1, p0, p1;
+      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+      qx = (int32_t)(x - g.dx), qy = (int32_t)(y - g.dy);
+      PointCandidates(st, qx, qy, 0, boxes, paths);
+      boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }),
+                  boxes.end());
+      paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }),
+                  paths.end());
+    }
     for (int32_t b : boxes) {
       CktBox* bx = BoxRec(st, b);
       if (!bx) break;
-      if (!BoxHolds(bx, x, y) || !ConductorLayer(st, bx->layer) || HiddenLayer(st, bx->layer) || !SuffixFitsBox(st, i, b)) continue;
+      if (!BoxHolds(bx, qx, qy) || !ConductorLayer(st, bx->layer) || HiddenLayer(st, bx->layer) || !SuffixFitsBox(st, i, b)) continue;
       if (bx->right <= bx->left || bx->top <= bx->bottom) continue;
       snprintf(line, sizeof line, "Node Text \"%s\" at X=%.*g Y=%.*g in %s is on a Conductor Layer %d Box", name.c_str(),
                9, Phys(st, x), 9, Phys(st, y), c.name, bx->layer & 0x1ff);
@@ -1075,7 +1383,7 @@ void NodeTextReport(CktState& st, int32_t cell) {
       CktPath* pr = PathRec(st, p);
       if (!pr) break;
       if (pr->word < 0 || !ConductorLayer(st, pr->word) || HiddenLayer(st, pr->word) || !SuffixFitsPath(st, i, p)) continue;
-      if (!AreaPathHolds(st, p, x, y)) continue;
+      if (!AreaPathHolds(st, p, qx, qy)) continue;
       snprintf(line, sizeof line, "Node Text \"%s\" at X=%.*g Y=%.*g in %s is on a Conductor Layer %d Path",
                name.c_str(), 9, Phys(st, x), 9, Phys(st, y), c.name, pr->word & 0x1ff);
       ReportLine(st, line, listOn, logOn);

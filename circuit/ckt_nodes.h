@@ -5,6 +5,7 @@
 #define QUIL_CIRCUIT_CKT_NODES_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ckt {
@@ -86,10 +87,66 @@ void SeedBlocksBegin(CktState& st);
 // were loaded on their own).
 void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0, int32_t copyOf);
 int32_t SeedBlockCount(CktState& st);
+void SeedBlocksTruncate(CktState& st, int32_t n);
 int SeedGroups(CktState& st);
 void SeedRelax(CktState& st, int kind);
 // Cells whose numbers came from groups since the program began.
 int32_t SeededCells(CktState& st);
+
+// Placements kept out of the store: a later placement of a cell the same
+// way round that meets nothing of the cell (its area, by the cell's
+// extent, holds no other object, placement, text or symbol, and its pins)
+// is numbered from the groups of the first placement, which stands in the
+// store, instead of being copied there. Its objects would take virtual
+// numbers in the order of loading, so each keeps the count of numbers made
+// before its boxes and before its paths.
+struct CktGhost {
+  int32_t inst;        // its instance in bank 0
+  int32_t src;         // the block (SeedBlockAdd order) whose objects these are, moved
+  int32_t before;      // blocks in the store loaded before it
+  int64_t dx, dy;      // from the source's objects to its own
+  int32_t boxes, paths, verts;
+  int32_t boxBase, pathBase;  // virtual numbers made before its boxes, its paths
+  int32_t block;       // its block once copied into the store (-1: not)
+  int32_t cell;
+  int orient;
+  int64_t l, b, r, t;  // its extent
+};
+// Groups are not to be used (the ghosts were copied in after SeedGroups).
+void SeedUnready(CktState& st);
+std::vector<CktGhost>& Ghosts(CktState& st);
+// Placements kept out of the store since the program began.
+int32_t GhostedPlacements(CktState& st);
+void GhostsCounted(CktState& st, int32_t n);
+// A block's ranges in the store (first, last + 1).
+void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
+// Blocks in the store before any ghost was copied in.
+int32_t GhostStoredBlocks(CktState& st);
+void GhostStoredBlocksSet(CktState& st, int32_t n);
+// After SeedGroups: the groups of each ghost's source, numbered as the
+// creation of virtual nodes would number a copy's objects. 0 when the
+// groups are missing (the ghosts must then be copied in).
+int GhostGroupsPrepare(CktState& st);
+// Conductor boxes and area paths of a ghost's source: the virtual numbers
+// its objects would take.
+void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* paths);
+// f(raw) for the virtual number each of a ghost's groups would take.
+void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx);
+// The virtual number (before condensing) of a ghost's object: box rel or
+// path rel of its source; 0 for none.
+int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel);
+// The number a raw virtual number took in condensing.
+int32_t GhostFinal(CktState& st, int32_t raw);
+void GhostCondensed(CktState& st, std::vector<int32_t>&& to, std::vector<std::pair<int32_t, int32_t>>&& far);
+// The ghost whose extent holds a point (ghosts do not meet), or -1.
+int32_t GhostAt(CktState& st, int32_t x, int32_t y);
+// The number a text put on a ghost's object (made 0 on first ask), and
+// the number without making it.
+int32_t* GhostObjectNode(CktState& st, size_t ghost, int isPath, int32_t rel);
+int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel);
+// f for every group of a ghost holding a real number: its first object
+// (boxes, then paths) and the number, which f may change.
+void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firstObj, int32_t& number), void* ctx);
 
 // Virtual nodes.
 void VirtualNodesCreate(CktState& st);

@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -163,6 +164,32 @@ struct Seed {
   // Scratch of one cell, kept with its memory for the next.
   std::vector<int32_t> blockOf, twinOf, own, number;
   std::vector<uint8_t> pathSrc, alone, met;
+  // Placements kept out of the store, and the groups of their sources.
+  std::vector<CktGhost> ghosts;
+  int32_t storedBlocks = 0;
+  struct Template {
+    int32_t block = -1;           // the source block
+    std::vector<int32_t> group;   // per object (boxes, then paths): its group
+    std::vector<int32_t> code;    // per group: box rank + 1, -(path rank + 1), or 0
+    std::vector<int32_t> first;   // per group: its first object (boxes, then paths)
+    std::vector<int32_t> numbered;  // the groups whose code is not 0
+    // Per group the ranks (1 on) of its conductor boxes and area paths.
+    std::vector<int32_t> boxOff, boxRank, pathOff, pathRank;
+    int32_t boxes = 0, paths = 0;   // conductor boxes and area paths
+  };
+  // Numbers texts put on ghosts' objects (ghost, path flag, object).
+  std::unordered_map<uint64_t, int32_t> ghostNode;
+  // Per ghost: its groups holding a real number, with the number.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> ghostReal;
+  // Ghosts by position: a grid over their extents, made on first ask.
+  int gridSide = 0;
+  int64_t gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+  std::vector<int32_t> gridHead, gridItem;
+  std::vector<Template> templates;
+  std::vector<int32_t> templateOf;  // per block: its template, or -1
+  std::vector<int32_t> condTo;      // condensed number by magnitude
+  std::vector<std::pair<int32_t, int32_t>> condFar;
+  int32_t ghosted = 0;
 };
 }  // namespace
 
@@ -1562,6 +1589,15 @@ int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx,
 
 void SeedBlocksBegin(CktState& st) {
   st.trace->seed.blocks.clear();
+  st.trace->seed.ghosts.clear();
+  st.trace->seed.storedBlocks = 0;
+  st.trace->seed.templates.clear();
+  st.trace->seed.templateOf.clear();
+  st.trace->seed.condTo.clear();
+  st.trace->seed.condFar.clear();
+  st.trace->seed.ghostNode.clear();
+  st.trace->seed.ghostReal.clear();
+  st.trace->seed.gridSide = 0;
   st.trace->seed.ready = 0;
   st.trace->seed.realsNoted = 0;
 }
@@ -1572,6 +1608,9 @@ void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t 
 }
 
 int32_t SeedBlockCount(CktState& st) { return (int32_t)st.trace->seed.blocks.size(); }
+void SeedBlocksTruncate(CktState& st, int32_t n) {
+  if (n >= 0 && (size_t)n < st.trace->seed.blocks.size()) st.trace->seed.blocks.resize((size_t)n);
+}
 
 int SeedGroups(CktState& st) {
   Seed& sd = st.trace->seed;
@@ -1877,6 +1916,8 @@ int32_t GroupsSpread(CktState& st, int kind) {
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
   int32_t virtuals = 0;
   for (size_t i = 1; i < best.size(); i++) virtuals += best[i] < 0 && sd.parent[i] == (int32_t)i;
+  for (const CktGhost& g : sd.ghosts)
+    if (g.block < 0) GhostEachGroup(st, g, [](void* c, int32_t) { ++*static_cast<int32_t*>(c); }, &virtuals);
   return virtuals;
 }
 
@@ -1898,6 +1939,265 @@ void SeedRelax(CktState& st, int a) {
 }
 
 int32_t SeededCells(CktState& st) { return st.trace->seeded; }
+
+std::vector<CktGhost>& Ghosts(CktState& st) { return st.trace->seed.ghosts; }
+void SeedUnready(CktState& st) {
+  st.trace->seed.ready = 0;
+  st.trace->seed.realsNoted = 0;
+}
+int32_t GhostedPlacements(CktState& st) { return st.trace->seed.ghosted; }
+void GhostsCounted(CktState& st, int32_t n) { st.trace->seed.ghosted += n; }
+int32_t GhostStoredBlocks(CktState& st) { return st.trace->seed.storedBlocks; }
+void GhostStoredBlocksSet(CktState& st, int32_t n) { st.trace->seed.storedBlocks = n; }
+
+void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1) {
+  const SeedBlock& b = st.trace->seed.blocks[(size_t)block];
+  *box0 = b.box0;
+  *box1 = b.box1;
+  *path0 = b.path0;
+  *path1 = b.path1;
+}
+
+int GhostGroupsPrepare(CktState& st) {
+  Seed& sd = st.trace->seed;
+  sd.templates.clear();
+  sd.templateOf.assign(sd.blocks.size(), -1);
+  if (!sd.ready || sd.twinOf.size() < sd.blocks.size()) return 0;
+  int32_t nb = st.store->nb;
+  for (const CktGhost& g : sd.ghosts) {
+    if (g.src < 0 || (size_t)g.src >= sd.blocks.size()) return 0;
+    if (sd.templateOf[(size_t)g.src] >= 0) continue;
+    const SeedBlock& b = sd.blocks[(size_t)g.src];
+    // The groups within a placement were found for the first of its twins.
+    int32_t t = sd.twinOf[(size_t)g.src];
+    if (t < 0 || (size_t)t >= sd.blocks.size() || sd.twinOf[(size_t)t] != t) return 0;
+    const SeedBlock& f = sd.blocks[(size_t)t];
+    if (f.box1 - f.box0 != b.box1 - b.box0 || f.path1 - f.path0 != b.path1 - b.path0) return 0;
+    Seed::Template m;
+    m.block = g.src;
+    int32_t boxes = b.box1 - b.box0, n = boxes + (b.path1 - b.path0);
+    m.group.assign((size_t)n, -1);
+    std::unordered_map<int32_t, int32_t> byRoot;
+    std::vector<int32_t> rankOf((size_t)n, 0);  // conductor rank, boxes and paths apart
+    for (int32_t i = 0; i < n; i++) {
+      int32_t id = i < boxes ? f.box0 + i : nb + f.path0 + (i - boxes);
+      int32_t root = sd.own[(size_t)id];
+      auto it = byRoot.find(root);
+      int32_t k;
+      if (it == byRoot.end()) {
+        k = (int32_t)m.code.size();
+        byRoot.emplace(root, k);
+        m.code.push_back(0);
+        m.first.push_back(i);
+      } else {
+        k = it->second;
+      }
+      m.group[(size_t)i] = k;
+      if (i < boxes) {
+        const CktBox* r = BoxRec(st, b.box0 + i);
+        if (!r) return 0;
+        if (!(st.set.layerKind[r->layer & 0x1ff] & LAYER_CONDUCTOR)) continue;
+        rankOf[(size_t)i] = ++m.boxes;
+        if (!m.code[(size_t)k]) m.code[(size_t)k] = m.boxes;
+      } else {
+        int32_t pi = b.path0 + (i - boxes);
+        const CktPath* r = PathRec(st, pi);
+        if (!r) return 0;
+        if (r->word < 0 || !PathIsArea(st, pi) || !ConductorLayer(st, r->word)) continue;
+        rankOf[(size_t)i] = ++m.paths;
+        if (!m.code[(size_t)k]) m.code[(size_t)k] = -m.paths;
+      }
+    }
+    size_t groups = m.code.size();
+    for (int pass = 0; pass < 2; pass++) {
+      std::vector<int32_t>& off = pass ? m.pathOff : m.boxOff;
+      std::vector<int32_t>& rank = pass ? m.pathRank : m.boxRank;
+      off.assign(groups + 1, 0);
+      int32_t a = pass ? boxes : 0, z = pass ? n : boxes;
+      for (int32_t i = a; i < z; i++)
+        if (rankOf[(size_t)i]) off[(size_t)m.group[(size_t)i] + 1]++;
+      for (size_t k = 1; k <= groups; k++) off[k] += off[k - 1];
+      rank.assign((size_t)off[groups], 0);
+      std::vector<int32_t> at(off.begin(), off.end() - 1);
+      for (int32_t i = a; i < z; i++)
+        if (rankOf[(size_t)i]) rank[(size_t)at[(size_t)m.group[(size_t)i]]++] = rankOf[(size_t)i];
+    }
+    for (size_t k = 0; k < groups; k++)
+      if (m.code[k]) m.numbered.push_back((int32_t)k);
+    sd.templateOf[(size_t)g.src] = (int32_t)sd.templates.size();
+    sd.templates.push_back(std::move(m));
+  }
+  // The numbers texts put on the ghosts' objects, by group: two in one
+  // group leave the order of the passes to decide.
+  sd.ghostReal.assign(sd.ghosts.size(), {});
+  for (const auto& e : sd.ghostNode) {
+    if (e.second <= 0) continue;
+    size_t gi = (size_t)(e.first >> 33);
+    int isPath = (int)((e.first >> 32) & 1);
+    int32_t rel = (int32_t)(e.first & 0xffffffffu);
+    const CktGhost& g = sd.ghosts[gi];
+    const Seed::Template& m = sd.templates[(size_t)sd.templateOf[(size_t)g.src]];
+    const SeedBlock& b = sd.blocks[(size_t)g.src];
+    size_t i = (size_t)(isPath ? (b.box1 - b.box0) + rel : rel);
+    if (i >= m.group.size()) return 0;
+    int32_t k = m.group[i];
+    auto& reals = sd.ghostReal[gi];
+    int known = 0;
+    for (auto& r : reals)
+      if (r.first == k) {
+        if (r.second != e.second) return 0;
+        known = 1;
+      }
+    if (!known) reals.emplace_back(k, e.second);
+  }
+  return 1;
+}
+
+namespace {
+const Seed::Template& TemplateOf(const Seed& sd, const CktGhost& g) {
+  return sd.templates[(size_t)sd.templateOf[(size_t)g.src]];
+}
+size_t GhostIndex(const Seed& sd, const CktGhost& g) { return (size_t)(&g - sd.ghosts.data()); }
+const std::vector<std::pair<int32_t, int32_t>>& RealsOf(const Seed& sd, const CktGhost& g) {
+  static const std::vector<std::pair<int32_t, int32_t>> none;
+  size_t gi = GhostIndex(sd, g);
+  return gi < sd.ghostReal.size() ? sd.ghostReal[gi] : none;
+}
+// Ranks below q among a group's ranks.
+int32_t RanksBelow(const std::vector<int32_t>& off, const std::vector<int32_t>& rank, int32_t k, int32_t q) {
+  auto a = rank.begin() + off[(size_t)k], z = rank.begin() + off[(size_t)k + 1];
+  return (int32_t)(std::lower_bound(a, z, q) - a);
+}
+// The virtual number a group of a ghost takes: objects of groups holding
+// a real number were not numbered.
+int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k) {
+  const Seed::Template& m = TemplateOf(sd, g);
+  const auto& reals = RealsOf(sd, g);
+  for (const auto& r : reals)
+    if (r.first == k) return r.second;
+  int32_t code = m.code[(size_t)k];
+  if (code > 0) {
+    int32_t q = code;
+    for (const auto& r : reals) q -= RanksBelow(m.boxOff, m.boxRank, r.first, code);
+    return -(g.boxBase + q);
+  }
+  if (code < 0) {
+    int32_t q = -code;
+    for (const auto& r : reals) q -= RanksBelow(m.pathOff, m.pathRank, r.first, -code);
+    return -(g.pathBase + q);
+  }
+  return 0;
+}
+}  // namespace
+
+void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* paths) {
+  const Seed& sd = st.trace->seed;
+  const Seed::Template& m = TemplateOf(sd, g);
+  *boxes = m.boxes;
+  *paths = m.paths;
+  for (const auto& r : RealsOf(sd, g)) {
+    *boxes -= m.boxOff[(size_t)r.first + 1] - m.boxOff[(size_t)r.first];
+    *paths -= m.pathOff[(size_t)r.first + 1] - m.pathOff[(size_t)r.first];
+  }
+}
+
+void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx) {
+  const Seed& sd = st.trace->seed;
+  const auto& reals = RealsOf(sd, g);
+  for (int32_t k : TemplateOf(sd, g).numbered) {
+    int real = 0;
+    for (const auto& r : reals) real |= r.first == k;
+    if (!real) f(ctx, RawOf(sd, g, k));
+  }
+}
+
+int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
+  const Seed& sd = st.trace->seed;
+  const Seed::Template& m = TemplateOf(sd, g);
+  const SeedBlock& b = sd.blocks[(size_t)g.src];
+  size_t i = (size_t)(isPath ? (b.box1 - b.box0) + rel : rel);
+  if (i >= m.group.size()) return 0;
+  return RawOf(sd, g, m.group[i]);
+}
+
+int32_t GhostAt(CktState& st, int32_t x, int32_t y) {
+  Seed& sd = st.trace->seed;
+  if (sd.ghosts.empty()) return -1;
+  auto cellOf = [&](int64_t v, int64_t lo, int64_t hi) {
+    int64_t c = (v - lo) * sd.gridSide / (hi - lo + 1);
+    return (int)std::max<int64_t>(0, std::min<int64_t>(sd.gridSide - 1, c));
+  };
+  if (!sd.gridSide) {
+    sd.gx0 = sd.gy0 = INT64_MAX;
+    sd.gx1 = sd.gy1 = INT64_MIN;
+    for (const CktGhost& g : sd.ghosts) {
+      sd.gx0 = std::min(sd.gx0, g.l), sd.gy0 = std::min(sd.gy0, g.b);
+      sd.gx1 = std::max(sd.gx1, g.r), sd.gy1 = std::max(sd.gy1, g.t);
+    }
+    int side = 1;
+    while ((size_t)side * side < sd.ghosts.size() && side < 1024) side++;
+    sd.gridSide = side;
+    sd.gridHead.assign((size_t)side * side + 1, 0);
+    for (int pass = 0; pass < 2; pass++) {
+      if (pass) {
+        for (size_t c = 1; c < sd.gridHead.size(); c++) sd.gridHead[c] += sd.gridHead[c - 1];
+        sd.gridItem.assign((size_t)sd.gridHead.back(), 0);
+      }
+      std::vector<int32_t> at(sd.gridHead);
+      for (size_t k = 0; k < sd.ghosts.size(); k++) {
+        const CktGhost& g = sd.ghosts[k];
+        for (int cy = cellOf(g.b, sd.gy0, sd.gy1); cy <= cellOf(g.t, sd.gy0, sd.gy1); cy++)
+          for (int cx = cellOf(g.l, sd.gx0, sd.gx1); cx <= cellOf(g.r, sd.gx0, sd.gx1); cx++) {
+            size_t c = (size_t)cy * side + cx;
+            if (!pass) sd.gridHead[c + 1]++;
+            else sd.gridItem[(size_t)at[c]++] = (int32_t)k;
+          }
+      }
+    }
+  }
+  if (x < sd.gx0 || x > sd.gx1 || y < sd.gy0 || y > sd.gy1) return -1;
+  size_t c = (size_t)cellOf(y, sd.gy0, sd.gy1) * sd.gridSide + cellOf(x, sd.gx0, sd.gx1);
+  for (int32_t i = sd.gridHead[c]; i < sd.gridHead[c + 1]; i++) {
+    const CktGhost& g = sd.ghosts[(size_t)sd.gridItem[(size_t)i]];
+    if (g.block < 0 && g.l <= x && x <= g.r && g.b <= y && y <= g.t) return sd.gridItem[(size_t)i];
+  }
+  return -1;
+}
+
+int32_t* GhostObjectNode(CktState& st, size_t ghost, int isPath, int32_t rel) {
+  uint64_t key = ((uint64_t)ghost << 33) | ((uint64_t)(isPath ? 1 : 0) << 32) | (uint32_t)rel;
+  return &st.trace->seed.ghostNode[key];
+}
+
+int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel) {
+  uint64_t key = ((uint64_t)ghost << 33) | ((uint64_t)(isPath ? 1 : 0) << 32) | (uint32_t)rel;
+  auto it = st.trace->seed.ghostNode.find(key);
+  return it == st.trace->seed.ghostNode.end() ? 0 : it->second;
+}
+
+void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firstObj, int32_t& number), void* ctx) {
+  Seed& sd = st.trace->seed;
+  for (size_t gi = 0; gi < sd.ghostReal.size() && gi < sd.ghosts.size(); gi++) {
+    const CktGhost& g = sd.ghosts[gi];
+    if (g.block >= 0) continue;
+    const Seed::Template& m = TemplateOf(sd, g);
+    for (auto& r : sd.ghostReal[gi]) f(ctx, g, m.first[(size_t)r.first], r.second);
+  }
+}
+
+void GhostCondensed(CktState& st, std::vector<int32_t>&& to, std::vector<std::pair<int32_t, int32_t>>&& far) {
+  st.trace->seed.condTo = std::move(to);
+  st.trace->seed.condFar = std::move(far);
+}
+
+int32_t GhostFinal(CktState& st, int32_t raw) {
+  const Seed& sd = st.trace->seed;
+  if (raw >= 0) return raw;
+  size_t m = (size_t)-(int64_t)raw;
+  if (m < sd.condTo.size()) return sd.condTo[m] ? sd.condTo[m] : raw;
+  auto it = std::lower_bound(sd.condFar.begin(), sd.condFar.end(), std::make_pair(raw, INT32_MIN));
+  return it != sd.condFar.end() && it->first == raw ? it->second : raw;
+}
 
 void NodeRelax(CktState& st, int a) {
   int own = st.nodes.useIndex && !st.trace->grid.built;

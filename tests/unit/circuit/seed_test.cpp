@@ -27,6 +27,7 @@ struct Outputs {
   std::string cir, nod, log, messages;
   std::string track;  // the tracking scripts of every compiled cell, by name
   int32_t seeded = 0;
+  int32_t ghosted = 0;  // placements kept out of the store
 };
 
 // Dates, times and the run's length differ between two runs.
@@ -59,11 +60,12 @@ Outputs Compile(const std::string& from, int index, int seed, const std::vector<
   }
   for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
   CompileReset(st);
-  int32_t before = SeededCells(st);
+  int32_t before = SeededCells(st), ghostsBefore = GhostedPlacements(st);
   Outputs o;
   o.result = CompileRun(st);
   CompileFinish(st, o.result, 1);
   o.seeded = SeededCells(st) - before;
+  o.ghosted = GhostedPlacements(st) - ghostsBefore;
   o.errors = st.run.errCount;
   o.warnings = st.run.warnCount;
   std::string cell = st.set.val[GRP_MAIN][S_CFN];
@@ -84,12 +86,14 @@ Outputs Compile(const std::string& from, int index, int seed, const std::vector<
 
 // The index (its searches by placement areas included) and the groups
 // each against the literal walk; the number of cells numbered by groups.
-int32_t ExpectSame(const std::string& folder, const std::vector<std::string>& keys) {
+int32_t ExpectSame(const std::string& folder, const std::vector<std::string>& keys, int32_t* ghosted = nullptr) {
   Outputs literal = Compile(folder, 0, 0, keys);
   Outputs off = Compile(folder, 1, 0, keys);
   Outputs on = Compile(folder, 1, 1, keys);
   EXPECT_EQ(literal.seeded, 0);
   EXPECT_EQ(off.seeded, 0);
+  EXPECT_EQ(literal.ghosted + off.ghosted, 0);
+  if (ghosted) *ghosted += on.ghosted;
   for (const Outputs* o : {&off, &on}) {
     SCOPED_TRACE(o == &on ? "groups" : "relaxation over the index");
     EXPECT_EQ(o->result, literal.result);
@@ -114,6 +118,9 @@ struct TempDir {
 };
 
 const std::vector<std::string> kFull = {"cfn=TOP", "ald=Y", "wnf=Y", "cvl=Y"};
+// Nothing but the tracing reads the objects: placements standing apart
+// are kept out of the store.
+const std::vector<std::string> kPlain = {"cfn=TOP", "ald=Y", "wnf=Y", "tts=N"};
 
 TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   struct Case {
@@ -132,21 +139,40 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"rows strapped", cktfix::InverterRows(8), kFull},
       {"rows strapped, a name on the strap", cktfix::InverterRows(6), kFull},
       {"array with two names on a rail", cktfix::InverterArray(2), kFull},
+      {"rows with texts on some rows", cktfix::InverterRows(6), kFull},
+      {"rows whose extent leaves objects out", cktfix::InverterRows(6), kFull},
+      {"rows, a second name on a row standing apart", cktfix::InverterRows(6), kFull},
+      {"rows, a second name on the first row", cktfix::InverterRows(6), kFull},
   };
+  // Two real numbers in a group: the relaxation decides, the placements
+  // kept out of the store come in (their texts' numbers with them).
+  cases[cases.size() - 2].d.Get("TOP").Text(10, 65, 202, "OTHER");
+  cases[cases.size() - 1].d.Get("TOP").Text(10, 65, 42, "OTHER");
+  // A second name on a row, and a connector of TOP on another (that row
+  // is not apart).
+  cases[cases.size() - 4].d.Get("TOP").Text(10, 20, 75, "ROW2").Text(11, 20, 135, "3 C");
+  // The row cell's extent says less than its objects take: found out after
+  // loading, the placements are loaded again as they come.
+  cases[cases.size() - 3].d.Get("ROW").r -= 5;
   // Straps in TOP across some rows: those rows meet something outside
   // themselves, the others stand alone.
   cases[cases.size() - 3].d.Get("TOP").Box(9, 100, 40, 110, 330).Box(8, 102, 48, 108, 52).Box(8, 102, 288, 108, 292);
   cases[cases.size() - 2].d.Get("TOP").Box(9, 40, 120, 50, 250).Box(8, 42, 128, 48, 132).Text(10, 45, 200, "MID");
   // The clash makes the relaxation's order count: TOP falls back to it.
   cases.back().d.Get("TOP").Text(10, 40, 50, "OTHER");
-  int32_t seeded = 0;
+  int32_t seeded = 0, ghosted = 0;
   for (Case& k : cases) {
     SCOPED_TRACE(k.name);
     TempDir dir;
     ASSERT_TRUE(k.d.Write(dir.path));
-    seeded += ExpectSame(dir.path, k.keys);
+    seeded += ExpectSame(dir.path, k.keys, &ghosted);
+    if (k.keys == kFull) {
+      SCOPED_TRACE("plain");
+      ExpectSame(dir.path, kPlain, &ghosted);
+    }
   }
   EXPECT_GT(seeded, 0);
+  EXPECT_GT(ghosted, 0);
   const char* src = getenv("QUIL_SOURCE");
   std::string root = std::string(src ? src : "../..");
   for (const char* cell : {"TOP", "INV"}) {
@@ -186,11 +212,13 @@ cktfix::Drawing RandomHierarchy(std::mt19937& rng) {
   cktfix::Cell& top = d.Add("TOP", 3, -200, -200, 400, 400);
   int blocks = 3 + pick(6);
   for (int i = 0; i < blocks; i++) {
-    // On a pitch near the block's size: some overlap, some abut.
-    top.Inst("BLK", pick(8), pick(5) * (40 + pick(3) * 20), pick(4) * (40 + pick(3) * 20), pick(9) == 0);
+    // On a pitch near the block's size (some overlap, some abut) or wider
+    // (some stand apart).
+    const int pitch[] = {40, 60, 80, 130};
+    top.Inst("BLK", pick(8), pick(5) * pitch[pick(4)], pick(4) * pitch[pick(4)], pick(9) == 0);
   }
   if (pick(2)) top.Inst("GSYM", 0, pick(10) * 10, pick(10) * 10);
-  for (int i = 0, n = 1 + pick(4); i < n; i++) {
+  for (int i = 0, n = pick(4); i < n; i++) {
     int y = pick(300) - 50;
     top.Box(7, -100, y, 350, y + 4 + pick(6));
   }
@@ -207,7 +235,7 @@ TEST(CktSeed, RandomHierarchiesCompileAlikeEitherWay) {
   const char* env = getenv("CKT_SEED_RUNS");
   int runs = env ? atoi(env) : 12;
   std::mt19937 rng(20261211);
-  int32_t seeded = 0;
+  int32_t seeded = 0, ghosted = 0;
   for (int r = 0; r < runs; r++) {
     SCOPED_TRACE("drawing " + std::to_string(r));
     cktfix::Drawing d = RandomHierarchy(rng);
@@ -220,9 +248,14 @@ TEST(CktSeed, RandomHierarchiesCompileAlikeEitherWay) {
       case 3: keys.push_back("otl=Y"); break;
     }
     seeded += ExpectSame(dir.path, keys);
+    if (r % 2 == 0) {
+      SCOPED_TRACE("plain");
+      ExpectSame(dir.path, kPlain, &ghosted);
+    }
     if (HasFailure()) break;
   }
   EXPECT_GT(seeded, 0);
+  EXPECT_GT(ghosted, 0);
 }
 
 }  // namespace
