@@ -181,6 +181,9 @@ struct Seed {
   std::unordered_map<uint64_t, int32_t> ghostNode;
   // Per ghost: its groups holding a real number, with the number.
   std::vector<std::vector<std::pair<int32_t, int32_t>>> ghostReal;
+  // By template and groups named: the ranks of the other groups (box rank,
+  // or -(path rank)).
+  std::map<std::vector<int32_t>, std::vector<int32_t>> codes;
   // Ghosts by position: a grid over their extents, made on first ask.
   int gridSide = 0;
   int64_t gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
@@ -1597,6 +1600,7 @@ void SeedBlocksBegin(CktState& st) {
   st.trace->seed.condFar.clear();
   st.trace->seed.ghostNode.clear();
   st.trace->seed.ghostReal.clear();
+  st.trace->seed.codes.clear();
   st.trace->seed.gridSide = 0;
   st.trace->seed.ready = 0;
   st.trace->seed.realsNoted = 0;
@@ -2030,6 +2034,7 @@ int GhostGroupsPrepare(CktState& st) {
   // The numbers texts put on the ghosts' objects, by group: two in one
   // group leave the order of the passes to decide.
   sd.ghostReal.assign(sd.ghosts.size(), {});
+  sd.codes.clear();
   for (const auto& e : sd.ghostNode) {
     if (e.second <= 0) continue;
     size_t gi = (size_t)(e.first >> 33);
@@ -2102,13 +2107,28 @@ void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* pat
 }
 
 void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx) {
-  const Seed& sd = st.trace->seed;
-  const auto& reals = RealsOf(sd, g);
-  for (int32_t k : TemplateOf(sd, g).numbered) {
-    int real = 0;
-    for (const auto& r : reals) real |= r.first == k;
-    if (!real) f(ctx, RawOf(sd, g, k));
+  Seed& sd = st.trace->seed;
+  // Ghosts of one source whose texts named the same groups number their
+  // other groups alike, from their own bases: worked out once.
+  std::vector<int32_t> key{sd.templateOf[(size_t)g.src]};
+  for (const auto& r : RealsOf(sd, g)) key.push_back(r.first);
+  std::sort(key.begin() + 1, key.end());
+  auto it = sd.codes.find(key);
+  if (it == sd.codes.end()) {
+    std::vector<int32_t> codes;
+    CktGhost zero = g;
+    zero.boxBase = zero.pathBase = 0;
+    const auto& reals = RealsOf(sd, g);
+    for (int32_t k : TemplateOf(sd, g).numbered) {
+      int real = 0;
+      for (const auto& r : reals) real |= r.first == k;
+      if (real) continue;
+      int32_t raw = RawOf(sd, zero, k);  // -(rank among the numbered)
+      codes.push_back(TemplateOf(sd, g).code[(size_t)k] > 0 ? -raw : raw);
+    }
+    it = sd.codes.emplace(std::move(key), std::move(codes)).first;
   }
+  for (int32_t c : it->second) f(ctx, c > 0 ? -(g.boxBase + c) : -(g.pathBase - c));
 }
 
 int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
