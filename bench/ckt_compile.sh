@@ -35,9 +35,12 @@ done
 # of a row cell (the hierarchical form a user draws; 300 x 300 for the
 # growth of the time per transistor).
 pairs="${PAIRS:-5}"
+# CKT_BENCH_SET=tts=N: the paired compiles without the tracking script.
+set_flag=""
+[ -n "${CKT_BENCH_SET:-}" ] && set_flag="--set $CKT_BENCH_SET"
 paired() {  # kind n
-  local kind="$1" n="$2" flag="" dir
-  [ "$kind" = rows ] && flag="--rows"
+  local kind="$1" n="$2" flag="$set_flag" dir
+  [ "$kind" = rows ] && flag="--rows $set_flag"
   dir="$work/paired_${kind}"
   "$build/bin/ckt_compile" --keep "$dir" --best 1 $flag "$n" >/dev/null 2>&1
   /usr/bin/python3 "$root/bench/ckt_compile_gds.py" "$dir/$n" TOP
