@@ -845,39 +845,33 @@ void VirtualCondense(CktState& st) {
     if (m >= to.size()) to.resize(std::max(m + 1, to.size() * 2), 0);
     to[m] = 1;
   });
-  // The groups of the placements kept out of the store.
-  struct Marks {
-    std::vector<int32_t>* to;
-    std::vector<int32_t>* far;
-  } marks{&to, &far};
-  for (const CktGhost& g : Ghosts(st)) {
-    if (g.block >= 0) continue;
-    GhostEachGroup(st, g, [](void* ctx, int32_t n) {
-      Marks& k = *static_cast<Marks*>(ctx);
-      if (n >= 0) return;
-      if (n < -kDenseMagnitude) {
-        k.far->push_back(n);
-        return;
-      }
-      size_t m = (size_t)-n;
-      if (m >= k.to->size()) k.to->resize(std::max(m + 1, k.to->size() * 2), 0);
-      (*k.to)[m] = 1;
-    }, &marks);
-  }
   std::sort(far.begin(), far.end(), [](int32_t a, int32_t b) { return a > b; });
   far.erase(std::unique(far.begin(), far.end()), far.end());
   int32_t next = 0;
-  for (size_t m = 1; m < to.size(); m++) {
-    if (!to[m]) continue;
-    to[m] = next < CKT_MAX_VIRTUAL ? -++next : 0;
-  }
   std::unordered_map<int32_t, int32_t> farTo;
-  for (int32_t n : far)
-    if (next < CKT_MAX_VIRTUAL) farTo[n] = -++next;
-  if (!Ghosts(st).empty()) {
-    std::vector<std::pair<int32_t, int32_t>> pairs(farTo.begin(), farTo.end());
-    std::sort(pairs.begin(), pairs.end());
-    GhostCondensed(st, std::vector<int32_t>(to), std::move(pairs));
+  int ghosts = 0;
+  for (const CktGhost& g : Ghosts(st)) ghosts |= g.block < 0;
+  if (ghosts) {
+    // The groups of the placements kept out of the store rank among the
+    // store's numbers by magnitude, counted rather than marked one by one.
+    std::vector<int64_t> stored;
+    for (size_t m = 1; m < to.size(); m++)
+      if (to[m]) stored.push_back((int64_t)m);
+    for (int32_t n : far) stored.push_back(-(int64_t)n);
+    GhostRankBuild(st, std::vector<int64_t>(stored));
+    for (int64_t m : stored) {
+      int32_t v = GhostCondensedNumber(st, m);
+      if (m <= kDense) to[(size_t)m] = v;
+      else if (v) farTo[(int32_t)-m] = v;
+    }
+    next = stored.empty() ? 0 : 1;
+  } else {
+    for (size_t m = 1; m < to.size(); m++) {
+      if (!to[m]) continue;
+      to[m] = next < CKT_MAX_VIRTUAL ? -++next : 0;
+    }
+    for (int32_t n : far)
+      if (next < CKT_MAX_VIRTUAL) farTo[n] = -++next;
   }
   if (next == 0) return;
   auto renumber = [&](int32_t& node) {

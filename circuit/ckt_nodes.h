@@ -137,7 +137,13 @@ void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), 
 int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel);
 // The number a raw virtual number took in condensing.
 int32_t GhostFinal(CktState& st, int32_t raw);
-void GhostCondensed(CktState& st, std::vector<int32_t>&& to, std::vector<std::pair<int32_t, int32_t>>&& far);
+int32_t GhostGroupCount(CktState& st, const CktGhost& g);
+// The condensing ranks virtual numbers by magnitude: the store's (given
+// ascending) and the ghosts' groups'. The count of the ghosts' below a
+// magnitude, and the number a magnitude takes (0: beyond the table).
+void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored);
+int64_t GhostsBelow(CktState& st, int64_t magnitude);
+int32_t GhostCondensedNumber(CktState& st, int64_t magnitude);
 // The ghost whose extent holds a point (ghosts do not meet), or -1.
 int32_t GhostAt(CktState& st, int32_t x, int32_t y);
 // The number a text put on a ghost's object (made 0 on first ask), and

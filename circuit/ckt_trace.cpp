@@ -183,15 +183,24 @@ struct Seed {
   std::vector<std::vector<std::pair<int32_t, int32_t>>> ghostReal;
   // By template and groups named: the ranks of the other groups (box rank,
   // or -(path rank)).
-  std::map<std::vector<int32_t>, std::vector<int32_t>> codes;
+  struct Codes {
+    std::vector<int32_t> all;       // in group order: box rank, or -(path rank)
+    std::vector<int32_t> box, path;  // the ranks, ascending
+  };
+  std::map<std::vector<int32_t>, Codes> codes;
+  // The condensing: the magnitudes of the virtual numbers in the store,
+  // ascending, and per ghost (not copied in) its bases and runs.
+  struct Rank {
+    std::vector<int64_t> stored;
+    std::vector<int64_t> boxBase, pathBase, boxTo, pathTo;
+    std::vector<const Codes*> codes;
+  } rank;
   // Ghosts by position: a grid over their extents, made on first ask.
   int gridSide = 0;
   int64_t gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
   std::vector<int32_t> gridHead, gridItem;
   std::vector<Template> templates;
   std::vector<int32_t> templateOf;  // per block: its template, or -1
-  std::vector<int32_t> condTo;      // condensed number by magnitude
-  std::vector<std::pair<int32_t, int32_t>> condFar;
   int32_t ghosted = 0;
 };
 }  // namespace
@@ -1596,8 +1605,7 @@ void SeedBlocksBegin(CktState& st) {
   st.trace->seed.storedBlocks = 0;
   st.trace->seed.templates.clear();
   st.trace->seed.templateOf.clear();
-  st.trace->seed.condTo.clear();
-  st.trace->seed.condFar.clear();
+  st.trace->seed.rank = Seed::Rank();
   st.trace->seed.ghostNode.clear();
   st.trace->seed.ghostReal.clear();
   st.trace->seed.codes.clear();
@@ -1921,7 +1929,7 @@ int32_t GroupsSpread(CktState& st, int kind) {
   int32_t virtuals = 0;
   for (size_t i = 1; i < best.size(); i++) virtuals += best[i] < 0 && sd.parent[i] == (int32_t)i;
   for (const CktGhost& g : sd.ghosts)
-    if (g.block < 0) GhostEachGroup(st, g, [](void* c, int32_t) { ++*static_cast<int32_t*>(c); }, &virtuals);
+    if (g.block < 0) virtuals += GhostGroupCount(st, g);
   return virtuals;
 }
 
@@ -2106,29 +2114,84 @@ void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* pat
   }
 }
 
-void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx) {
-  Seed& sd = st.trace->seed;
-  // Ghosts of one source whose texts named the same groups number their
-  // other groups alike, from their own bases: worked out once.
+namespace {
+// Ghosts of one source whose texts named the same groups number their
+// other groups alike, from their own bases: worked out once.
+const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
   std::vector<int32_t> key{sd.templateOf[(size_t)g.src]};
   for (const auto& r : RealsOf(sd, g)) key.push_back(r.first);
   std::sort(key.begin() + 1, key.end());
   auto it = sd.codes.find(key);
-  if (it == sd.codes.end()) {
-    std::vector<int32_t> codes;
-    CktGhost zero = g;
-    zero.boxBase = zero.pathBase = 0;
-    const auto& reals = RealsOf(sd, g);
-    for (int32_t k : TemplateOf(sd, g).numbered) {
-      int real = 0;
-      for (const auto& r : reals) real |= r.first == k;
-      if (real) continue;
-      int32_t raw = RawOf(sd, zero, k);  // -(rank among the numbered)
-      codes.push_back(TemplateOf(sd, g).code[(size_t)k] > 0 ? -raw : raw);
+  if (it != sd.codes.end()) return it->second;
+  Seed::Codes c;
+  CktGhost zero = g;
+  zero.boxBase = zero.pathBase = 0;
+  const auto& reals = RealsOf(sd, g);
+  const Seed::Template& m = TemplateOf(sd, g);
+  for (int32_t k : m.numbered) {
+    int real = 0;
+    for (const auto& r : reals) real |= r.first == k;
+    if (real) continue;
+    int32_t q = -RawOf(sd, zero, k);  // rank among the objects numbered
+    if (m.code[(size_t)k] > 0) {
+      c.all.push_back(q);
+      c.box.push_back(q);
+    } else {
+      c.all.push_back(-q);
+      c.path.push_back(q);
     }
-    it = sd.codes.emplace(std::move(key), std::move(codes)).first;
   }
-  for (int32_t c : it->second) f(ctx, c > 0 ? -(g.boxBase + c) : -(g.pathBase - c));
+  std::sort(c.box.begin(), c.box.end());
+  std::sort(c.path.begin(), c.path.end());
+  return sd.codes.emplace(std::move(key), std::move(c)).first->second;
+}
+}  // namespace
+
+void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx) {
+  for (int32_t c : CodesOf(st.trace->seed, g).all) f(ctx, c > 0 ? -(g.boxBase + c) : -(g.pathBase - c));
+}
+
+int32_t GhostGroupCount(CktState& st, const CktGhost& g) {
+  return (int32_t)CodesOf(st.trace->seed, g).all.size();
+}
+
+void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored) {
+  Seed& sd = st.trace->seed;
+  Seed::Rank& r = sd.rank;
+  r = Seed::Rank();
+  r.stored = std::move(stored);
+  for (const CktGhost& g : sd.ghosts) {
+    if (g.block >= 0) continue;
+    const Seed::Codes& c = CodesOf(sd, g);
+    r.boxBase.push_back(g.boxBase);
+    r.pathBase.push_back(g.pathBase);
+    r.boxTo.push_back((r.boxTo.empty() ? 0 : r.boxTo.back()) + (int64_t)c.box.size());
+    r.pathTo.push_back((r.pathTo.empty() ? 0 : r.pathTo.back()) + (int64_t)c.path.size());
+    r.codes.push_back(&c);
+  }
+}
+
+int64_t GhostsBelow(CktState& st, int64_t m) {
+  const Seed::Rank& r = st.trace->seed.rank;
+  int64_t n = 0;
+  // The ghosts' boxes were numbered in their order, each run after the
+  // last: those whose run starts below m lie wholly below it but the last.
+  for (int part = 0; part < 2; part++) {
+    const std::vector<int64_t>& base = part ? r.pathBase : r.boxBase;
+    const std::vector<int64_t>& to = part ? r.pathTo : r.boxTo;
+    size_t k = (size_t)(std::lower_bound(base.begin(), base.end(), m) - base.begin());  // base < m
+    if (k == 0) continue;
+    n += k >= 2 ? to[k - 2] : 0;
+    const std::vector<int32_t>& codes = part ? r.codes[k - 1]->path : r.codes[k - 1]->box;
+    n += std::lower_bound(codes.begin(), codes.end(), m - base[k - 1]) - codes.begin();
+  }
+  return n;
+}
+
+int32_t GhostCondensedNumber(CktState& st, int64_t m) {
+  const Seed::Rank& r = st.trace->seed.rank;
+  int64_t rank = (std::lower_bound(r.stored.begin(), r.stored.end(), m) - r.stored.begin()) + GhostsBelow(st, m) + 1;
+  return rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : 0;
 }
 
 int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
@@ -2205,18 +2268,11 @@ void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firs
   }
 }
 
-void GhostCondensed(CktState& st, std::vector<int32_t>&& to, std::vector<std::pair<int32_t, int32_t>>&& far) {
-  st.trace->seed.condTo = std::move(to);
-  st.trace->seed.condFar = std::move(far);
-}
 
 int32_t GhostFinal(CktState& st, int32_t raw) {
-  const Seed& sd = st.trace->seed;
   if (raw >= 0) return raw;
-  size_t m = (size_t)-(int64_t)raw;
-  if (m < sd.condTo.size()) return sd.condTo[m] ? sd.condTo[m] : raw;
-  auto it = std::lower_bound(sd.condFar.begin(), sd.condFar.end(), std::make_pair(raw, INT32_MIN));
-  return it != sd.condFar.end() && it->first == raw ? it->second : raw;
+  int32_t v = GhostCondensedNumber(st, -(int64_t)raw);
+  return v ? v : raw;
 }
 
 void NodeRelax(CktState& st, int a) {

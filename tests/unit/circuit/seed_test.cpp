@@ -182,6 +182,33 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   ExpectSame(root + "/tests/fixtures/circuit/netlist/", {"ald=Y"});
 }
 
+// Rows whose rails TOP leaves unnamed: every pin of a row is a virtual
+// node, and past the table of condensed numbers (120 x 120 inverters make
+// more than it holds) the numbers kept are the ones first made.
+TEST(CktSeed, UnnamedRowsNumberAlikeWithPlacementsKeptOut) {
+  for (int n : {7, 120}) {
+    SCOPED_TRACE(n);
+    cktfix::Drawing d;
+    cktfix::AddInverter(d);
+    cktfix::Cell& row = d.Add("ROW", 3, -10, -12, n * 60, 52);
+    for (int c = 0; c < n; c++) row.Inst("INV", 0, c * 60L, 0);
+    row.Box(7, -10, 48, n * 60L, 52).Box(7, -10, -12, n * 60L, -8);
+    row.Text(11, -5, 50, "1 VDD").Text(11, -5, -10, "2 GND");
+    cktfix::Cell& top = d.Add("TOP", 4, -10, -12, n * 60, n * 80);
+    for (int r = 0; r < n; r++) top.Inst("ROW", r % 3 ? 0 : 4, 0, r * 80L + (r % 3 ? 0 : 40));
+    TempDir dir;
+    ASSERT_TRUE(d.Write(dir.path));
+    Outputs off = Compile(dir.path, 1, 0, kPlain);
+    Outputs on = Compile(dir.path, 1, 1, kPlain);
+    EXPECT_GT(on.ghosted, 0);
+    EXPECT_EQ(on.errors, off.errors);
+    EXPECT_EQ(on.cir, off.cir);
+    EXPECT_EQ(on.nod, off.nod);
+    EXPECT_EQ(on.log, off.log);
+    EXPECT_EQ(on.messages, off.messages);
+  }
+}
+
 // A random hierarchy: two devices, a global symbol, a block cell placing
 // them turned and overlapping with its own wiring, and TOP placing blocks
 // turned, overlapping and abutting, with rails, node texts (some naming
