@@ -141,6 +141,7 @@ int32_t CompileCheck(CktState& st) {
   strftime(st.compile.time, sizeof st.compile.time, "%H:%M:%S", localtime(&now));
   CktRunBegin(st);
   StoreRunBegin(st);
+  SeedRunBegin(st);
   NodesReset(st);
   PafForget(st);
   DeviceKeysForget(st);

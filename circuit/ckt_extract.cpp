@@ -601,6 +601,7 @@ int CellTrace(CktState& st, int32_t cell, int32_t n) {
   } else {
     StatusLine(st, "Connecting Real Nodes", 1);
     int ready = SeedGroups(st);
+    if (cell != st.extract.mainCell) SeedGroupsKeep(st, cell);
     if (!Ghosts(st).empty() && !(ready && GhostGroupsPrepare(st))) {
       // The relaxation walks every object: the placements kept out come in.
       SeedUnready(st);
@@ -706,6 +707,7 @@ int CellCompile(CktState& st, int32_t cell, int32_t n, int isMain) {
 int ExtractRun(CktState& st, const char* mainName, const char* logPath) {
   CktRunBegin(st);
   StoreRunBegin(st);
+  SeedRunBegin(st);
   NodesReset(st);
   st.extract.depthCounter = 0;
   for (int32_t i = 1; i <= st.store->cellCount; i++) st.store->cells[i].flags &= ~(0x7f << 24);

@@ -87,6 +87,11 @@ void SeedBlocksBegin(CktState& st);
 // were loaded on their own).
 void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t path0, int32_t copyOf);
 int32_t SeedBlockCount(CktState& st);
+// The groups SeedGroups found kept for the cell (placed in later cells of
+// the run, whose first placement of it then takes them); forgotten at the
+// start of a run.
+void SeedGroupsKeep(CktState& st, int32_t cell);
+void SeedRunBegin(CktState& st);
 void SeedBlocksTruncate(CktState& st, int32_t n);
 int SeedGroups(CktState& st);
 void SeedRelax(CktState& st, int kind);

@@ -202,6 +202,20 @@ struct Seed {
   std::vector<Template> templates;
   std::vector<int32_t> templateOf;  // per block: its template, or -1
   int32_t ghosted = 0;
+  // The groups of every cell compiled in this run (not the main cell's),
+  // with the objects they were found on: a first placement of the cell
+  // whose objects are these, moved, takes them instead of testing its
+  // pairs again.
+  struct CellGroups {
+    std::vector<int16_t> layer;           // boxes, then paths that are not texts
+    std::vector<int32_t> l, b, r, t, width;
+    std::vector<int32_t> vOff, vx, vy;    // paths' vertices
+    int32_t boxes = 0;
+    std::vector<int32_t> root;            // per object: its group's first object
+  };
+  std::unordered_map<int32_t, CellGroups> cellGroups;
+  int groupsMade = 0;  // SeedGroups found the groups of the whole store
+  std::vector<uint8_t> preGrouped;  // per block: its groups came from its cell's
 };
 }  // namespace
 
@@ -1599,6 +1613,107 @@ int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx,
 
 }  // namespace
 
+namespace {
+
+// The non-text paths of the store one by one: f(path index, record).
+template <class F>
+void EachObjectPath(CktState& st, F&& f) {
+  for (int32_t i = 1; i <= st.store->np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p) return;
+    if (p->word >= 0) f(i, *p);
+  }
+}
+
+// Whether a block's objects are those its cell's compile grouped, moved:
+// same layers, widths and vertices, in the same order.
+int BlockIsCompiledCell(CktState& st, const SeedBlock& k) {
+  Seed& sd = st.trace->seed;
+  auto it = sd.cellGroups.find(k.cell);
+  if (it == sd.cellGroups.end()) return 0;
+  const Seed::CellGroups& c = it->second;
+  int32_t boxes = k.box1 - k.box0, paths = k.path1 - k.path0;
+  if (boxes != c.boxes || boxes + paths != (int32_t)c.layer.size()) return 0;
+  int64_t dx = 0, dy = 0;
+  int have = 0;
+  auto same = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (!have) dx = x1 - x0, dy = y1 - y0, have = 1;
+    return x1 - x0 == dx && y1 - y0 == dy;
+  };
+  for (int32_t i = 0; i < boxes; i++) {
+    const CktBox* b = BoxRec(st, k.box0 + i);
+    if (!b || b->layer != c.layer[(size_t)i]) return 0;
+    if (!same(c.l[(size_t)i], c.b[(size_t)i], b->left, b->bottom) || !same(c.r[(size_t)i], c.t[(size_t)i], b->right, b->top))
+      return 0;
+  }
+  for (int32_t i = 0; i < paths; i++) {
+    size_t o = (size_t)(boxes + i);
+    const CktPath* p = PathRec(st, k.path0 + i);
+    if (!p || p->word < 0 || p->word != c.layer[o] || p->width != c.width[o]) return 0;
+    int32_t v = p->first, n = 0, want = c.vOff[(size_t)i + 1] - c.vOff[(size_t)i];
+    for (; v && n <= want; n++) {
+      const CktVertex* x = VtxRec(st, v);
+      if (!x || n == want) return 0;
+      size_t w = (size_t)(c.vOff[(size_t)i] + n);
+      if (!same(c.vx[w], c.vy[w], x->x, x->y)) return 0;
+      v = x->next;
+    }
+    if (n != want) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void SeedRunBegin(CktState& st) { st.trace->seed.cellGroups.clear(); }
+
+void SeedGroupsKeep(CktState& st, int32_t cell) {
+  Seed& sd = st.trace->seed;
+  sd.cellGroups.erase(cell);
+  // Only groups of every object of the store, as loaded, will do.
+  if (!sd.groupsMade || !sd.ghosts.empty() || sd.parent.size() != (size_t)st.store->nb + st.store->np + 1) return;
+  Seed::CellGroups c;
+  int32_t nb = st.store->nb;
+  std::vector<int32_t> relOf((size_t)nb + st.store->np + 1, -1);
+  c.vOff.push_back(0);
+  for (int32_t i = 1; i <= nb; i++) {
+    const CktBox* b = BoxRec(st, i);
+    if (!b) return;
+    relOf[(size_t)i] = (int32_t)c.layer.size();
+    c.layer.push_back((int16_t)b->layer);
+    c.l.push_back(b->left), c.b.push_back(b->bottom), c.r.push_back(b->right), c.t.push_back(b->top);
+    c.width.push_back(0);
+  }
+  c.boxes = nb;
+  int ok = 1;
+  EachObjectPath(st, [&](int32_t i, const CktPath& p) {
+    relOf[(size_t)nb + i] = (int32_t)c.layer.size();
+    c.layer.push_back((int16_t)p.word);
+    c.l.push_back(0), c.b.push_back(0), c.r.push_back(0), c.t.push_back(0);
+    c.width.push_back(p.width);
+    int n = 0;
+    for (int32_t v = p.first; v && ok; n++) {
+      const CktVertex* x = VtxRec(st, v);
+      if (!x || n > CKT_PATH_VERTICES) {
+        ok = 0;
+        break;
+      }
+      c.vx.push_back(x->x), c.vy.push_back(x->y);
+      v = x->next;
+    }
+    c.vOff.push_back((int32_t)c.vx.size());
+  });
+  if (!ok) return;
+  c.root.assign(c.layer.size(), 0);
+  for (size_t id = 1; id < relOf.size(); id++) {
+    if (relOf[id] < 0) continue;
+    int32_t r = relOf[(size_t)sd.parent[id]];
+    if (r < 0) return;  // a group through a text: not a group of objects
+    c.root[(size_t)relOf[id]] = r;
+  }
+  sd.cellGroups.emplace(cell, std::move(c));
+}
+
 void SeedBlocksBegin(CktState& st) {
   st.trace->seed.blocks.clear();
   st.trace->seed.ghosts.clear();
@@ -1626,6 +1741,7 @@ void SeedBlocksTruncate(CktState& st, int32_t n) {
 
 int SeedGroups(CktState& st) {
   Seed& sd = st.trace->seed;
+  sd.groupsMade = 0;
   sd.ready = 0;
   sd.realsNoted = 0;
   sd.parent.clear();
@@ -1787,6 +1903,14 @@ int SeedGroups(CktState& st) {
       }
     for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
   }
+  // A first placement whose objects are its cell's as compiled, moved,
+  // takes that compile's groups: its own pairs are not tested again, and
+  // when it meets nothing it is left out of the search like a twin.
+  std::vector<uint8_t>& pre = sd.preGrouped;
+  pre.assign(sd.blocks.size(), 0);
+  for (size_t k = 0; k < sd.blocks.size(); k++)
+    if (twinOf[k] == (int32_t)k && sd.blocks[k].orient == 0) pre[k] = BlockIsCompiledCell(st, sd.blocks[k]);
+  auto left = [&](int32_t k) { return alone[(size_t)k] || (pre[(size_t)k] && !sd.met[(size_t)k]); };
   // Each object its own group to begin with. A placement standing alone
   // takes its twin's groups whole below; the groups within a placement
   // (own) are wanted only for those that are their own twins.
@@ -1809,14 +1933,14 @@ int SeedGroups(CktState& st) {
   }
   auto keep = [&](int32_t code) {
     int32_t k = blockOf[(size_t)idOf(code)];
-    return k < 0 || !alone[(size_t)k];
+    return k < 0 || !left(k);
   };
   MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, [&](int32_t a, int32_t b) {
     if (oneWay || CktStopped(st)) return;
     int32_t ia = idOf(a), ib = idOf(b);
     int32_t block = blockOf[(size_t)ia];
     int inside = block >= 0 && block == blockOf[(size_t)ib];
-    if (inside && twinOf[(size_t)block] != block) return;  // its twin's pair
+    if (inside && (twinOf[(size_t)block] != block || pre[(size_t)block])) return;  // its twin's, or its cell's
     int la = layerOf(a), lb = layerOf(b);
     int ab = wanted[(size_t)la].test((size_t)lb) && alive(a) && touches(a, b);
     int ba = wanted[(size_t)lb].test((size_t)la) && alive(b) && touches(b, a);
@@ -1831,10 +1955,25 @@ int SeedGroups(CktState& st) {
   int dropped = st.scan.overflow;
   st.scan.overflow = overflow;
   if (oneWay || dropped || CktStopped(st)) return 0;
+  // The placements grouped by their cells' compiles: own from the cell's
+  // roots (the least id of each group, as moving keeps the order of ids).
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (!pre[k]) continue;
+    const SeedBlock& b = sd.blocks[k];
+    const Seed::CellGroups& c = sd.cellGroups[b.cell];
+    int32_t boxes = b.box1 - b.box0;
+    auto idOfRel = [&](int32_t rel) { return rel < boxes ? b.box0 + rel : nb + b.path0 + (rel - boxes); };
+    for (int32_t rel = 0; rel < (int32_t)c.root.size(); rel++) {
+      int32_t id = idOfRel(rel), root = idOfRel(c.root[(size_t)rel]);
+      own[(size_t)id] = root;
+      if (sd.met[k]) GroupsJoin(all, id, root);
+      else all[(size_t)id] = root;
+    }
+  }
   // Flattened in id order, as GroupsFlatten does, over the placements that
   // are their own twins (no group of own leaves its placement).
   for (size_t k = 0; k < sd.blocks.size(); k++) {
-    if (twinOf[k] != (int32_t)k) continue;
+    if (twinOf[k] != (int32_t)k || pre[k]) continue;
     const SeedBlock& b = sd.blocks[k];
     for (int32_t i = b.box0; i < b.box1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
     for (int32_t i = nb + b.path0; i < nb + b.path1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
@@ -1870,6 +2009,7 @@ int SeedGroups(CktState& st) {
     return 1;
   };
   GroupsFlatten(all);
+  sd.groupsMade = 1;
   int clash = 0;
   EachBox(st, [&](int32_t i, const CktBox& b) { clash |= !note(i, b.node); });
   EachPath(st, [&](int32_t i, const CktPath& p) { clash |= p.word >= 0 && !note(nb + i, p.node); });
