@@ -655,14 +655,15 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
     int32_t code;
     int32_t ax, bx, ay, by;  // its cells
     uint8_t big;
+    int32_t inner;  // pairs of two parts with the same inner value >= 0 are not wanted
   };
   std::vector<Part> part;
   part.reserve((size_t)nb + np);
   std::vector<int32_t> partB(nb + 1, -1), partP(np + 1, -1);
-  auto join = [&](int32_t code, int layer) {
+  auto join = [&](int32_t code, int layer, int32_t inner) {
     if (!srcLayers.test((size_t)layer) && !anyWanted.test((size_t)layer)) return;
     (code > 0 ? partB[code] : partP[-code]) = (int32_t)part.size();
-    part.push_back(Part{code, 0, 0, 0, 0, 0});
+    part.push_back(Part{code, 0, 0, 0, 0, 0, inner});
   };
   struct Bounds {
     int32_t l, b, r, t;
@@ -673,10 +674,14 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
   };
   // What the caller leaves out is asked first: it is most of a cell whose
   // placements stand alone.
+  // keep: 0 leaves an object out, k > 0 takes it, its pairs with others
+  // of the same k >= 2 not wanted.
   for (int32_t i = 1; i <= nb; i++)
-    if (keep(i) && g.br[i] > g.bl[i] && g.bt[i] > g.bb[i]) join(i, layB[i]);
+    if (g.br[i] > g.bl[i] && g.bt[i] > g.bb[i])
+      if (int32_t k = keep(i)) join(i, layB[i], k - 2);
   for (int32_t i = 1; i <= np; i++)
-    if (layP[i] >= 0 && keep(-i)) join(-i, layP[i]);
+    if (layP[i] >= 0)
+      if (int32_t k = keep(-i)) join(-i, layP[i], k - 2);
   int32_t n = (int32_t)part.size();
   if (n == 0) return;
   // The grid spans the objects taken, not the whole cell (when most
@@ -741,6 +746,7 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
         for (int32_t q = p + 1; q < to; q++) {
           const Part& a = part[(size_t)cellOf[(size_t)p]];
           const Part& b = part[(size_t)cellOf[(size_t)q]];
+          if (a.inner >= 0 && a.inner == b.inner) continue;
           if (std::max(a.ax, b.ax) != cx || std::max(a.ay, b.ay) != cy) continue;
           Bounds ab = bounds(a.code), bb = bounds(b.code);
           if (Meets(ab.l, ab.b, ab.r, ab.t, bb.l, bb.b, bb.r, bb.t)) pair(a.code, b.code);
@@ -755,6 +761,7 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
       if (other < 0 || other == k) return;
       const Part& b = part[(size_t)other];
       if (b.big && other < k) return;  // met from the other side
+      if (a.inner >= 0 && a.inner == b.inner) return;
       pair(a.code, b.code);
     };
     for (int32_t j : boxes) with(partB[j]);
@@ -1931,9 +1938,13 @@ int SeedGroups(CktState& st) {
       if (self) own[(size_t)i] = i;
     }
   }
-  auto keep = [&](int32_t code) {
+  // The pairs within a twin, or within a placement grouped by its cell's
+  // compile, are not wanted.
+  auto keep = [&](int32_t code) -> int32_t {
     int32_t k = blockOf[(size_t)idOf(code)];
-    return k < 0 || !left(k);
+    if (k < 0) return 1;
+    if (left(k)) return 0;
+    return twinOf[(size_t)k] != k || pre[(size_t)k] ? k + 2 : 1;
   };
   MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, [&](int32_t a, int32_t b) {
     if (oneWay || CktStopped(st)) return;
