@@ -220,12 +220,12 @@ void LowerFlatten(CktState& st, int d) { Flatten(st, d, AnySmash(st)); }
 namespace {
 
 // Placements may be kept out of the store only where nothing reads their
-// objects but the tracing, the virtual numbering and the pins: no script,
-// tracking script, listing of objects, node list of every object, antenna
-// table or connector text diagnostics.
+// objects but the tracing, the numbering, the pins and the tracking script:
+// no connector script, listing of objects, node list of every object,
+// antenna table or connector text diagnostics.
 int GhostsWanted(CktState& st) {
   return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass &&
-         !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_TTS] && !st.set.flag[S_CVL] &&
+         !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_CVL] &&
          !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
 

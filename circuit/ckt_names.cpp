@@ -1,6 +1,7 @@
 // Node numbers' names, naming through texts, symbols and connectors, the
 // device (pin) and connector tables, virtual nodes and the diagnostics.
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -662,69 +663,73 @@ void ConnectionKinds(CktState& st) {
 
 // ---- virtual nodes ----
 
+void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, int32_t)>& range,
+                      const std::function<void(CktGhost&)>& ghost) {
+  std::vector<CktGhost>& ghosts = Ghosts(st);
+  int32_t blocks = GhostStoredBlocks(st);
+  int32_t end = (pass == 0 ? st.store->nb : st.store->np) + 1;
+  if (blocks > 0) {
+    int32_t b0, b1, p0, p1;
+    SeedBlockRange(st, blocks - 1, &b0, &b1, &p0, &p1);
+    end = pass == 0 ? b1 : p1;  // ghosts copied in lie beyond
+  }
+  size_t gi = 0;
+  auto ghostsUpTo = [&](int32_t k) {
+    for (; gi < ghosts.size() && ghosts[gi].before <= k; gi++) {
+      CktGhost& g = ghosts[gi];
+      if (g.block < 0) {
+        ghost(g);
+        continue;
+      }
+      int32_t b0, b1, p0, p1;
+      SeedBlockRange(st, g.block, &b0, &b1, &p0, &p1);
+      if (pass == 0) range(b0, b1);
+      else range(p0, p1);
+    }
+  };
+  int32_t cursor = 1;
+  for (int32_t k = 0; k < blocks; k++) {
+    int32_t b0, b1, p0, p1;
+    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
+    int32_t from = pass == 0 ? b0 : p0, to = pass == 0 ? b1 : p1;
+    range(cursor, from);
+    ghostsUpTo(k);
+    range(from, to);
+    cursor = to;
+  }
+  range(cursor, end);
+  ghostsUpTo(blocks);
+}
+
 namespace {
 
 // Virtual numbers in the order the placements were loaded, placements kept
 // out of the store (or copied in at its end) taking theirs in their turn.
 void GhostVirtualNodesCreate(CktState& st) {
-  std::vector<CktGhost>& ghosts = Ghosts(st);
   int32_t& c = st.nodes.virtualCount;
-  int32_t blocks = GhostStoredBlocks(st);
-  auto boxRange = [&](int32_t a, int32_t b) {
-    for (int32_t i = a; i < b && !CktStopped(st); i++) {
-      CktBox* r = BoxRec(st, i);
-      if (!r) return;
-      if (r->node == 0 && (st.set.layerKind[r->layer & 0x1ff] & LAYER_CONDUCTOR)) r->node = -++c;
-    }
-  };
-  auto pathRange = [&](int32_t a, int32_t b) {
-    for (int32_t i = a; i < b && !CktStopped(st); i++) {
-      CktPath* p = PathRec(st, i);
-      if (!p) return;
-      if (p->word < 0 || !PathIsArea(st, i)) continue;
-      if (ConductorLayer(st, p->word) && p->node == 0) p->node = -++c;
-    }
-  };
-  for (int pass = 0; pass < 2; pass++) {
-    size_t gi = 0;
-    int32_t cursor = 1;
-    auto ghostsUpTo = [&](int32_t k) {
-      for (; gi < ghosts.size() && ghosts[gi].before <= k; gi++) {
-        CktGhost& g = ghosts[gi];
-        int32_t b0, b1, p0, p1;
-        if (g.block >= 0) {
-          SeedBlockRange(st, g.block, &b0, &b1, &p0, &p1);
-          if (pass == 0) boxRange(b0, b1);
-          else pathRange(p0, p1);
-          continue;
-        }
-        int32_t boxes, paths;
-        GhostNumbered(st, g, &boxes, &paths);
-        if (pass == 0) g.boxBase = c, c += boxes;
-        else g.pathBase = c, c += paths;
-      }
-    };
-    int32_t end = (pass == 0 ? st.store->nb : st.store->np) + 1;
-    if (blocks > 0) {
-      int32_t b0, b1, p0, p1;
-      SeedBlockRange(st, blocks - 1, &b0, &b1, &p0, &p1);
-      end = pass == 0 ? b1 : p1;  // ghosts copied in lie beyond
-    }
-    for (int32_t k = 0; k < blocks; k++) {
-      int32_t b0, b1, p0, p1;
-      SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
-      int32_t from = pass == 0 ? b0 : p0, to = pass == 0 ? b1 : p1;
-      if (pass == 0) boxRange(cursor, from);
-      else pathRange(cursor, from);
-      ghostsUpTo(k);
-      if (pass == 0) boxRange(from, to);
-      else pathRange(from, to);
-      cursor = to;
-    }
-    if (pass == 0) boxRange(cursor, end);
-    else pathRange(cursor, end);
-    ghostsUpTo(blocks);
-  }
+  for (int pass = 0; pass < 2; pass++)
+    LiteralOrderWalk(
+        st, pass,
+        [&](int32_t a, int32_t b) {
+          for (int32_t i = a; i < b && !CktStopped(st); i++) {
+            if (pass == 0) {
+              CktBox* r = BoxRec(st, i);
+              if (!r) return;
+              if (r->node == 0 && (st.set.layerKind[r->layer & 0x1ff] & LAYER_CONDUCTOR)) r->node = -++c;
+            } else {
+              CktPath* p = PathRec(st, i);
+              if (!p) return;
+              if (p->word < 0 || !PathIsArea(st, i)) continue;
+              if (ConductorLayer(st, p->word) && p->node == 0) p->node = -++c;
+            }
+          }
+        },
+        [&](CktGhost& g) {
+          int32_t boxes, paths;
+          GhostNumbered(st, g, &boxes, &paths);
+          if (pass == 0) g.boxBase = c, c += boxes;
+          else g.pathBase = c, c += paths;
+        });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #define QUIL_CIRCUIT_CKT_NODES_H
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,13 @@ int32_t GhostGroupCount(CktState& st, const CktGhost& g);
 void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored);
 int64_t GhostsBelow(CktState& st, int64_t magnitude);
 int32_t GhostCondensedNumber(CktState& st, int64_t magnitude);
+// The records in the order of loading, boxes (pass 0) or paths (pass 1):
+// ranges [a, b) of the store and, in their turn, the ghosts not copied in.
+void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, int32_t)>& range,
+                      const std::function<void(CktGhost&)>& ghost);
+// The numbers a ghost's objects took (after condensing and same names):
+// its source's boxes, then its paths.
+void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths);
 // The ghost whose extent holds a point (ghosts do not meet), or -1.
 int32_t GhostAt(CktState& st, int32_t x, int32_t y);
 // The number a text put on a ghost's object (made 0 on first ask), and

@@ -548,27 +548,54 @@ int TrackWrite(CktState& st, int32_t cell) {
       used = 0;
     }
   };
-  CktBox* b = nullptr;
-  for (int32_t i = 1; i <= st.store->nb; i++) {
-    b = (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
-    if (!b) break;
-    if (st.set.layerKind[b->layer & 0x1ff] & LAYER_CONDUCTOR)
-      line(((int64_t)b->left + b->right) / 2, ((int64_t)b->bottom + b->top) / 2, b->node);
-  }
-  for (int32_t i = 1; i <= st.store->np; i++) {
-    CktPath* p = PathRec(st, i);
-    if (!p) break;
-    if (p->word < 0 || !ConductorLayer(st, p->word) || !p->first) continue;
-    int polygon = p->width == 0 && PathIsArea(st, i);
-    CktVertex* v = VtxRec(st, p->first);
-    int guard = 0;
-    while (v && v->next && guard++ <= CKT_PATH_VERTICES) {
-      CktVertex* n = VtxRec(st, v->next);
-      if (!n) break;
-      line(((int64_t)v->x + n->x) / 2, ((int64_t)v->y + n->y) / 2, p->node);
-      if (polygon) break;
-      v = n;
+  // The boxes, then the paths, as loaded: a placement kept out of the
+  // store writes its source's objects moved, with its own numbers.
+  auto boxRange = [&](int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes) {
+    CktBox* b = nullptr;
+    for (int32_t i = a; i < z; i++) {
+      b = i > a && (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
+      if (!b) break;
+      if (st.set.layerKind[b->layer & 0x1ff] & LAYER_CONDUCTOR)
+        line((b->left + dx + b->right + dx) / 2, (b->bottom + dy + b->top + dy) / 2, nodes ? nodes[i - a] : b->node);
     }
+  };
+  auto pathRange = [&](int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes) {
+    for (int32_t i = a; i < z; i++) {
+      CktPath* p = PathRec(st, i);
+      if (!p) break;
+      if (p->word < 0 || !ConductorLayer(st, p->word) || !p->first) continue;
+      int polygon = p->width == 0 && PathIsArea(st, i);
+      int32_t node = nodes ? nodes[i - a] : p->node;
+      CktVertex* v = VtxRec(st, p->first);
+      int guard = 0;
+      while (v && v->next && guard++ <= CKT_PATH_VERTICES) {
+        CktVertex* n = VtxRec(st, v->next);
+        if (!n) break;
+        line((v->x + dx + n->x + dx) / 2, (v->y + dy + n->y + dy) / 2, node);
+        if (polygon) break;
+        v = n;
+      }
+    }
+  };
+  if (Ghosts(st).empty()) {
+    boxRange(1, st.store->nb + 1, 0, 0, nullptr);
+    pathRange(1, st.store->np + 1, 0, 0, nullptr);
+  } else {
+    std::vector<int32_t> boxNodes, pathNodes;
+    for (int pass = 0; pass < 2; pass++)
+      LiteralOrderWalk(
+          st, pass,
+          [&](int32_t a, int32_t z) {
+            if (pass == 0) boxRange(a, z, 0, 0, nullptr);
+            else pathRange(a, z, 0, 0, nullptr);
+          },
+          [&](CktGhost& g) {
+            int32_t b0, b1, p0, p1;
+            SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+            GhostObjectNumbers(st, g, boxNodes, pathNodes);
+            if (pass == 0) boxRange(b0, b1, g.dx, g.dy, boxNodes.data());
+            else pathRange(p0, p1, g.dx, g.dy, pathNodes.data());
+          });
   }
   fwrite(out.data(), 1, used, f.get());
   return QFileClose(&f);

@@ -2345,6 +2345,19 @@ int32_t GhostCondensedNumber(CktState& st, int64_t m) {
   return rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : 0;
 }
 
+void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
+  const Seed& sd = st.trace->seed;
+  const Seed::Template& m = TemplateOf(sd, g);
+  const SeedBlock& b = sd.blocks[(size_t)g.src];
+  std::vector<int32_t> number(m.code.size());
+  for (size_t k = 0; k < number.size(); k++) number[k] = GhostFinal(st, RawOf(sd, g, (int32_t)k));
+  int32_t nb = b.box1 - b.box0, np = b.path1 - b.path0;
+  boxes.resize((size_t)nb);
+  paths.resize((size_t)np);
+  for (int32_t i = 0; i < nb; i++) boxes[(size_t)i] = number[(size_t)m.group[(size_t)i]];
+  for (int32_t i = 0; i < np; i++) paths[(size_t)i] = number[(size_t)m.group[(size_t)(nb + i)]];
+}
+
 int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
   const Seed& sd = st.trace->seed;
   const Seed::Template& m = TemplateOf(sd, g);

@@ -121,6 +121,8 @@ const std::vector<std::string> kFull = {"cfn=TOP", "ald=Y", "wnf=Y", "cvl=Y"};
 // Nothing but the tracing reads the objects: placements standing apart
 // are kept out of the store.
 const std::vector<std::string> kPlain = {"cfn=TOP", "ald=Y", "wnf=Y", "tts=N"};
+// With the tracking script, which writes their objects from their sources.
+const std::vector<std::string> kTrack = {"cfn=TOP", "ald=Y", "wnf=Y", "tts=Y"};
 
 TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   struct Case {
@@ -167,8 +169,10 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     ASSERT_TRUE(k.d.Write(dir.path));
     seeded += ExpectSame(dir.path, k.keys, &ghosted);
     if (k.keys == kFull) {
-      SCOPED_TRACE("plain");
-      ExpectSame(dir.path, kPlain, &ghosted);
+      for (const auto* keys : {&kPlain, &kTrack}) {
+        SCOPED_TRACE(keys == &kPlain ? "plain" : "tracking script");
+        ExpectSame(dir.path, *keys, &ghosted);
+      }
     }
   }
   EXPECT_GT(seeded, 0);
@@ -198,14 +202,15 @@ TEST(CktSeed, UnnamedRowsNumberAlikeWithPlacementsKeptOut) {
     for (int r = 0; r < n; r++) top.Inst("ROW", r % 3 ? 0 : 4, 0, r * 80L + (r % 3 ? 0 : 40));
     TempDir dir;
     ASSERT_TRUE(d.Write(dir.path));
-    Outputs off = Compile(dir.path, 1, 0, kPlain);
-    Outputs on = Compile(dir.path, 1, 1, kPlain);
+    Outputs off = Compile(dir.path, 1, 0, n < 100 ? kTrack : kPlain);
+    Outputs on = Compile(dir.path, 1, 1, n < 100 ? kTrack : kPlain);
     EXPECT_GT(on.ghosted, 0);
     EXPECT_EQ(on.errors, off.errors);
     EXPECT_EQ(on.cir, off.cir);
     EXPECT_EQ(on.nod, off.nod);
     EXPECT_EQ(on.log, off.log);
     EXPECT_EQ(on.messages, off.messages);
+    EXPECT_EQ(on.track, off.track);
   }
 }
 
@@ -277,7 +282,7 @@ TEST(CktSeed, RandomHierarchiesCompileAlikeEitherWay) {
     seeded += ExpectSame(dir.path, keys);
     if (r % 2 == 0) {
       SCOPED_TRACE("plain");
-      ExpectSame(dir.path, kPlain, &ghosted);
+      ExpectSame(dir.path, r % 4 ? kPlain : kTrack, &ghosted);
     }
     if (HasFailure()) break;
   }
