@@ -282,6 +282,21 @@ int32_t* GhostNode(CktState& st, const GhostHits* h, int isPath, int32_t i, int3
   return tmp;
 }
 
+// The candidates at a point of a ghost: its source's objects at the point
+// moved back (x, y become the source's), and what a hit on them is.
+GhostHits GhostCandidates(CktState& st, int32_t gk, int lowerOnly, int texts, int32_t* x, int32_t* y,
+                          std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
+  const CktGhost& g = Ghosts(st)[(size_t)gk];
+  int32_t b0, b1, p0, p1;
+  SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+  *x = (int32_t)(*x - g.dx);
+  *y = (int32_t)(*y - g.dy);
+  PointCandidates(st, *x, *y, lowerOnly, boxes, paths);
+  boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }), boxes.end());
+  paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }), paths.end());
+  return GhostHits{&g, b0, p0, (size_t)gk, texts};
+}
+
 void BoxesAmong(CktState& st, const std::vector<int32_t>& boxes, int mode, int32_t x, int32_t y, int32_t k, ConductorMemo& cond,
                 const GhostHits* ghost = nullptr) {
   for (int32_t i : boxes) {
@@ -519,16 +534,8 @@ void RealNodesSearch(CktState& st) {
       // On a placement kept out of the store: its source's objects, moved
       // back; the numbers stay with the ghost.
       static std::vector<int32_t> boxes, paths;
-      const CktGhost& g = Ghosts(st)[(size_t)gk];
-      int32_t b0, b1, p0, p1;
-      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-      int32_t gx = (int32_t)(x - g.dx), gy = (int32_t)(y - g.dy);
-      PointCandidates(st, gx, gy, 0, boxes, paths);
-      boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }),
-                  boxes.end());
-      paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }),
-                  paths.end());
-      GhostHits hits{&g, b0, p0, (size_t)gk, 1};
+      int32_t gx = x, gy = y;
+      GhostHits hits = GhostCandidates(st, gk, 0, 1, &gx, &gy, boxes, paths);
       ConductorMemo cond;
       ConductorMemoReset(cond);
       BoxesAmong(st, boxes, 0, gx, gy, i, cond, &hits);
@@ -610,16 +617,8 @@ void PassBack(CktState& st) {
     if (d.node > 0) continue;
     int32_t gk = d.inst >= 0 && (size_t)d.inst < ghostOf.size() ? ghostOf[(size_t)d.inst] : -1;
     if (gk >= 0 && !st.nodes.schematic) {
-      const CktGhost& g = Ghosts(st)[(size_t)gk];
-      int32_t b0, b1, p0, p1;
-      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-      int32_t x = (int32_t)(d.x - g.dx), y = (int32_t)(d.y - g.dy);
-      PointCandidates(st, x, y, 1, boxes, paths);
-      boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t i) { return i < b0 || i >= b1; }),
-                  boxes.end());
-      paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t i) { return i < p0 || i >= p1; }),
-                  paths.end());
-      GhostHits hits{&g, b0, p0, (size_t)gk, 0};
+      int32_t x = d.x, y = d.y;
+      GhostHits hits = GhostCandidates(st, gk, 1, 0, &x, &y, boxes, paths);
       BoxesAmong(st, boxes, 3, x, y, e, cond, &hits);
       AreaPathsAmong(st, paths, 3, x, y, e, cond, &hits);
       continue;
@@ -1356,18 +1355,8 @@ void NodeTextReport(CktState& st, int32_t cell) {
     // On a placement kept out of the store: its source's objects, moved back.
     int32_t qx = x, qy = y;
     int32_t gk = GhostAt(st, x, y);
-    PointCandidates(st, qx, qy, 0, boxes, paths);
-    if (gk >= 0) {
-      const CktGhost& g = Ghosts(st)[(size_t)gk];
-      int32_t b0, b1, p0, p1;
-      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-      qx = (int32_t)(x - g.dx), qy = (int32_t)(y - g.dy);
-      PointCandidates(st, qx, qy, 0, boxes, paths);
-      boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }),
-                  boxes.end());
-      paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }),
-                  paths.end());
-    }
+    if (gk >= 0) GhostCandidates(st, gk, 0, 0, &qx, &qy, boxes, paths);
+    else PointCandidates(st, qx, qy, 0, boxes, paths);
     for (int32_t b : boxes) {
       CktBox* bx = BoxRec(st, b);
       if (!bx) break;
