@@ -69,10 +69,10 @@ start_flat() {
 big_cell() {
   {
     printf '<?xml version="1.0"?>\n<TLC>\n'
-    for i in $(seq 1 3000); do printf '<C>\nMID\n%d %d 0 0\n</C>\n' $((i % 8)) $((i * 1000)); done
+    for i in $(seq 1 12000); do printf '<C>\nMID\n%d %d 0 0\n</C>\n' $((i % 8)) $((i * 1000)); done
     printf '</TLC>\n'
   } >BIG.tlc
-  { head -n1 QUIL7.CRF | awk '{print $1 + 1}'; tail -n +2 QUIL7.CRF | sed '/^$/d'; printf 'BIG\n3 0 0 1 1 0 0 0 3000\n\n'; } >crf.new
+  { head -n1 QUIL7.CRF | awk '{print $1 + 1}'; tail -n +2 QUIL7.CRF | sed '/^$/d'; printf 'BIG\n3 0 0 1 1 0 0 0 12000\n\n'; } >crf.new
   mv crf.new QUIL7.CRF
 }
 
