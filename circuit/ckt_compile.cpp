@@ -282,6 +282,7 @@ int CompileRun(CktState& st) {
   if (!CompileOpenLog(st, st.store->cells[main])) return 0;
 
   // The program's hook shows the counters; the writing follows it.
+  st.extract.storeWhole = 0;
   if (st.extract.cellDone != CellWrite) st.compile.cellShown = st.extract.cellDone;
   st.extract.cellDone = CellWrite;
 

@@ -224,7 +224,7 @@ namespace {
 // no connector script, listing of objects, node list of every object,
 // antenna table or connector text diagnostics.
 int GhostsWanted(CktState& st) {
-  return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass &&
+  return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass && !st.extract.storeWhole &&
          !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_CVL] &&
          !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
@@ -705,6 +705,7 @@ int CellCompile(CktState& st, int32_t cell, int32_t n, int isMain) {
 }
 
 int ExtractRun(CktState& st, const char* mainName, const char* logPath) {
+  st.extract.storeWhole = 1;
   CktRunBegin(st);
   StoreRunBegin(st);
   SeedRunBegin(st);

@@ -18,6 +18,9 @@ struct CktExtract {
   void (*cellDone)(CktState& st, int32_t cell, int main);
   // The first pass of a compile that writes connector scripts only.
   int scriptPass;
+  // cellDone reads every object of the store (placements are then never
+  // kept out of it).
+  int storeWhole;
   // Names of the cells from the main cell (level 0) down to the one being
   // compiled, for the full subcircuit titles.
   char hierName[24][33];
