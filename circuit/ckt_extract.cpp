@@ -1,6 +1,7 @@
 #include "ckt_extract.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -268,29 +269,25 @@ int ObjectSpan(CktState& st, int isPath, int32_t i, Span* s) {
 
 // Which placements (by their cells' extents) meet no object, text or
 // symbol placement of the cell (own and smashed, as loaded) and no other
-// placement, and hold their pins.
+// placement, and hold their pins. Only repeats of a cell the same way
+// round can be kept out of the store, so only those are asked about.
 std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent) {
-  std::vector<uint8_t> apart(insts.size(), 1);
+  std::vector<uint8_t> apart(insts.size(), 0);
   extent.assign(insts.size(), Span{0, 0, -1, -1});
-  struct Item {
-    Span s;
-    int32_t who;  // placement, or -1
-  };
-  std::vector<Item> items;
+  std::vector<Span> items;  // placements first (item k is placement k), then the rest
+  std::unordered_map<int64_t, int> seen;
   for (size_t k = 0; k < insts.size(); k++) {
     InstanceFetch(st, 0, insts[k]);
     const CktPlace& p = st.store->place[0];
     Span e{p.left, p.bottom, p.right, p.top};
     extent[k] = e;
+    items.push_back(e);
+    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
     // A clamped extent says nothing of where the objects lie.
-    if (e.l > e.r || e.b > e.t || e.l <= INT32_MIN || e.b <= INT32_MIN || e.r >= INT32_MAX || e.t >= INT32_MAX) {
-      apart[k] = 0;
-      continue;
-    }
-    items.push_back(Item{e, (int32_t)k});
+    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
+    apart[k] = sound && seen[key]++ > 0;
   }
   {
-    std::vector<int32_t> at(insts.size(), -1);
     std::unordered_map<int32_t, int32_t> byInst;
     for (size_t k = 0; k < insts.size(); k++) byInst[insts[k]] = (int32_t)k;
     for (int32_t e = 0; e < st.nodes.devCount; e++) {
@@ -301,10 +298,11 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
       if (!(x.l <= d.x && d.x <= x.r && x.b <= d.y && d.y <= x.t)) apart[(size_t)it->second] = 0;
     }
   }
+  if (std::find(apart.begin(), apart.end(), 1) == apart.end()) return apart;
   for (int32_t i = 1; i <= st.store->nb; i++) {
     Span s;
     if (!ObjectSpan(st, 0, i, &s)) return std::vector<uint8_t>(insts.size(), 0);
-    items.push_back(Item{s, -1});
+    items.push_back(s);
   }
   for (int32_t i = 1; i <= st.store->np; i++) {
     // Real node texts are looked for among a ghost's objects; connector
@@ -313,35 +311,55 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
     if (p && p->word < 0 && (p->word & 0x1ff) != st.set.col) continue;
     Span s;
     if (!ObjectSpan(st, 1, i, &s)) return std::vector<uint8_t>(insts.size(), 0);
-    items.push_back(Item{s, -1});
+    items.push_back(s);
   }
   for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
     const CktInst* a = InstRec(st, 0, i);
     if (!a) return std::vector<uint8_t>(insts.size(), 0);
-    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) items.push_back(Item{Span{a->x, a->y, a->x, a->y}, -1});
+    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) items.push_back(Span{a->x, a->y, a->x, a->y});
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.s.l < b.s.l; });
-  std::vector<const Item*> placed, other;
-  auto prune = [](std::vector<const Item*>& v, int64_t l) {
-    for (size_t i = 0; i < v.size();)
-      if (v[i]->s.r < l) v[i] = v.back(), v.pop_back();
-      else i++;
-  };
-  for (const Item& it : items) {
-    prune(placed, it.s.l);
-    for (const Item* a : placed)
-      if (SpanMeets(a->s, it.s)) {
-        apart[(size_t)a->who] = 0;
-        if (it.who >= 0) apart[(size_t)it.who] = 0;
-      }
-    if (it.who >= 0) {
-      prune(other, it.s.l);
-      for (const Item* a : other)
-        if (SpanMeets(a->s, it.s)) apart[(size_t)it.who] = 0;
-      placed.push_back(&it);
-    } else {
-      other.push_back(&it);
+  // A grid over everything, about one cell per item; each placement asked
+  // about looks at the items of the cells it covers.
+  Span all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  for (const Span& it : items)
+    if (it.l <= it.r && it.b <= it.t)
+      all = Span{std::min(all.l, it.l), std::min(all.b, it.b), std::max(all.r, it.r), std::max(all.t, it.t)};
+  double w = (double)(all.r - all.l) + 1, h = (double)(all.t - all.b) + 1;
+  double edge = std::max(1.0, std::sqrt(w * h / (double)items.size()));
+  int sx = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
+  int sy = (int)std::min(1024.0, std::max(1.0, std::ceil(h / edge)));
+  auto cx = [&](int64_t x) { return (int)std::min<int64_t>(sx - 1, std::max<int64_t>(0, (int64_t)((double)(x - all.l) * sx / w))); };
+  auto cy = [&](int64_t y) { return (int)std::min<int64_t>(sy - 1, std::max<int64_t>(0, (int64_t)((double)(y - all.b) * sy / h))); };
+  std::vector<int32_t> head((size_t)sx * sy + 1, 0), item;
+  for (int pass = 0; pass < 2; pass++) {
+    if (pass) {
+      for (size_t c = 1; c < head.size(); c++) head[c] += head[c - 1];
+      item.assign((size_t)head.back(), 0);
     }
+    std::vector<int32_t> at(head);
+    for (size_t k = 0; k < items.size(); k++) {
+      const Span& it = items[k];
+      if (it.l > it.r || it.b > it.t) continue;
+      for (int y = cy(it.b); y <= cy(it.t); y++)
+        for (int x = cx(it.l); x <= cx(it.r); x++) {
+          size_t c = (size_t)y * sx + x;
+          if (!pass) head[c + 1]++;
+          else item[(size_t)at[c]++] = (int32_t)k;
+        }
+    }
+  }
+  for (size_t k = 0; k < insts.size(); k++) {
+    if (!apart[k]) continue;
+    const Span& e = extent[k];
+    for (int y = cy(e.b); y <= cy(e.t) && apart[k]; y++)
+      for (int x = cx(e.l); x <= cx(e.r) && apart[k]; x++) {
+        size_t c = (size_t)y * sx + x;
+        for (int32_t i = head[c]; i < head[c + 1]; i++)
+          if ((size_t)item[(size_t)i] != k && SpanMeets(items[(size_t)item[(size_t)i]], e)) {
+            apart[k] = 0;
+            break;
+          }
+      }
   }
   return apart;
 }
