@@ -100,28 +100,6 @@ int AnySmash(CktState& st) {
   return 0;
 }
 
-void Flatten(CktState& st, int d, int anySmash) {
-  if (d < 0 || d >= CKT_BANKS) return;
-  const CktPlace& p = st.store->place[d];
-  int smashed = CellSmashed(st, p.cell);
-  if ((p.symbol || d >= st.nodes.levelDepth) && !(smashed && d <= st.nodes.levelDepth)) return;
-  if (Outlined(st, p)) return;
-  if (st.nodes.schematic && p.rank <= 1) return;
-  TlcReadLower(st, p.name, st.store->accX, st.store->accY, d);
-  // Below the level depth only smashed cells are loaded: without any the
-  // lower instances need not be read.
-  if (p.rank >= 2 && d + 1 < CKT_BANKS && (d + 1 < st.nodes.levelDepth || anySmash)) {
-    char name[33];
-    snprintf(name, sizeof name, "%s", p.name);
-    TlcReadC(st, name, d + 1);
-    int32_t n = st.store->bankCount[d + 1];
-    for (int32_t i = 1; i <= n && !CktStopped(st); i++) {
-      InstanceFetch(st, d + 1, i);
-      Flatten(st, d + 1, anySmash);
-    }
-  }
-}
-
 // The objects one placement brought into the store, kept to be copied for
 // later placements of the same cell the same way round: what flattening
 // gives depends on the cell, its turn and its outline flag alone, and a
@@ -211,6 +189,73 @@ void SourceCopy(CktState& st, const Source& s, int64_t dx, int64_t dy) {
       v = x->next;
     }
     TlcMakeP(st, p.word, p.width, (int)xs.size(), xs.data(), ys.data());
+  }
+}
+
+// Repeats below the first level: a placement of the same cell, turned the
+// same way at the same depth, as earlier in the same load, is copied from
+// it moved (the subtree a placement brings depends on these alone).
+struct NestedKey {
+  int32_t cell;
+  int d, outline;
+  int64_t a, b, c, e;
+  bool operator==(const NestedKey& o) const {
+    return cell == o.cell && d == o.d && outline == o.outline && a == o.a && b == o.b && c == o.c && e == o.e;
+  }
+};
+struct NestedHash {
+  size_t operator()(const NestedKey& k) const {
+    return std::hash<int64_t>()(((int64_t)k.cell << 8) ^ (k.d << 4) ^ (k.outline << 3) ^ (k.a * 3 + k.b * 5 + k.c * 7 + k.e * 11));
+  }
+};
+using NestedSources = std::unordered_map<NestedKey, Source, NestedHash>;
+
+void Flatten(CktState& st, int d, int anySmash, NestedSources* nested = nullptr) {
+  if (d < 0 || d >= CKT_BANKS) return;
+  const CktPlace& p = st.store->place[d];
+  int smashed = CellSmashed(st, p.cell);
+  if ((p.symbol || d >= st.nodes.levelDepth) && !(smashed && d <= st.nodes.levelDepth)) return;
+  if (Outlined(st, p)) return;
+  if (st.nodes.schematic && p.rank <= 1) return;
+  NestedKey key{};
+  int err = 0, warn = 0, list = 0;
+  long logAt = 0;
+  int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+  int64_t x = st.store->accX, y = st.store->accY;
+  if (nested && d >= 1) {
+    CktPlacing t;
+    PlacingOf(st, d, 0, 0, &t);
+    key = NestedKey{p.cell, d, p.outline ? 1 : 0, t.a, t.b, t.c, t.d};
+    auto it = nested->find(key);
+    if (it != nested->end()) {
+      const Source& s = it->second;
+      int64_t dx = x - s.x, dy = y - s.y;
+      if (s.usable && s.l <= s.r && s.l + dx > INT32_MIN && s.r + dx < INT32_MAX && s.b + dy > INT32_MIN &&
+          s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX && s.b > INT32_MIN && s.t < INT32_MAX) {
+        SourceCopy(st, s, dx, dy);
+        return;
+      }
+    }
+    err = st.run.errCount, warn = st.run.warnCount, list = st.run.listCount;
+    logAt = st.run.log ? ftell(st.run.log.get()) : 0;
+  }
+  TlcReadLower(st, p.name, x, y, d);
+  // Below the level depth only smashed cells are loaded: without any the
+  // lower instances need not be read.
+  if (p.rank >= 2 && d + 1 < CKT_BANKS && (d + 1 < st.nodes.levelDepth || anySmash)) {
+    char name[33];
+    snprintf(name, sizeof name, "%s", p.name);
+    TlcReadC(st, name, d + 1);
+    int32_t n = st.store->bankCount[d + 1];
+    for (int32_t i = 1; i <= n && !CktStopped(st); i++) {
+      InstanceFetch(st, d + 1, i);
+      Flatten(st, d + 1, anySmash, nested);
+    }
+  }
+  if (nested && d >= 1 && !nested->count(key)) {
+    Source s{0, box0, st.store->nb + 1, path0, st.store->np + 1, x, y, 0, 0, 0, 0, 0, 0};
+    s.usable = Quiet(st, err, warn, list, logAt) && SourceMeasure(st, &s);
+    nested->emplace(key, s);
   }
 }
 
@@ -374,8 +419,10 @@ struct LoadMark {
 // store as it was before the first ghost is noted in `mark`.
 void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from, const std::vector<uint8_t>* apart,
                     const std::vector<Span>& extent, std::unordered_map<int64_t, Source>& sources,
-                    std::vector<Span>& sourceExtent, LoadMark* mark, int64_t lit[3]) {
+                    std::vector<Span>& sourceExtent, NestedSources& nestedSources, LoadMark* mark,
+                    int64_t lit[3]) {
   int anySmash = AnySmash(st);
+  NestedSources* nested = st.nodes.seed ? &nestedSources : nullptr;
   std::vector<CktGhost>& ghosts = Ghosts(st);
   for (size_t k = from; k < insts.size() && !CktStopped(st); k++) {
     InstanceFetch(st, 0, insts[k]);
@@ -389,7 +436,7 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
       int err = st.run.errCount, warn = st.run.warnCount, list = st.run.listCount;
       long logAt = st.run.log ? ftell(st.run.log.get()) : 0;
       int32_t nv0 = st.store->nv;
-      Flatten(st, 0, anySmash);
+      Flatten(st, 0, anySmash, nested);
       Source s{SeedBlockCount(st), box0, st.store->nb + 1, path0, st.store->np + 1, x, y, 0, 0, 0, 0, 0, 0};
       s.usable = Quiet(st, err, warn, list, logAt) && SourceMeasure(st, &s);
       s.verts = st.store->nv - nv0;
@@ -420,7 +467,7 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
         SourceCopy(st, s, dx, dy);
         copyOf = s.block;
       } else {
-        Flatten(st, 0, anySmash);
+        Flatten(st, 0, anySmash, nested);
       }
     }
     lit[0] += st.store->nb + 1 - box0;
@@ -464,7 +511,8 @@ void LowerLoad(CktState& st) {
   std::vector<Span> sourceExtent;
   LoadMark mark{0, 0, 0, 0, 0, 0, 0};
   int64_t lit[3] = {st.store->nb, st.store->np, st.store->nv};
-  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, sourceExtent, &mark, lit);
+  NestedSources nested;
+  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, sourceExtent, nested, &mark, lit);
   std::vector<CktGhost>& ghosts = Ghosts(st);
   if (!ghosts.empty()) {
     // Each block's extent, to check that it holds the block's objects.
@@ -486,7 +534,8 @@ void LowerLoad(CktState& st) {
       for (auto it = sources.begin(); it != sources.end();)
         if (it->second.block >= mark.blocks) it = sources.erase(it);
         else ++it;
-      LoadPlacements(st, insts, mark.next, nullptr, extent, sources, sourceExtent, &mark, lit);
+      nested.clear();
+      LoadPlacements(st, insts, mark.next, nullptr, extent, sources, sourceExtent, nested, &mark, lit);
     }
   }
   GhostStoredBlocksSet(st, SeedBlockCount(st));
