@@ -265,8 +265,9 @@ int TlcMakeT(CktState& st, int32_t layer, int32_t size, int orient, int32_t x, i
   int32_t prev = st.store->nv;
   char buf[CKT_TEXT_CHARS + 8];
   memset(buf, 0, sizeof buf);
-  snprintf(buf, CKT_TEXT_CHARS + 1, "%s", text ? text : "");
-  int n = (int)strlen(buf);
+  // At most CKT_TEXT_CHARS characters, the rest of the buffer zero.
+  int n = text ? (int)strnlen(text, CKT_TEXT_CHARS) : 0;
+  memcpy(buf, text ? text : "", (size_t)n);
   for (int g = 0; g < n; g += 8) {
     if (TlcVLim(st)) break;
     CktVertex* c = VtxRec(st, st.store->nv + 1);

@@ -2140,20 +2140,19 @@ int GhostGroupsPrepare(CktState& st) {
     m.block = g.src;
     int32_t boxes = b.box1 - b.box0, n = boxes + (b.path1 - b.path0);
     m.group.assign((size_t)n, -1);
-    std::unordered_map<int32_t, int32_t> byRoot;
+    // A root is an object of the block: its group by its place in it.
+    std::vector<int32_t> byRoot((size_t)n, -1);
+    auto relOf = [&](int32_t id) { return id <= nb ? id - f.box0 : boxes + (id - nb - f.path0); };
     std::vector<int32_t> rankOf((size_t)n, 0);  // conductor rank, boxes and paths apart
     for (int32_t i = 0; i < n; i++) {
       int32_t id = i < boxes ? f.box0 + i : nb + f.path0 + (i - boxes);
-      int32_t root = sd.own[(size_t)id];
-      auto it = byRoot.find(root);
-      int32_t k;
-      if (it == byRoot.end()) {
+      int32_t root = relOf(sd.own[(size_t)id]);
+      if (root < 0 || root >= n) return 0;
+      int32_t& k = byRoot[(size_t)root];
+      if (k < 0) {
         k = (int32_t)m.code.size();
-        byRoot.emplace(root, k);
         m.code.push_back(0);
         m.first.push_back(i);
-      } else {
-        k = it->second;
       }
       m.group[(size_t)i] = k;
       if (i < boxes) {
