@@ -300,6 +300,7 @@ int CompileRun(CktState& st) {
   st.compile.scriptPass = st.extract.scriptPass = 0;
   st.compile.scriptsRead = 0;
   LowerCacheUse(st, 0);
+  SeedRunBegin(st);  // the cells' groups are of this run only
   if (st.compile.cir) fflush(st.compile.cir.get());
   if (st.compile.nod) fflush(st.compile.nod.get());
   return result;

@@ -90,7 +90,7 @@ void SeedBlockAdd(CktState& st, int32_t cell, int orient, int32_t box0, int32_t 
 int32_t SeedBlockCount(CktState& st);
 // The groups SeedGroups found kept for the cell (placed in later cells of
 // the run, whose first placement of it then takes them); forgotten at the
-// start of a run.
+// start and the end of a compile.
 void SeedGroupsKeep(CktState& st, int32_t cell);
 void SeedRunBegin(CktState& st);
 void SeedBlocksTruncate(CktState& st, int32_t n);
