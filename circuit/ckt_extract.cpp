@@ -312,63 +312,39 @@ int ObjectSpan(CktState& st, int isPath, int32_t i, Span* s) {
   return 1;
 }
 
-// Which placements (by their cells' extents) meet no object, text or
-// symbol placement of the cell (own and smashed, as loaded) and no other
-// placement, and hold their pins. Only repeats of a cell the same way
-// round can be kept out of the store, so only those are asked about.
-std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent) {
-  std::vector<uint8_t> apart(insts.size(), 0);
-  extent.assign(insts.size(), Span{0, 0, -1, -1});
-  std::vector<Span> items;  // placements first (item k is placement k), then the rest
-  std::unordered_map<int64_t, int> seen;
-  for (size_t k = 0; k < insts.size(); k++) {
-    InstanceFetch(st, 0, insts[k]);
-    const CktPlace& p = st.store->place[0];
-    Span e{p.left, p.bottom, p.right, p.top};
-    extent[k] = e;
-    items.push_back(e);
-    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
-    // A clamped extent says nothing of where the objects lie.
-    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
-    apart[k] = sound && seen[key]++ > 0;
-  }
-  {
-    std::unordered_map<int32_t, int32_t> byInst;
-    for (size_t k = 0; k < insts.size(); k++) byInst[insts[k]] = (int32_t)k;
-    for (int32_t e = 0; e < st.nodes.devCount; e++) {
-      const CktDevice& d = st.nodes.dev[e];
-      auto it = byInst.find(d.inst);
-      if (it == byInst.end()) continue;
-      const Span& x = extent[(size_t)it->second];
-      if (!(x.l <= d.x && d.x <= x.r && x.b <= d.y && d.y <= x.t)) apart[(size_t)it->second] = 0;
-    }
-  }
-  if (std::find(apart.begin(), apart.end(), 1) == apart.end()) return apart;
-  for (int32_t i = 1; i <= st.store->nb; i++) {
+// The cell's own objects (and smashed ones) as spans, with its connector
+// texts and symbol placements as points; 0 when a record cannot be had.
+// Real node texts are left out: those on a ghost are looked for among its
+// objects.
+int OwnItems(CktState& st, std::vector<Span>& items) {
+  for (int32_t i = 1; i <= st.nodes.ownBoxes; i++) {
     Span s;
-    if (!ObjectSpan(st, 0, i, &s)) return std::vector<uint8_t>(insts.size(), 0);
+    if (!ObjectSpan(st, 0, i, &s)) return 0;
     items.push_back(s);
   }
-  for (int32_t i = 1; i <= st.store->np; i++) {
-    // Real node texts are looked for among a ghost's objects; connector
-    // texts are not.
+  for (int32_t i = 1; i <= st.nodes.ownPaths; i++) {
     const CktPath* p = PathRec(st, i);
     if (p && p->word < 0 && (p->word & 0x1ff) != st.set.col) continue;
     Span s;
-    if (!ObjectSpan(st, 1, i, &s)) return std::vector<uint8_t>(insts.size(), 0);
+    if (!ObjectSpan(st, 1, i, &s)) return 0;
     items.push_back(s);
   }
   for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
     const CktInst* a = InstRec(st, 0, i);
-    if (!a) return std::vector<uint8_t>(insts.size(), 0);
+    if (!a) return 0;
     if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) items.push_back(Span{a->x, a->y, a->x, a->y});
   }
-  // A grid over everything, about one cell per item; each placement asked
-  // about looks at the items of the cells it covers.
+  return 1;
+}
+
+// Clears apart[k] for each item k < apart.size() still set whose span
+// meets another item's: a grid over all of them, about one cell per item.
+void ApartOfAll(const std::vector<Span>& items, std::vector<uint8_t>& apart) {
   Span all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   for (const Span& it : items)
     if (it.l <= it.r && it.b <= it.t)
       all = Span{std::min(all.l, it.l), std::min(all.b, it.b), std::max(all.r, it.r), std::max(all.t, it.t)};
+  if (all.l > all.r) return;
   double w = (double)(all.r - all.l) + 1, h = (double)(all.t - all.b) + 1;
   double edge = std::max(1.0, std::sqrt(w * h / (double)items.size()));
   int sx = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
@@ -393,9 +369,9 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
         }
     }
   }
-  for (size_t k = 0; k < insts.size(); k++) {
-    if (!apart[k]) continue;
-    const Span& e = extent[k];
+  for (size_t k = 0; k < apart.size() && k < items.size(); k++) {
+    const Span& e = items[k];
+    if (!apart[k] || e.l > e.r || e.b > e.t) continue;
     for (int y = cy(e.b); y <= cy(e.t) && apart[k]; y++)
       for (int x = cx(e.l); x <= cx(e.r) && apart[k]; x++) {
         size_t c = (size_t)y * sx + x;
@@ -406,6 +382,32 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
           }
       }
   }
+}
+
+// Which placements (by their cells' extents) meet no object, connector
+// text or symbol placement of the cell and no other placement, and hold
+// their pins: a first guess, before their objects are loaded, checked by
+// GhostsStillApart after. Only repeats of a cell the same way round can
+// be kept out of the store, so only those are asked about.
+std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent) {
+  std::vector<uint8_t> apart(insts.size(), 0);
+  extent.assign(insts.size(), Span{0, 0, -1, -1});
+  std::vector<Span> items;  // placements first (item k is placement k), then the rest
+  std::unordered_map<int64_t, int> seen;
+  for (size_t k = 0; k < insts.size(); k++) {
+    InstanceFetch(st, 0, insts[k]);
+    const CktPlace& p = st.store->place[0];
+    Span e{p.left, p.bottom, p.right, p.top};
+    extent[k] = e;
+    items.push_back(e);
+    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
+    // A clamped extent says nothing of where the objects lie.
+    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
+    apart[k] = sound && seen[key]++ > 0;
+  }
+  if (std::find(apart.begin(), apart.end(), 1) == apart.end()) return apart;
+  if (!OwnItems(st, items)) return std::vector<uint8_t>(insts.size(), 0);
+  ApartOfAll(items, apart);
   return apart;
 }
 
@@ -477,20 +479,53 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
   }
 }
 
-// Every block in the store lies within its cell's extent where it was
-// taken to stand apart: what the choice of the ghosts rested on.
-int BlocksWithinExtents(CktState& st, const std::vector<Span>& blockExtent) {
-  for (int32_t k = 0; k < SeedBlockCount(st); k++) {
-    int32_t b0, b1, p0, p1;
-    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
-    if ((size_t)k >= blockExtent.size()) return 0;
-    const Span& e = blockExtent[(size_t)k];
-    for (int isPath = 0; isPath < 2; isPath++)
-      for (int32_t i = isPath ? p0 : b0; i < (isPath ? p1 : b1); i++) {
-        Span s;
-        if (!ObjectSpan(st, isPath, i, &s)) return 0;
-        if (s.l < e.l || s.b < e.b || s.r > e.r || s.t > e.t) return 0;
-      }
+// The span of a block's objects in the store (empty when it has none);
+// 0 when a record cannot be had.
+int BlockSpan(CktState& st, int32_t block, Span* out) {
+  int32_t b0, b1, p0, p1;
+  SeedBlockRange(st, block, &b0, &b1, &p0, &p1);
+  *out = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  for (int isPath = 0; isPath < 2; isPath++)
+    for (int32_t i = isPath ? p0 : b0; i < (isPath ? p1 : b1); i++) {
+      Span s;
+      if (!ObjectSpan(st, isPath, i, &s)) return 0;
+      *out = Span{std::min(out->l, s.l), std::min(out->b, s.b), std::max(out->r, s.r), std::max(out->t, s.t)};
+    }
+  return 1;
+}
+
+// With every placement loaded, whether each ghost, by its objects (its
+// source's moved) and its pins, still meets no object of the cell, no
+// block in the store and no other ghost: the guess from the extents held.
+// Each ghost then answers for the points of its area.
+int GhostsStillApart(CktState& st) {
+  std::vector<CktGhost>& ghosts = Ghosts(st);
+  std::vector<Span> items(ghosts.size());
+  std::vector<Span> blockSpan((size_t)SeedBlockCount(st));
+  for (int32_t k = 0; k < SeedBlockCount(st); k++)
+    if (!BlockSpan(st, k, &blockSpan[(size_t)k])) return 0;
+  std::unordered_map<int32_t, size_t> ghostOf;
+  for (size_t g = 0; g < ghosts.size(); g++) {
+    const Span& s = blockSpan[(size_t)ghosts[g].src];
+    items[g] = s.l <= s.r ? Span{s.l + ghosts[g].dx, s.b + ghosts[g].dy, s.r + ghosts[g].dx, s.t + ghosts[g].dy} : s;
+    ghostOf[ghosts[g].inst] = g;
+  }
+  for (int32_t e = 0; e < st.nodes.devCount; e++) {
+    const CktDevice& d = st.nodes.dev[e];
+    auto it = ghostOf.find(d.inst);
+    if (it == ghostOf.end()) continue;
+    Span& a = items[it->second];
+    a = Span{std::min<int64_t>(a.l, d.x), std::min<int64_t>(a.b, d.y), std::max<int64_t>(a.r, d.x),
+             std::max<int64_t>(a.t, d.y)};
+  }
+  items.insert(items.end(), blockSpan.begin(), blockSpan.end());
+  if (!OwnItems(st, items)) return 0;
+  std::vector<uint8_t> apart(ghosts.size(), 1);
+  ApartOfAll(items, apart);
+  if (std::find(apart.begin(), apart.end(), 0) != apart.end()) return 0;
+  for (size_t g = 0; g < ghosts.size(); g++) {
+    const Span& a = items[g];
+    ghosts[g].l = a.l, ghosts[g].b = a.b, ghosts[g].r = a.r, ghosts[g].t = a.t;
   }
   return 1;
 }
@@ -515,14 +550,8 @@ void LowerLoad(CktState& st) {
   LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, sourceExtent, nested, &mark, lit);
   std::vector<CktGhost>& ghosts = Ghosts(st);
   if (!ghosts.empty()) {
-    // Each block's extent, to check that it holds the block's objects.
-    std::vector<Span> blockExtent;
-    for (size_t i = 0, g = 0; i < insts.size(); i++) {
-      if (g < ghosts.size() && ghosts[g].inst == insts[i]) g++;
-      else blockExtent.push_back(extent[i]);
-    }
     int over = lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES;
-    if (!CktStopped(st) && (over || !BlocksWithinExtents(st, blockExtent))) {
+    if (!CktStopped(st) && (over || !GhostsStillApart(st))) {
       // Load as the placements come from the first ghost on.
       st.store->nb = mark.nb;
       st.store->np = mark.np;

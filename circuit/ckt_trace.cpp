@@ -2233,7 +2233,8 @@ int32_t RanksBelow(const std::vector<int32_t>& off, const std::vector<int32_t>& 
 }
 // The virtual number a group of a ghost takes: objects of groups holding
 // a real number were not numbered.
-int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k) {
+// (With the ghost's bases, or with others given: its ranks from 0.)
+int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase) {
   const Seed::Template& m = TemplateOf(sd, g);
   const auto& reals = RealsOf(sd, g);
   for (const auto& r : reals)
@@ -2242,15 +2243,16 @@ int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k) {
   if (code > 0) {
     int32_t q = code;
     for (const auto& r : reals) q -= RanksBelow(m.boxOff, m.boxRank, r.first, code);
-    return -(g.boxBase + q);
+    return -(boxBase + q);
   }
   if (code < 0) {
     int32_t q = -code;
     for (const auto& r : reals) q -= RanksBelow(m.pathOff, m.pathRank, r.first, -code);
-    return -(g.pathBase + q);
+    return -(pathBase + q);
   }
   return 0;
 }
+int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k) { return RawOf(sd, g, k, g.boxBase, g.pathBase); }
 }  // namespace
 
 void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* paths) {
@@ -2274,15 +2276,13 @@ const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
   auto it = sd.codes.find(key);
   if (it != sd.codes.end()) return it->second;
   Seed::Codes c;
-  CktGhost zero = g;
-  zero.boxBase = zero.pathBase = 0;
   const auto& reals = RealsOf(sd, g);
   const Seed::Template& m = TemplateOf(sd, g);
   for (int32_t k : m.numbered) {
     int real = 0;
     for (const auto& r : reals) real |= r.first == k;
     if (real) continue;
-    int32_t q = -RawOf(sd, zero, k);  // rank among the objects numbered
+    int32_t q = -RawOf(sd, g, k, 0, 0);  // rank among the objects numbered
     if (m.code[(size_t)k] > 0) {
       c.all.push_back(q);
       c.box.push_back(q);

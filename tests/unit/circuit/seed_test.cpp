@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -143,25 +144,39 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"array with two names on a rail", cktfix::InverterArray(2), kFull},
       {"rows with texts on some rows", cktfix::InverterRows(6), kFull},
       {"rows whose extent leaves objects out", cktfix::InverterRows(6), kFull},
-      {"rows, a second name on a row standing apart", cktfix::InverterRows(6), kFull},
-      {"rows, a second name on the first row", cktfix::InverterRows(6), kFull},
+      {"rows, a name on a row standing apart", cktfix::InverterRows(6), kFull},
+      {"rows, two names on a row standing apart", cktfix::InverterRows(6), kFull},
+      {"rows, two names on the first row", cktfix::InverterRows(6), kFull},
   };
-  // Two real numbers in a group: the relaxation decides, the placements
-  // kept out of the store come in (their texts' numbers with them).
-  cases[cases.size() - 2].d.Get("TOP").Text(10, 65, 202, "OTHER");
-  cases[cases.size() - 1].d.Get("TOP").Text(10, 65, 42, "OTHER");
-  // A second name on a row, and a connector of TOP on another (that row
-  // is not apart).
-  cases[cases.size() - 4].d.Get("TOP").Text(10, 20, 75, "ROW2").Text(11, 20, 135, "3 C");
-  // The row cell's extent says less than its objects take: found out after
-  // loading, the placements are loaded again as they come.
-  cases[cases.size() - 3].d.Get("ROW").r -= 5;
+  auto drawing = [&](const char* name) -> cktfix::Drawing& {
+    for (Case& k : cases)
+      if (strcmp(k.name, name) == 0) return k.d;
+    ADD_FAILURE() << "no case " << name;
+    return cases.front().d;
+  };
+  auto top = [&](const char* name) -> cktfix::Cell& { return drawing(name).Get("TOP"); };
   // Straps in TOP across some rows: those rows meet something outside
   // themselves, the others stand alone.
-  cases[cases.size() - 3].d.Get("TOP").Box(9, 100, 40, 110, 330).Box(8, 102, 48, 108, 52).Box(8, 102, 288, 108, 292);
-  cases[cases.size() - 2].d.Get("TOP").Box(9, 40, 120, 50, 250).Box(8, 42, 128, 48, 132).Text(10, 45, 200, "MID");
+  top("rows strapped").Box(9, 100, 40, 110, 330).Box(8, 102, 48, 108, 52).Box(8, 102, 288, 108, 292);
+  top("rows strapped, a name on the strap").Box(9, 40, 120, 50, 250).Box(8, 42, 128, 48, 132).Text(10, 45, 200, "MID");
   // The clash makes the relaxation's order count: TOP falls back to it.
-  cases.back().d.Get("TOP").Text(10, 40, 50, "OTHER");
+  top("array with two names on a rail").Text(10, 40, 50, "OTHER");
+  // A second name on a row, and a connector of TOP on another (that row
+  // is not apart).
+  top("rows with texts on some rows").Text(10, 20, 75, "ROW2").Text(11, 20, 135, "3 C");
+  // The row cell's extent says less than its objects take, and a box of
+  // TOP beyond the extent of row 3 lies on its rail: found out after
+  // loading, the placements are loaded again as they come.
+  drawing("rows whose extent leaves objects out").Get("ROW").r -= 5;
+  top("rows whose extent leaves objects out").Box(7, 6 * 60 - 3, 3 * 80 + 48, 6 * 60 + 10, 3 * 80 + 52);
+  // Names on the objects of a row standing apart (the rails' names lie on
+  // the pins, not on objects): one takes its group; two in one group leave
+  // the order of the passes to decide, and the placements kept out of the
+  // store come in with their texts' numbers. Two on the first row, which
+  // stands in the store, do the same.
+  top("rows, a name on a row standing apart").Text(10, 65, 202, "OTHER");
+  top("rows, two names on a row standing apart").Text(10, 65, 202, "OTHER").Text(10, 125, 202, "THIRD");
+  top("rows, two names on the first row").Text(10, 65, 42, "OTHER").Text(10, 125, 42, "THIRD");
   int32_t seeded = 0, ghosted = 0;
   for (Case& k : cases) {
     SCOPED_TRACE(k.name);
