@@ -429,7 +429,7 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
   for (size_t k = from; k < insts.size() && !CktStopped(st); k++) {
     InstanceFetch(st, 0, insts[k]);
     const CktPlace& p = st.store->place[0];
-    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1, nv0 = st.store->nv;
     int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
     int64_t x = st.store->accX, y = st.store->accY;
     auto found = sources.find(key);
@@ -437,7 +437,6 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
     if (found == sources.end()) {
       int err = st.run.errCount, warn = st.run.warnCount, list = st.run.listCount;
       long logAt = st.run.log ? ftell(st.run.log.get()) : 0;
-      int32_t nv0 = st.store->nv;
       Flatten(st, 0, anySmash, nested);
       Source s{SeedBlockCount(st), box0, st.store->nb + 1, path0, st.store->np + 1, x, y, 0, 0, 0, 0, 0, 0};
       s.usable = Quiet(st, err, warn, list, logAt) && SourceMeasure(st, &s);
@@ -474,6 +473,7 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
     }
     lit[0] += st.store->nb + 1 - box0;
     lit[1] += st.store->np + 1 - path0;
+    lit[2] += st.store->nv - nv0;
     SeedBlockAdd(st, p.cell, p.orient, box0, path0, copyOf);
     st.extract.lowerCells++;
   }
