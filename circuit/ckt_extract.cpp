@@ -421,7 +421,7 @@ struct LoadMark {
 // store as it was before the first ghost is noted in `mark`.
 void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from, const std::vector<uint8_t>* apart,
                     const std::vector<Span>& extent, std::unordered_map<int64_t, Source>& sources,
-                    std::vector<Span>& sourceExtent, NestedSources& nestedSources, LoadMark* mark,
+                    NestedSources& nestedSources, LoadMark* mark,
                     int64_t lit[3]) {
   int anySmash = AnySmash(st);
   NestedSources* nested = st.nodes.seed ? &nestedSources : nullptr;
@@ -442,8 +442,6 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
       s.usable = Quiet(st, err, warn, list, logAt) && SourceMeasure(st, &s);
       s.verts = st.store->nv - nv0;
       sources.emplace(key, s);
-      if ((size_t)s.block >= sourceExtent.size()) sourceExtent.resize((size_t)s.block + 1);
-      sourceExtent[(size_t)s.block] = k < extent.size() ? extent[k] : Span{0, 0, -1, -1};
     } else {
       const Source& s = found->second;
       int64_t dx = x - s.x, dy = y - s.y;
@@ -451,10 +449,8 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
                                  s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX &&
                                  s.b > INT32_MIN && s.t < INT32_MAX);
       int32_t boxes = s.box1 - s.box0, paths = s.path1 - s.path0;
-      const Span& se = sourceExtent[(size_t)s.block];
-      if (s.usable && inside && st.nodes.seed && apart && (*apart)[k] && se.l <= se.r &&
-          se.l + dx == extent[k].l && se.b + dy == extent[k].b && se.r + dx == extent[k].r && se.t + dy == extent[k].t &&
-          lit[0] + boxes < CKT_MAX_BOXES && lit[1] + paths < CKT_MAX_PATHS && lit[2] + s.verts < CKT_MAX_VERTICES) {
+      if (s.usable && inside && st.nodes.seed && apart && (*apart)[k] && lit[0] + boxes < CKT_MAX_BOXES &&
+          lit[1] + paths < CKT_MAX_PATHS && lit[2] + s.verts < CKT_MAX_VERTICES) {
         if (ghosts.empty())
           *mark = LoadMark{k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
                            st.extract.lowerCells};
@@ -543,11 +539,10 @@ void LowerLoad(CktState& st) {
   if (GhostsWanted(st) && insts.size() > 1) apart = PlacementsApart(st, insts, extent);
   // By cell, turn and outline flag.
   std::unordered_map<int64_t, Source> sources;
-  std::vector<Span> sourceExtent;
   LoadMark mark{0, 0, 0, 0, 0, 0, 0};
   int64_t lit[3] = {st.store->nb, st.store->np, st.store->nv};
   NestedSources nested;
-  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, sourceExtent, nested, &mark, lit);
+  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, nested, &mark, lit);
   std::vector<CktGhost>& ghosts = Ghosts(st);
   if (!ghosts.empty()) {
     int over = lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES;
@@ -564,7 +559,7 @@ void LowerLoad(CktState& st) {
         if (it->second.block >= mark.blocks) it = sources.erase(it);
         else ++it;
       nested.clear();
-      LoadPlacements(st, insts, mark.next, nullptr, extent, sources, sourceExtent, nested, &mark, lit);
+      LoadPlacements(st, insts, mark.next, nullptr, extent, sources, nested, &mark, lit);
     }
   }
   GhostStoredBlocksSet(st, SeedBlockCount(st));

@@ -925,50 +925,38 @@ void VirtualCondense(CktState& st) {
 namespace {
 
 // Where objects would lie had the placements kept out of the store been
-// copied in: boxes first, then paths, each in the order of loading.
+// copied in: boxes first, then paths, each in the order of loading. The
+// walk in that order gives, per run of the store, the shift of its records
+// and, per ghost, its first position.
 struct LiteralOrder {
-  std::vector<int32_t> blockBox0, blockPath0;   // per block in the store
-  std::vector<int64_t> ghostBoxesTo, ghostPathsTo;  // per block: ghosts' objects up to it
-  std::vector<int64_t> ghostBox, ghostPath;     // per ghost: its first position
+  std::vector<std::pair<int32_t, int64_t>> shift[2];  // (first record of a run, its shift), boxes and paths
+  std::vector<int64_t> ghostAt[2];                    // per ghost
 };
 
 void LiteralOrderMake(CktState& st, LiteralOrder& o) {
-  int32_t blocks = GhostStoredBlocks(st);
   const std::vector<CktGhost>& ghosts = Ghosts(st);
-  o.blockBox0.assign((size_t)blocks, 0);
-  o.blockPath0.assign((size_t)blocks, 0);
-  o.ghostBoxesTo.assign((size_t)blocks + 1, 0);
-  o.ghostPathsTo.assign((size_t)blocks + 1, 0);
-  o.ghostBox.assign(ghosts.size(), 0);
-  o.ghostPath.assign(ghosts.size(), 0);
-  int32_t endBox = st.store->nb + 1, endPath = st.store->np + 1;
-  for (int32_t k = 0; k < blocks; k++) {
-    int32_t b1, p1;
-    SeedBlockRange(st, k, &o.blockBox0[(size_t)k], &b1, &o.blockPath0[(size_t)k], &p1);
-    endBox = b1, endPath = p1;
-  }
-  int64_t gb = 0, gp = 0;
-  size_t gi = 0;
-  for (int32_t k = 0; k <= blocks; k++) {
-    int64_t at = k < blocks ? o.blockBox0[(size_t)k] : endBox, atP = k < blocks ? o.blockPath0[(size_t)k] : endPath;
-    for (; gi < ghosts.size() && ghosts[gi].before <= k; gi++) {
-      o.ghostBox[gi] = at + gb;
-      o.ghostPath[gi] = atP + gp;
-      gb += ghosts[gi].boxes;
-      gp += ghosts[gi].paths;
-    }
-    o.ghostBoxesTo[(size_t)k] = gb;
-    o.ghostPathsTo[(size_t)k] = gp;
+  for (int pass = 0; pass < 2; pass++) {
+    int64_t ahead = 0;  // ghosts' records before the next run
+    o.ghostAt[pass].assign(ghosts.size(), 0);
+    int32_t next = 1;   // the store record after the last run
+    LiteralOrderWalk(
+        st, pass,
+        [&](int32_t a, int32_t b) {
+          if (b > a) o.shift[pass].emplace_back(a, ahead);
+          next = std::max(next, b);
+        },
+        [&](CktGhost& g) {
+          o.ghostAt[pass][(size_t)(&g - ghosts.data())] = next + ahead;
+          ahead += pass ? g.paths : g.boxes;
+        });
   }
 }
 
 // The position of a record of the store; paths after every box.
 int64_t LiteralAt(const LiteralOrder& o, int isPath, int32_t i) {
-  const std::vector<int32_t>& starts = isPath ? o.blockPath0 : o.blockBox0;
-  const std::vector<int64_t>& to = isPath ? o.ghostPathsTo : o.ghostBoxesTo;
-  // The last block starting at or before i: the ghosts before it lie before i.
-  size_t k = (size_t)(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin());
-  int64_t at = i + (k == 0 ? 0 : to[k - 1]);
+  const auto& runs = o.shift[isPath];
+  auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(i, INT64_MAX));
+  int64_t at = i + (it == runs.begin() ? 0 : std::prev(it)->second);
   return (isPath ? (int64_t)1 << 40 : 0) + at;
 }
 
@@ -1011,7 +999,7 @@ void RealSameNames(CktState& st) {
     GhostRealsEach(st, [](void* c, const CktGhost& g, int32_t obj, int32_t& n) {
       Ctx& k = *static_cast<Ctx*>(c);
       size_t gi = (size_t)(&g - k.ghosts->data());
-      int64_t pos = obj < g.boxes ? k.o->ghostBox[gi] + obj : ((int64_t)1 << 40) + k.o->ghostPath[gi] + (obj - g.boxes);
+      int64_t pos = obj < g.boxes ? k.o->ghostAt[0][gi] + obj : ((int64_t)1 << 40) + k.o->ghostAt[1][gi] + (obj - g.boxes);
       (*k.mark)(n, pos);
     }, &ctx);
     std::vector<std::pair<int64_t, int32_t>> order;

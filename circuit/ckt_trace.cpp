@@ -2410,14 +2410,19 @@ int32_t GhostAt(CktState& st, int32_t x, int32_t y) {
   return -1;
 }
 
+namespace {
+// The key of a ghost's object in ghostNode; GhostGroupsPrepare takes it apart.
+uint64_t GhostObjectKey(size_t ghost, int isPath, int32_t rel) {
+  return ((uint64_t)ghost << 33) | ((uint64_t)(isPath ? 1 : 0) << 32) | (uint32_t)rel;
+}
+}  // namespace
+
 int32_t* GhostObjectNode(CktState& st, size_t ghost, int isPath, int32_t rel) {
-  uint64_t key = ((uint64_t)ghost << 33) | ((uint64_t)(isPath ? 1 : 0) << 32) | (uint32_t)rel;
-  return &st.trace->seed.ghostNode[key];
+  return &st.trace->seed.ghostNode[GhostObjectKey(ghost, isPath, rel)];
 }
 
 int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel) {
-  uint64_t key = ((uint64_t)ghost << 33) | ((uint64_t)(isPath ? 1 : 0) << 32) | (uint32_t)rel;
-  auto it = st.trace->seed.ghostNode.find(key);
+  auto it = st.trace->seed.ghostNode.find(GhostObjectKey(ghost, isPath, rel));
   return it == st.trace->seed.ghostNode.end() ? 0 : it->second;
 }
 
