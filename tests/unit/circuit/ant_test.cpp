@@ -13,16 +13,7 @@ namespace {
 
 using namespace ckttest;
 
-std::string LogOf(CktState& st) {
-  FILE* f = st.run.log.get();
-  fflush(f);
-  rewind(f);
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  return s;
-}
+std::string LogOf(CktState& st) { return StreamText(st.run.log.get()); }
 
 // Scale 1000 units to the micron, the cell 10 x 10 um. Channel on active,
 // antenna layers poly, metal 1, none, and 300 (taken as 256); thickness

@@ -14,6 +14,14 @@ namespace {
 
 using namespace ckttest;
 
+// The capacitor lines CapWrite gives, through a circuit file of its own.
+std::string CapWriteText(CktState& st) {
+  FILE* f = tmpfile();
+  st.compile.cir = QFile(f);
+  CapWrite(st);
+  return StreamText(f);
+}
+
 // Scale 1000 units to the micron. Nodes named by texts:
 //   A    metal 1 box 10 x 2 um                    ground 0.5*20 + 0.1*24 = 12.4
 //   B    metal 2 box 10 x 2 um over half of A     no ground entry for metal 2
@@ -56,14 +64,7 @@ struct Cell {
     NodeListCreate(st);
     SortNodeList(st);
     st.set.capFlags = flags;
-    FILE* f = tmpfile();
-    st.compile.cir = QFile(f);
-    CapWrite(st);
-    fflush(f);
-    rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) cir.append(buf, n);
+    cir += CapWriteText(st);
   }
 };
 
@@ -150,15 +151,7 @@ TEST(CktCap, ModeFourListsWiresWithoutPins) {
     st.nodes.ownPaths = st.store->np;
     st.compile.nodeList = static_cast<int32_t*>(calloc(CKT_NODE_LIST_MAX, sizeof(int32_t)));
     NodeListCreate(st);
-    FILE* f = tmpfile();
-    st.compile.cir = QFile(f);
-    CapWrite(st);
-    fflush(f);
-    rewind(f);
-    char buf[256] = "";
-    size_t n = fread(buf, 1, sizeof buf - 1, f);
-    buf[n] = 0;
-    EXPECT_EQ(std::string(buf), std::string(kGround) + (mode == 5 ? "C_W W 0 1pF\n" : ""));
+    EXPECT_EQ(CapWriteText(st), std::string(kGround) + (mode == 5 ? "C_W W 0 1pF\n" : ""));
   }
 }
 
@@ -201,15 +194,7 @@ std::string RandomCellCaps(uint32_t seed, bool index, int32_t* lines) {
   st.compile.nodeList = static_cast<int32_t*>(calloc(CKT_NODE_LIST_MAX, sizeof(int32_t)));
   NodeListCreate(st);
   SortNodeList(st);
-  FILE* f = tmpfile();
-  st.compile.cir = QFile(f);
-  CapWrite(st);
-  fflush(f);
-  rewind(f);
-  std::string cir;
-  char buf[4096];
-  size_t got;
-  while ((got = fread(buf, 1, sizeof buf, f)) > 0) cir.append(buf, got);
+  std::string cir = CapWriteText(st);
   *lines = st.compile.lines;
   return cir;
 }

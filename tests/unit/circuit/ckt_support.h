@@ -25,15 +25,23 @@ using namespace ckt;
 // Layers of the test drawings.
 enum { L_ACTIVE = 2, L_POLY = 5, L_CONTACT = 6, L_METAL1 = 7, L_VIA = 8, L_METAL2 = 9, L_NODE = 10, L_CONN = 11 };
 
-// The whole of a file; empty when it cannot be read.
-inline std::string ReadAll(const std::string& path) {
+// All an open stream holds, from its start (written so far, flushed first).
+inline std::string StreamText(FILE* f) {
   std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
   if (!f) return s;
+  fflush(f);
+  rewind(f);
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
+  return s;
+}
+
+// The whole of a file; empty when it cannot be read.
+inline std::string ReadAll(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  std::string s = StreamText(f);
+  if (f) fclose(f);
   return s;
 }
 

@@ -114,12 +114,8 @@ TEST(CktScript, ReadBackAddsConnectorTexts) {
   }
   remove((c.folder.dir + "top_ctxt.txt").c_str());
   EXPECT_EQ(ScriptRead(st, 1), 0);
-  FILE* f = st.run.log.get();
-  fflush(f);
-  rewind(f);
-  char buf[4096] = "";
-  buf[fread(buf, 1, sizeof buf - 1, f)] = 0;
-  EXPECT_NE(std::string(buf).find("Unable to find Connector Script File top_ctxt.txt \n"), std::string::npos) << buf;
+  std::string log = StreamText(st.run.log.get());
+  EXPECT_NE(log.find("Unable to find Connector Script File top_ctxt.txt \n"), std::string::npos) << log;
 }
 
 // A box gives its centre, an open line each segment's middle, a polygon
