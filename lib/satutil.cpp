@@ -236,6 +236,7 @@ int PathDiffer(const char* a, const char* b) {
 
 namespace {
 
+// Names equal but for case and the kind of slash.
 int SameFullName(const char* a, const char* b) {
   for (;; ++a, ++b) {
     int ca = *a == '/' ? '\\' : tolower((unsigned char)*a);
@@ -249,11 +250,9 @@ int SameFullName(const char* a, const char* b) {
 
 int PathSameFile(const char* a, const char* b) {
   if (!a || !b || !*a || !*b) return 0;
-  char fa[SAT_PATH_SIZE];
-  snprintf(fa, sizeof fa, "%s", PathFull(a));
-  const char* fb = PathFull(b);
   // A name too long for the full form is still compared as written.
-  if (fa[0] && fb[0] ? SameFullName(fa, fb) : SameFullName(a, b)) return 1;
+  int full = PathFull(a)[0] && PathFull(b)[0];
+  if (full ? !PathDiffer(a, b) : SameFullName(a, b)) return 1;
   char ha[SAT_PATH_SIZE * 2], hb[SAT_PATH_SIZE * 2];
   if (!SatHostPathTo(ha, sizeof ha, a) || !SatHostPathTo(hb, sizeof hb, b)) return 0;
   struct stat sa, sb;
