@@ -267,6 +267,11 @@ class MapTest : public ::testing::Test {
     MapClear(st, st.maps.S);
     return 0;
   }
+  // The check's list of operator lines.
+  void SetList(const std::vector<const char*>& lines) {
+    st.chk.nops = (int)lines.size();
+    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", lines[i]);
+  }
   DrcState st;
 };
 
@@ -413,8 +418,7 @@ TEST_F(MapTest, PushedMapsReadAgainLaterInTheListAreStillWhole) {
     LayerMapFree(st);
     ASSERT_EQ(TwoSavedMaps("1"), 0);
     MapPut(st, st.maps.S, 7, 7, 1);
-    st.chk.nops = (int)c.lines.size();
-    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    SetList(c.lines);
     for (int i = 0; i < st.chk.nops; ++i) ASSERT_EQ(DrcOperator(st, i), 1) << c.lines[i];
     const DrcMap& m = c.inW ? st.maps.W : st.maps.R;
     if (c.saved) {
@@ -608,8 +612,7 @@ TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
   st.x.geo.N = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
-    st.chk.nops = (int)c.lines.size();
-    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    SetList(c.lines);
     RefRegs g;
     g.R = p;
     g.S = Blank(st);
