@@ -529,15 +529,20 @@ int32_t CacheRow(DrcState& st, DrcRowCache& c, const uint64_t* r, uint64_t sum, 
   return i;
 }
 
+// Kept reach e: its 2 reach + 1 input rows, then its `outs` result rows.
+inline const int32_t* KeyOf(const DrcRowCache& c, int32_t e) {
+  return &c.keys[(size_t)e * (size_t)(2 * c.reach + 1 + c.outs)];
+}
+
 // The kept reach of the input rows known as k[0 .. 2 reach], or -1.
 int32_t CacheFind(const DrcRowCache& c, const int32_t* k) {
-  const int n = 2 * c.reach + 1, stride = n + c.outs;
+  const int n = 2 * c.reach + 1;
   for (int i = 0; i < n; ++i)
     if (k[i] < 0) return -1;
   uint64_t s = KeySum(k, n);
   auto at = c.keyHead.find(s);
   for (int32_t e = at == c.keyHead.end() ? -1 : at->second; e >= 0; e = c.keyNext[(size_t)e])
-    if (!std::memcmp(&c.keys[(size_t)e * stride], k, sizeof(int32_t) * (size_t)n)) return e;
+    if (!std::memcmp(KeyOf(c, e), k, sizeof(int32_t) * (size_t)n)) return e;
   return -1;
 }
 
@@ -679,10 +684,9 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
       // The reach kept after the one the row before took comes first: the
       // rows were kept in the order of an earlier map.
       const int32_t* k = known + (y - reach);
-      const size_t n = (size_t)(2 * reach + 1), stride = n + (size_t)cache->outs;
       int32_t e = -1;
       if (y > reach && from[y - 1] <= -2 && (size_t)(-1 - from[y - 1]) < cache->keyNext.size() &&
-          !std::memcmp(&cache->keys[(size_t)(-1 - from[y - 1]) * stride], k, sizeof(int32_t) * n))
+          !std::memcmp(KeyOf(*cache, -1 - from[y - 1]), k, span))
         e = -1 - from[y - 1];
       else
         e = CacheFind(*cache, k);
@@ -704,15 +708,7 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   for (int y = 0; y < h; ++y) at[y] = near[y] ? hc++ : -1;
   if ((int64_t)hc * 4 > (int64_t)h * 3) return 0;
   ms.stackedPasses++;
-  p->h = h;
-  p->hc = hc;
-  p->reach = reach;
-  p->from = from;
-  p->at = at;
-  p->cls = cls;
-  p->sums = sums;
-  p->known = known;
-  p->cache = cache;
+  *p = {h, hc, reach, from, at, cls, sums, known, cache};
   return 1;
 }
 
@@ -737,7 +733,7 @@ void UnstackRows(DrcState& st, const RowPlan& p, const DrcMap& dst, const DrcMap
       s = MapRow(st.maps, dst, f);
     } else {
       const DrcRowCache& c = *p.cache;
-      int32_t r = c.keys[(size_t)(-2 - f) * (size_t)(2 * c.reach + 1 + c.outs) + (size_t)(2 * c.reach + 1 + out)];
+      int32_t r = KeyOf(c, -2 - f)[2 * c.reach + 1 + out];
       s = &c.rows[(size_t)r * (size_t)c.words];
       if (out == 0) p.cache->hits++;
     }
@@ -868,6 +864,16 @@ void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
 void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) { GrowRoundBody(st, dirs, fillFirst); }
 #endif
 
+// Counts the next round of growth, by the reach a of the orthogonal rounds
+// and b of the diagonal ones so far (they alternate so that the grown shape
+// keeps to an octagon): true when it is an orthogonal round.
+inline bool NextOrtho(double& a, double& b) {
+  bool ortho = b + 2 > 0.7071 * a;
+  if (ortho) a += 2;
+  else b += 2;
+  return ortho;
+}
+
 void GrowOne(DrcState& st, int mode, int dir) {
   MapShift(st, st.maps.GR, st.maps.R, dir);
   if (mode == 0) {
@@ -883,19 +889,31 @@ void GrowOne(DrcState& st, int mode, int dir) {
 
 namespace {
 
+// W cleared (its first maph rows), then the rounds of growth of R to the
+// target t; 1 when stopped part way. *none: no round was needed.
+int GrowRounds(DrcState& st, double t, bool* none) {
+  static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
+  static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
+  MapClear(st, st.maps.W);
+  double a = 0, b = 0;
+  bool first = true;
+  while (a + b < t) {
+    if (Stopped(st)) return 1;
+    GrowRound(st, NextOrtho(a, b) ? kOrtho : kDiag, first);
+    first = false;
+  }
+  *none = first;
+  return 0;
+}
+
 // EXPR. The maps that only hand a result on are exchanged, not copied: R
 // takes the marks of W and S the grown map (R itself when nothing grew);
 // what W and GR are left holding is never read.
 int ExpandR(DrcState& st, double t) {
-  static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
-  static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
   DrcMapSet& m = st.maps;
   // A round reaches one row further; the hole fill of its marks two more.
   int64_t rounds = 0;
-  for (double a = 0, b = 0; a + b < t && rounds * 8 <= m.maph; ++rounds) {
-    if (b + 2 > 0.7071 * a) a += 2;
-    else b += 2;
-  }
+  for (double a = 0, b = 0; a + b < t && rounds * 8 <= m.maph; ++rounds) NextOrtho(a, b);
   RowPlan p;
   // S is made only when something reads it before it is written again.
   const bool makeS = !st.x.sUnread;
@@ -904,40 +922,22 @@ int ExpandR(DrcState& st, double t) {
     StackRows(st, p, m.GS, m.R);
     MapSwap(m.R, m.GS);
     m.maph = p.hc;
-    MapClear(st, m.W);
-    double a = 0, b = 0;
-    bool first = true;
-    while (a + b < t) {
-      if (Stopped(st)) {
-        m.maph = p.h;
-        MapSwap(m.R, m.GS);
-        return 1;
-      }
-      bool ortho = b + 2 > 0.7071 * a;
-      GrowRound(st, ortho ? kOrtho : kDiag, first);
-      first = false;
-      if (ortho) a += 2;
-      else b += 2;
-    }
+    bool none;
+    int stopped = GrowRounds(st, t, &none);
     m.maph = p.h;
+    if (stopped) {
+      MapSwap(m.R, m.GS);
+      return 1;
+    }
     if (makeS) UnstackRows(st, p, m.S, m.GR, 1);
     UnstackRows(st, p, m.R, m.W, 0);
     const DrcMap* outs[2] = {&m.R, &m.S};
     CacheResults(st, p, m.GS, outs);
     return 0;
   }
-  MapClear(st, m.W);
-  double a = 0, b = 0;
-  bool first = true;
-  while (a + b < t) {
-    if (Stopped(st)) return 1;
-    bool ortho = b + 2 > 0.7071 * a;
-    GrowRound(st, ortho ? kOrtho : kDiag, first);
-    first = false;
-    if (ortho) a += 2;
-    else b += 2;
-  }
-  if (first) {
+  bool none;
+  if (GrowRounds(st, t, &none)) return 1;
+  if (none) {
     MapHoleFill(st, m.R);
     MapSwap(m.S, m.R);
   } else {
@@ -960,13 +960,11 @@ int DrcExpand(DrcState& st, int mode, int argument, int n) {
     if (Stopped(st)) return 1;
     static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
     static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
-    bool ortho = b + 2 > 0.7071 * a;
+    const int* dirs = NextOrtho(a, b) ? kOrtho : kDiag;
     MapCopy(st, st.maps.R, st.maps.GR);
     MapCopy(st, st.maps.S, st.maps.GS);
     first = false;
-    for (int i = 0; i < 4; ++i) GrowOne(st, mode, ortho ? kOrtho[i] : kDiag[i]);
-    if (ortho) a += 2;
-    else b += 2;
+    for (int i = 0; i < 4; ++i) GrowOne(st, mode, dirs[i]);
   }
   if (first) {
     MapAnd(st, st.maps.R, st.maps.S);
@@ -1129,17 +1127,17 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     MapSwap(m.R, m.GS);
     const DrcMap* outs[1] = {&m.R};
     CacheResults(st, p, m.S, outs);
-    return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
-  }
-  MapClear(st, m.W);
-  if (mode == 0) {
-    MapGapGauge(st, m.R, g, m.W);
-    MapSwap(m.S, m.R);
   } else {
-    MapFaceGauge(st, m.R, m.S, g, m.W);
-    MapOr(st, m.S, m.R);
+    MapClear(st, m.W);
+    if (mode == 0) {
+      MapGapGauge(st, m.R, g, m.W);
+      MapSwap(m.S, m.R);
+    } else {
+      MapFaceGauge(st, m.R, m.S, g, m.W);
+      MapOr(st, m.S, m.R);
+    }
+    MapSwap(m.R, m.W);
   }
-  MapSwap(m.R, m.W);
   return st.g.abortFlag ? st.g.abortFlag : st.g.stopCode;
 }
 

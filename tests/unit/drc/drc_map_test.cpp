@@ -83,6 +83,15 @@ Img Boxes(DrcState& st, std::mt19937& rng, int count, int maxSize) {
   return m;
 }
 
+// Rows of `tile` repeated every 23 rows, as an array's pitch repeats them,
+// started `shift` rows in; rows b0 .. b1 - 1 from `band` instead.
+Img Tiled(DrcState& st, const Img& tile, int shift, const Img& band, int b0, int b1) {
+  Img p = Blank(st);
+  for (int y = 0; y < H(st); ++y)
+    for (int x = 0; x < W(st); ++x) p.set(x, y, y >= b0 && y < b1 ? band.at(x, y) : tile.at(x, (y + shift) % 23));
+  return p;
+}
+
 void RefShift(DrcState& st, Img& dst, const Img& src, int dx, int dy) {
   int y0 = dy > 0 ? 1 : 0, y1 = dy < 0 ? H(st) - 2 : H(st) - 1;
   for (int y = y0; y <= y1; ++y)
@@ -258,6 +267,11 @@ class MapTest : public ::testing::Test {
     MapClear(st, st.maps.S);
     return 0;
   }
+  // The check's list of operator lines.
+  void SetList(const std::vector<const char*>& lines) {
+    st.chk.nops = (int)lines.size();
+    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", lines[i]);
+  }
   DrcState st;
 };
 
@@ -404,8 +418,7 @@ TEST_F(MapTest, PushedMapsReadAgainLaterInTheListAreStillWhole) {
     LayerMapFree(st);
     ASSERT_EQ(TwoSavedMaps("1"), 0);
     MapPut(st, st.maps.S, 7, 7, 1);
-    st.chk.nops = (int)c.lines.size();
-    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    SetList(c.lines);
     for (int i = 0; i < st.chk.nops; ++i) ASSERT_EQ(DrcOperator(st, i), 1) << c.lines[i];
     const DrcMap& m = c.inW ? st.maps.W : st.maps.R;
     if (c.saved) {
@@ -508,9 +521,7 @@ TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
 TEST_F(MapTest, RepeatedRowsGiveTheReferenceResults) {
   std::mt19937 rng(13);
   Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
-  Img p = Blank(st);
-  for (int y = 0; y < H(st); ++y)
-    for (int x = 0; x < W(st); ++x) p.set(x, y, y >= 150 && y < 160 ? odd.at(x, y) : tile.at(x, y % 23));
+  Img p = Tiled(st, tile, 0, odd, 150, 160);
   for (int t : {1, 4, 10, 17}) {
     SCOPED_TRACE(::testing::Message() << "EXPR T " << t);
     RefRegs g;
@@ -544,13 +555,6 @@ TEST_F(MapTest, RepeatedRowsGiveTheReferenceResults) {
 TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
   std::mt19937 rng(17);
   Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
-  auto shifted = [&](int k, bool band) {
-    Img p = Blank(st);
-    for (int y = 0; y < H(st); ++y)
-      for (int x = 0; x < W(st); ++x)
-        p.set(x, y, band && y >= 100 && y < 112 ? odd.at(x, y) : tile.at(x, (y + k) % 23));
-    return p;
-  };
   struct Case {
     int gauge;  // 0 EXPR with target `size`, 1 GAGR with width `size`
     int size, shift;
@@ -562,7 +566,7 @@ TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
   MapRowCacheClear(st);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.gauge ? "GAGR " : "EXPR ") << c.size << " shift " << c.shift);
-    Img p = shifted(c.shift, c.band);
+    Img p = Tiled(st, tile, c.shift, odd, 100, c.band ? 112 : 100);
     ToMap(st, p, st.maps.R);
     int64_t hits = st.maps.rowCache[c.gauge].hits;
     if (c.gauge) {
@@ -592,9 +596,7 @@ TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
   HostRecordInstall();
   std::mt19937 rng(19);
   Img tile = Boxes(st, rng, 90, 9);
-  Img p = Blank(st);
-  for (int y = 0; y < H(st); ++y)
-    for (int x = 0; x < W(st); ++x) p.set(x, y, tile.at(x, y % 23));
+  Img p = Tiled(st, tile, 0, tile, 0, 0);
   struct Case {
     std::vector<const char*> lines;
     int expr;       // the line of the EXPR
@@ -610,8 +612,7 @@ TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
   st.x.geo.N = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
-    st.chk.nops = (int)c.lines.size();
-    for (int i = 0; i < st.chk.nops; ++i) std::snprintf(st.chk.op[i], sizeof st.chk.op[i], "%s", c.lines[i]);
+    SetList(c.lines);
     RefRegs g;
     g.R = p;
     g.S = Blank(st);
