@@ -8,6 +8,7 @@
 #include "namecheck.h"
 #include "satlib.h"
 #include "satutil.h"
+#include "tlcline.h"
 
 CellInfoTable Cells;
 
@@ -275,9 +276,7 @@ int GetCinfo(const char* name) {
   for (int i = 1; i <= Cells.count; ++i) {
     if (SatStricmp(Cells.cell[i].name, name) == 0) {
       // Asked for every placement record read: a plain bounded copy.
-      size_t n = strnlen(Cells.cell[i].name, sizeof Cells.curName - 1);
-      memcpy(Cells.curName, Cells.cell[i].name, n);
-      Cells.curName[n] = '\0';
+      TlcCopyCut(Cells.curName, Cells.cell[i].name, (int)sizeof Cells.curName - 1, 0);
       Cells.curIndex = i;
       Cells.curRank = Cells.cell[i].flags & 0x1f;
       return i;

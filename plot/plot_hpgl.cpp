@@ -96,8 +96,7 @@ int PlotGeometry(PlotState& st) {
   // every point divides by zero: refused with its own message, not as a
   // null window.
   if (!(st.scale > 0)) {
-    HostMsgBox("Drawing Scale must be Greater than 0 ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    HostPause(20);
+    MessageBoxPause("Drawing Scale must be Greater than 0 ... Can't Continue", HOST_CAP_ERROR, HOST_OK);
     g.valid = 0;
     return 2;
   }
@@ -123,10 +122,7 @@ int PlotGeometry(PlotState& st) {
   int64_t dl = (int64_t)(st.scale * g.wl), db = (int64_t)(st.scale * g.wb);
   int64_t dr = (int64_t)(st.scale * g.wr), dt = (int64_t)(st.scale * g.wt);
   int null = dl == dr || db == dt;
-  if (null) {
-    HostMsgBox("Null Draw Window ... Window Must Have Area!", nullptr, HOST_CAP_ERROR, HOST_OK);
-    HostPause(20);
-  }
+  if (null) MessageBoxPause("Null Draw Window ... Window Must Have Area!", HOST_CAP_ERROR, HOST_OK);
   g.dl = dl < dr ? dl : dr;
   g.dr = dl < dr ? dr : dl;
   g.db = db < dt ? db : dt;
@@ -150,7 +146,7 @@ int PlotGeometry(PlotState& st) {
 
 int PlotMaxScale(PlotState& st) {
   SetupApply(st);
-  if (PlotGeometry(st) != 0 || !st.geom.valid || !(st.geom.maxScale > 0)) return 1;
+  if (PlotGeometry(st) != 0 || !(st.geom.maxScale > 0)) return 1;
   PlotNumText(st.set.v[PK_PSC], PLOT_TEXT, st.geom.maxScale / st.set.lam, 9);
   // The geometry of the scale now shown, so P1, P2 and the spacings match it.
   PlotGeometry(st);

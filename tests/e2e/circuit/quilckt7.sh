@@ -11,6 +11,20 @@ start_ckt() {
   pid=$QUIL_LAST_PID
 }
 
+# lvs_start FOLDER SED-ARGS...: the netlist fixture in a work folder, the
+# compiled chain's node list as layout.nod, the schematic list made from it
+# by sed, QuilCkt7 started there.
+lvs_start() {
+  dir=$(work_folder "$1")
+  shift
+  cp -r "$QUIL_SOURCE/tests/fixtures/circuit/netlist/." "$dir/"
+  cd "$dir" || fail "no work folder"
+  cp "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" layout.nod
+  sed "$@" layout.nod >schem.nod
+  start_ckt
+  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
+}
+
 # lvs_fields LOG: LVS opened and Compare pressed on layout.nod against
 # schem.nod, block chain3, suffix _SCH, the log named LOG.
 lvs_fields() {
@@ -157,14 +171,8 @@ lvs)
   # its own virtual names, the blocks renamed with a suffix and one pin
   # missing: LVS, the fields, Compare; the compare window, its closing
   # message and the compare log.
-  dir=$(work_folder ckt_lvs)
-  cp -r "$QUIL_SOURCE/tests/fixtures/circuit/netlist/." "$dir/"
-  cd "$dir" || fail "no work folder"
-  cp "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" layout.nod
-  sed -e 's/^\[CHAIN3\]/[CHAIN3_SCH]/' -e 's/^vn1:/vn9:/' -e 's/^ X_1_INV\.4  X_2_INV\.4  X_3_INV\.4 $/ X_1_INV.4  X_2_INV.4 /' \
-    layout.nod >schem.nod
-  start_ckt
-  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
+  lvs_start ckt_lvs -e 's/^\[CHAIN3\]/[CHAIN3_SCH]/' -e 's/^vn1:/vn9:/' \
+    -e 's/^ X_1_INV\.4  X_2_INV\.4  X_3_INV\.4 $/ X_1_INV.4  X_2_INV.4 /'
   lvs_fields "LvsError.log"
   text=$(robot wait-dialog QuilCkt 30000) || fail "no closing message: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Compare Finished ... 1 Errors" || fail "closing message: $text"
@@ -186,13 +194,7 @@ lvs_abort)
   # Compares that cannot run end "Aborted", never "Finished": a schematic
   # list without the block, then a log named as the layout list in
   # another form, which is refused and leaves the list whole.
-  dir=$(work_folder ckt_lvs_abort)
-  cp -r "$QUIL_SOURCE/tests/fixtures/circuit/netlist/." "$dir/"
-  cd "$dir" || fail "no work folder"
-  cp "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" layout.nod
-  sed -e 's/^\[CHAIN3\]/[OTHER_SCH]/' layout.nod >schem.nod
-  start_ckt
-  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
+  lvs_start ckt_lvs_abort -e 's/^\[CHAIN3\]/[OTHER_SCH]/'
   lvs_fields "LvsError.log"
   text=$(robot wait-dialog QuilCkt 30000) || fail "no closing message: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Aborted ... 1 Errors" || fail "closing message: $text"

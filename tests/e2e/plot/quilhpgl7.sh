@@ -34,6 +34,14 @@ go_refused() {
   dialog_gone "Setup Changed ..." 30 || fail "the refusal stays"
 }
 
+# setup_note WHY: the note asking for the Main Setup again, answered; WHY
+# is the failure when it does not come.
+setup_note() {
+  robot_wait 60 wait-dialog "Setup Changed ..." >/dev/null || fail "$1"
+  robot press "Setup Changed ..." OK >/dev/null
+  dialog_gone "Setup Changed ..." 30 || fail "the note stays"
+}
+
 main_setup() {
   robot command QuilHpgl7 12 >/dev/null || fail "Setup not posted"
   robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
@@ -67,9 +75,7 @@ go)
   robot command QuilHpgl7 13 >/dev/null || fail "Params not posted"
   robot_wait 60 wait-dialog "Parameters Setup" >/dev/null || fail "no Parameters dialog"
   robot press "Parameters Setup" OK >/dev/null
-  robot_wait 60 wait-dialog "Setup Changed ..." >/dev/null || fail "Params did not ask for the Main Setup"
-  robot press "Setup Changed ..." OK >/dev/null
-  dialog_gone "Setup Changed ..." 30 || fail "the note stays"
+  setup_note "Params did not ask for the Main Setup"
   go_refused
   robot close QuilHpgl7 >/dev/null
   wait_gone "$pid" 30 || fail "still running after WM_CLOSE"
@@ -210,18 +216,14 @@ setup)
   area=$(for id in 1101 1100 1103 1102; do robot get-text "Paper Setup" $id; done | tr '\n' ' ')
   [ "$area" = "-5.35 -3.6 5.35 3.6 " ] || fail "Fit to Paper gave the area $area"
   robot press "Paper Setup" OK >/dev/null
-  robot_wait 60 wait-dialog "Setup Changed ..." >/dev/null || fail "Paper did not ask for the Main Setup"
-  robot press "Setup Changed ..." OK >/dev/null
-  dialog_gone "Setup Changed ..." 30 || fail "the note stays"
+  setup_note "Paper did not ask for the Main Setup"
   robot command QuilHpgl7 15 >/dev/null || fail "Layers not posted"
   robot_wait 60 wait-dialog "Layers Setup" >/dev/null || fail "no Layers dialog"
   robot set-text "Layers Setup" 2000 300 && robot set-text "Layers Setup" 2100 12 &&
     robot set-text "Layers Setup" 2215 9 && robot set-text "Layers Setup" 2300 45.5 || fail "layer fields"
   robot press "Layers Setup" OK >/dev/null
   # The Main Setup is still owed after Paper: Layers says so again.
-  robot_wait 60 wait-dialog "Setup Changed ..." >/dev/null || fail "Layers did not repeat the note"
-  robot press "Setup Changed ..." OK >/dev/null
-  dialog_gone "Setup Changed ..." 30 || fail "the note stays"
+  setup_note "Layers did not repeat the note"
 
   robot command QuilHpgl7 12 >/dev/null || fail "Setup not posted"
   robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
