@@ -247,7 +247,6 @@ void CmdDone(CmdEngineState& st, int mode) {
   }
 }
 
-
 // A restricted rank window (DPTH's single rank) may hide any object.
 static int RankWindowBlocks() {
   if (!Rw.rankMode) return 0;
@@ -304,7 +303,7 @@ static void NotYet(CmdEngineState& st, int index) {
   snprintf(msg, sizeof msg, "%s is not available in this Edition", CmdTable[index].name);
   // A typed line or a script is told why it stopped; a button or key only
   // shows it in the prompt pane, so that nothing waits on a message box.
-  if (st.typedLine || st.scriptRunning) {
+  if (LineArgsGiven(st)) {
     HostError(msg);
     st.scriptStop = 1;
   } else if (CmdShell.pane) {

@@ -81,7 +81,7 @@ void HandlerFont(CmdEngineState& st) {
   if (View.step != 0) return;
   char name[sizeof MainSetup.tffname];
   snprintf(name, sizeof name, "%s", MainSetup.tffname);
-  if (st.typedLine || st.scriptRunning) {
+  if (LineArgsGiven(st)) {
     // font FILE: the rest of the line names the file.
     const char* p = st.lineArgs;
     while (*p == ' ' || *p == '\t') ++p;

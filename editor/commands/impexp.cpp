@@ -103,10 +103,11 @@ void AccCell(ExtentAcc* a, const TlcCellRec& c) {
 
 // The entry's outline and counts, the entry being table cell self: its
 // instances by their orientation and their cell's table outline.
-void AccFinish(ExtentAcc a, int self, CellEntry* e) {
-  for (const PlacedRef& c : a.placed) CellExtentInstance(&a.ext, CellFind(c.name), self, c.o, c.x, c.y);
+void AccFinish(const ExtentAcc& a, int self, CellEntry* e) {
+  CellExtent x = a.ext;  // the list of placements needs no copy
+  for (const PlacedRef& c : a.placed) CellExtentInstance(&x, CellFind(c.name), self, c.o, c.x, c.y);
   int32_t ext[4];
-  CellExtentEnd(&a.ext, ext);
+  CellExtentEnd(&x, ext);
   auto clamp = [](int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
   e->l = ext[0];
   e->b = ext[1];

@@ -1,7 +1,6 @@
 #include "sysmode.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "celltable.h"
+#include "cmdcell.h"
 #include "mainsetup.h"
 #include "namecheck.h"
 #include "safewrite.h"
@@ -50,23 +50,10 @@ int LoadWhole(int cell) {
   return 1;
 }
 
-// Level-0 instances in table order (stable: equal cells keep their order).
-void InstancesSort() {
-  int32_t n = Store.instCount[0];
-  std::vector<std::array<int32_t, 3>> recs;
-  recs.reserve(static_cast<size_t>(n));
-  for (int32_t i = 1; i <= n; ++i) {
-    const int32_t* c = StoreCellRec(0, i);
-    if (!c) return;
-    recs.push_back({c[0], c[1], c[2]});
-  }
-  std::stable_sort(recs.begin(), recs.end(), [](const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b) {
-    return (a[0] & INST_CELL_MASK) < (b[0] & INST_CELL_MASK);
-  });
-  for (int32_t i = 1; i <= n; ++i) {
-    int32_t* c = StoreCellRec(0, i);
-    for (int k = 0; k < 3; ++k) c[k] = recs[static_cast<size_t>(i - 1)][static_cast<size_t>(k)];
-  }
+void LoadFailed(const char* name) {
+  char msg[120];
+  snprintf(msg, sizeof msg, "Loading %s TLC File Failed", name);
+  HostError(msg);
 }
 
 int ListWrite() {
@@ -114,9 +101,7 @@ int SysOrganize(int alphasort) {
       CellEntry& e = CellTable.cells[i];
       int ok = LoadWhole(i);
       if (!ok) {
-        char msg[120];
-        snprintf(msg, sizeof msg, "Loading %s TLC File Failed", e.name);
-        HostError(msg);
+        LoadFailed(e.name);
         stepEnded = true;
         break;
       }
@@ -140,7 +125,7 @@ int SysOrganize(int alphasort) {
       result = 0;
       continue;
     }
-    InstancesSort();
+    CellInstSort();  // in table order
     if (TlcWriteCell(e.name, e.name) != 0) result = 0;
   }
   TlcWrite.keepSame = 0;
@@ -269,12 +254,6 @@ int PendingCommit(std::vector<PendingFile>* pending) {
 // The unattended Organize that ends every operation changing cells: 1 when
 // it went through whole.
 int Finish() { return SysOrganize(MainSetup.alphasort); }
-
-void LoadFailed(const char* name) {
-  char msg[120];
-  snprintf(msg, sizeof msg, "Loading %s TLC File Failed", name);
-  HostError(msg);
-}
 
 int64_t Mul(int64_t v, double m) {
   double r = static_cast<double>(v) * m;

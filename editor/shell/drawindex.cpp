@@ -333,12 +333,21 @@ int DrawIndexPrepare(int k) {
 
 void DrawIndexDone() { DrawIdx.prepared = 0; }
 
+// Whether the lower index stands for the store now, in a pass that draws
+// the objects as they are: 1 with the small size below which none shows.
+static int LowerUsable(int32_t* smallBelow) {
+  const DrawIndexState& d = DrawIdx;
+  if (!d.enabled || !SlotCurrent(d.lower)) return 0;
+  if (Rd.erasePass || Rd.selOnly || Rd.convertText) return 0;
+  *smallBelow = Rd.ctrl || Rd.fullRes ? 0 : Rd.view.objMin;
+  return 1;
+}
+
 int DrawIndexLowerLayerBlank(int layer) {
   const DrawIndexState& d = DrawIdx;
-  if (!d.enabled || layer < 1 || layer > 256 || !SlotCurrent(d.lower)) return 0;
-  if (Rd.erasePass || Rd.selOnly || Rd.convertText) return 0;
+  int32_t smallBelow;
+  if (layer < 1 || layer > 256 || !LowerUsable(&smallBelow)) return 0;
   const DrawIdxKind* kinds[2] = {&d.lower.box, &d.lower.path};
-  int32_t smallBelow = Rd.ctrl || Rd.fullRes ? 0 : Rd.view.objMin;
   for (const DrawIdxKind* k : kinds)
     if (k->layerStart[layer + 1] != k->layerStart[layer] && k->layerLargest[layer] >= smallBelow) return 0;
   for (const DrawIdxKind* k : kinds)
@@ -348,9 +357,8 @@ int DrawIndexLowerLayerBlank(int layer) {
 
 int DrawIndexLowerBlankTake(DrawIdxBlank* out) {
   const DrawIndexState& d = DrawIdx;
-  if (!d.enabled || !SlotCurrent(d.lower)) return 0;
-  if (Rd.erasePass || Rd.selOnly || Rd.convertText) return 0;
-  int32_t smallBelow = Rd.ctrl || Rd.fullRes ? 0 : Rd.view.objMin;
+  int32_t smallBelow;
+  if (!LowerUsable(&smallBelow)) return 0;
   const DrawIdxKind& b = d.lower.box;
   const DrawIdxKind& p = d.lower.path;
   out->blank[0] = 0;

@@ -551,6 +551,17 @@ static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int*
   *qy = dy == 0 ? px[a + 1] : FinishNearY(end, d[a + 1] + dy);
 }
 
+// A box's corners on the device, x and y of each: (l,b), (r,b), (r,t), (l,t).
+enum { LB = 0, RB = 2, RT = 4, LT = 6 };
+
+// How the page takes the top cell's axes: sep when the device's x follows
+// the top x alone (the screen, a straight page), cross when it follows the
+// top y alone (a turned page); neither for any other page.
+static RENDER_HOT void PageAxes(int* sep, int* cross) {
+  *sep = !Rd.printXf || (Rd.pm[1] == 0 && Rd.pm[2] == 0);
+  *cross = Rd.printXf && Rd.pm[0] == 0 && Rd.pm[3] == 0;
+}
+
 // The corners (l,t) and (r,b) of a box whose (l,b) and (r,t) are on the
 // device in d. Placements turn by quarter turns and mirrors, so the four
 // corners in the top cell take their x from two values and their y from
@@ -562,7 +573,6 @@ static RENDER_HOT void LineEnd(const DeviceEnd& end, const double* d, const int*
 // 2 when (l,t) has the x of (r,t) and the y of (l,b); 0 when computed.
 static RENDER_HOT int BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t t, double lbx, double lby,
                                        double rtx, double rty, double* d) {
-  enum { LB = 0, RB = 2, RT = 4, LT = 6 };
   int swapped = 0, known = 1;
   if (Rd.xfLevel >= 0 && Rd.xfLevel < STORE_LEVELS) {
     const LevelXf& f = Rd.xf[Rd.xfLevel];
@@ -570,8 +580,8 @@ static RENDER_HOT int BoxOtherCorners(int64_t l, int64_t b, int64_t r, int64_t t
     else if (f.a == 0 && f.d == 0) swapped = 1;
     else known = 0;
   }
-  int sep = !Rd.printXf || (Rd.pm[1] == 0 && Rd.pm[2] == 0);
-  int cross = Rd.printXf && Rd.pm[0] == 0 && Rd.pm[3] == 0;
+  int sep, cross;
+  PageAxes(&sep, &cross);
   if (!known || (!sep && !cross)) {
     double ltx, lty, rbx, rby;
     if (known) {
@@ -624,7 +634,6 @@ void DrawBox(int32_t n, int k) {
   int colour, fill, style;
   CanvasPaint pen;
   BoxLook(flags, &colour, &fill, &style, &pen);
-  enum { LB = 0, RB = 2, RT = 4, LT = 6 };
   double d[8];
   DrawToDevice(lbx, lby, &d[LB], &d[LB + 1]);
   DrawToDevice(rtx, rty, &d[RT], &d[RT + 1]);
@@ -755,8 +764,8 @@ void DrawBoxList(const int32_t* ids, int32_t n, int k) {
     int turn = (fb == 0 && fc == 0) || (fa == 0 && fd == 0);
     fast &= unit & turn & (fox > -lim) & (fox < lim) & (foy > -lim) & (foy < lim);
   }
-  int sep = !Rd.printXf || (Rd.pm[1] == 0 && Rd.pm[2] == 0);
-  int cross = Rd.printXf && Rd.pm[0] == 0 && Rd.pm[3] == 0;
+  int sep, cross;
+  PageAxes(&sep, &cross);
   fast &= sep | cross;
   const double gx = Rd.view.guardX, gy = Rd.view.guardY;
   fast &= (gx < 268435456.0) & (gy < 268435456.0);
@@ -786,7 +795,6 @@ void DrawBoxList(const int32_t* ids, int32_t n, int k) {
   uint32_t penKey = 0xFFFFFFFFu;
   int fill = 0, fillWanted = 0;
   CanvasPaint pen{};
-  enum { LB = 0, RB = 2, RT = 4, LT = 6 };
   const int longRun = n >= 64;
   for (int32_t j = 0; j < n; ++j) {
     if (Rd.drawAbort || Rd.cmdAbort) break;

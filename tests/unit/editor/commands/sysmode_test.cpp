@@ -107,6 +107,13 @@ struct SysOps : Organizing {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
     return n;
   }
+  // The test's drawing dropped and made again, for a case of its own; the
+  // caller stops on a fatal failure (not in a drawing folder of its own).
+  void FreshDrawing() {
+    TearDown();
+    snprintf(dir, sizeof dir, "/tmp/quilcmdXXXXXX");
+    SetUp();
+  }
 };
 
 TEST_F(SysOps, RemoveAsksOncePerPlacingCellAndFixesBoth) {
@@ -240,11 +247,8 @@ TEST_F(SysOps, RunsThatSkipACellAreNotDone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Each case in a drawing of its own.
-    TearDown();
-    snprintf(dir, sizeof dir, "/tmp/quilcmdXXXXXX");
-    SetUp();
-    if (HasFatalFailure()) return;  // not in a drawing folder of its own
+    FreshDrawing();
+    if (HasFatalFailure()) return;
     c.prepare(this);
     rec->messages.clear();
     EXPECT_EQ(c.run(), 0);
@@ -311,10 +315,7 @@ TEST_F(SysOps, WritesThatFailLeaveEveryFileAsItWas) {
   for (const Case& c : cases) {
     for (How how : {NO_SCRATCH, FULL}) {
       SCOPED_TRACE(std::string(c.what) + (how == FULL ? ", disk full" : ", no scratch"));
-      // Each case in a drawing of its own.
-      TearDown();
-      snprintf(dir, sizeof dir, "/tmp/quilcmdXXXXXX");
-      SetUp();
+      FreshDrawing();
       if (HasFatalFailure()) return;
       MainSetup.scale = 1000;
       snprintf(MainSetup.physunit, sizeof MainSetup.physunit, "um");
