@@ -197,6 +197,16 @@ helprun)
   args=$(tr -d '\r' <"$windir/hh_args.txt")
   printf '%s\n' "$args" | grep -Eq '^C:\\windows\\HH\.EXE [A-Z]:\\QUIL7\\HELP\\QUILHELP\.CHM$' ||
     fail "default target: $args"
+  # An argument longer than the launcher holds is refused, not cut: the
+  # viewer is not started.
+  rm -f "$windir/hh_args.txt"
+  quil_start HELPRUN7.EXE "C:\\QUIL7\\HELP\\QUILHELP.CHM::/$(printf 'A%.0s' $(seq 300)).HTM"
+  pid=$QUIL_LAST_PID
+  text=$(box_text HELPRUN7) || fail "no box for the long argument"
+  [ "$text" = "Help Argument is Longer than 259 Characters" ] || fail "long argument box: $text"
+  box_ok HELPRUN7
+  wait_gone "$pid" 30 || fail "HELPRUN7 still running after refusing"
+  [ ! -e "$windir/hh_args.txt" ] || fail "the viewer was started on a cut target: $(cat "$windir/hh_args.txt")"
   # Without a viewer both boxes show, then the program ends.
   rm -f "$windir/hh.exe" "$windir/hh_args.txt"
   quil_start HELPRUN7.EXE topic.chm
