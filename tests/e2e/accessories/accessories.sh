@@ -57,13 +57,6 @@ end_code() {
   grep -Eq '^lft=-?[0-9]+' Quilcode.usf || fail "window rectangle not saved: $(cat Quilcode.usf 2>&1)"
 }
 
-# The windows folder of the prefix, and its viewer put back as it was.
-windir="$WINEPREFIX/drive_c/windows"
-hh_restore() {
-  if [ -f "$windir/hh.exe.quil" ]; then mv -f "$windir/hh.exe.quil" "$windir/hh.exe"; fi
-  rm -f "$windir/hh_args.txt"
-}
-
 case "$case_name" in
 base64)
   dir=$(work_folder code_b64)
@@ -179,9 +172,7 @@ helprun)
   dir=$(work_folder helprun)
   cd "$dir" || fail "no work folder"
   trap 'hh_restore; quil_end_all' EXIT
-  [ -f "$windir/hh.exe" ] && mv -f "$windir/hh.exe" "$windir/hh.exe.quil"
-  cp "$QUIL_BIN/HHSTUB.EXE" "$windir/hh.exe"
-  rm -f "$windir/hh_args.txt"
+  hh_stub
   quil_start HELPRUN7.EXE 'C:\My Help\QUILHELP.CHM::/QUILDRC.HTM'
   pid=$QUIL_LAST_PID
   wait_gone "$pid" 60 || fail "HELPRUN7 still running"

@@ -27,15 +27,10 @@ user_dir="$WINEPREFIX/drive_c/users/$(whoami)"
 desktop_link="$user_dir/Desktop"
 old_desktop="$(readlink "$desktop_link" || true)"
 start_group="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quil 7"
-letter=""
-for l in q r s t u v w; do
-  if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then letter=$l; break; fi
-done
-[ -n "$letter" ] || fail "no free drive letter in the prefix"
 
 restore() {
   quil_end_all
-  rm -f "$WINEPREFIX/dosdevices/$letter:"
+  drive_unlink
   if [ -n "$old_desktop" ]; then
     rm -f "$desktop_link" && ln -s "$old_desktop" "$desktop_link"
   fi
@@ -44,7 +39,8 @@ restore() {
 trap restore EXIT
 # A test stopped by its time limit still gives the prefix its folders back.
 trap 'exit 1' TERM INT
-ln -s "$drive_dir" "$WINEPREFIX/dosdevices/$letter:"
+drive_link "$drive_dir"
+letter=$DRIVE
 if [ -n "$old_desktop" ]; then
   rm -f "$desktop_link" && ln -s "$HOME/Desktop" "$desktop_link"
 fi
