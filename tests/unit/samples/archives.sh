@@ -4,10 +4,11 @@
 #   Chars: installing every character drawing back with the font builder
 #          rebuilds each standard font byte for byte;
 #   UU:    the coder decodes both example files into the cell they encode;
-#   the drawings: every cell in each cell reference list has its file.
-#   archives.sh CODE_TOOL SAMPLES_BUILD_FOLDER SOURCE
+#   the drawings: every cell in each cell reference list has its file;
+#   Resource: its rule file and settings run every check on the sample.
+#   archives.sh CODE_TOOL DRCRUN SAMPLES_BUILD_FOLDER SOURCE
 set -euo pipefail
-tool="$1" built="$2" src="$3"
+tool="$1" drcrun="$2" built="$3" src="$4"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -43,5 +44,12 @@ for z in Vizid TeachLib Chars; do
     [ -f "$work/d/$cell.tlc" ] || [ -f "$work/d/$cell.TLC" ] || fail "$z lists $cell without its file"
   done
 done
-unzip -l "$built/Resource.zip" | grep -q "Vizid.drc" || fail "Resource.zip has no rule file"
+unzip -qq "$built/Resource.zip" -d "$work/resource"
+rm -rf "$work/d" && unzip -qq "$built/Vizid.zip" -d "$work/d"
+cp "$work/resource/Vizid.drc" "$work/resource/QuilDrc.usf" "$work/d/"
+"$drcrun" "$work/d" >"$work/drc.txt" 2>&1 || fail "the sample's rule check: $(cat "$work/drc.txt")"
+checks=$(grep -c '^title=' "$work/d/Vizid.drc")
+[ "$(tr -d '\r' <"$work/d/QuilDrc.log" | grep -c '^Check [0-9]*:')" = "$checks" ] ||
+  fail "not every check of Vizid.drc ran: $(cat "$work/d/QuilDrc.log")"
+grep -q "DRC Completed" "$work/d/QuilDrc.log" || fail "the rule check did not complete: $(cat "$work/d/QuilDrc.log")"
 echo "PASS: archives"
