@@ -128,6 +128,19 @@ else:
         if pages.get(o.get("local", "").lower(), Page()).title.strip() != m.group(1):
             faults.append(f"the page of \"{m.group(1)}\" has another title")
 
+# Every topic says something: each anchored section of the command page
+# has a paragraph of its own, and each program page a worked example.
+command = files.get("command.htm", b"").decode("latin-1")
+for section in re.split(r"<h[23]>", command)[1:]:
+    m = re.match(r'<a name="([^"]+)">', section)
+    words = re.sub(r"<[^>]+>", " ", section).split()
+    if m and len(words) < 12:
+        faults.append(f"Command.htm#{m.group(1)} says almost nothing")
+for page in sorted(named):
+    text = files.get(page.lower(), b"").decode("latin-1")
+    if page.lower() not in ("command.htm", "quilhelp.htm") and "<h2>Example</h2>" not in text:
+        faults.append(f"{page} has no example")
+
 # Links between pages land; outside links are not followed.
 for name, p in pages.items():
     for href in p.links:
