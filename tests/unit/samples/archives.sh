@@ -5,10 +5,12 @@
 #          rebuilds each standard font byte for byte;
 #   UU:    the coder decodes both example files into the cell they encode;
 #   the drawings: every cell in each cell reference list has its file;
+#   TeachLib: the flattener reads its main cell whole: LIB smashed holds
+#   the boxes of its three contacts;
 #   Resource: its rule file and settings run every check on the sample.
-#   archives.sh CODE_TOOL DRCRUN SAMPLES_BUILD_FOLDER SOURCE
+#   archives.sh CODE_TOOL DRCRUN FLAT_RUN SAMPLES_BUILD_FOLDER SOURCE
 set -euo pipefail
-tool="$1" drcrun="$2" built="$3" src="$4"
+tool="$1" drcrun="$2" flatrun="$3" built="$4" src="$5"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -44,6 +46,10 @@ for z in Vizid TeachLib Chars; do
     [ -f "$work/d/$cell.tlc" ] || [ -f "$work/d/$cell.TLC" ] || fail "$z lists $cell without its file"
   done
 done
+rm -rf "$work/d" && unzip -qq "$built/TeachLib.zip" -d "$work/d"
+"$flatrun" "$work/d" mcn=LIB flt=N >"$work/flat.txt" 2>&1 || fail "LIB not smashed: $(cat "$work/flat.txt")"
+[ "$(grep -c '<B>' "$work/d/Smsh_files/Lib_smsh.tlc")" = 9 ] || fail "LIB smashed: $(cat "$work/d/Smsh_files/Lib_smsh.tlc")"
+
 unzip -qq "$built/Resource.zip" -d "$work/resource"
 rm -rf "$work/d" && unzip -qq "$built/Vizid.zip" -d "$work/d"
 cp "$work/resource/Vizid.drc" "$work/resource/QuilDrc.usf" "$work/d/"
