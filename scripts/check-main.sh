@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the main job as a user on a machine without a display meets it: it
 # exits 0, leaves a screenshot, leaves no process behind (Xvfb, wineserver,
-# the editor) and opens the sample drawing on a view that shows all of its
-# main cell.
+# the editor), opens the sample drawing on a view that shows all of its
+# main cell, and on a second run keeps the drawing the user has edited.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -46,4 +46,15 @@ ok = x - w / 2 <= l and x + w / 2 >= r and y - w / 3 <= b and y + w / 3 >= t
 print('%s rank %d extent %d %d %d %d, view %d wide at %d,%d: %s' % (cell, rank, l, b, r, t, w, x, y, 'whole' if ok else 'cut'))
 sys.exit(0 if ok else 1)
 PY
-echo "main job: exit 0, screenshot $size, nothing left running, whole sample in view"
+# A second run opens the same drawing, edits and all: a cell file changed
+# as an edit would change it stays as it was left.
+drawing="$out/drawing"
+[ -f "$drawing/QUIL7.CRF" ] || fail "no drawing in $drawing"
+cp "$drawing/TOP.tlc" "$out/TOP.tlc.before"
+printf '<!-- edited -->\n' >>"$drawing/TOP.tlc"
+edited=$(md5sum <"$drawing/TOP.tlc")
+env -u DISPLAY bash scripts/run-main.sh >"$log" 2>&1 || fail "the second run exited $?"
+[ "$(md5sum <"$drawing/TOP.tlc")" = "$edited" ] || fail "the second run did not keep the edited drawing"
+mv "$out/TOP.tlc.before" "$drawing/TOP.tlc"
+
+echo "main job: exit 0, screenshot $size, nothing left running, whole sample in view, edited drawing kept"

@@ -5,6 +5,7 @@ set -euo pipefail
 
 PKGS=(
   cmake ninja-build g++ clang libclang-rt-14-dev
+  fp-utils libchm-bin  # the help compiler chmcmd, and extract_chmLib that reads it back in the tests
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job: install what is missing, build the programs, and start the
-# editor on a copy of the bundled sample drawing. With no DISPLAY it runs
-# under Xvfb, saves a screenshot to build/main-job/quil7.png and closes.
+# editor on the drawing in build/main-job/drawing, a copy of the bundled
+# sample made on the first run and kept from then on, with the user's edits
+# (delete the folder for a fresh copy). With no DISPLAY it runs under Xvfb,
+# saves a screenshot to build/main-job/quil7.png and closes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -12,9 +14,10 @@ cmake --build --preset win64 -j "$(nproc 2>/dev/null || echo 2)"
 
 out="$top/build/main-job"
 drawing="$out/drawing"
-rm -rf "$drawing"
-mkdir -p "$drawing"
-cp -r samples/demo/. "$drawing/"
+if [ ! -f "$drawing/QUIL7.CRF" ]; then
+  mkdir -p "$drawing"
+  cp -r samples/demo/. "$drawing/"
+fi
 
 export QUIL_SOURCE="$top" QUIL_BIN="$top/build/win64/bin"
 export QUIL_E2E_STATE="$out/state" QUIL_PREFIX="$top/build/win64/wineprefix"

@@ -7,6 +7,10 @@
 
 enum { HELP_PATHLEN = 260 };
 
+// Takes the whole command-line argument into arg (blanks and all): 1, or 0
+// with the message that refuses it when it does not fit, as a cut target
+// would name another page or file.
+int HelpArgTake(const char* cmdLine, char* arg, size_t argSize, char* message, size_t messageSize);
 // The argument as given (blanks and all), or the help file at the root of
 // drive ("X:", or "" for the current drive). 0 when it does not fit.
 int HelpTarget(const char* arg, const char* drive, char* out, size_t size);

@@ -59,6 +59,33 @@ work_folder() {
   echo "$dir"
 }
 
+# drive_link DIR: a free drive letter of the prefix (q to w) linked to DIR,
+# into DRIVE; drive_unlink removes the link.
+drive_link() {
+  DRIVE=""
+  local l
+  for l in q r s t u v w; do
+    if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then DRIVE=$l; break; fi
+  done
+  [ -n "$DRIVE" ] || fail "no free drive letter in the prefix"
+  ln -s "$1" "$WINEPREFIX/dosdevices/$DRIVE:"
+}
+drive_unlink() { [ -z "${DRIVE:-}" ] || rm -f "$WINEPREFIX/dosdevices/$DRIVE:"; }
+
+# The prefix's Windows folder, where the help launcher looks for the viewer
+# HH.EXE: hh_stub puts the tests' stand-in there (it records each command
+# line in hh_args.txt beside itself), hh_restore puts the old one back.
+windir="$WINEPREFIX/drive_c/windows"
+hh_stub() {
+  [ -f "$windir/hh.exe" ] && [ ! -f "$windir/hh.exe.quil" ] && mv -f "$windir/hh.exe" "$windir/hh.exe.quil"
+  cp "$QUIL_BIN/HHSTUB.EXE" "$windir/hh.exe"
+  rm -f "$windir/hh_args.txt"
+}
+hh_restore() {
+  if [ -f "$windir/hh.exe.quil" ]; then mv -f "$windir/hh.exe.quil" "$windir/hh.exe"; fi
+  rm -f "$windir/hh_args.txt"
+}
+
 # A copy of the bundled sample drawing in a fresh work folder; prints its path.
 sample_drawing() {
   local dir

@@ -82,8 +82,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int show) {
   icc.dwSize = sizeof icc;
   icc.dwICC = 0xFF;
   InitCommonControlsEx(&icc);
-  // The whole argument is the target, blanks and all.
-  snprintf(HelpRun.arg, sizeof HelpRun.arg, "%s", cmdLine ? cmdLine : "");
+  // The whole argument is the target, blanks and all; one that does not fit
+  // is refused rather than cut into the name of another page.
+  char refused[80];
+  if (!HelpArgTake(cmdLine, HelpRun.arg, sizeof HelpRun.arg, refused, sizeof refused)) {
+    MessageBoxA(nullptr, refused, "HELPRUN7", MB_OK | MB_ICONERROR);
+    return 1;
+  }
   WNDCLASSEXA wc;
   memset(&wc, 0, sizeof wc);
   wc.cbSize = sizeof wc;

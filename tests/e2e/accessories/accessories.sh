@@ -57,13 +57,6 @@ end_code() {
   grep -Eq '^lft=-?[0-9]+' Quilcode.usf || fail "window rectangle not saved: $(cat Quilcode.usf 2>&1)"
 }
 
-# The windows folder of the prefix, and its viewer put back as it was.
-windir="$WINEPREFIX/drive_c/windows"
-hh_restore() {
-  if [ -f "$windir/hh.exe.quil" ]; then mv -f "$windir/hh.exe.quil" "$windir/hh.exe"; fi
-  rm -f "$windir/hh_args.txt"
-}
-
 case "$case_name" in
 base64)
   dir=$(work_folder code_b64)
@@ -179,9 +172,7 @@ helprun)
   dir=$(work_folder helprun)
   cd "$dir" || fail "no work folder"
   trap 'hh_restore; quil_end_all' EXIT
-  [ -f "$windir/hh.exe" ] && mv -f "$windir/hh.exe" "$windir/hh.exe.quil"
-  cp "$QUIL_BIN/HHSTUB.EXE" "$windir/hh.exe"
-  rm -f "$windir/hh_args.txt"
+  hh_stub
   quil_start HELPRUN7.EXE 'C:\My Help\QUILHELP.CHM::/QUILDRC.HTM'
   pid=$QUIL_LAST_PID
   wait_gone "$pid" 60 || fail "HELPRUN7 still running"
@@ -197,6 +188,16 @@ helprun)
   args=$(tr -d '\r' <"$windir/hh_args.txt")
   printf '%s\n' "$args" | grep -Eq '^C:\\windows\\HH\.EXE [A-Z]:\\QUIL7\\HELP\\QUILHELP\.CHM$' ||
     fail "default target: $args"
+  # An argument longer than the launcher holds is refused, not cut: the
+  # viewer is not started.
+  rm -f "$windir/hh_args.txt"
+  quil_start HELPRUN7.EXE "C:\\QUIL7\\HELP\\QUILHELP.CHM::/$(printf 'A%.0s' $(seq 300)).HTM"
+  pid=$QUIL_LAST_PID
+  text=$(box_text HELPRUN7) || fail "no box for the long argument"
+  [ "$text" = "Help Argument is Longer than 259 Characters" ] || fail "long argument box: $text"
+  box_ok HELPRUN7
+  wait_gone "$pid" 30 || fail "HELPRUN7 still running after refusing"
+  [ ! -e "$windir/hh_args.txt" ] || fail "the viewer was started on a cut target: $(cat "$windir/hh_args.txt")"
   # Without a viewer both boxes show, then the program ends.
   rm -f "$windir/hh.exe" "$windir/hh_args.txt"
   quil_start HELPRUN7.EXE topic.chm

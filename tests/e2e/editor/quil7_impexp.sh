@@ -301,14 +301,10 @@ launcher)
   drv=$(work_folder quil7_launcher_drive)
   bin="$drv/Quil7"
   mkdir -p "$bin"
-  letter=""
-  for l in q r s t u v w; do
-    if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then letter=$l; break; fi
-  done
-  [ -n "$letter" ] || fail "no free drive letter in the prefix"
-  trap 'quil_end_all; rm -f "$WINEPREFIX/dosdevices/$letter:"' EXIT
+  trap 'quil_end_all; drive_unlink' EXIT
   trap 'exit 1' TERM INT
-  ln -s "$drv" "$WINEPREFIX/dosdevices/$letter:"
+  drive_link "$drv"
+  letter=$DRIVE
   cp "$QUIL_BIN"/QUIL7.EXE "$QUIL_BIN"/ROBOT.EXE "$QUIL_BIN"/*.tff "$QUIL_BIN"/GDSOUT7.EXE "$QUIL_BIN"/QUILDRC7.EXE "$bin"/
   stubs="GDSIN7 CIFIN7 CIFOUT7 DXFIN7 DXFOUT7 QUILCKT7 QUILFLAT7 QUILCODE7 QUILLL7 QUILHPGL7 QUIL3D7 TFFBUILD7 HELPRUN7"
   stub="$QUIL_BIN/HHSTUB.EXE"

@@ -27,15 +27,10 @@ user_dir="$WINEPREFIX/drive_c/users/$(whoami)"
 desktop_link="$user_dir/Desktop"
 old_desktop="$(readlink "$desktop_link" || true)"
 start_group="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quil 7"
-letter=""
-for l in q r s t u v w; do
-  if [ ! -e "$WINEPREFIX/dosdevices/$l:" ]; then letter=$l; break; fi
-done
-[ -n "$letter" ] || fail "no free drive letter in the prefix"
 
 restore() {
   quil_end_all
-  rm -f "$WINEPREFIX/dosdevices/$letter:"
+  drive_unlink
   if [ -n "$old_desktop" ]; then
     rm -f "$desktop_link" && ln -s "$old_desktop" "$desktop_link"
   fi
@@ -44,7 +39,8 @@ restore() {
 trap restore EXIT
 # A test stopped by its time limit still gives the prefix its folders back.
 trap 'exit 1' TERM INT
-ln -s "$drive_dir" "$WINEPREFIX/dosdevices/$letter:"
+drive_link "$drive_dir"
+letter=$DRIVE
 if [ -n "$old_desktop" ]; then
   rm -f "$desktop_link" && ln -s "$HOME/Desktop" "$desktop_link"
 fi
@@ -158,6 +154,50 @@ for n, path in files(demo).items():
 if bad:
     sys.exit("missing or different: " + ", ".join(bad))
 PY
+  # The help: the compiled file in Help, each help zip expanded in a folder
+  # of its own there, the drawings of the checked zips beside the programs,
+  # and no test tool among the programs.
+  /usr/bin/python3 - "$archive" "$drive_dir/Quil7" <<'PY' || fail "help or archives not installed"
+import os, sys, zipfile
+archive, quil = sys.argv[1:3]
+def find(*parts):
+    at = quil
+    for p in parts:
+        names = {n.lower(): n for n in os.listdir(at)} if os.path.isdir(at) else {}
+        if p.lower() not in names:
+            return None
+        at = os.path.join(at, names[p.lower()])
+    return at
+bad = []
+with zipfile.ZipFile(archive) as z:
+    members = {n.lower(): n for n in z.namelist()}
+    for inner in ("Resource.zip", "UU.zip", "Vizid.zip", "Chars.zip", "TeachLib.zip", "Quilhelp.zip",
+                  "Teachlibhelp.zip", "Tutorhelp.zip", "Quilhelp.chm", "Quil7.htm"):
+        if inner.lower() not in members:
+            bad.append("archive lacks " + inner)
+    if "hhstub.exe" in members:
+        bad.append("archive ships HHSTUB.EXE")
+    chm = find("Help", "Quilhelp.chm")
+    if not chm or open(chm, "rb").read() != z.read(members.get("quilhelp.chm", "Quilhelp.chm")):
+        bad.append("Help\\Quilhelp.chm")
+    for folder in ("Quilhelp", "Tutorhelp", "Teachlibhelp"):
+        with zipfile.ZipFile(z.open(members[folder.lower() + ".zip"])) as inner:
+            for m in inner.namelist():
+                got = find("Help", folder, m)
+                if not got or open(got, "rb").read() != inner.read(m):
+                    bad.append("Help\\%s\\%s" % (folder, m))
+for want in (("Help", "Quilhelp", "Quilhelp.htm"), ("TeachLib", "LIB.tlc"), ("Resource", "Vizid.drc")):
+    if not find(*want):
+        bad.append("\\".join(want))
+for unchecked in ("Chars", "UU"):
+    if find(unchecked):
+        bad.append(unchecked + " expanded without being checked")
+if bad:
+    sys.exit("missing or different: " + ", ".join(bad))
+PY
+  # Installed zips take the tidied name: TeachLib.zip becomes Teachlib.
+  check_link "$start_group/Teachlib.lnk" "$Q\\Quil7.exe" "QUIL 7 Drawing" "$Q\\Teachlib"
+  [ ! -e "$start_group/Quilhelp.lnk" ] || fail "a Start-menu item for a help zip"
   check_link "$start_group/Vizid.lnk" "$Q\\Quil7.exe" "QUIL 7 Drawing" "$Q\\Vizid"
   check_link "$start_group/QUIL 7 Help.lnk" "$Q\\Helprun7.exe" "QUIL 7 Help" "$Q"
   check_link "$HOME/Desktop/QUIL 7 Help.lnk" "$Q\\Helprun7.exe" "QUIL 7 Help" "$Q"
@@ -184,8 +224,11 @@ again)
   check_link "$HOME/Desktop/My Chip.lnk" "$Q\\Quil7.exe" "QUIL 7 Drawing" "$letter:\\Mine"
   robot press "$caption" "Install System" >/dev/null || fail "Install System not pressed"
   wait_text "Zip files have been detected" 60
-  # The drawing zip's desktop-icon box (the first box without a text).
-  robot click "$caption" "" >/dev/null || fail "the icon box not clicked"
+  # The sample drawing's desktop-icon box, beside its install box (2xx and
+  # 4xx pair up).
+  vizid_box=$(robot buttons "$caption" | awk '$2 == "Vizid.zip" { print $1 + 200 }')
+  [ -n "$vizid_box" ] || fail "Vizid.zip not offered: $(robot buttons "$caption")"
+  robot box-click "$caption" "$vizid_box" >/dev/null || fail "the icon box not clicked"
   robot press "$caption" "Install Zips" >/dev/null || fail "Install Zips not pressed"
   wait_made "$start_group/Vizid.lnk" 60
   wait_text "Zip files have been detected" 60

@@ -25,6 +25,7 @@
 //   ROBOT key-state VK                    "down" or "up": the key as every program reads it now
 //   ROBOT list-pick CAPTION ID INDEX      select a list box entry and double-click it
 //   ROBOT set-text CAPTION ID TEXT       set the text of the control with that id
+//   ROBOT box-click CAPTION ID           click the control with that id (BM_CLICK, as click does)
 //   ROBOT get-text CAPTION ID            print the text of the control with that id
 //   ROBOT state CAPTION ID               print the control's state: enabled/disabled, shown/hidden
 //   ROBOT ctl-text CLASS ID              text of a control anywhere inside the window
@@ -440,7 +441,7 @@ int main(int argc, char** argv) {
   }
   if (act == "clip-save" && argc >= 3) return ClipSave(argv[2]);
   if (act == "clip-formats") return ClipFormats();
-  if ((act == "set-text" || act == "get-text" || act == "state") && argc >= 4) {
+  if ((act == "set-text" || act == "get-text" || act == "state" || act == "box-click") && argc >= 4) {
     // Two boxes of one caption can be up at once (a message box over its
     // dialog), so the control is looked for in each until one has it.
     HWND c = nullptr;
@@ -458,6 +459,10 @@ int main(int argc, char** argv) {
     }
     if (act == "state") {
       printf("%s %s\n", IsWindowEnabled(c) ? "enabled" : "disabled", IsWindowVisible(c) ? "shown" : "hidden");
+      return 0;
+    }
+    if (act == "box-click") {
+      SendMessageA(c, BM_CLICK, 0, 0);
       return 0;
     }
     if (argc < 5) return Usage();

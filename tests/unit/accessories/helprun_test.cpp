@@ -41,6 +41,18 @@ TEST(HelpRun, TargetAndViewerLine) {
   // Too long for the buffers: refused, never cut into another file's name.
   std::string longArg(400, 'a');
   char target[HELP_PATHLEN], viewer[HELP_PATHLEN], line[2 * HELP_PATHLEN + 8];
+  char arg[HELP_PATHLEN], message[80];
+  std::string fits(HELP_PATHLEN - 1, 'b');
+  ASSERT_EQ(HelpArgTake(fits.c_str(), arg, sizeof arg, message, sizeof message), 1);
+  EXPECT_EQ(fits, arg);
+  ASSERT_EQ(HelpArgTake(nullptr, arg, sizeof arg, message, sizeof message), 1);
+  EXPECT_STREQ(arg, "");
+  for (size_t n : {(size_t)HELP_PATHLEN, longArg.size()}) {
+    std::string tooLong(n, 'c');
+    EXPECT_EQ(HelpArgTake(tooLong.c_str(), arg, sizeof arg, message, sizeof message), 0) << n;
+    EXPECT_STREQ(arg, "") << n;
+    EXPECT_STREQ(message, "Help Argument is Longer than 259 Characters") << n;
+  }
   EXPECT_EQ(HelpTarget(longArg.c_str(), "C:", target, sizeof target), 0);
   EXPECT_EQ(HelpViewerLine(longArg.c_str(), "x", viewer, sizeof viewer, line, sizeof line), 0);
 }
