@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "celltable.h"
 #include "cmdengine.h"
 #include "cmdtable.h"
 #include "cmdwin.h"
@@ -323,14 +324,6 @@ void Load() {
   LoadNamed(name);
 }
 
-// A button whose program is not part of this edition: said in the prompt
-// pane, before any question, so the cell and its state stay as they were.
-void NotAvailable(const char* name) {
-  char msg[96];
-  snprintf(msg, sizeof msg, "%s is not available in this Edition", name);
-  PaneTextSet(600, msg);
-}
-
 void Command(int id) {
   switch (id) {
     case 10:
@@ -379,7 +372,9 @@ void Command(int id) {
         ErrorShow("You Must Create or Load a Cell before it can be Saved");
         return;
       }
-      if (CmdSave()) TitleShow(0);
+      int r = CmdSave();
+      if (r) TitleShow(0);
+      if (r == 2) PostDraw();  // Save as: the new cell is the current one
       Completion(0x02);
       return;
     }
@@ -393,10 +388,23 @@ void Command(int id) {
         LoadNamed(name);
       }
       return;
-    case 21:
+    case 21: {
       ShellTrace("list");
-      NotAvailable("List");
+      int n = CellListByNumber();
+      const CellEntry* e = CellEntryOf(n);
+      if (!e) return;
+      char name[CELL_NAME_SIZE];
+      snprintf(name, sizeof name, "%s", e->name);
+      if (Cell.name[0] && !CellSavePrompt(0, 0)) {
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return;
+      }
+      if (CellLoadByName(name)) {
+        TitleShow(0);
+        PostDraw();
+      }
       return;
+    }
     case ID_SWAP:
       Sw.noRedraw = 1;
       PanelSwap();
