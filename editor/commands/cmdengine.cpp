@@ -484,6 +484,10 @@ int CmdScriptRun(CmdEngineState& st, const char* path) {
     HostError("File is Missing");
     return 0;
   }
+  // Editors that save as UTF-8 may put a byte-order mark in front of the
+  // first line: it is no part of the command.
+  unsigned char mark[3] = {0, 0, 0};
+  if (fread(mark, 1, 3, f) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF) rewind(f);
   int pending = st.pending;
   st.scriptStop = 0;
   st.cmdRunning = 0;

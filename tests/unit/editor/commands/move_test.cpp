@@ -628,6 +628,29 @@ TEST_F(Move, StepPlacesTheArray) {
   }
 }
 
+// A line's counts are clamped to 1..1024 as the dialog's are, not refused.
+TEST_F(Move, StepLineCountsClampLikeTheDialog) {
+  struct Case {
+    const char* line;
+    int32_t boxes;
+  } cases[] = {
+      {"step 0 1 0.1 0", 1},
+      {"step -3 2 0.1 0.1", 2},
+      {"step 2000 1 0.01 0", 1024},
+      {"step 2 2000 0.01 0.01", 2048},
+  };
+  for (const Case& c : cases) {
+    StoreReset();
+    MakeCurrent("TOP", 2);
+    BoxAdd(1, 0, 0, 1, 1);
+    StoreBoxSet(1 | BOX_SEL_ALL, 0, 1);
+    rec->messages.clear();
+    EXPECT_EQ(Typed(c.line), 1) << c.line;
+    EXPECT_EQ(Store.boxCount, c.boxes) << c.line;
+    EXPECT_EQ(LastMessage(), "") << c.line;
+  }
+}
+
 TEST_F(Move, StepRefusals) {
   const int32_t L = CMD_COORD_LIMIT;
   BoxAdd(1, L - 1000, 0, L - 900, 10);
@@ -639,7 +662,6 @@ TEST_F(Move, StepRefusals) {
   } cases[] = {
       {"step 3 2 abc 0.05", "Step needs"},
       {"step 3 2 0.1", "Step needs"},
-      {"step 0 2 0.1 0.1", "Step needs"},
       {"step 1.5 2 0.1 0.1", "Step needs"},
       {"step 3 2 0.1 0.1 7", "Step needs"},
       {"step 3 1 0.5 0", "Out of Range"},  // the pitch is fine, the selection lies near the edge
