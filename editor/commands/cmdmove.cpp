@@ -685,9 +685,14 @@ int JoinCore(CmdEngineState& st) {
   StorePathSet(0, 2, b);
   StorePathSet(StorePathGet(0, a) & ~(int32_t)PATH_SELECTED, 0, a);
   StorePathSet(StorePathGet(0, b) & ~(int32_t)PATH_SELECTED, 0, b);
-  // The sweep drops B and the joint's second vertex and renumbers owners.
+  // The sweep drops B and the joint's second vertex and renumbers owners;
+  // it drops every other path of fewer than two vertices too (a copy of
+  // one selected vertex), so A's new number counts each path before it
+  // that goes.
+  int32_t na = a;
+  for (int32_t p = 1; p < a; ++p)
+    if (ChainLength(StorePathGet(2, p)) < 2) --na;
   VertexSweep(0);
-  int32_t na = a > b ? a - 1 : a;
   PathSelSync(na);
   return 1;
 }

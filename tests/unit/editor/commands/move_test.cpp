@@ -406,6 +406,23 @@ TEST_F(Move, JoinCases) {
   }
 }
 
+// The sweep after a join also drops a one-vertex path (the copy of a single
+// selected vertex) lying before the joined path: the joined path's flag
+// must still follow the selected vertex it keeps.
+TEST_F(Move, JoinAfterAOneVertexPathKeepsTheSelectionFlag) {
+  int32_t lone = PathStart(3, 0, 50, 50);
+  StoreVertexSet(StoreVertexGet(0, StorePathGet(2, lone)) & ~(int32_t)VERTEX_SELECTED, 0, StorePathGet(2, lone));
+  PathSelSync(lone);
+  int32_t a = Path({{0, 0}, {10, 0}, {20, 0}}), b = Path({{30, 0}, {40, 0}});
+  SelectVertices(a, {1, 2});
+  SelectVertices(b, {0});
+  Run("Join");
+  ASSERT_EQ(Store.pathCount, 1);
+  EXPECT_EQ(Points(1).size(), 5u);
+  EXPECT_NE(StorePathGet(0, 1) & PATH_SELECTED, 0);
+  EXPECT_EQ(StoreInvariants(), "");
+}
+
 TEST_F(Move, JoinClosesOnePathAndKeepsTheVertexLimit) {
   int32_t p = Path({{0, 0}, {10, 0}, {10, 10}});
   SelectVertices(p, {0, 2});
