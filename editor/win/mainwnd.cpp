@@ -294,7 +294,9 @@ void Char(int ch) {
   }
 }
 
-void LoadNamed(const char* name) {
+// The save question, then the cell loaded and drawn; a Load or Recall that
+// fails asks again (again set), a pick from the list does not.
+void LoadNamed(const char* name, int again = 1) {
   if (Cell.name[0] && !CellSavePrompt(0, 0)) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     return;
@@ -302,7 +304,7 @@ void LoadNamed(const char* name) {
   if (CellLoadByName(name)) {
     TitleShow(0);
     PostDraw();
-  } else {
+  } else if (again) {
     PostMessageA(Sw.main, WM_COMMAND, ID_LOAD, 0);
   }
 }
@@ -395,14 +397,7 @@ void Command(int id) {
       if (!e) return;
       char name[CELL_NAME_SIZE];
       snprintf(name, sizeof name, "%s", e->name);
-      if (Cell.name[0] && !CellSavePrompt(0, 0)) {
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        return;
-      }
-      if (CellLoadByName(name)) {
-        TitleShow(0);
-        PostDraw();
-      }
+      LoadNamed(name, 0);
       return;
     }
     case ID_SWAP:

@@ -189,12 +189,18 @@ labels)
   has "Capacitance" "Area C/sq phys unit"
   has "Capacitance" "Fringe C/phys unit"
   has "Capacitance" "C units"
-  [ "$(robot state "Capacitance" 1296)" = "enabled shown" ] || fail "area value: $(robot state "Capacitance" 1296)"
-  [ "$(robot state "Capacitance" 1239)" = "disabled shown" ] || fail "fringe value: $(robot state "Capacitance" 1239)"
+  # values AREA FRINGE: the states of the two value fields.
+  values() {
+    local id want
+    for id in 1296 1239; do
+      [ "$id" = 1296 ] && want=$1 || want=$2
+      [ "$(robot state "Capacitance" $id)" = "$want shown" ] || fail "field $id: $(robot state "Capacitance" $id)"
+    done
+  }
+  values enabled disabled
   robot click "Capacitance" Fringe >/dev/null || fail "no Fringe button"
   sleep 0.3
-  [ "$(robot state "Capacitance" 1296)" = "disabled shown" ] || fail "area value in fringe: $(robot state "Capacitance" 1296)"
-  [ "$(robot state "Capacitance" 1239)" = "enabled shown" ] || fail "fringe value in fringe: $(robot state "Capacitance" 1239)"
+  values disabled enabled
   cancel "Capacitance"
   # SHOWLIST: the back button names the cell it goes back to.
   key "aput"
@@ -208,19 +214,18 @@ labels)
   row=$(robot list-lines "$list" 1006 | grep -n ' INV$' | head -n1 | cut -d: -f1)
   [ -n "$row" ] || fail "INV is not listed: $(robot list-lines "$list" 1006)"
   robot list-pick "$list" 1006 $((row - 1)) >/dev/null || fail "INV not picked"
-  n=0
-  while [ "$(robot get-text "$list" 2039)" != "NEWC <--" ]; do
-    [ $n -ge 50 ] && fail "back button in INV: '$(robot get-text "$list" 2039)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  # back_reads TEXT: waits until the back button reads the text.
+  back_reads() {
+    local n=0
+    while [ "$(robot get-text "$list" 2039)" != "$1" ]; do
+      [ $n -ge 50 ] && fail "back button reads '$(robot get-text "$list" 2039)', not '$1'"
+      sleep 0.2
+      n=$((n + 1))
+    done
+  }
+  back_reads "NEWC <--"  # showing INV
   robot press "$list" "NEWC <--" >/dev/null
-  n=0
-  while [ "$(robot get-text "$list" 2039)" != " <--" ]; do
-    [ $n -ge 50 ] && fail "back button after going back: '$(robot get-text "$list" 2039)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  back_reads " <--"
   cancel "$list"
   exit 0
   ;;

@@ -48,16 +48,28 @@ run_script() {
 }
 
 
+# save_cell [CELL]: Save, SCELL offering the current cell (NEWC) taken.
 save_cell() {
+  local cell="${1:-NEWC}"
   robot command QUIL7 18 >/dev/null
   robot wait-dialog "Save Cell" 10000 >/dev/null || fail "no SCELL dialog"
-  [ "$(robot get-text "Save Cell" 1411)" = NEWC ] || fail "SCELL does not offer NEWC"
+  [ "$(robot get-text "Save Cell" 1411)" = "$cell" ] || fail "SCELL does not offer $cell"
   robot press "Save Cell" OK >/dev/null
   wait_no_dialog "Save Cell"
   sleep 0.5
 }
 
 box_lines() { grep -c '^<B>$' "$dir/NEWC.tlc"; }
+
+# saved_then_edited: a box saved in NEWC (the file kept in $kept), then a
+# second box added and not saved.
+saved_then_edited() {
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
+  save_cell
+  kept=$(cat "$dir/NEWC.tlc")
+  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
+  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+}
 
 case "$case_name" in
 script)
@@ -138,11 +150,7 @@ cancel)
   [ "$(box_lines)" = 1 ] || fail "expected one box, file: $(cat "$dir/NEWC.tlc")"
   ;;
 close)
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
-  save_cell
-  kept=$(cat "$dir/NEWC.tlc")
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
-  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+  saved_then_edited
   robot close QUIL7 >/dev/null
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "closing did not ask"
   txt=$(robot dialog-text "Confirm Save ...")
@@ -155,11 +163,7 @@ close)
 fulldisk)
   # A close whose save fails on a full disk says so and leaves the editor
   # running, the old file whole; once there is room, closing saves.
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
-  save_cell
-  kept=$(cat "$dir/NEWC.tlc")
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
-  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+  saved_then_edited
   dd if=/dev/zero of="$dir/filler" bs=64k 2>/dev/null
   robot close QUIL7 >/dev/null
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "closing did not ask"
@@ -179,10 +183,7 @@ fulldisk)
   ;;
 declined)
   # No to the save of a button leaves the edit unsaved: closing asks again.
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
-  save_cell
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
-  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+  saved_then_edited
   robot command QUIL7 11 >/dev/null  # Run
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "Run did not offer to save"
   robot press "Confirm Save ..." No >/dev/null
@@ -237,11 +238,7 @@ moves)
 saveas)
   # Save as writes the cell in memory as a new cell and loads it: the edit
   # after it goes into the new cell, the old cell's file keeps its last save.
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
-  save_cell
-  kept=$(cat "$dir/NEWC.tlc")
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
-  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+  saved_then_edited
   robot command QUIL7 18 >/dev/null
   robot wait-dialog "Save Cell" 10000 >/dev/null || fail "no SCELL dialog"
   robot set-text "Save Cell" 1411 newd >/dev/null || fail "Save Cell field 1411 not set"
@@ -256,12 +253,7 @@ saveas)
   robot title QUIL7 | grep -q NEWD || fail "the title does not name NEWD: $(robot title QUIL7)"
   robot copydata QUIL7 "add 10 10 11 11" >/dev/null || fail "add 10 10 11 11 not delivered"
   trace_wait '^line key add 10 10 11 11$' 1 || fail "add did not run"
-  robot command QUIL7 18 >/dev/null
-  robot wait-dialog "Save Cell" 10000 >/dev/null || fail "no SCELL dialog"
-  [ "$(robot get-text "Save Cell" 1411)" = NEWD ] || fail "SCELL does not offer NEWD"
-  robot press "Save Cell" OK >/dev/null
-  wait_no_dialog "Save Cell"
-  sleep 0.5
+  save_cell NEWD
   [ "$(grep -c '^<B>$' "$dir/NEWD.tlc")" = 3 ] || fail "NEWD holds: $(cat "$dir/NEWD.tlc")"
   grep -A1 '^<B>$' "$dir/NEWD.tlc" | grep -q ' 10000 10000 11000 11000$' || fail "the last edit is not in NEWD"
   [ "$(cat "$dir/NEWC.tlc")" = "$kept" ] || fail "the old cell's file changed"
