@@ -126,7 +126,11 @@ void CellWrite(CktState& st, int32_t cell, int isMain) {
              c.name);
     ErrorCount(st, msg, 0);
   }
-  if (isMain) st.compile.connectorsOnMain = st.nodes.connCount;
+  if (isMain) {
+    st.compile.connectorsOnMain = st.nodes.connCount;
+    snprintf(msg, sizeof msg, "%d Connectors on Main Cell", (int)st.compile.connectorsOnMain);
+    DisplayField(st, 803, msg);
+  }
 }
 
 // The start of a run and its checks: the run's date and time, counters and
@@ -137,6 +141,7 @@ int32_t CompileCheck(CktState& st) {
   QFileClose(&st.run.log);
   time_t now = time(nullptr);
   st.compile.start = (int64_t)now;
+  CompileTimer(st, 0);
   strftime(st.compile.date, sizeof st.compile.date, "%m/%d/%y", localtime(&now));
   strftime(st.compile.time, sizeof st.compile.time, "%H:%M:%S", localtime(&now));
   CktRunBegin(st);
@@ -229,7 +234,11 @@ int CompilePass(CktState& st, int32_t main, int pass) {
   const CktCell& mc = st.store->cells[main];
   st.compile.scriptPass = st.extract.scriptPass = pass;
   LogPut(st, pass ? "\n\n**** Start of Script Compile ****\n" : "\n\n**** Start of Spice Compile ****\n");
-  StatusLine2(st, pass ? "Compiling Connector Script File" : "Compiling Spice Circuit File", 0);
+  DisplayField(st, 802, pass ? "Compiling Connector Script File" : "Compiling Spice Circuit File");
+  const char* rules = "No Antenna Rules";
+  if (!st.set.flag[S_SCH] && st.set.antOn && !st.set.flag[S_CSO])
+    rules = st.set.antEdge ? "Edge Antenna Rules" : "Surface Antenna Rules";
+  DisplayField(st, 801, rules);
   if (!pass && !CompileOpenFiles(st, mc)) return -1;
   if (!CktStopped(st)) {
     GlobalSymbols(st, main);
@@ -322,6 +331,7 @@ const char* CompileFinish(CktState& st, int result, int batch) {
   FilesClose(st);
   AntFree(st);
   LowerCacheUse(st, 0);
+  st.run.clockStart = -1;  // the clock is the compile's only
   int show = st.run.warnCount || st.run.errCount || !batch || !result;
   if (!result && st.run.log) fprintf(st.run.log.get(), "\n%d Warnings  %d Errors\n", st.run.warnCount, st.run.errCount);
   // The log always ends with the outcome, also when no box is shown.

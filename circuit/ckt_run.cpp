@@ -17,8 +17,10 @@ void CktRunReset(CktState& st) {
   void (*add)(const char*) = st.run.listAdd;
   void (*clear)() = st.run.listClear;
   void (*status2)(const char*) = st.run.status2;
+  void (*field)(int, const char*) = st.run.field;
   st.run = CktRun();  // all zero; an open log is closed
   st.run.status2 = status2;
+  st.run.field = field;
   st.run.listAdd = add;
   st.run.listClear = clear;
   st.run.scale = 1000.0;
@@ -91,8 +93,31 @@ void ErrLogBox(CktState& st, const char* text) {
   HostMsgBox(text, CKT_DISPLAY_NAME, HOST_CAP_OWN, HOST_OK);
 }
 
+void DisplayField(CktState& st, int id, const char* text) {
+  if (st.run.field) st.run.field(id, text ? text : "");
+}
+
+int CompileTimer(CktState& st, int mode) {
+  int64_t now = (int64_t)time(nullptr);
+  if (mode == 0) {
+    st.run.clockStart = now;
+    st.run.clockShown = -1;
+  }
+  if (st.run.clockStart < 0) return 0;
+  int64_t secs = now - st.run.clockStart;
+  if (secs < 0) secs = 0;
+  if (secs == st.run.clockShown) return 0;
+  st.run.clockShown = secs;
+  char text[80];
+  snprintf(text, sizeof text, "Compile Time: %d hr %d min %d sec", (int)(secs / 3600), (int)(secs / 60 % 60),
+           (int)(secs % 60));
+  DisplayField(st, 803, text);
+  return 1;
+}
+
 int AbortPoll(CktState& st, int ms) {
   if (st.run.abortFlag) return 1;
+  CompileTimer(st, 1);
   if (st.run.pollEverySecond) {
     int64_t now = (int64_t)time(nullptr);
     if (now == st.run.lastPollSecond) return st.run.abortFlag;

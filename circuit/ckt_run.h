@@ -37,6 +37,12 @@ struct CktRun {
   void (*listAdd)(const char* text);
   void (*listClear)();
   void (*status2)(const char* text);  // the second status line, when shown apart
+  // A field of the compile's progress window (801 antenna rules, 802 the
+  // pass, 803 the compile clock or the main cell's connectors), when shown.
+  void (*field)(int id, const char* text);
+  // The compile clock: its start (calendar seconds, -1 while no compile
+  // runs) and the elapsed second last shown.
+  int64_t clockStart = -1, clockShown = -1;
 };
 
 
@@ -68,6 +74,13 @@ void LogPut(CktState& st, const char* text);
 // Status lines; with poll the abort poll runs and its result is returned.
 int StatusLine(CktState& st, const char* text, int poll);
 int StatusLine2(CktState& st, const char* text, int poll);
+
+// Text of a progress field, through the program's hook.
+void DisplayField(CktState& st, int id, const char* text);
+// The compile clock: mode 0 starts it and shows 0 seconds; mode 1 shows
+// "Compile Time: %d hr %d min %d sec" in field 803 when the elapsed second
+// differs from the one last shown, and then returns 1; else 0.
+int CompileTimer(CktState& st, int mode);
 
 // Asks the host whether Escape was pressed; a confirmed abort sets the abort
 // flag. Pauses |ms|. Returns nonzero when the run is to stop.

@@ -79,6 +79,10 @@ void Status2(const char* text) {
   if (SatWin.display) SetDlgItemTextA(SatWin.display, 501, text);
 }
 
+void DisplayText(int id, const char* text) {
+  if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
+}
+
 void SetNum(int id, int v) {
   char b[16];
   snprintf(b, sizeof b, "%d", v);
@@ -385,8 +389,6 @@ void Go(HWND main) {
   SetFocus(SatWin.display);
   SetWindowTextA(SatWin.display, "Compiling ...");
   SetDlgItemTextA(SatWin.display, 800, Ckt.set.flag[ckt::S_SCH] ? "Using Schematic Rules" : "Using Layout Rules");
-  SetDlgItemTextA(SatWin.display, 801, "No Antenna Rules");
-  SetDlgItemTextA(SatWin.display, 802, "Compiling Spice Circuit File");
   int result = ckt::CompileRun(Ckt);
   ShowWindow(main, SW_RESTORE);
   char counts[64];
@@ -602,6 +604,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
   Ckt.run.listAdd = ListAdd;
   Ckt.run.listClear = ListClear;
   Ckt.run.status2 = Status2;
+  Ckt.run.field = DisplayText;
   Ckt.compare.listAdd = CompareListAdd;
   Ckt.extract.cellDone = CountersShow;
   Ckt.nodes.useIndex = 1;

@@ -4,6 +4,7 @@
 #include "cmdcell.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -344,6 +345,77 @@ int HeaderOf(const char* name, TlcHeaderRec* h) {
   return 1;
 }
 
+// What Copy writes of the selection, moved by (dx, dy), for a cell of rank
+// rank: its counts and extent (any: there was something to measure).
+struct CopySpan {
+  long nb = 0, np = 0, nv = 0, nc = 0;
+  int32_t l = 0, b = 0, r = 0, t = 0;
+  int any = 0;
+};
+
+void CopySpanOf(int rank, int32_t dx, int32_t dy, CopySpan* out) {
+  int64_t l = INT64_MAX, b = INT64_MAX, r = INT64_MIN, t = INT64_MIN;
+  auto widen = [&](int64_t x, int64_t y) {
+    l = std::min(l, x);
+    b = std::min(b, y);
+    r = std::max(r, x);
+    t = std::max(t, y);
+  };
+  for (int32_t i = 1; i <= Store.boxCount; ++i) {
+    const int32_t* q = StoreBoxRec(i);
+    if (!(q[0] & BOX_SEL_ALL)) continue;
+    ++out->nb;
+    widen((int64_t)q[1] + dx, (int64_t)q[2] + dy);
+    widen((int64_t)q[3] + dx, (int64_t)q[4] + dy);
+  }
+  for (int32_t p = 1; p <= Store.pathCount; ++p) {
+    const int32_t* pr = StorePathRec(p);
+    if (!(pr[0] & PATH_SELECTED)) continue;
+    int k = 0;
+    int64_t half = IsText(pr[0]) ? 0 : std::abs((int64_t)pr[1]) / 2;
+    for (int32_t v = pr[2]; v > 0 && v <= Store.vertexCount; v = StoreVertexGet(3, v)) {
+      ++k;
+      if (StoreVertexGet(0, v) > 0) {
+        int64_t x = (int64_t)StoreVertexGet(1, v) + dx, y = (int64_t)StoreVertexGet(2, v) + dy;
+        widen(x - half, y - half);
+        widen(x + half, y + half);
+      }
+    }
+    if (IsText(pr[0])) {
+      char text[80];
+      k = TextVertexCount(StoreTextGet(p, text, sizeof text));
+    } else if (k < 1) {
+      continue;
+    }
+    ++out->np;
+    out->nv += k;
+  }
+  for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
+    const int32_t* c = StoreCellRec(0, i);
+    if (!(c[0] & INST_SELECTED)) continue;
+    const CellEntry* ce = CellEntryOf(c[0] & INST_CELL_MASK);
+    if (ce && (ce->rank & 0x1F) >= rank) continue;
+    ++out->nc;
+    int64_t x = (int64_t)c[1] + dx, y = (int64_t)c[2] + dy;
+    if (ce) {
+      int64_t ox1, oy1, ox2, oy2;
+      OrientPoint(OrientOf(c[0]), ce->l, ce->b, &ox1, &oy1);
+      OrientPoint(OrientOf(c[0]), ce->r, ce->t, &ox2, &oy2);
+      widen(x + ox1, y + oy1);
+      widen(x + ox2, y + oy2);
+    } else {
+      widen(x, y);
+    }
+  }
+  out->any = l <= r && b <= t;
+  if (!out->any) return;
+  auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(-kLimit, std::min<int64_t>(kLimit, v)); };
+  out->l = clamp(l);
+  out->b = clamp(b);
+  out->r = clamp(r);
+  out->t = clamp(t);
+}
+
 }  // namespace
 
 int CopyCellCore(const CopyAnswers& a) {
@@ -352,6 +424,8 @@ int CopyCellCore(const CopyAnswers& a) {
   while (*s == ' ' || *s == '\t') ++s;
   snprintf(name, sizeof name, "%.32s", s);
   for (size_t n = strlen(name); n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t');) name[--n] = 0;
+  // Cell names are capitals: "leaf" is the cell LEAF and its file LEAF.tlc.
+  for (char* c = name; *c; ++c) *c = (char)toupper((unsigned char)*c);
   if (!name[0]) {
     HostError("Cell does Not Exist");
     return 0;
@@ -381,74 +455,23 @@ int CopyCellCore(const CopyAnswers& a) {
   TlcWrite.copyDx = a.dx;
   TlcWrite.copyDy = a.dy;
   if (CopyWrite(name) != 0) return 0;
+  int32_t dx = RoundNear(a.dx * MainSetup.scale), dy = RoundNear(a.dy * MainSetup.scale);
   if (cell) {
     // The table's entry grows by what was written: the file's own header
     // still holds the counts from before the append.
     CellEntry& e = CellTable.cells[cell];
-    long nb = 0, np = 0, nv = 0, nc = 0;
-    int64_t l = e.l, b = e.b, r = e.r, t = e.t;
-    int32_t dx = RoundNear(a.dx * MainSetup.scale), dy = RoundNear(a.dy * MainSetup.scale);
-    auto widen = [&](int64_t x, int64_t y) {
-      l = std::min(l, x);
-      b = std::min(b, y);
-      r = std::max(r, x);
-      t = std::max(t, y);
-    };
-    for (int32_t i = 1; i <= Store.boxCount; ++i) {
-      const int32_t* q = StoreBoxRec(i);
-      if (!(q[0] & BOX_SEL_ALL)) continue;
-      ++nb;
-      widen((int64_t)q[1] + dx, (int64_t)q[2] + dy);
-      widen((int64_t)q[3] + dx, (int64_t)q[4] + dy);
+    CopySpan span;
+    CopySpanOf(rank, dx, dy, &span);
+    e.nb += (int32_t)span.nb;
+    e.np += (int32_t)span.np;
+    e.nv += (int32_t)span.nv;
+    e.nc += (int32_t)span.nc;
+    if (span.any) {
+      e.l = std::min(e.l, span.l);
+      e.b = std::min(e.b, span.b);
+      e.r = std::max(e.r, span.r);
+      e.t = std::max(e.t, span.t);
     }
-    for (int32_t p = 1; p <= Store.pathCount; ++p) {
-      const int32_t* pr = StorePathRec(p);
-      if (!(pr[0] & PATH_SELECTED)) continue;
-      int k = 0;
-      int64_t half = IsText(pr[0]) ? 0 : std::abs((int64_t)pr[1]) / 2;
-      for (int32_t v = pr[2]; v > 0 && v <= Store.vertexCount; v = StoreVertexGet(3, v)) {
-        ++k;
-        if (StoreVertexGet(0, v) > 0) {
-          int64_t x = (int64_t)StoreVertexGet(1, v) + dx, y = (int64_t)StoreVertexGet(2, v) + dy;
-          widen(x - half, y - half);
-          widen(x + half, y + half);
-        }
-      }
-      if (IsText(pr[0])) {
-        char text[80];
-        k = TextVertexCount(StoreTextGet(p, text, sizeof text));
-      } else if (k < 1) {
-        continue;
-      }
-      ++np;
-      nv += k;
-    }
-    for (int32_t i = 1; i <= Store.instCount[0]; ++i) {
-      const int32_t* c = StoreCellRec(0, i);
-      if (!(c[0] & INST_SELECTED)) continue;
-      const CellEntry* ce = CellEntryOf(c[0] & INST_CELL_MASK);
-      if (ce && (ce->rank & 0x1F) >= rank) continue;
-      ++nc;
-      int64_t x = (int64_t)c[1] + dx, y = (int64_t)c[2] + dy;
-      if (ce) {
-        int64_t ox1, oy1, ox2, oy2;
-        OrientPoint(OrientOf(c[0]), ce->l, ce->b, &ox1, &oy1);
-        OrientPoint(OrientOf(c[0]), ce->r, ce->t, &ox2, &oy2);
-        widen(x + ox1, y + oy1);
-        widen(x + ox2, y + oy2);
-      } else {
-        widen(x, y);
-      }
-    }
-    auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(-kLimit, std::min<int64_t>(kLimit, v)); };
-    e.nb += (int32_t)nb;
-    e.np += (int32_t)np;
-    e.nv += (int32_t)nv;
-    e.nc += (int32_t)nc;
-    e.l = clamp(l);
-    e.b = clamp(b);
-    e.r = clamp(r);
-    e.t = clamp(t);
     CrfWrite(nullptr, 0, 0);
   }
   // Only a cell left out of the table has anything to register.
@@ -468,6 +491,17 @@ int CopyCellCore(const CopyAnswers& a) {
       e.np = h.np;
       e.nv = h.nv;
       e.nc = h.nc;
+      // The new file's header holds no extent of its own: the list takes
+      // that of the objects written, or a redraw, Fit and window selection
+      // would pass its placements by.
+      CopySpan span;
+      CopySpanOf(h.rank & 0x1F, dx, dy, &span);
+      if (span.any) {
+        e.l = span.l;
+        e.b = span.b;
+        e.r = span.r;
+        e.t = span.t;
+      }
       CrfWrite(nullptr, 0, 0);
     }
   }

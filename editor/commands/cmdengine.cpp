@@ -10,6 +10,7 @@
 
 #include "cmdedit.h"
 #include "celltable.h"
+#include "cellname.h"
 #include "cmdtable.h"
 #include "host.h"
 #include "mainsetup.h"
@@ -483,6 +484,10 @@ int CmdScriptRun(CmdEngineState& st, const char* path) {
     HostError("File is Missing");
     return 0;
   }
+  // Editors that save as UTF-8 may put a byte-order mark in front of the
+  // first line: it is no part of the command.
+  unsigned char mark[3] = {0, 0, 0};
+  if (fread(mark, 1, 3, f) != 3 || mark[0] != 0xEF || mark[1] != 0xBB || mark[2] != 0xBF) rewind(f);
   int pending = st.pending;
   st.scriptStop = 0;
   st.cmdRunning = 0;
@@ -631,6 +636,41 @@ int CmdAskCellName(char* name, size_t size) {
   return CmdShell.loadDialog(name, size);
 }
 
+// Save as: the objects in memory become a new cell of that name, which is
+// then loaded, so that the edits that follow go into it; the old cell's file
+// stays as it was last saved. 1 when the new cell is current.
+static int SaveAsNew(const char* name) {
+  if (CellTable.count >= CELL_MAX) {
+    HostError("Cell Table is Full ... New Cell Aborted");
+    return 0;
+  }
+  if (CellFind(name)) return 0;
+  int listed = CellSaveAsEntry(name, Cell.number);
+  int n = CellFind(name);
+  if (!n) return 0;
+  CellEntry& e = CellTable.cells[n];
+  char keep[CELL_NAME_SIZE];
+  snprintf(keep, sizeof keep, "%s", e.name);
+  if (listed) {
+    // The entry copied the old cell's as last saved; the header and the
+    // list must carry what is being written.
+    int32_t ext[4];
+    StoreExtentCalc(ext, Cell.number);
+    CellEntryFromStore(e, ext);
+    listed = TlcWriteCell(keep, keep) == 0 && CrfWrite(nullptr, 0, 0);
+  }
+  if (!listed) {
+    // A listed cell without a file could not be loaded: taken out again.
+    if (n == CellTable.count) {
+      memset(&e, 0, sizeof e);
+      --CellTable.count;
+    }
+    CrfWrite(nullptr, 0, 0);
+    return 0;
+  }
+  return CellLoadByName(keep);
+}
+
 int CmdSave() {
   if (!Cell.name[0]) {
     HostError("You Must Create or Load a Cell before it can be Saved");
@@ -641,17 +681,14 @@ int CmdSave() {
   int script = 0;
   int r = CmdShell.saveDialog ? CmdShell.saveDialog(name, sizeof name, &script) : 0;
   if (r == 1) {
-    if (!script) return CellSaveNow();
+    if (!script) return CellSaveUndup();
+    if (HostAskYesNo("Save the Current Cell as Script ?\n\nAny Old File will be Replaced", "Confirm Script Save ...") !=
+        HOST_IDYES)
+      return 0;
     TlcWrite.scriptFlag = 1;
     return TlcWriteCell(Cell.name, Cell.name) == 0;
   }
-  if (r == 2) {
-    int n = CellFindAdd(name);
-    if (!n) return 0;
-    CellTable.cells[n].rank = Cell.rank;
-    if (TlcWriteCell(CellTable.cells[n].name, CellTable.cells[n].name) != 0) return 0;
-    return CrfWrite(CellTable.cells[n].name, n, Cell.rank);
-  }
+  if (r == 2) return SaveAsNew(name) ? 2 : 0;
   return 0;
 }
 

@@ -259,8 +259,9 @@ void CmdIncMove(CmdEngineState& st);
 // RoundNear(v x scale); 0 for a non-finite value or one beyond +-2^29.
 int CmdCoordConvert(double v, double scale, int32_t* out);
 
-// The Save button: SCELL, then the cell (or its script, or a new cell of
-// another name) written. 1 written.
+// The Save button: SCELL, then the cell (or its script) written: 1; or
+// Save as, a new cell of another name written and loaded: 2. 0 nothing
+// written.
 int CmdSave();
 
 // The stand-in names that the shell calls.

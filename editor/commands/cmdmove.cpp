@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "celltable.h"
+#include "cmddlgrule.h"
 #include "cmdedit.h"
 #include "cmdengine.h"
 #include "cmdtable.h"
@@ -684,9 +685,14 @@ int JoinCore(CmdEngineState& st) {
   StorePathSet(0, 2, b);
   StorePathSet(StorePathGet(0, a) & ~(int32_t)PATH_SELECTED, 0, a);
   StorePathSet(StorePathGet(0, b) & ~(int32_t)PATH_SELECTED, 0, b);
-  // The sweep drops B and the joint's second vertex and renumbers owners.
+  // The sweep drops B and the joint's second vertex and renumbers owners;
+  // it drops every other path of fewer than two vertices too (a copy of
+  // one selected vertex), so A's new number counts each path before it
+  // that goes.
+  int32_t na = a;
+  for (int32_t p = 1; p < a; ++p)
+    if (ChainLength(StorePathGet(2, p)) < 2) --na;
   VertexSweep(0);
-  int32_t na = a > b ? a - 1 : a;
   PathSelSync(na);
   return 1;
 }
@@ -892,7 +898,9 @@ void HandlerWmov(CmdEngineState& st) {
   CmdDone(st, st.mode);
 }
 
-// A Step line: "Nx Ny Dx Dy" with an optional sequential flag (1).
+// A Step line: "Nx Ny Dx Dy" with an optional sequential flag (1), read as
+// the STEP dialog reads its fields: whole counts, which the step clamps to
+// 1..1024 as it does the dialog's.
 static int StepArgs(CmdEngineState& st, StepAnswers* a) {
   char buf[CMD_LINE_SIZE];
   snprintf(buf, sizeof buf, "%s", st.lineArgs);
@@ -900,25 +908,14 @@ static int StepArgs(CmdEngineState& st, StepAnswers* a) {
   int n = 0;
   for (char* t = strtok(buf, " ,\t"); t && n < 6; t = strtok(nullptr, " ,\t")) tok[n++] = t;
   if (n != 4 && n != 5) return 0;
-  double v[5];
-  for (int i = 0; i < n; ++i) {
-    char* end = nullptr;
-    v[i] = strtod(tok[i], &end);
-    if (end == tok[i] || *end) return 0;
-  }
-  auto count = [](double c, int* out) {
-    if (!(c >= 1 && c <= 1024) || c != (int)c) return 0;
-    *out = (int)c;
-    return 1;
-  };
-  if (!count(v[0], &a->nx) || !count(v[1], &a->ny)) return 0;
-  if (!CmdCoordConvert(v[2], MainSetup.scale, &a->dx) || !CmdCoordConvert(v[3], MainSetup.scale, &a->dy)) return 0;
-  a->sequential = 0;
+  int sequential = 0;
   if (n == 5) {
-    if (v[4] != 0 && v[4] != 1) return 0;
-    a->sequential = v[4] != 0;
+    char* end = nullptr;
+    double v = strtod(tok[4], &end);
+    if (end == tok[4] || *end || (v != 0 && v != 1)) return 0;
+    sequential = v != 0;
   }
-  return 1;
+  return StepAccept(tok[0], tok[2], tok[1], tok[3], sequential, MainSetup.scale, a);
 }
 
 void HandlerStep(CmdEngineState& st) {
@@ -926,7 +923,7 @@ void HandlerStep(CmdEngineState& st) {
   StepAnswers a = CmdMove.stepLast;
   if (LineArgsGiven(st)) {
     if (!StepArgs(st, &a)) {
-      HostError("Step needs Nx Ny Dx Dy (and 1 for Sequential)\n\nNx and Ny are whole numbers 1 to 1024");
+      HostError("Step needs Nx Ny Dx Dy (and 1 for Sequential)\n\nNx and Ny are whole numbers, used as 1 to 1024");
       st.scriptStop = 1;
       OneShotEnd(st);
       return;

@@ -271,10 +271,16 @@ int CopyRecord(int tag, int writeLayers) {
       TlcWriteText();
       if (CopyAcc) AccText(CopyAcc, TlcRec.text);
       return 1;
-    case TLC_TAG_L:
-      ImpExp.layers += TlcLayerMerge();
+    case TLC_TAG_L: {
+      int unreadable = 0;
+      ImpExp.layers += TlcLayerMerge(&unreadable);
       if (writeLayers) TlcWriteLayers();
+      if (unreadable) {
+        Fault("Layers Record Read Error");
+        return 0;
+      }
       return 1;
+    }
     case TLC_TAG_R:
       SkipCellList();
       return 1;

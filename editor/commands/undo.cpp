@@ -379,7 +379,7 @@ int CellSaveNow() {
 }
 
 // "Undup Before Saving Cell": the duplicates go before the cell is written.
-static int UdupThenSave() {
+int CellSaveUndup() {
   if (MainSetup.unduponsave) {
     CmdEngineState st;
     UdupReport r;
@@ -395,12 +395,12 @@ int CellSavePrompt(int closing, int endSession) {
     Cell.modified = 0;
     return 1;
   }
-  if (endSession) return UdupThenSave();
+  if (endSession) return CellSaveUndup();
   if (!Cell.modified && !MainSetup.askonsave && !Undo.askFlag) {
     RankViewSave();
     return 1;
   }
-  if (!TlcOpen("", Cell.name)) return UdupThenSave();
+  if (!TlcOpen("", Cell.name)) return CellSaveUndup();
   TlcClose();
   char msg[400];
   const char* tail = "Save the Current Cell as %s to Hard Drive ?\n\nAny Old File will be Replaced";
@@ -425,5 +425,5 @@ int CellSavePrompt(int closing, int endSession) {
     RankViewSave();
     return 1;
   }
-  return UdupThenSave();
+  return CellSaveUndup();
 }

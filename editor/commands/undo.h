@@ -51,6 +51,8 @@ void BackupFilesDelete();
 // The current cell to its own file, then the cell table: 1 done, 0 failed
 // (the modified flag stays).
 int CellSaveNow();
+// CellSaveNow after "Undup Before Saving Cell" (unduponsave=) when it is set.
+int CellSaveUndup();
 // 0 when the user cancelled, 1 otherwise. closing: quilrunning= is clear.
 int CellSavePrompt(int closing, int endSession);
 

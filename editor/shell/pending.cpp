@@ -125,6 +125,31 @@ void CellCountsUpdate() {
   Cell.cells = Store.instCount[0];
 }
 
+void CellListRow(char* out, size_t size, int i) {
+  if (!out || !size) return;
+  out[0] = '\0';
+  const CellEntry* e = CellEntryOf(i);
+  if (!e) return;
+  char prefix[8] = "   ";
+  int placed = 0;
+  for (int k = 1; k < RECALL_MAX && !placed; ++k)
+    if (Cell.recall[k][0] && strcasecmp(Cell.recall[k], e->name) == 0) {
+      snprintf(prefix, sizeof prefix, "%d ", k);
+      placed = 1;
+    }
+  if (!placed && i == Cell.number && Cell.name[0]) snprintf(prefix, sizeof prefix, " * ");
+  snprintf(out, size, "%s%s (%d)", prefix, e->name, e->rank & 0x1f);
+}
+
+int CellListColumnChars(int wineMode) {
+  int longest = 0;
+  for (int i = 1; i <= CellTable.count; ++i) {
+    int n = (int)strlen(CellTable.cells[i].name);
+    if (n > longest) longest = n;
+  }
+  return longest + (wineMode ? 8 : 5);
+}
+
 static void LoadFailed(const char* name) {
   char msg[96];
   snprintf(msg, sizeof msg, "Loading %.40s TLC File Failed", name);

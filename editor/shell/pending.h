@@ -25,6 +25,13 @@ extern CurrentCell Cell;
 void RecallPush(const char* name);
 // Counts of the current cell from the store.
 void CellCountsUpdate();
+// Row of cell i (1-based) in the List button's cell list: "%s (%d)" (name,
+// rank) after a prefix: its place 1-8 in the recall list and a blank, else
+// " * " for the current cell, else three blanks.
+void CellListRow(char* out, size_t size, int i);
+// The list's column width in characters: the longest name and 8 (5 outside
+// Wine mode, whose font is narrower).
+int CellListColumnChars(int wineMode);
 
 // Drawing load pieces. Results as the store gives them: 1 success.
 int DrawingCrfRead();        // QUIL7.CRF into the cell table

@@ -522,14 +522,22 @@ int TlcHeaderScan() {
   return 1;
 }
 
-int TlcLayerMerge() {
+int TlcLayerMerge(int* unreadable) {
   TlcLineIn* in = Input();
   int64_t count = 0;
-  if (!TlcReadInts(in, &count, 1)) return 0;
+  if (unreadable) *unreadable = 0;
+  if (!TlcReadInts(in, &count, 1) || count < 0) {
+    if (unreadable) *unreadable = 1;
+    return 0;
+  }
   int added = 0;
   for (int64_t i = 0; i < count; ++i) {
     const char* line = TlcReadDataLine(in);
-    if (!line) break;
+    if (!line) {
+      // Fewer layer lines than the record announced.
+      if (unreadable) *unreadable = 1;
+      break;
+    }
     if (MainSetup.layerCount >= LAYER_MAX) {
       HostStatus("Layer Table is Full\n\nRemove Unused or Duplicate Layers");
       break;

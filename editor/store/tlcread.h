@@ -55,8 +55,9 @@ void TlcSkipRecord(int tag);
 // (or no header: the presets stay), 0 on a malformed header (with message).
 int TlcHeaderScan();
 // Reads a layers record (its opening line just read) and adds unknown
-// layers to the layer table; the number added.
-int TlcLayerMerge();
+// layers to the layer table; the number added. *unreadable (when given) is
+// set when the record's count can't be read or it holds fewer lines.
+int TlcLayerMerge(int* unreadable = nullptr);
 
 int CellLoadLim(int cell);
 int CellObjLoad(int cell);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "celltable.h"
 #include "cmdengine.h"
 #include "cmdtable.h"
 #include "cmdwin.h"
@@ -293,7 +294,9 @@ void Char(int ch) {
   }
 }
 
-void LoadNamed(const char* name) {
+// The save question, then the cell loaded and drawn; a Load or Recall that
+// fails asks again (again set), a pick from the list does not.
+void LoadNamed(const char* name, int again = 1) {
   if (Cell.name[0] && !CellSavePrompt(0, 0)) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     return;
@@ -301,7 +304,7 @@ void LoadNamed(const char* name) {
   if (CellLoadByName(name)) {
     TitleShow(0);
     PostDraw();
-  } else {
+  } else if (again) {
     PostMessageA(Sw.main, WM_COMMAND, ID_LOAD, 0);
   }
 }
@@ -321,14 +324,6 @@ void Load() {
     }
   }
   LoadNamed(name);
-}
-
-// A button whose program is not part of this edition: said in the prompt
-// pane, before any question, so the cell and its state stay as they were.
-void NotAvailable(const char* name) {
-  char msg[96];
-  snprintf(msg, sizeof msg, "%s is not available in this Edition", name);
-  PaneTextSet(600, msg);
 }
 
 void Command(int id) {
@@ -379,7 +374,9 @@ void Command(int id) {
         ErrorShow("You Must Create or Load a Cell before it can be Saved");
         return;
       }
-      if (CmdSave()) TitleShow(0);
+      int r = CmdSave();
+      if (r) TitleShow(0);
+      if (r == 2) PostDraw();  // Save as: the new cell is the current one
       Completion(0x02);
       return;
     }
@@ -393,10 +390,16 @@ void Command(int id) {
         LoadNamed(name);
       }
       return;
-    case 21:
+    case 21: {
       ShellTrace("list");
-      NotAvailable("List");
+      int n = CellListByNumber();
+      const CellEntry* e = CellEntryOf(n);
+      if (!e) return;
+      char name[CELL_NAME_SIZE];
+      snprintf(name, sizeof name, "%s", e->name);
+      LoadNamed(name, 0);
       return;
+    }
     case ID_SWAP:
       Sw.noRedraw = 1;
       PanelSwap();

@@ -144,6 +144,10 @@ void ShowFill(HWND dlg, const ShowDlg* d) {
   SendMessageA(lb, LB_RESETCONTENT, 0, 0);
   CellInfoList(d->name, ListAdd, lb);
   SetWindowTextA(dlg, "Double Click on Lesser Cellname to Show Cell");
+  // The back button names the cell it goes back to.
+  char back[CELL_NAME_SIZE + 8];
+  snprintf(back, sizeof back, "%s <--", d->depth > 0 ? d->back[d->depth - 1] : "");
+  SetDlgItemTextA(dlg, 2039, back);
 }
 
 INT_PTR CALLBACK ShowProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -211,14 +215,15 @@ INT_PTR CALLBACK ResProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (id == 2035 || id == 2037) {
         d->row = ResRowStep(d->row, id == 2035 ? 1 : -1);
         SetNum(dlg, 2032, d->row);
-        ResRowText(t, sizeof t, d->row, 0);
+        ResRowText(t, sizeof t, d->row, 1);
         SetDlgItemTextA(dlg, 1233, t);
         return TRUE;
       }
       if (id == 1 || id == 1247) {
         double row, manual;
         if (!GetNum(dlg, 2032, &row) || !GetNum(dlg, 2033, &manual) || row != std::floor(row)) return TRUE;
-        d->row = ResRowStep((int)std::fmax(-1e6, std::fmin(1e6, row)), 0);
+        // Manual keeps the row of the table as it was.
+        if (id == 1) d->row = ResRowStep((int)std::fmax(-1e6, std::fmin(1e6, row)), 0);
         d->manual = manual;
         EndDialog(dlg, id == 1 ? 1 : 2);
         return TRUE;
@@ -245,6 +250,12 @@ struct CapDlg {
   char units[16];
 };
 
+// The value of the chosen kind is the one to edit.
+void CapEditsEnable(HWND dlg, int fringe) {
+  EnableWindow(GetDlgItem(dlg, 1296), !fringe);
+  EnableWindow(GetDlgItem(dlg, 1239), fringe);
+}
+
 INT_PTR CALLBACK CapProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CmdDlgCancel(dlg, msg, wParam)) return TRUE;
   CapDlg* d = (CapDlg*)GetWindowLongPtrA(dlg, DWLP_USER);
@@ -253,6 +264,7 @@ INT_PTR CALLBACK CapProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (CapDlg*)lParam;
       CheckRadioButton(dlg, 1294, 1295, d->fringe ? 1295 : 1294);
+      CapEditsEnable(dlg, d->fringe);
       SetNum(dlg, 1296, d->ca);
       SetNum(dlg, 1239, d->cf);
       SetDlgItemTextA(dlg, 2029, d->units);
@@ -260,6 +272,10 @@ INT_PTR CALLBACK CapProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_COMMAND: {
       int id = LOWORD(wParam);
+      if ((id == 1294 || id == 1295) && HIWORD(wParam) == BN_CLICKED) {
+        CapEditsEnable(dlg, id == 1295);
+        return TRUE;
+      }
       if (id == 1 || id == 1247) {
         double ca, cf;
         if (!GetNum(dlg, 1296, &ca) || !GetNum(dlg, 1239, &cf)) return TRUE;

@@ -236,7 +236,41 @@ struct ListDlg {
   int objects;  // 1: "Available Objects"
   char* out;
   size_t size;
+  int byNumber;  // 1: the List button's form, ending with the cell's number
 };
+
+// The List button's form: every cell in columns as wide as the longest
+// name, the current one selected. The template's list has one column, so a
+// list of columns takes its place.
+void CellColumnsFill(HWND dlg) {
+  char row[80];
+  snprintf(row, sizeof row, "Cell Collection  %d Cells", CellTable.count);
+  SetDlgItemTextA(dlg, 1009, row);
+  HWND old = GetDlgItem(dlg, 1006);
+  RECT r;
+  GetWindowRect(old, &r);
+  MapWindowPoints(nullptr, dlg, (POINT*)&r, 2);
+  HFONT font = (HFONT)SendMessageA(old, WM_GETFONT, 0, 0);
+  DestroyWindow(old);
+  HWND lb = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | LBS_NOTIFY | LBS_MULTICOLUMN, r.left,
+                            r.top, r.right - r.left, r.bottom - r.top, dlg, (HMENU)(INT_PTR)1006, Sw.inst, nullptr);
+  if (!lb) return;
+  SendMessageA(lb, WM_SETFONT, (WPARAM)font, FALSE);
+  HDC dc = GetDC(lb);
+  HGDIOBJ was = SelectObject(dc, font);
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, was);
+  ReleaseDC(lb, dc);
+  SendMessageA(lb, LB_SETCOLUMNWIDTH, (WPARAM)(CellListColumnChars(MainSetup.winemods) * tm.tmAveCharWidth), 0);
+  for (int i = 1; i <= CellTable.count; ++i) {
+    CellListRow(row, sizeof row, i);
+    SendMessageA(lb, LB_ADDSTRING, 0, (LPARAM)row);
+  }
+  if (Cell.number >= 1 && Cell.number <= CellTable.count) SendMessageA(lb, LB_SETCURSEL, Cell.number - 1, 0);
+  SetFocus(lb);
+}
 
 INT_PTR CALLBACK ListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CmdDlgCancel(dlg, msg, wParam)) return TRUE;
@@ -245,6 +279,10 @@ INT_PTR CALLBACK ListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (ListDlg*)lParam;
+      if (d->byNumber) {
+        CellColumnsFill(dlg);
+        return FALSE;  // the focus is on the list
+      }
       HWND lb = GetDlgItem(dlg, 1006);
       char row[64];
       if (d->objects) {
@@ -268,6 +306,10 @@ INT_PTR CALLBACK ListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         HWND lb = GetDlgItem(dlg, 1006);
         int i = (int)SendMessageA(lb, LB_GETCURSEL, 0, 0);
         if (i < 0) return TRUE;
+        if (d->byNumber) {
+          EndDialog(dlg, i + 1);
+          return TRUE;
+        }
         char row[80] = "";
         SendMessageA(lb, LB_GETTEXT, i, (LPARAM)row);
         if (d->objects && i == 0) snprintf(d->out, d->size, "B");
@@ -286,14 +328,25 @@ INT_PTR CALLBACK ListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int ListByName(HWND, char* out, size_t size) {
-  ListDlg d = {0, out, size};
+  ListDlg d = {0, out, size, 0};
   return CmdDlgModal("ANYLIST", ListProc, (LPARAM)&d);
 }
 
 int ObjectList(char* out, size_t size) {
-  ListDlg d = {1, out, size};
+  ListDlg d = {1, out, size, 0};
   return CmdDlgModal("ANYLIST", ListProc, (LPARAM)&d);
 }
+
+}  // namespace
+
+int CellListByNumber() {
+  char none[4] = "";
+  ListDlg d = {0, none, sizeof none, 1};
+  int n = CmdDlgModal("ANYLIST", ListProc, (LPARAM)&d);
+  return n >= 1 && n <= CellTable.count ? n : 0;
+}
+
+namespace {
 
 // --- ARC, SPIRAL ------------------------------------------------------------
 INT_PTR CALLBACK ArcProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {

@@ -21,6 +21,8 @@ void CmdDialogsInstall();
 void CmdCellDialogsInstall();
 // ANYLIST over the drawing's cells: 1 with a name chosen.
 int CellListAsk(char* out, size_t size);
+// ANYLIST of the List button: the chosen cell's number, 0 when none.
+int CellListByNumber();
 // STEP over the counts and pitches of s (shown, then taken): 1 OK.
 struct StepAnswers;
 int StepDialogRun(StepAnswers* s);

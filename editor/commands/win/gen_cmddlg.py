@@ -56,6 +56,8 @@ DIALOGS = [
         [("check", 1310, "Step Sequential", 80)], OK_CANCEL]),
     ("SNAP", "Snap", 160, length_rows([("Snap to Nearest", 151)]) + [OK_CANCEL]),
     ("SMSH", "Smash", 180, [
+        [("text2", -1, "Active  Cells will Smash to Boxes, Paths, Text and Lower Cells", 168)],
+        [("text2", -1, "Active Boxes, Poly and Text Smash as Checked", 168)],
         [("radio1", 1249, "Smash  Boxes to Poly", 160)],
         [("radio", 1250, "Smash Poly to Boxes", 160)],
         [("check", 1253, "Smash Text to Poly", 160)], OK_CANCEL]),
@@ -71,17 +73,23 @@ DIALOGS = [
         [("check", 1269, "Flip Text Orientation", 100)], OK_CANCEL]),
     ("RESZ", "Resize", 160, length_rows([("Multiplier", 146)]) + [OK_CANCEL]),
     ("OVSZ", "Oversize", 160, length_rows([("Oversize", 138)]) + [OK_CANCEL]),
-    ("RES", "Resistance", 220, length_rows([("Ohms/Square", 2033), ("Row", 2032)]) + [
+    ("RES", "Resistance", 220, [
+        [("label", -1, "Manual R (ohms/sq)", 90), ("edit", 2033, "", 80)],
+        [("label", -1, "Auto R Param No.", 90), ("edit", 2032, "", 80)],
         [("text", 1233, "", 200)],
         [("button", 2037, "<", 20), ("button", 2035, ">", 20), ("ok", 1, "Continue", 44),
          ("button", 1247, "Manual", 44), ("button", 2, "Cancel", 40)]]),
     ("CAP", "Capacitance", 200, [
-        [("radio1", 1294, "Area", 50), ("radio", 1295, "Fringe", 50)]] +
-        length_rows([("Area Value", 1296), ("Fringe Value", 1239), ("Units", 2029)]) + [
+        [("radio1", 1294, "Area", 50), ("radio", 1295, "Fringe", 50)],
+        [("label", -1, "Area C/sq phys unit", 90), ("edit", 1296, "", 80)],
+        [("label", -1, "Fringe C/phys unit", 90), ("edit", 1239, "", 80)],
+        [("label", -1, "C units", 90), ("edit", 2029, "", 80)],
         [("ok", 1, "Continue", 44), ("button", 1247, "Manual", 44), ("button", 2, "Cancel", 40)]]),
-    ("CCEL", "Change Cell", 200, length_rows([("Cell Name", 106)]) + [
+    ("CCEL", "Change Cell", 200, length_rows([("Change to Cell", 106)]) + [
         [("button", 2009, "List", 40)] + OK_CANCEL]),
-    ("COPY", "Copy Cell", 200, length_rows([("Cell Name", 2022), ("X Offset", 2023), ("Y Offset", 2024)]) + [
+    ("COPY", "Copy Cell", 200, length_rows([("Cellname", 2022)]) + [
+        [("text", -1, "Old Cellname Appends to that Cell\\n\\nNew Cellname Creates a New Cell", 180)]] +
+        length_rows([("X Offset", 2023), ("Y Offset", 2024)]) + [
         [("check", 2026, "Always Import the Cell after a Copy", 180)],
         [("button", 2009, "List", 40)] + OK_CANCEL]),
     ("SHOW", "Show", 200, length_rows([("Cell Name", 1019)]) + [[("button", 2009, "List", 40)] + OK_CANCEL]),
@@ -103,13 +111,13 @@ def cnfg():
              ("edit", 2101, "", 40), ("label", -1, "Aspect", 30), ("edit", 1338, "", 40)],
             [("label", -1, "Common", 40), ("edit", 2100, "", 290)]]
     checks = [(2018, "Hide Tooltips"), (2019, "Lock Frame"), (2048, "Ask on Save"), (2050, "Auto Organize"),
-              (2045, "Layer Numbers Only"), (2046, "Undo on Save"), (2047, "Reverse Draw"),
+              (2045, "Layer Numbers Only"), (2046, "Undup Before Saving Cell"), (2047, "Reverse Draw"),
               (2049, "View+Open Show"), (1257, "No Small Active"), (2020, "Left Command Menu"),
               (2051, "Write Old TLC"), (2107, "No Toggle Draw"), (2105, "Standard Message Box"),
               (2102, "Wine Mods"), (2103, "Flash Save"), (2021, "Center Tools"), (2022, "Text Toolbar"),
               (1331, "Outline 1"), (1333, "Outline 2"), (1334, "Outline 4")]
     for k in range(0, len(checks), 4):
-        rows.append([("check", i, t, 80) for i, t in checks[k:k + 4]])
+        rows.append([("check", i, t, 92) for i, t in checks[k:k + 4]])
     rows.append([("button", 1232, "Layers", 50), ("button", 1233, "Fkeys", 50), ("button", 1234, "Fonts", 50),
                  ("button", 1235, "Auto R", 50), ("button", 1236, "Colors", 50)])
     rows.append(OK_CANCEL)

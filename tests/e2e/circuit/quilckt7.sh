@@ -136,6 +136,11 @@ errors|abort)
   text=$(robot wait-dialog "Error ..." 60000) || fail "no counted error: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Connector 1 on OPEN at X=0.05 Y=0.05 is Open" || fail "error box says: $text"
   printf '%s\n' "$text" | grep -q "Abort Compile ?" || fail "error box says: $text"
+  # The progress window says the pass, the antenna rules and the clock.
+  shown=$(robot -has 803 dialogs)
+  grep -q "\[Static 802\] Compiling Spice Circuit File$" <<<"$shown" || fail "pass field: $shown"
+  grep -q "\[Static 801\] No Antenna Rules$" <<<"$shown" || fail "antenna field: $shown"
+  grep -Eq "\[Static 803\] Compile Time: 0 hr [0-9]+ min [0-9]+ sec$" <<<"$shown" || fail "clock field: $shown"
   if [ "$case_name" = errors ]; then answer=No; else answer=Yes; fi
   robot press "Error ..." "$answer" >/dev/null
   # Going on, the open pin's device line and the device cell without an
@@ -147,6 +152,9 @@ errors|abort)
     robot dialogs | grep -q "Error \.\.\." && robot press "Error ..." No >/dev/null
   done
   if [ "$case_name" = errors ]; then
+    # The main cell done, its connectors stand in place of the clock.
+    robot -has 803 dialogs | grep -Eq "\[Static 803\] [0-9]+ Connectors on Main Cell$" ||
+      fail "connectors field: $(robot -has 803 dialogs)"
     printf '%s\n' "$text" | grep -q "Finished ..." || fail "closing message: $text"
     printf '%s\n' "$text" | grep -Eq "[0-9]+ Warnings  [1-9][0-9]* Errors" || fail "closing message: $text"
   else

@@ -142,6 +142,93 @@ measure)
   key "aput"
   save measured  # the wires stay; closing asks nothing
   ;;
+labels)
+  # The texts of the cell and measuring dialogs and their buttons: each
+  # dialog read through the robot, then cancelled.
+  script "obj INV" "add 1 2 3"
+  key "aget -100 -100 100 100"
+  # has CAPTION TEXT: the dialog shows the text in one of its controls.
+  has() {
+    robot_wait 30 wait-dialog "$1" >/dev/null || fail "no '$1' dialog: $(robot dialogs)"
+    robot dialog-text "$1" | grep -qF -- "$2" || fail "'$1' lacks '$2': $(robot dialog-text "$1")"
+  }
+  cancel() {
+    robot press "$1" Cancel >/dev/null
+    dialog_gone "$1" 10 || fail "'$1' stays"
+  }
+  button 150  # Smsh
+  has "Smash" "Active  Cells will Smash to Boxes, Paths, Text and Lower Cells"
+  has "Smash" "Active Boxes, Poly and Text Smash as Checked"
+  cancel "Smash"
+  button 106  # Ccel
+  has "Change Cell" "Change to Cell"
+  cancel "Change Cell"
+  button 112  # Copy
+  has "Copy Cell" "Cellname"
+  has "Copy Cell" "Old Cellname Appends to that Cell"
+  has "Copy Cell" "New Cellname Creates a New Cell"
+  cancel "Copy Cell"
+  button 111  # Cnfg
+  has "Cnfg  (Drawing Configuration)" "Undup Before Saving Cell"
+  cancel "Cnfg  (Drawing Configuration)"
+  # RES: the labels, and the row buttons show the short form of the row,
+  # stopping at row 1.
+  button 145  # Res
+  has "Resistance" "Manual R (ohms/sq)"
+  has "Resistance" "Auto R Param No."
+  robot get-text "Resistance" 1233 | grep -q '^SheetRes=20' || fail "RES row: $(robot get-text "Resistance" 1233)"
+  robot press "Resistance" ">" >/dev/null
+  [ "$(robot get-text "Resistance" 2032)" = 2 ] || fail "> left row $(robot get-text "Resistance" 2032)"
+  robot get-text "Resistance" 1233 | grep -q '^R/sq=' || fail "> shows: $(robot get-text "Resistance" 1233)"
+  for _ in 1 2 3; do robot press "Resistance" "<" >/dev/null; done
+  [ "$(robot get-text "Resistance" 2032)" = 1 ] || fail "< went below row 1: $(robot get-text "Resistance" 2032)"
+  robot get-text "Resistance" 1233 | grep -q '^R/sq=20' || fail "< shows: $(robot get-text "Resistance" 1233)"
+  cancel "Resistance"
+  # CAP: the labels; the value of the kind chosen is the one enabled.
+  button 105  # Cap
+  has "Capacitance" "Area C/sq phys unit"
+  has "Capacitance" "Fringe C/phys unit"
+  has "Capacitance" "C units"
+  # values AREA FRINGE: the states of the two value fields.
+  values() {
+    local id want
+    for id in 1296 1239; do
+      [ "$id" = 1296 ] && want=$1 || want=$2
+      [ "$(robot state "Capacitance" $id)" = "$want shown" ] || fail "field $id: $(robot state "Capacitance" $id)"
+    done
+  }
+  values enabled disabled
+  robot click "Capacitance" Fringe >/dev/null || fail "no Fringe button"
+  sleep 0.3
+  values disabled enabled
+  cancel "Capacitance"
+  # SHOWLIST: the back button names the cell it goes back to.
+  key "aput"
+  button 115  # Show
+  if robot wait-dialog "Confirm Save ..." 5000 >/dev/null 2>&1; then
+    robot press "Confirm Save ..." Yes >/dev/null
+  fi
+  list="Double Click on Lesser Cellname to Show Cell"
+  robot_wait 30 wait-dialog "$list" >/dev/null || fail "no SHOWLIST: $(robot dialogs)"
+  [ "$(robot get-text "$list" 2039)" = " <--" ] || fail "back button at the top: '$(robot get-text "$list" 2039)'"
+  row=$(robot list-lines "$list" 1006 | grep -n ' INV$' | head -n1 | cut -d: -f1)
+  [ -n "$row" ] || fail "INV is not listed: $(robot list-lines "$list" 1006)"
+  robot list-pick "$list" 1006 $((row - 1)) >/dev/null || fail "INV not picked"
+  # back_reads TEXT: waits until the back button reads the text.
+  back_reads() {
+    local n=0
+    while [ "$(robot get-text "$list" 2039)" != "$1" ]; do
+      [ $n -ge 50 ] && fail "back button reads '$(robot get-text "$list" 2039)', not '$1'"
+      sleep 0.2
+      n=$((n + 1))
+    done
+  }
+  back_reads "NEWC <--"  # showing INV
+  robot press "$list" "NEWC <--" >/dev/null
+  back_reads " <--"
+  cancel "$list"
+  exit 0
+  ;;
 *)
   fail "unknown case $case_name"
   ;;

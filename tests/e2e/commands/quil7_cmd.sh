@@ -2,7 +2,7 @@
 # The command engine in the editor: a script run through the CMD dialog
 # builds a new cell that Save writes; lines from other programs run with
 # key-line rights; undo and redo; Cancel on the dialogs; closing with
-# unsaved changes.
+# unsaved changes; Save as and the List button.
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../harness.sh"
 source "$here/../editor/quil7_lib.sh"
@@ -48,16 +48,28 @@ run_script() {
 }
 
 
+# save_cell [CELL]: Save, SCELL offering the current cell (NEWC) taken.
 save_cell() {
+  local cell="${1:-NEWC}"
   robot command QUIL7 18 >/dev/null
   robot wait-dialog "Save Cell" 10000 >/dev/null || fail "no SCELL dialog"
-  [ "$(robot get-text "Save Cell" 1411)" = NEWC ] || fail "SCELL does not offer NEWC"
+  [ "$(robot get-text "Save Cell" 1411)" = "$cell" ] || fail "SCELL does not offer $cell"
   robot press "Save Cell" OK >/dev/null
   wait_no_dialog "Save Cell"
   sleep 0.5
 }
 
 box_lines() { grep -c '^<B>$' "$dir/NEWC.tlc"; }
+
+# saved_then_edited: a box saved in NEWC (the file kept in $kept), then a
+# second box added and not saved.
+saved_then_edited() {
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
+  save_cell
+  kept=$(cat "$dir/NEWC.tlc")
+  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
+  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+}
 
 case "$case_name" in
 script)
@@ -138,11 +150,7 @@ cancel)
   [ "$(box_lines)" = 1 ] || fail "expected one box, file: $(cat "$dir/NEWC.tlc")"
   ;;
 close)
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
-  save_cell
-  kept=$(cat "$dir/NEWC.tlc")
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
-  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+  saved_then_edited
   robot close QUIL7 >/dev/null
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "closing did not ask"
   txt=$(robot dialog-text "Confirm Save ...")
@@ -155,11 +163,7 @@ close)
 fulldisk)
   # A close whose save fails on a full disk says so and leaves the editor
   # running, the old file whole; once there is room, closing saves.
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
-  save_cell
-  kept=$(cat "$dir/NEWC.tlc")
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
-  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+  saved_then_edited
   dd if=/dev/zero of="$dir/filler" bs=64k 2>/dev/null
   robot close QUIL7 >/dev/null
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "closing did not ask"
@@ -179,10 +183,7 @@ fulldisk)
   ;;
 declined)
   # No to the save of a button leaves the edit unsaved: closing asks again.
-  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add 0 0 1 1 not delivered"
-  save_cell
-  robot copydata QUIL7 "add 5 5 6 6" >/dev/null || fail "add 5 5 6 6 not delivered"
-  trace_wait '^line key add 5 5 6 6$' 1 || fail "add did not run"
+  saved_then_edited
   robot command QUIL7 11 >/dev/null  # Run
   robot wait-dialog "Confirm Save ..." 10000 >/dev/null || fail "Run did not offer to save"
   robot press "Confirm Save ..." No >/dev/null
@@ -233,6 +234,49 @@ moves)
   sleep 0.5
   tool_save
   diff <(masked "$dir/NEWC.tlc") <(masked "$dir/moved/NEWC.tlc") >&2 || fail "Undo after Del did not restore the cell exactly"
+  ;;
+saveas)
+  # Save as writes the cell in memory as a new cell and loads it: the edit
+  # after it goes into the new cell, the old cell's file keeps its last save.
+  saved_then_edited
+  robot command QUIL7 18 >/dev/null
+  robot wait-dialog "Save Cell" 10000 >/dev/null || fail "no SCELL dialog"
+  robot set-text "Save Cell" 1411 newd >/dev/null || fail "Save Cell field 1411 not set"
+  robot press "Save Cell" OK >/dev/null
+  robot wait-dialog "Quil 7.0.91" 10000 | grep -q "Creating New Cell" || fail "Save as did not ask: $(robot dialogs)"
+  robot press "Quil 7.0.91" OK >/dev/null
+  wait_no_dialog "Quil 7.0.91"
+  trace_wait '^load NEWD' 1 || fail "NEWD was not loaded: $(tail -5 "$TRACE")"
+  wait_file "$dir/NEWD.tlc" 10 NEWD || fail "no NEWD.tlc"
+  grep -A1 '^NEWD$' "$dir/QUIL7.CRF" | tail -n1 | grep -q '^3 0 0 6000 6000 2 ' ||
+    fail "NEWD is not listed with its extent: $(cat "$dir/QUIL7.CRF")"
+  robot title QUIL7 | grep -q NEWD || fail "the title does not name NEWD: $(robot title QUIL7)"
+  robot copydata QUIL7 "add 10 10 11 11" >/dev/null || fail "add 10 10 11 11 not delivered"
+  trace_wait '^line key add 10 10 11 11$' 1 || fail "add did not run"
+  save_cell NEWD
+  [ "$(grep -c '^<B>$' "$dir/NEWD.tlc")" = 3 ] || fail "NEWD holds: $(cat "$dir/NEWD.tlc")"
+  grep -A1 '^<B>$' "$dir/NEWD.tlc" | grep -q ' 10000 10000 11000 11000$' || fail "the last edit is not in NEWD"
+  [ "$(cat "$dir/NEWC.tlc")" = "$kept" ] || fail "the old cell's file changed"
+  ;;
+list)
+  # List (tool strip, then Alt+T) shows the drawing's cells, the current
+  # one starred and the one loaded before numbered; the cell picked loads.
+  robot click-id QUIL7 21 >/dev/null || fail "no List button on the tool strip"
+  robot wait-dialog "List" 10000 >/dev/null || fail "no ANYLIST dialog"
+  [ "$(robot get-text "List" 1009)" = "Cell Collection  5 Cells" ] || fail "title: $(robot get-text "List" 1009)"
+  rows=$(robot list-lines "List" 1006 | tr '\n' '|')
+  [ "$rows" = "   NMOS (1)|   PMOS (1)|   INV (2)|   TOP (3)| * NEWC (3)|" ] || fail "rows: $rows"
+  robot list-pick "List" 1006 2 >/dev/null || fail "INV not picked"
+  wait_no_dialog "List"
+  trace_wait '^load INV' 1 || fail "INV was not loaded: $(tail -5 "$TRACE")"
+  robot title QUIL7 | grep -q INV || fail "the title does not name INV: $(robot title QUIL7)"
+  robot syskey QUIL7 0x54 >/dev/null  # Alt+T
+  robot wait-dialog "List" 10000 >/dev/null || fail "Alt+T did not open the list"
+  rows=$(robot list-lines "List" 1006 | tr '\n' '|')
+  [ "$rows" = "   NMOS (1)|   PMOS (1)| * INV (2)|   TOP (3)|1 NEWC (3)|" ] || fail "rows after the load: $rows"
+  robot press "List" Cancel >/dev/null
+  wait_no_dialog "List"
+  [ "$(trace_count '^load ')" = 2 ] || fail "Cancel loaded a cell: $(grep '^load' "$TRACE")"
   ;;
 *)
   fail "unknown case $case_name"

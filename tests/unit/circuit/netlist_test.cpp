@@ -231,6 +231,63 @@ TEST(CktNetlist, CapacitorsAndAntennaTableOfTheChain) {
   Golden("CHAIN3_capant.log", c.log);
 }
 
+// The progress window's fields: the antenna rules in force, the pass
+// running, the compile clock from its start and, at the end of the main
+// cell, its count of connectors.
+std::vector<std::pair<int, std::string>> g_fields;
+
+TEST(CktNetlist, ProgressFieldsShowRulesPassClockAndConnectors) {
+  struct Case {
+    const char* what;
+    void (*tweak)(CktState&);
+    std::vector<std::string> passes;  // field 802 in order
+    const char* rules;                // field 801
+  } cases[] = {
+      {"plain", nullptr, {"Compiling Spice Circuit File"}, "No Antenna Rules"},
+      {"scripts first", [](CktState& st) { SetValue(st, GRP_MAIN, S_WAR, "Y"); },
+       {"Compiling Connector Script File", "Compiling Spice Circuit File"}, "No Antenna Rules"},
+      {"surface antenna", CapAntTweak, {"Compiling Spice Circuit File"}, "Surface Antenna Rules"},
+      {"edge antenna",
+       [](CktState& st) {
+         CapAntTweak(st);
+         SetValue(st, GRP_ANT, 1, "Y");
+       },
+       {"Compiling Spice Circuit File"}, "Edge Antenna Rules"},
+      {"antenna under schematic rules",
+       [](CktState& st) {
+         CapAntTweak(st);
+         SetValue(st, GRP_MAIN, S_SCH, "Y");
+       },
+       {"Compiling Spice Circuit File"}, "No Antenna Rules"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Engine e;
+    CktState& st = e.st;
+    g_fields.clear();
+    st.run.field = [](int id, const char* text) { g_fields.push_back({id, text}); };
+    Compiled c(st, "INV", k.tweak);
+    st.run.field = nullptr;
+    std::vector<std::string> passes, rules, clock;
+    for (const auto& f : g_fields) {
+      if (f.first == 802) passes.push_back(f.second);
+      if (f.first == 801) rules.push_back(f.second);
+      if (f.first == 803) clock.push_back(f.second);
+    }
+    EXPECT_EQ(passes, k.passes);
+    ASSERT_EQ(rules.size(), k.passes.size());
+    for (const auto& r : rules) EXPECT_EQ(r, k.rules);
+    ASSERT_FALSE(clock.empty());
+    EXPECT_EQ(clock.front(), "Compile Time: 0 hr 0 min 0 sec");
+    if (c.result == 1) {
+      EXPECT_TRUE(std::regex_match(clock.back(), std::regex("[1-9][0-9]* Connectors on Main Cell"))) << clock.back();
+      EXPECT_EQ(clock.back(), std::to_string(st.compile.connectorsOnMain) + " Connectors on Main Cell");
+    }
+    for (size_t i = 1; i + 1 < clock.size(); ++i)
+      EXPECT_TRUE(std::regex_match(clock[i], std::regex("Compile Time: [0-9]+ hr [0-9]+ min [0-9]+ sec"))) << clock[i];
+  }
+}
+
 // Connector scripts of the chain (every cell, the main cell too) read back
 // in the Spice pass give the circuit and node list of the same drawing with
 // the scripts' texts saved into its cells and no scripts asked for.

@@ -535,6 +535,37 @@ TEST_F(CellCmd, CopyWritesOrSaysWhyNot) {
   EXPECT_NE(ReadFile("QUIL7.CRF").find("MID\n2 0 0 101 10 4 0 0 1"), std::string::npos) << ReadFile("QUIL7.CRF");
 }
 
+// A copy that "Always Import" registers is listed with the extent of what
+// it holds (its file's header carries none), so that a redraw, Fit and a
+// window selection find its placements; a name typed in lower case is the
+// cell in capitals, for a new cell and for one appended to.
+TEST_F(CellCmd, CopyListsTheRealExtentUnderTheNameInCapitals) {
+  snprintf(Cell.name, sizeof Cell.name, "TOP");
+  Cell.number = top;
+  CellEntry& d = CellTable.cells[dev];
+  d.l = d.b = 0;
+  d.r = d.t = 2000;
+  BoxAdd(1, 0, 0, 10, 10);
+  StoreBoxSet(1 | BOX_SEL_ALL, 0, 1);
+  Inst(dev, 1, 5000, 3000);  // turned once: DEV covers 3000..5000 x 3000..5000
+  Line("copy newz 0.001 0 1");
+  EXPECT_TRUE(Exists("NEWZ.tlc"));
+  EXPECT_FALSE(Exists("newz.tlc"));
+  EXPECT_EQ(LastMessage(), "Copied");
+  int n = CellFind("NEWZ");
+  ASSERT_NE(n, 0);
+  EXPECT_STREQ(CellTable.cells[n].name, "NEWZ");
+  EXPECT_NE(ReadFile("QUIL7.CRF").find("NEWZ\n2 1 0 5001 5000 1 0 0 1\n"), std::string::npos)
+      << ReadFile("QUIL7.CRF");
+  WriteFile("LOW.tlc", CellFile("LOW", 2, BoxRec(1, 0, 0, 5, 5)));
+  StoreCellSet(StoreCellGet(0, 0, 1) & ~(int32_t)INST_SELECTED, 0, 0, 1);  // the box alone
+  rec->messages.clear();
+  Line("copy low");
+  EXPECT_FALSE(Exists("low.tlc"));
+  EXPECT_NE(ReadFile("LOW.tlc").find("<B>\n1 0 0 10 10\n</B>"), std::string::npos) << ReadFile("LOW.tlc");
+  EXPECT_EQ(CellTable.cells[low].nb, 1);
+}
+
 // The closing message points to Import only where a new cell was left out
 // of the table.
 TEST_F(CellCmd, CopySaysImportOnlyForACellLeftUnregistered) {

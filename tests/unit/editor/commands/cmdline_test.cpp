@@ -165,6 +165,28 @@ TEST_F(LineCmd, StepModeCancelAborts) {
   EXPECT_EQ(rec->messages.back().caption, "Script Aborted");
 }
 
+// A script saved as UTF-8 with a byte-order mark runs from its first line;
+// the mark counts only at the very start of the file.
+TEST_F(LineCmd, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+  struct Case {
+    std::string script;
+    int ok;
+    int32_t boxes;
+  } cases[] = {
+      {"\xEF\xBB\xBFobj b\nadd 0 0 1 1\n", 1, 1},
+      {"\xEF\xBB\xBF", 1, 0},
+      {"obj b\n\xEF\xBB\xBF" "add 0 0 1 1\n", 0, 0},
+      {"\xEF\xBBobj b\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    StoreReset();
+    MakeCurrent("TOP", 1);
+    rec->messages.clear();
+    EXPECT_EQ(Script(c.script), c.ok) << c.script << ": " << LastMessage();
+    EXPECT_EQ(Store.boxCount, c.boxes) << c.script;
+  }
+}
+
 TEST_F(LineCmd, MissingScriptFile) {
   EXPECT_EQ(CmdScriptRun(st, "nothere.txt"), 0);
   EXPECT_EQ(LastMessage(), "File is Missing");

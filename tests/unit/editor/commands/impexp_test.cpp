@@ -238,6 +238,12 @@ TEST_F(ImpExpTest, BadInput) {
        "Cell A has Rank 30 outside 1..24", "Some Error Occurred ... Import may be Incorrect"},
       {"header name reserved", "t.tld", CellText("AUX", 1, Box(5, 0, 0, 1, 1)), "t", 1, 1,
        "Reserved or Incorrect Cellname AUX", "Some Error Occurred ... Import may be Incorrect"},
+      {"layers count unreadable", "A.tlc", "<L>\nmany\nMETAL 5\n</L>\n" + CellText("A", 1, Box(5, 0, 0, 1, 1)), "A",
+       0, 1, "Layers Record Read Error", "Some Error Occurred ... Import may be Incorrect"},
+      {"layers record short", "t.tld", "<L>\n3\nMETAL 5\n</L>\n" + CellText("A", 1, Box(5, 0, 0, 1, 1)), "t", 1, 1,
+       "Layers Record Read Error", "Some Error Occurred ... Import may be Incorrect"},
+      {"layers-only file unreadable", "layers_x.tld", "<L>\n-2\n</L>\n", "layers_x", 1, 1,
+       "Layers Record Read Error", "Some Error Occurred ... Import may be Incorrect"},
       {"path over the limit", "A.tlc", CellText("A", 1, [] {
          std::string p = "<P>\n5 0 1025\n";
          for (int i = 0; i < 1025; ++i) p += std::to_string(i) + " 0\n";

@@ -406,6 +406,23 @@ TEST_F(Move, JoinCases) {
   }
 }
 
+// The sweep after a join also drops a one-vertex path (the copy of a single
+// selected vertex) lying before the joined path: the joined path's flag
+// must still follow the selected vertex it keeps.
+TEST_F(Move, JoinAfterAOneVertexPathKeepsTheSelectionFlag) {
+  int32_t lone = PathStart(3, 0, 50, 50);
+  StoreVertexSet(StoreVertexGet(0, StorePathGet(2, lone)) & ~(int32_t)VERTEX_SELECTED, 0, StorePathGet(2, lone));
+  PathSelSync(lone);
+  int32_t a = Path({{0, 0}, {10, 0}, {20, 0}}), b = Path({{30, 0}, {40, 0}});
+  SelectVertices(a, {1, 2});
+  SelectVertices(b, {0});
+  Run("Join");
+  ASSERT_EQ(Store.pathCount, 1);
+  EXPECT_EQ(Points(1).size(), 5u);
+  EXPECT_NE(StorePathGet(0, 1) & PATH_SELECTED, 0);
+  EXPECT_EQ(StoreInvariants(), "");
+}
+
 TEST_F(Move, JoinClosesOnePathAndKeepsTheVertexLimit) {
   int32_t p = Path({{0, 0}, {10, 0}, {10, 10}});
   SelectVertices(p, {0, 2});
@@ -628,6 +645,29 @@ TEST_F(Move, StepPlacesTheArray) {
   }
 }
 
+// A line's counts are clamped to 1..1024 as the dialog's are, not refused.
+TEST_F(Move, StepLineCountsClampLikeTheDialog) {
+  struct Case {
+    const char* line;
+    int32_t boxes;
+  } cases[] = {
+      {"step 0 1 0.1 0", 1},
+      {"step -3 2 0.1 0.1", 2},
+      {"step 2000 1 0.01 0", 1024},
+      {"step 2 2000 0.01 0.01", 2048},
+  };
+  for (const Case& c : cases) {
+    StoreReset();
+    MakeCurrent("TOP", 2);
+    BoxAdd(1, 0, 0, 1, 1);
+    StoreBoxSet(1 | BOX_SEL_ALL, 0, 1);
+    rec->messages.clear();
+    EXPECT_EQ(Typed(c.line), 1) << c.line;
+    EXPECT_EQ(Store.boxCount, c.boxes) << c.line;
+    EXPECT_EQ(LastMessage(), "") << c.line;
+  }
+}
+
 TEST_F(Move, StepRefusals) {
   const int32_t L = CMD_COORD_LIMIT;
   BoxAdd(1, L - 1000, 0, L - 900, 10);
@@ -639,7 +679,6 @@ TEST_F(Move, StepRefusals) {
   } cases[] = {
       {"step 3 2 abc 0.05", "Step needs"},
       {"step 3 2 0.1", "Step needs"},
-      {"step 0 2 0.1 0.1", "Step needs"},
       {"step 1.5 2 0.1 0.1", "Step needs"},
       {"step 3 2 0.1 0.1 7", "Step needs"},
       {"step 3 1 0.5 0", "Out of Range"},  // the pitch is fine, the selection lies near the edge

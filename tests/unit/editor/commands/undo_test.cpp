@@ -497,17 +497,124 @@ TEST_F(SaveButton, CurrentCellScriptAndNewCell) {
   EXPECT_EQ(CellTable.cells[Cell.number].nb, 1);  // the header's counts are the new ones
   EXPECT_NE(ReadFile("TOP.tlc").find("<H>\nTOP\n"), std::string::npos);
   script = 1;
+  rec->answers.push_back(HOST_IDNO);  // the script question declined: nothing written
+  EXPECT_EQ(CmdSave(), 0);
+  EXPECT_EQ(rec->messages.back().text, "Save the Current Cell as Script ?\n\nAny Old File will be Replaced");
+  EXPECT_EQ(rec->messages.back().caption, "Confirm Script Save ...");
+  EXPECT_FALSE(Exists("TOP.txt"));
+  rec->answers.push_back(HOST_IDYES);
   EXPECT_EQ(CmdSave(), 1);
   EXPECT_EQ(ReadFile("TOP.txt").find("*** Script for TOP (1)"), 0u);
   answer = 2;
   script = 0;
   newName = "COPYOF";
-  EXPECT_EQ(CmdSave(), 1);
+  EXPECT_EQ(CmdSave(), 2);
   EXPECT_TRUE(Exists("COPYOF.tlc"));
   EXPECT_EQ(CellFind("COPYOF") > 0, true);
   EXPECT_NE(ReadFile("QUIL7.CRF").find("COPYOF"), std::string::npos);
   answer = 0;
   EXPECT_EQ(CmdSave(), 0);
+}
+
+static int BoxesIn(const std::string& text) {
+  int n = 0;
+  for (size_t at = text.find("<B>\n"); at != std::string::npos; at = text.find("<B>\n", at + 1)) ++n;
+  return n;
+}
+
+// Save as writes the objects in memory as the new cell and loads it: what
+// is edited next goes into the new cell, and the old cell's file keeps what
+// was last saved in it.
+TEST_F(SaveButton, SaveAsLoadsTheNewCell) {
+  static const char* newName;
+  static int answer;
+  CmdShell.saveDialog = [](char* name, size_t size, int* s) {
+    *s = 0;
+    if (answer == 2) snprintf(name, size, "%s", newName);
+    return answer;
+  };
+  MakeCurrent("TOP", 1);
+  MainSetup.objname[0] = 'B';
+  ASSERT_EQ(Typed("add 0 0 1 1"), 1);
+  answer = 1;
+  ASSERT_EQ(CmdSave(), 1);
+  const std::string top = ReadFile("TOP.tlc");
+  ASSERT_EQ(BoxesIn(top), 1);
+  ASSERT_EQ(Typed("add 5 5 7 8"), 1);  // unsaved in TOP
+  answer = 2;
+  newName = "NEWT";
+  ASSERT_EQ(CmdSave(), 2);
+  EXPECT_STREQ(Cell.name, "NEWT");
+  EXPECT_EQ(Cell.number, CellFind("NEWT"));
+  EXPECT_EQ(Cell.rank, 1);
+  EXPECT_EQ(Cell.modified, 0);
+  EXPECT_EQ(Store.boxCount, 2);
+  EXPECT_STREQ(Cell.recall[0], "NEWT");
+  EXPECT_EQ(BoxesIn(ReadFile("NEWT.tlc")), 2);
+  // The list carries the extent of what was written, not the old cell's.
+  const CellEntry* e = CellEntryOf(CellFind("NEWT"));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->r, 7000);
+  EXPECT_EQ(e->t, 8000);
+  EXPECT_EQ(e->nb, 2);
+  EXPECT_NE(ReadFile("QUIL7.CRF").find("NEWT\n1 0 0 7000 8000 2 "), std::string::npos) << ReadFile("QUIL7.CRF");
+  ASSERT_EQ(Typed("add 10 10 11 11"), 1);
+  answer = 1;
+  ASSERT_EQ(CmdSave(), 1);
+  EXPECT_EQ(BoxesIn(ReadFile("NEWT.tlc")), 3);
+  EXPECT_EQ(ReadFile("TOP.tlc"), top);
+}
+
+// A new cell that can't be written (a full disk) is not left in the list:
+// the old cell stays current with its edits.
+TEST_F(SaveButton, SaveAsThatCannotWriteRegistersNothing) {
+  MountedFolder fs(256);
+  if (!fs.mounted) GTEST_SKIP() << fs.reason;
+  ASSERT_EQ(chdir(fs.path.c_str()), 0);
+  CmdShell.saveDialog = [](char* name, size_t size, int* s) {
+    *s = 0;
+    snprintf(name, size, "NEWT");
+    return 2;
+  };
+  MakeCurrent("TOP", 1);
+  MainSetup.objname[0] = 'B';
+  ASSERT_EQ(Typed("add 0 0 1 1"), 1);
+  ASSERT_EQ(CellSaveNow(), 1);
+  const std::string crf = ReadFile("QUIL7.CRF");
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(Typed(("add " + std::to_string(2 * i) + " 0 1 1").c_str()), 1);
+  FILE* f = fopen("filler", "wb");
+  ASSERT_NE(f, nullptr);
+  std::string chunk(4096, 'x');
+  while (fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size()) {
+  }
+  fclose(f);
+  int count = CellTable.count;
+  EXPECT_EQ(CmdSave(), 0);
+  EXPECT_EQ(CellTable.count, count);
+  EXPECT_EQ(CellFind("NEWT"), 0);
+  EXPECT_EQ(ReadFile("QUIL7.CRF"), crf);
+  EXPECT_FALSE(Exists("NEWT.tlc"));
+  EXPECT_STREQ(Cell.name, "TOP");
+  EXPECT_EQ(Store.boxCount, 201);
+  ASSERT_EQ(chdir(dir), 0);
+}
+
+// The Save button undups first when "Undup Before Saving Cell" is set, as
+// the save question's Yes does.
+TEST_F(SaveButton, UndupBeforeSaving) {
+  CmdShell.saveDialog = [](char*, size_t, int* s) {
+    *s = 0;
+    return 1;
+  };
+  MakeCurrent("TOP", 1);
+  MainSetup.objname[0] = 'B';
+  ASSERT_EQ(Typed("add 0 0 1 1"), 1);
+  ASSERT_EQ(Typed("add 0 0 1 1"), 1);
+  for (int undup : {0, 1}) {
+    MainSetup.unduponsave = undup;
+    ASSERT_EQ(CmdSave(), 1);
+    EXPECT_EQ(BoxesIn(ReadFile("TOP.tlc")), undup ? 1 : 2) << "unduponsave " << undup;
+  }
 }
 
 }  // namespace

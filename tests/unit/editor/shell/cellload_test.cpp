@@ -130,4 +130,27 @@ TEST_F(SampleFolder, RecallListKeepsEachNameOnceMostRecentFirst) {
   EXPECT_STREQ(Cell.recall[RECALL_MAX - 1], "C3");  // the oldest dropped off
 }
 
+// The List button's rows: cells loaded before carry their place in the
+// recall list, the current one a star, the rest blanks; the columns are as
+// wide as the longest name allows in either mode.
+TEST_F(SampleFolder, CellListRowsMarkRecallAndCurrent) {
+  ASSERT_EQ(CellLoadByName("NMOS"), 1);
+  ASSERT_EQ(CellLoadByName("INV"), 1);
+  ASSERT_EQ(CellLoadByName("TOP"), 1);
+  std::string rows;
+  char row[80];
+  for (int i = 1; i <= CellTable.count; ++i) {
+    CellListRow(row, sizeof row, i);
+    rows += std::string(row) + "|";
+  }
+  EXPECT_EQ(rows, "2 NMOS (1)|   PMOS (1)|1 INV (2)| * TOP (3)|");
+  CellListRow(row, sizeof row, CellTable.count + 1);
+  EXPECT_STREQ(row, "");
+  char tiny[6];
+  CellListRow(tiny, sizeof tiny, 1);
+  EXPECT_STREQ(tiny, "2 NMO");
+  EXPECT_EQ(CellListColumnChars(1), 4 + 8);
+  EXPECT_EQ(CellListColumnChars(0), 4 + 5);
+}
+
 }  // namespace
