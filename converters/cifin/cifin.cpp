@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cnvgeom.h"
 #include "cnvtlcout.h"
 #include "host.h"
 #include "namecheck.h"
@@ -44,7 +45,8 @@ void CifInReset(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->longPolys = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
+  st->unreadable = st->undefinedCalls = 0;
   st->abort = 0;
   st->extAbort = nullptr;
   st->date[0] = st->time[0] = 0;
@@ -204,7 +206,10 @@ static int CellFileRead(CifInState* st, const unsigned char* data, size_t size) 
     while (c == CIF_SEP || c == CIF_SEMI);
     if (c == CIF_END) break;
     if (c != CIF_OPEN) {
-      CifSkipCommand(&s);
+      if (c == CIF_DIGIT)
+        CifSkipExtension(&s);
+      else
+        CifSkipCommand(&s);
       continue;
     }
     while (CifMore(&s) && s.ch != '#') CifGetChar(&s);
@@ -275,11 +280,17 @@ static int Structure(CifInState* st, int names, int* ends) {
       NameRead(&s, name);
       if (!SymbolAdd(st, curNum, name)) return 0;
     }
-    CifSkipCommand(&s);
+    if (c == CIF_DIGIT)
+      CifSkipExtension(&s);
+    else
+      CifSkipCommand(&s);
   }
   for (auto& kv : calls) {
     auto it = st->byNum.find(kv.first);
-    if (it != st->byNum.end()) st->sym[(size_t)it->second].calls = kv.second;
+    if (it != st->byNum.end()) {
+      st->sym[(size_t)it->second].calls = kv.second;
+      st->sym[(size_t)it->second].hasDs = 1;
+    }
   }
   return 1;
 }
@@ -358,6 +369,7 @@ struct Interp {
   int64_t a, b;      // the symbol's scale
   int layer;         // current TLC layer
   int32_t px[CIFIN_MAXPOINTS + 1], py[CIFIN_MAXPOINTS + 1];
+  std::vector<int32_t> allX, allY;  // a polygon longer than px holds
 };
 
 int64_t Gcd(int64_t a, int64_t b) {
@@ -443,6 +455,37 @@ void PathWrite(Interp* in, int32_t w, const int32_t* x, const int32_t* y, int n)
   in->st->cur.vertices += n;
 }
 
+// A command that can't be read is passed over (the caller has skipped it)
+// and counted; the first ones are named in the log by their line.
+int Unreadable(Interp* in, size_t at) {
+  CifInState* st = in->st;
+  if (st->unreadable++ < 10) {
+    long line = 1;
+    for (size_t i = 0; i < at && i < in->s.size; ++i) line += in->s.data[i] == '\n';
+    char msg[120];
+    snprintf(msg, sizeof msg, "Command at Line %ld can't be Read ... Skipped", line);
+    CifInList(st, msg);
+  }
+  return 1;
+}
+
+// 1 when the rest of the current command holds no letter or bracket that a
+// command of numbers can't have (lower-case letters are blank space in CIF).
+int NumbersOnly(const CifSrc* s) {
+  for (size_t i = s->pos; i < s->size && s->data[i] != ';'; ++i) {
+    int c = CifClass(s->data[i]);
+    if (c == CIF_UPPER || c == CIF_OPEN || c == CIF_CLOSE) return 0;
+  }
+  return 1;
+}
+
+// The current command passed over as unreadable.
+int Skipped(Interp* in) {
+  size_t at = in->s.pos;
+  CifSkipCommand(&in->s);
+  return Unreadable(in, at);
+}
+
 // Geometry where no symbol is open has no file to go to.
 int Outside(Interp* in) {
   if (in->open) return 0;
@@ -453,6 +496,7 @@ int Outside(Interp* in) {
 
 int Box(Interp* in) {
   if (Outside(in)) return 1;
+  if (!NumbersOnly(&in->s)) return Skipped(in);
   int64_t raw[6];
   int n = 0;
   int64_t v64;
@@ -495,12 +539,14 @@ int Box(Interp* in) {
   return 1;
 }
 
-// The points of a P or W command into px, py; the count, or -1 when the
-// run stops; *more counts points past CIFIN_MAXPOINTS.
-int Points(Interp* in, int* more) {
+// The points of a P command into px, py, and all of them into allX, allY
+// when there are more than CIFIN_MAXPOINTS; the count, or -1 when the run
+// stops.
+int Points(Interp* in) {
   int n = 0;
-  *more = 0;
   int32_t x, y;
+  in->allX.clear();
+  in->allY.clear();
   for (;;) {
     int r = ReadScaled(in, &x);
     if (r < 0) return -1;
@@ -511,28 +557,46 @@ int Points(Interp* in, int* more) {
     if (n < CIFIN_MAXPOINTS) {
       in->px[n] = x;
       in->py[n] = y;
-      ++n;
     } else {
-      ++*more;
+      if (n == CIFIN_MAXPOINTS) {
+        in->allX.assign(in->px, in->px + n);
+        in->allY.assign(in->py, in->py + n);
+      }
+      in->allX.push_back(x);
+      in->allY.push_back(y);
     }
+    if (n < INT32_MAX - 1) ++n;
   }
   return n;
 }
 
 int Polygon(Interp* in) {
   if (Outside(in)) return 1;
-  int more;
-  int n = Points(in, &more);
+  if (!NumbersOnly(&in->s)) return Skipped(in);
+  int n = Points(in);
   if (n < 0) return 0;
   CifInState* st = in->st;
-  if (more) {
-    // A cut polygon would be another shape: none is written.
-    char where[80], msg[200];
-    Where(st, where, sizeof where, in->px[0], in->py[0]);
-    snprintf(msg, sizeof msg, "Polygon of more than %d Points Skipped at %s L=%d in %s", CIFIN_MAXPOINTS, where,
-             in->layer, in->cur->cell);
+  if (n > CIFIN_MAXPOINTS) {
+    // Too long for a cell file: closed polygons within the limit that
+    // cover the same ground.
+    std::vector<std::vector<CnvXY>> parts;
+    CnvPolySplit(in->allX.data(), in->allY.data(), (int)in->allX.size(), CIFIN_MAXPOINTS, &parts);
+    for (const auto& part : parts) {
+      int k = 0;
+      for (const CnvXY& p : part) {
+        in->px[k] = (int32_t)p.x;
+        in->py[k] = (int32_t)p.y;
+        ++k;
+      }
+      in->px[k] = in->px[0];
+      in->py[k] = in->py[0];
+      PathWrite(in, 0, in->px, in->py, k + 1);
+    }
+    char msg[200];
+    snprintf(msg, sizeof msg, "Polygon of %d Points Split into %d Polygons in %s", n, (int)parts.size(),
+             in->cur->cell);
     CifInList(st, msg);
-    ++st->longPolys;
+    ++st->splitPolys;
     return 1;
   }
   if (n == 0) return 1;
@@ -600,6 +664,7 @@ void WireEndsExtend(Interp* in, int32_t* x, int32_t* y, int n, int32_t w) {
 
 int Wire(Interp* in) {
   if (Outside(in)) return 1;
+  if (!NumbersOnly(&in->s)) return Skipped(in);
   int32_t w;
   int r = ReadScaled(in, &w);
   if (r < 0) return 0;
@@ -668,16 +733,29 @@ int Call(Interp* in) {
     CifSkipCommand(&in->s);
     return 1;
   }
+  // The symbol number comes first; anything else is not a call this
+  // reader can place.
+  size_t at = in->s.pos;
+  int first = Significant(&in->s);
+  if (first != CIF_DIGIT) {
+    if (first != CIF_SEMI) CifSkipCommand(&in->s);
+    return Unreadable(in, at);
+  }
+  --in->s.pos;
+  in->s.cls = CIF_SEP;
   int64_t num;
   if (!CifGetInt(&in->s, &num, 0)) return 1;
   int o;
   int64_t x, y;
-  CifCallTransform(&in->s, in->a, in->b, &o, &x, &y, &st->skewed);
+  if (!CifCallTransform(&in->s, in->a, in->b, &o, &x, &y, &st->skewed)) return Unreadable(in, at);
   auto it = st->byNum.find(num);
-  if (it == st->byNum.end()) {
+  if (it == st->byNum.end() || !st->sym[(size_t)it->second].hasDs) {
+    // A call to a symbol the file does not define would place a cell
+    // that is not there.
     char msg[120];
-    snprintf(msg, sizeof msg, "Call of Symbol #%lld without Name Skipped in %s", (long long)num, in->cur->cell);
+    snprintf(msg, sizeof msg, "Call of Undefined Symbol #%lld Skipped in %s", (long long)num, in->cur->cell);
     CifInList(st, msg);
+    ++st->undefinedCalls;
     return 1;
   }
   if (x > kRange || x < -kRange || y > kRange || y < -kRange) return RangeFail(in);
@@ -709,10 +787,11 @@ int64_t Round15(int64_t v) {
 int Text(Interp* in) {
   CifInState* st = in->st;
   if (Outside(in)) return 1;
-  // The command's rest, after its two characters.
+  // The command's rest, after its two characters; a quoted text may hold
+  // ';'.
   CifSrc& s = in->s;
   size_t start = s.pos;
-  CifSkipCommand(&s);
+  if (!CifSkipExtension(&s)) return Unreadable(in, start);
   size_t end = s.cls == CIF_SEMI ? s.pos - 1 : s.pos;
   const unsigned char* t = s.data + start;
   size_t len = end > start ? end - start : 0;
@@ -733,6 +812,21 @@ int Text(Interp* in) {
     }
     if (i >= len) return 1;  // fewer fields than tokens: no text
     size_t j = i;
+    if (isText && CifQuoteOpens(t, 0, i)) {
+      // A quoted text is taken whole, wherever its token stands.
+      char q[2 * CIFIN_TEXTMAX + 2];
+      size_t e = 0;
+      CifQuotedRead(t, len, i, q, sizeof q, &e);
+      i = e;
+      size_t n = strlen(q);
+      if (n > CIFIN_TEXTMAX) {
+        n = CIFIN_TEXTMAX;
+        ++st->cutTexts;
+      }
+      memcpy(text, q, n);
+      text[n] = 0;
+      continue;
+    }
     if (isText && last) {
       j = len;
     } else if (isText) {
@@ -916,7 +1010,8 @@ int Interpret(CifInState* st) {
         CifGetChar(&in.s);
         ok = Text(&in);
       } else {
-        CifSkipCommand(&in.s);
+        size_t at = in.s.pos;
+        if (!CifSkipExtension(&in.s)) Unreadable(&in, at);
       }
     } else if (ch == 'E') {
       break;
@@ -957,12 +1052,13 @@ int Interpret(CifInState* st) {
 
 }  // namespace
 
-void CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed) {
+int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed) {
   int r = 0, m = 0;
   int64_t tx = 0, ty = 0;
-  int sawM = 0;
+  int sawM = 0, readable = 1;
   while (CifMore(s)) {
     int c = CifGetChar(s);
+    if (c == CIF_OPEN || c == CIF_CLOSE) readable = 0;
     if (c != CIF_UPPER) {
       if (c != CIF_SEMI && c != CIF_END && c != CIF_SEP) sawM = 0;
       continue;
@@ -1017,11 +1113,14 @@ void CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, 
       ty += dy * a / b;
       tx = tx > lim ? lim : tx < -lim ? -lim : tx;
       ty = ty > lim ? lim : ty < -lim ? -lim : ty;
+    } else {
+      readable = 0;  // no part of a call (an X or Y without its M too)
     }
   }
   *orient = r + 4 * m;
   *x = tx;
   *y = ty;
+  return readable;
 }
 
 // ---- the run --------------------------------------------------------------------
@@ -1047,7 +1146,8 @@ static int Run(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->longPolys = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
+  st->unreadable = st->undefinedCalls = 0;
   st->abort = 0;
   CifInSetupApply(st, 0);
   st->tlcScale = st->g > 0.005 ? 100 : 1000;
@@ -1145,8 +1245,10 @@ static int Run(CifInState* st) {
       {st->outside, "%ld Objects outside Symbol Definitions or of no Width were Skipped"},
       {st->flashes, "%ld Round Flashes were Skipped"},
       {st->skewed, "%ld Rotations off the Axes were Left Out"},
-      {st->longPolys, "%ld Polygons of more than 1024 Points were Skipped"},
+      {st->splitPolys, "%ld Polygons of more than 1024 Points were Split"},
       {st->cutTexts, "%ld Texts were Cut to 64 Characters"},
+      {st->unreadable, "%ld Commands that can't be Read were Skipped"},
+      {st->undefinedCalls, "%ld Calls of Undefined Symbols were Skipped"},
   };
   for (const auto& nt : notes)
     if (nt.n) {
@@ -1182,16 +1284,13 @@ int CifInConvert(CifInState* st) {
 }
 
 int CifInClosing(CifInState* st, int converted, char* text, int size) {
-  if (converted)
-    snprintf(text, (size_t)size, "Completed ... %d TLC Files Made\n\nUse Import to Register Cells in Drawing",
-             st->files);
-  else
-    snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
-  return CnvLogClosing(&st->log, converted, text, size);
+  // Whatever was left out or placed otherwise than the file says.
+  long dropped = st->outside + st->flashes + st->skewed + st->unreadable + st->undefinedCalls;
+  return CnvCellsClosing(&st->log, converted, dropped ? "Objects" : nullptr, nullptr, st->files, text, size);
 }
 
 int CifInGo(CifInState* st) {
-  char text[200];
+  char text[300];
   int done = CifInClosing(st, CifInConvert(st), text, sizeof text);
   return CnvGoShow(done, 0, text);
 }

@@ -269,14 +269,11 @@ int CifTextExpand(CifOutState* st, const char* tmpl, const CnvText* t, char* out
   static char tok[CIFOUT_TOKENS][CIFOUT_VALLEN];
   int n = CifTemplateTokens(tmpl, tok, CIFOUT_TOKENS);
   if (n < 2) return 0;
-  char text[CNV_TEXTLEN + 1];
-  int k = 0;
-  for (const char* c = t->text; *c && k < CNV_TEXTLEN; ++c)
-    if (*c != ';') text[k++] = *c;
-  text[k] = 0;
+  char text[2 * CNV_TEXTLEN + 3];
+  CifTextQuote(t->text, text, sizeof text);
   int used = snprintf(out, (size_t)size, "%s", tok[0]);
   for (int i = 1; i < n && used >= 0 && used < size; ++i) {
-    char piece[CIFOUT_VALLEN + CNV_TEXTLEN + 4];
+    char piece[CIFOUT_VALLEN + 2 * CNV_TEXTLEN + 8];
     piece[0] = 0;
     int64_t v;
     if (CnvSameName(tok[i], "<layer>")) {
@@ -446,7 +443,8 @@ static int WritePath(CifOutState* st, CnvPath* p) {
 }
 
 static int WriteText(CifOutState* st, const CnvText* t) {
-  char line[2 * CIFOUT_VALLEN + 2 * CNV_TEXTLEN];
+  // Room for every token of a template and a text quoted in full.
+  char line[CIFOUT_TOKENS * (CIFOUT_VALLEN + 1) + 2 * CNV_TEXTLEN + 8];
   if (CifTextExpand(st, st->tmpl, t, line, sizeof line)) {
     CnvOutPuts(&st->w, line);
     ++st->cur.texts;

@@ -54,6 +54,90 @@ void CifSkipCommand(CifSrc* s) {
   s->cls = CIF_SEMI;
 }
 
+void CifTextQuote(const char* text, char* out, int size) {
+  if (size <= 0) return;
+  int plain = text[0] != 0;
+  for (const unsigned char* p = (const unsigned char*)text; *p && plain; ++p)
+    if (*p <= ' ' || *p >= 0x7F || *p == '"' || *p == '\'' || *p == ';') plain = 0;
+  if (plain) {
+    snprintf(out, (size_t)size, "%s", text);
+    return;
+  }
+  int n = 0;
+  if (size < 3) {
+    out[0] = 0;
+    return;
+  }
+  out[n++] = '"';
+  for (const char* p = text; *p; ++p) {
+    int esc = *p == '"' || *p == '\\';
+    if (n + esc + 2 >= size) break;  // room kept for the closing quote
+    if (esc) out[n++] = '\\';
+    out[n++] = *p;
+  }
+  out[n++] = '"';
+  out[n] = 0;
+}
+
+static int FieldGap(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; }
+
+int CifQuoteOpens(const unsigned char* data, size_t from, size_t pos) {
+  if (data[pos] != '"' && data[pos] != '\'') return 0;
+  return pos == from || FieldGap(data[pos - 1]);
+}
+
+int CifQuotedRead(const unsigned char* data, size_t len, size_t pos, char* out, int size, size_t* end) {
+  unsigned char q = data[pos];
+  int n = 0;
+  for (size_t i = pos + 1; i < len; ++i) {
+    unsigned char c = data[i];
+    if (c == '\n') break;
+    if (c == q) {
+      if (size > 0) out[n < size ? n : size - 1] = 0;
+      *end = i + 1;
+      return 1;
+    }
+    if (c == '\\' && i + 1 < len && data[i + 1] != '\n') c = data[++i];
+    if (n + 1 < size) out[n++] = (char)c;
+  }
+  if (size > 0) out[0] = 0;
+  *end = pos + 1;
+  return 0;
+}
+
+size_t CifExtensionEnd(const unsigned char* data, size_t len, size_t from, int* bad) {
+  for (size_t i = from; i < len; ++i) {
+    if (data[i] == ';') return i;
+    if (CifQuoteOpens(data, from, i)) {
+      size_t e;
+      char none[1];
+      if (!CifQuotedRead(data, len, i, none, 0, &e)) {
+        if (bad) *bad = 1;
+        const void* hit = memchr(data + from, ';', len - from);
+        return hit ? (size_t)(static_cast<const unsigned char*>(hit) - data) : len;
+      }
+      i = e - 1;
+    }
+  }
+  return len;
+}
+
+int CifSkipExtension(CifSrc* s) {
+  if (s->cls == CIF_SEMI || s->cls == CIF_END) return 1;
+  int bad = 0;
+  size_t e = CifExtensionEnd(s->data, s->size, s->pos, &bad);
+  if (e >= s->size) {
+    s->pos = s->size;
+    s->ch = 0;
+    s->cls = CIF_END;
+  } else {
+    s->pos = e + 1;
+    s->ch = ';';
+    s->cls = CIF_SEMI;
+  }
+  return !bad;
+}
+
 int CifGetName(CifSrc* s, char* out, int size) {
   int n = 0;
   if (size > 0) out[0] = 0;
@@ -186,6 +270,13 @@ int CifLayerTextRead(const void* data, size_t size, CifLayerRow* rows, int max, 
   while (t && start < size) {
     const void* hit = memchr(t + start, ';', size - start);
     size_t end = hit ? (size_t)(static_cast<const unsigned char*>(hit) - t) : size;
+    // A text command's quoted text may hold ';' and brackets: no layer row.
+    size_t first = start;
+    while (first < size && CifClass(t[first]) == CIF_SEP) ++first;
+    if (first < size && CifClass(t[first]) == CIF_DIGIT) {
+      start = CifExtensionEnd(t, size, first, nullptr) + 1;
+      continue;
+    }
     CifLayerRow row;
     if (LayerCommand(t + start, end - start, strict, &row)) {
       if (n < max)

@@ -1217,17 +1217,7 @@ int DxfInRun(DxfInState* st) {
 }
 
 int DxfInClosing(DxfInState* st, int converted, char* text, int size) {
-  if (converted && st->skipped) {
-    snprintf(text, (size_t)size, "??? Some Entities were Skipped ... Files may be Incomplete\n\n%d TLC Files Made",
-             st->files);
-    return CnvLogClosing(&st->log, 0, text, size);
-  }
-  if (converted)
-    snprintf(text, (size_t)size, "Completed ... %d TLC Files Made\n\nUse Import to Register Cells in Drawing",
-             st->files);
-  else
-    snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
-  return CnvLogClosing(&st->log, converted, text, size);
+  return CnvCellsClosing(&st->log, converted, st->skipped ? "Entities" : nullptr, nullptr, st->files, text, size);
 }
 
 int DxfInGo(DxfInState* st) {

@@ -119,7 +119,6 @@ TEST(CifInRun, Commands) {
       {"wire", "LCMF;\nW 4 0 0 100 0;\n", " 1 1", {"P 1 -4 2 0 0 100 0"}},
       {"text by the default template", "94 HELLO 10,20 CPG;\n", " 1 1", {"T 2 105 2 0 10 20 HELLO"}},
       {"text without its fields", "94 HELLO 10;\n", " 1 1", {}},
-      {"round flash", "LCMF;\nR 10 0 0;\n", " 1 1", {}},
   };
   for (const Case& c : cases) {
     InRun run;
@@ -164,6 +163,55 @@ TEST(CifInRun, OptionsAndTemplates) {
   }
 }
 
+// Quoted texts as other tools write them are read whole, whatever they
+// hold; a command that can't be read is skipped and counted, and never
+// becomes a placement.
+TEST(CifInRun, QuotedTextsAndUnreadableCommands) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> recs;
+    int unreadable;  // 0: the run completes
+  } cases[] = {
+      {"blank", "94 'A B' 10,20 CPG;\n", {"T 2 105 2 0 10 20 A B"}, 0},
+      {"double quotes", "94 \"VDD A\" 10 20 CPG;\n", {"T 2 105 2 0 10 20 VDD A"}, 0},
+      {"semicolon and a call inside", "94 \"x;C 2 T 0 0;\" 1 2 CPG;\n", {"T 2 105 3 0 1 2 x;C 2 T 0 0;"}, 0},
+      {"klayout's escapes", "94 'it\\'s \\\\ \"q\"' 1 2 CPG;\n", {"T 2 105 3 0 1 2 it's \\ \"q\""}, 0},
+      {"quote inside a word is plain", "94 it's 1 2 CPG;\n", {"T 2 105 2 0 1 2 it's"}, 0},
+      {"a quoted brace of commands", "94 'a;C<ehm n5\"' 1 2 CPG;\n", {"T 2 105 3 0 1 2 a;C<ehm n5\""}, 0},
+      {"call without its number", "C<ehm n5\"...;\nLCMF;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 1},
+      {"call with a stray letter", "C 2 Q 4;\nC 2 T 1 1;\n", {"C LEAF 0 1 1 0"}, 1},
+      {"quote not closed on its line", "94 \"open 1 2;\nLCMF;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 1},
+      {"letters among numbers", "LCMF;\nB 10 X 4 0 0;\nP 0 0 (1) 1 1 0;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 2},
+  };
+  for (const Case& c : cases) {
+    InRun run;
+    WriteText("IN.lay", kLayers);
+    snprintf(run.st->val[CI_LFN], CIFIN_VALLEN, "IN.lay");
+    int done = run.Go(Sym(2, "LEAF", "") + Sym(1, "TOP", c.body) + "E\n");
+    EXPECT_EQ(ReadCell("TOP").recs, c.recs) << c.name;
+    EXPECT_EQ(run.st->unreadable, c.unreadable) << c.name;
+    EXPECT_EQ(done, c.unreadable == 0) << c.name;
+    if (c.unreadable) {
+      EXPECT_TRUE(Said(*run.host, "??? Some Objects were Skipped ... Files may be Incomplete\n\n2 TLC Files Made"))
+          << c.name;
+      EXPECT_NE(ReadText("CifIn.log").find("Command at Line "), std::string::npos) << c.name;
+    }
+  }
+}
+
+// Symbols the file calls but never defines are not placed.
+TEST(CifInRun, CallOfAnUndefinedSymbolIsSkipped) {
+  InRun run;
+  std::string cif = std::string(kLayers) + "(#1 TOP);\n(#2 GONE);\n" + Sym(1, "TOP", "C 2 T 5 5;\nLCMF;\nB 2 2 1 1;\n") + "E\n";
+  EXPECT_EQ(run.Go(cif), 0);
+  EXPECT_EQ(ReadCell("TOP").recs, (std::vector<std::string>{"B 1 0 0 2 2"}));
+  EXPECT_TRUE(Said(*run.host, "??? Some Objects were Skipped ... Files may be Incomplete\n\n1 TLC Files Made"));
+  std::string log = ReadText("CifIn.log");
+  EXPECT_NE(log.find("Call of Undefined Symbol #2 Skipped in TOP"), std::string::npos);
+  EXPECT_NE(log.find("1 Calls of Undefined Symbols were Skipped"), std::string::npos);
+}
+
 TEST(CifInRun, RanksNamesAndLayers) {
   InRun run;
   std::string cif = std::string(kLayers) + "(#1 LEAF);\n(#2 MID);\n(#3 TOP);\n" +
@@ -180,21 +228,54 @@ TEST(CifInRun, RanksNamesAndLayers) {
   EXPECT_TRUE(Said(*run.host, "Completed ... 3 TLC Files Made\n\nUse Import to Register Cells in Drawing"));
 }
 
+// Twice the signed area of a "P layer width n x y ..." record.
+long long Area2(const std::string& rec, int* points) {
+  std::vector<long long> v;
+  size_t p = 2;
+  while (p < rec.size()) {
+    size_t e = rec.find(' ', p);
+    if (e == std::string::npos) e = rec.size();
+    v.push_back(atoll(rec.substr(p, e - p).c_str()));
+    p = e + 1;
+  }
+  int n = (int)v[2];
+  *points = n;
+  long long a = 0;
+  for (int i = 0; i + 1 < n; ++i) a += v[3 + 2 * i] * v[3 + 2 * i + 3] - v[3 + 2 * i + 2] * v[3 + 2 * i + 1];
+  return a;
+}
+
 TEST(CifInRun, LongPolygonsAndWires) {
   InRun run;
-  std::string poly = "P", wire = "W 2";
-  for (int i = 0; i < 1030; ++i) {
-    poly += " " + std::to_string(i) + " " + std::to_string(i % 2);
-    wire += " " + std::to_string(i) + " " + std::to_string(i % 2);
-  }
+  // A comb of 300 teeth: 1202 points, every edge along an axis.
+  std::string poly = "P 0 -10";
+  for (int i = 0; i < 300; ++i)
+    for (int k : {0, 1, 2, 3}) {
+      int x = 10 * i + (k >= 2 ? 5 : 0), y = (k == 1 || k == 2) ? 100 : 0;
+      poly += " " + std::to_string(x) + " " + std::to_string(y);
+    }
+  poly += " 2995 -10";
+  std::string wire = "W 2";
+  for (int i = 0; i < 1030; ++i) wire += " " + std::to_string(i) + " " + std::to_string(i % 2);
   ASSERT_EQ(run.Go(std::string(kLayers) + Sym(1, "TOP", "LCMF;\n" + poly + ";\n" + wire + ";\n") + "E\n"), 1);
   Cell c = ReadCell("TOP");
-  ASSERT_EQ(c.recs.size(), 2u);  // the polygon is not cut; the wire goes on
-  EXPECT_EQ(c.recs[0].substr(0, 12), "P 1 -2 1024 ");
-  EXPECT_EQ(c.recs[1].substr(0, 9), "P 1 -2 7 ");
-  EXPECT_EQ(c.recs[1].substr(9, 9), "1023 1 10");
-  std::string log = ReadText("CifIn.log");
-  EXPECT_NE(log.find("Polygon of more than 1024 Points Skipped at X=0 Y=0 L=1 in TOP"), std::string::npos);
+  ASSERT_GE(c.recs.size(), 4u);
+  // The polygon: closed parts within the limit covering its whole area.
+  long long area = 0;
+  for (size_t i = 0; i + 2 < c.recs.size(); ++i) {
+    ASSERT_EQ(c.recs[i].substr(0, 6), "P 1 0 ") << i;
+    int n = 0;
+    area += Area2(c.recs[i], &n);
+    EXPECT_LE(n, 1024);
+  }
+  EXPECT_EQ(area < 0 ? -area : area, 2 * (2995LL * 10 + 300 * 500));
+  // The wire goes on in a second path from where the first ended.
+  const std::string& w1 = c.recs[c.recs.size() - 2];
+  const std::string& w2 = c.recs.back();
+  EXPECT_EQ(w1.substr(0, 12), "P 1 -2 1024 ");
+  EXPECT_EQ(w2.substr(0, 9), "P 1 -2 7 ");
+  EXPECT_EQ(w2.substr(9, 9), "1023 1 10");
+  EXPECT_NE(ReadText("CifIn.log").find("Polygon of 1202 Points Split into "), std::string::npos);
 }
 
 TEST(CifInRun, NamesGoThroughTheQuestion) {
@@ -253,10 +334,13 @@ TEST(CifInRun, DeepHierarchyStopsPastTheTopRank) {
   EXPECT_TRUE(Said(*run.host, "Symbol S25 Calls Itself or is Nested Deeper than 24 Levels ... Can't Continue"));
 }
 
+const char* kSkipped = "??? Some Objects were Skipped ... Files may be Incomplete\n\n1 TLC Files Made";
+
 TEST(CifInRun, OutsideGeometryIsNoted) {
   InRun run;
-  ASSERT_EQ(run.Go(std::string(kLayers) + "LCMF;\nB 2 2 0 0;\n" + Sym(1, "A", "LCMF;\nB 2 2 0 0;\n") + "P 0 0 1 1 1 0;\nE\n"),
-            1);
+  EXPECT_EQ(run.Go(std::string(kLayers) + "LCMF;\nB 2 2 0 0;\n" + Sym(1, "A", "LCMF;\nB 2 2 0 0;\n") + "P 0 0 1 1 1 0;\nE\n"),
+            0);
+  EXPECT_TRUE(Said(*run.host, kSkipped));
   EXPECT_EQ(ReadCell("A").recs, (std::vector<std::string>{"B 1 -1 -1 1 1"}));
   EXPECT_NE(ReadText("CifIn.log").find("2 Objects outside Symbol Definitions"), std::string::npos);
 }
@@ -327,9 +411,12 @@ TEST(CifInRun, WhatIsLeftOutIsCounted) {
   InRun run;
   snprintf(run.st->val[CI_TMP], CIFIN_VALLEN, "94 <x> <y> <text>");
   std::string body = "LCMF;\nR 10 0 0;\nR 4 5 5;\nC 2 R 1 1 T 3 4;\n94 0 0 " + std::string(65, 'B') + ";\n";
-  ASSERT_EQ(run.Go(std::string(kLayers) + "(LAYER 12 CIF= LONGNAME123);\n" + Sym(2, "LEAF", "") +
+  // Flashes left out and a placement left unturned: the cells are kept but
+  // the run does not call itself complete.
+  EXPECT_EQ(run.Go(std::string(kLayers) + "(LAYER 12 CIF= LONGNAME123);\n" + Sym(2, "LEAF", "") +
                    Sym(1, "TOP", body) + "E\n"),
-            1);
+            0);
+  EXPECT_TRUE(Said(*run.host, "??? Some Objects were Skipped ... Files may be Incomplete\n\n2 TLC Files Made"));
   std::string log = ReadText("CifIn.log");
   for (const char* note : {"2 Round Flashes were Skipped", "1 Rotations off the Axes were Left Out",
                            "1 Texts were Cut to 64 Characters"})

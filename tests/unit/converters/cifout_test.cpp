@@ -131,8 +131,17 @@ TEST(CifTemplates, Expansion) {
     const char* want;
   } cases[] = {
       {"94 <text> <x> <y> <lname>", "INPUT", 3, "94 INPUT 1200 -300 CMF;\n"},
-      {"94 <text> <x> <y> <lname>", "IN;PUT", 4, "94 INPUT 1200 -300;\n"},
-      {"94 <x> <y> <text>", "A B  C", 3, "94 1200 -300 A B  C;\n"},
+      // Texts other readers could not take plain go between double quotes.
+      {"94 <text> <x> <y> <lname>", "IN;PUT", 4, "94 \"IN;PUT\" 1200 -300;\n"},
+      {"94 <x> <y> <text>", "A B  C", 3, "94 1200 -300 \"A B  C\";\n"},
+      {"94 <text> <x> <y> <lname>", "VDD A", 3, "94 \"VDD A\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "say \"hi\"", 3, "94 \"say \\\"hi\\\"\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "'lead", 3, "94 \"'lead\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "a\\b c", 3, "94 \"a\\\\b c\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "tab\there", 3, "94 \"tab\there\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "", 3, "94 \"\" 1200 -300 CMF;\n"},
+      // Anything else stays as it always was written.
+      {"94 <text> <x> <y> <lname>", "a\\b(c)#-1", 3, "94 a\\b(c)#-1 1200 -300 CMF;\n"},
       {"99 <LAYER> <size> <orien> <x> <y> <text>", "T", 3, "99 3 750 5 1200 -300 T;\n"},
       {"95 fixed <text>", "T", 3, "95 fixed T;\n"},
       {"94 <x>", "T", 3, ""},  // seven characters or fewer
@@ -226,7 +235,7 @@ TEST(CifOutRun, WritesTheHierarchy) {
                                       "DF;"}));
   // The odd box (5 long) can't be centred on the grid: its exact corners.
   EXPECT_EQ(Symbol(cif, 3), (std::vector<std::string>{"DS#3 1/1;", "9 TOP;", "LCMF;", "B 20 10 10 5;", "LCPG;",
-                                                      "P 0 0 5 0 5 4 0 4 0 0;", "94 INPUT 1200 -300;",
+                                                      "P 0 0 5 0 5 4 0 4 0 0;", "94 \"IN;PUT\" 1200 -300;",
                                                       "C 2 T 0 0;", "DF;"}));
   EXPECT_EQ(cif.substr(cif.size() - 7), "C#3;\nE\n");
   EXPECT_TRUE(Said(*run.host, "Completed ... " + std::to_string(cif.size()) + " Bytes in CIF File"));
