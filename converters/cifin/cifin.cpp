@@ -1047,6 +1047,8 @@ int Interpret(CifInState* st) {
     snprintf(msg, sizeof msg, "Symbol %s is not Ended ... Can't Continue", in.cur ? in.cur->cell : "");
     return Fail(st, msg);
   }
+  // The loop leaves at E: without it the file was cut short.
+  if (in.s.cls == CIF_END) return Fail(st, "CIF File Ends before its End Command ... Can't Continue");
   return 1;
 }
 

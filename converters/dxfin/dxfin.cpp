@@ -982,6 +982,7 @@ int Construct(DxfInState* st) {
   int r;
   int textSizeVar = 0;
   int mainOpen = 0;
+  int ended = 0;
   long groups = 0;
   while ((r = DxfGroupRead(st, &g)) > 0) {
     if ((++groups & 0xFFFF) == 0) {
@@ -993,6 +994,10 @@ int Construct(DxfInState* st) {
       // The entity before this group is complete.
       if (!EntEnd(&c)) return 0;
       c.e.kind = K_NONE;
+    }
+    if (g.code == 0 && Classify(&g) == K_EOF) {
+      ended = 1;
+      break;
     }
     int named = WalkGroup(&w, &g);
     if (section == S_BLOCKS && w.section != S_BLOCKS && c.cell >= 0 && !mainOpen) {
@@ -1046,8 +1051,11 @@ int Construct(DxfInState* st) {
     EntGroup(&c.e, &g);
   }
   if (r < 0 || !ReadError(st)) return 0;
-  if (!EntEnd(&c)) return 0;
+  // A file cut short: its last entity may lack groups, whose values would
+  // be invented; nothing of it is taken.
+  if (!ended) return Fail(st, "DXF File Ends before its EOF ... Can't Continue");
   if (c.cell >= 0 && !CellClose(&c)) return 0;
+  if (mainOpen) c.mainDone = 1;  // EOF without the ENDSEC of ENTITIES
   if (!c.mainDone) {
     // A file without entities still gives its main cell.
     if (!CellOpen(&c, MainIndex(st))) return 0;

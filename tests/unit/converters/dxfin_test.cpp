@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -622,6 +623,49 @@ TEST(DxfInRun, WriteFailureNeverCompletes) {
   ASSERT_EQ(run.Go(Dxf(ents)), 0);
   EXPECT_TRUE(SaidStart(*run.host, "Unable to Write "));
   EXPECT_TRUE(Said(*run.host, "Aborted ... Files may be Incomplete"));
+}
+
+}  // namespace
+
+namespace {
+
+// The file cut at every line end and in the middle of every line, as a
+// full disk or a broken copy cuts it: no cut before the EOF group ends in
+// success, and no cell gets a record the whole file does not give it.
+TEST(DxfInRun, CutAtEveryLine) {
+  std::string blocks = Block("CELLA", Polyline({Vertex(0, 0), Vertex(10, 0), Vertex(10, 5, 1), Vertex(0, 5)}, 2) +
+                                          G(0, "LINE") + G(8, "M2") + G(10, 1) + G(20, 2) + G(11, 30) + G(21, 40));
+  std::string ents = Insert("CELLA", 100, 200) + Polyline({Vertex(1000, 0), Vertex(1000, 1000), Vertex(0, 1000)}) +
+                     G(0, "TEXT") + G(8, "M1") + G(10, 7) + G(20, 8) + G(40, 15) + G(1, "A B") +
+                     G(0, "CIRCLE") + G(8, "M2") + G(10, 50) + G(20, 60) + G(40, 25);
+  std::string dxf = Dxf(ents, blocks);
+  std::vector<std::string> cells = {"TOP", "CELLA"};
+  std::vector<Cell> whole;
+  {
+    DxfRun run;
+    ASSERT_EQ(run.Go(dxf), 1);
+    for (const auto& n : cells) whole.push_back(ReadCell(n));
+  }
+  size_t eofEnd = dxf.rfind("EOF") + 3;
+  std::vector<size_t> cuts;
+  for (size_t p = 0, start = 0; p < dxf.size(); ++p)
+    if (dxf[p] == '\n') {
+      cuts.push_back(start + (p - start) / 2);
+      cuts.push_back(p);
+      start = p + 1;
+    }
+  // Sampled evenly when the file is long.
+  size_t step = cuts.size() / 300 + 1;
+  for (size_t i = 0; i < cuts.size(); i += step) {
+    size_t cut = cuts[i];
+    DxfRun run;
+    int r = run.Go(dxf.substr(0, cut));
+    if (cut < eofEnd) EXPECT_NE(r, 1) << "cut at " << cut;
+    for (size_t k = 0; k < cells.size(); ++k)
+      for (const auto& rec : ReadCell(cells[k]).recs)
+        EXPECT_NE(std::find(whole[k].recs.begin(), whole[k].recs.end(), rec), whole[k].recs.end())
+            << "cut at " << cut << ": " << cells[k] << " got " << rec;
+  }
 }
 
 }  // namespace
