@@ -164,18 +164,20 @@ static int NameChar(int c) {
   return strchr(" \"*+'`./:;<=>?\\|()%", c) == nullptr;
 }
 
-// A symbol name from s: name characters up to ';' (leading separators
-// passed over), upper-cased, cut to 32.
-static void NameRead(CifSrc* s, char* out) {
+// A symbol name from s as it stands: every character up to blank space or
+// ';' (in a comment also ')'), leading blank space passed over, upper-cased
+// and cut to 32. Characters a cell name refuses are kept here, so that the
+// cell name made of it can be told apart and noted.
+static void NameRead(CifSrc* s, char* out, int comment) {
   int n = 0;
   while (CifMore(s)) {
     int c = CifGetChar(s);
     if (c == CIF_SEMI || c == CIF_END) break;
-    if (NameChar(s->ch)) {
-      if (n < CIFIN_NAMELEN) out[n++] = (char)toupper(s->ch);
-    } else if (n > 0) {
-      break;
+    if (s->ch <= ' ' || s->ch == ',' || (comment && s->ch == ')')) {
+      if (n > 0) break;
+      continue;
     }
+    if (n < CIFIN_NAMELEN) out[n++] = (char)toupper(s->ch);
   }
   out[n] = 0;
 }
@@ -216,7 +218,7 @@ static int CellFileRead(CifInState* st, const unsigned char* data, size_t size) 
     int64_t num = 0;
     if (s.ch == '#' && CifGetInt(&s, &num, 0)) {
       char name[CIFIN_NAMELEN + 1];
-      NameRead(&s, name);
+      NameRead(&s, name, 1);
       if (!SymbolAdd(st, num, name)) return 0;
     }
     CifSkipCommand(&s);
@@ -277,7 +279,7 @@ static int Structure(CifInState* st, int names, int* ends) {
       }
     } else if (names && justDs && ch == st->val[CI_UEC][0]) {
       char name[CIFIN_NAMELEN + 1];
-      NameRead(&s, name);
+      NameRead(&s, name, 0);
       if (!SymbolAdd(st, curNum, name)) return 0;
     }
     if (c == CIF_DIGIT)
@@ -311,6 +313,14 @@ static int CellNames(CifInState* st) {
     CifSymbol& e = st->sym[i];
     char tried[CIFIN_NAMELEN + 1];
     snprintf(tried, sizeof tried, "%s", e.name);
+    // Characters no cell name holds ('/', ':', '.', ...) become '_': the
+    // cell stays in its folder, the change is noted with the others, and a
+    // name that then meets an earlier one is asked for.
+    for (const unsigned char* p = (const unsigned char*)e.name; *p; ++p)
+      if (!NameChar(*p)) {
+        CnvNameProposal(e.name, tried);
+        break;
+      }
     while (NameBad(st, tried, i)) {
       if (!st->newName) {
         char msg[120];

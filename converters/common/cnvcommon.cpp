@@ -124,6 +124,15 @@ int CnvLogClosing(FILE** log, int converted, char* text, int size) {
   return converted;
 }
 
+void CnvNameProposal(const char* name, char* out) {
+  static const char kRefused[] = " \"*+'`./:;<=>?\\|()%";
+  int n = 0;
+  for (const unsigned char* p = (const unsigned char*)name; *p && n < CNV_NAMLEN; ++p)
+    out[n++] = (*p <= ' ' || *p >= 0x7f || strchr(kRefused, *p)) ? '_' : (char)*p;
+  out[n] = 0;
+  if (n && !CellNameValid(out)) snprintf(out, CNV_NAMLEN + 1, "?");
+}
+
 int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* note, int files, char* text,
                     int size) {
   char extra[200] = "";

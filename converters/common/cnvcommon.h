@@ -91,6 +91,11 @@ int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* 
 // aborted, else as the program's message. Returns the outcome.
 int CnvGoShow(int outcome, int aborted, const char* text);
 
+// A name from another format as a cell name (out holds CNV_NAMLEN + 1
+// bytes): characters up to blank, from 0x7F on and the ones cell names
+// refuse become '_', a reserved name "?", cut at 32.
+void CnvNameProposal(const char* name, char* out);
+
 // 1 when the two names are equal without regard to case.
 int CnvSameName(const char* a, const char* b);
 

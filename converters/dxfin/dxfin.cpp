@@ -243,17 +243,6 @@ int CellNameBad(DxfInState* st, const char* name, int upto) {
   return 0;
 }
 
-// NEWNAME's proposal: characters up to blank and the ones cell names refuse
-// become '_', a reserved name "?", cut at 32.
-void Proposal(const char* name, char* out) {
-  static const char kRefused[] = " \"*+'`./:;<=>?\\|()%";
-  int n = 0;
-  for (const unsigned char* p = (const unsigned char*)name; *p && n < DXFIN_NAMELEN; ++p)
-    out[n++] = (*p <= ' ' || *p >= 0x7f || strchr(kRefused, *p)) ? '_' : (char)*p;
-  out[n] = 0;
-  if (n && !CellNameValid(out)) snprintf(out, DXFIN_NAMELEN + 1, "?");
-}
-
 int CellNames(DxfInState* st) {
   char msg[400];
   for (int i = 0; i < st->nBlocks; ++i) {
@@ -266,7 +255,7 @@ int CellNames(DxfInState* st) {
       snprintf(b.cell, sizeof b.cell, "%.*s", DXFIN_NAMELEN, b.name);
       continue;
     }
-    Proposal(b.name, tried);
+    CnvNameProposal(b.name, tried);
     for (int ask = 0;; ++ask) {
       if (!st->newName || ask >= 1000) {
         snprintf(msg, sizeof msg, "Block Name \"%.64s\" can't be a Cell Name ... Can't Continue", b.name);

@@ -295,6 +295,36 @@ TEST(CifInRun, NamesGoThroughTheQuestion) {
   for (const char* n : {"NEW1", "INV", "NEW2", "NONAME", "NEW3"}) EXPECT_TRUE(ReadCell(n).exists) << n;
 }
 
+// Names with characters a cell name refuses keep every other character,
+// the change is noted, and two names that then meet are told apart by the
+// question, as for any clash; no cell leaves the cell folder.
+TEST(CifInRun, PathCharactersInSymbolNames) {
+  for (int fromComments : {0, 1}) {
+    InRun run;
+    static std::vector<std::string> asked;
+    asked.clear();
+    run.st->newName = [](const char* name, char* tried) {
+      asked.push_back(std::string(name) + ">" + tried);
+      snprintf(tried, 33, "NEW%d", (int)asked.size());
+      return 1;
+    };
+    const char* names[] = {"A/B", "c:x", "../EVIL", "A:B", "A"};
+    std::string heads, syms;
+    for (int i = 0; i < 5; ++i) {
+      heads += "(#" + std::to_string(i + 1) + " " + names[i] + ");\n";
+      syms += Sym(i + 1, fromComments ? "IGNORED" : names[i], "LCMF;\nB 2 2 1 1;\n");
+    }
+    ASSERT_EQ(run.Go(std::string(kLayers) + (fromComments ? heads : "") + syms + "E\n"), 1) << fromComments;
+    for (const char* n : {"A_B", "C_X", "___EVIL", "NEW1", "A"}) EXPECT_TRUE(ReadCell(n).exists) << n;
+    EXPECT_EQ(asked, (std::vector<std::string>{"A:B>A_B"}));
+    std::string log = ReadText("CifIn.log");
+    for (const char* note : {"Symbol A/B --> Cell A_B", "Symbol C:X --> Cell C_X", "Symbol ../EVIL --> Cell ___EVIL",
+                             "Symbol A:B --> Cell NEW1"})
+      EXPECT_NE(log.find(note), std::string::npos) << note;
+    EXPECT_EQ(log.find("Symbol A --> "), std::string::npos);
+  }
+}
+
 TEST(CifInRun, BadInputStops) {
   struct Case {
     const char* name;
@@ -461,7 +491,9 @@ TEST(CifInRun, CutAtEveryLine) {
     size_t cut = cuts[i];
     InRun run;
     int r = run.Go(cif.substr(0, cut));
-    if (cut < end) EXPECT_NE(r, 1) << "cut at " << cut;
+    if (cut < end) {
+      EXPECT_NE(r, 1) << "cut at " << cut;
+    }
     for (size_t k = 0; k < cells.size(); ++k)
       for (const auto& rec : ReadCell(cells[k]).recs)
         EXPECT_NE(std::find(whole[k].recs.begin(), whole[k].recs.end(), rec), whole[k].recs.end())

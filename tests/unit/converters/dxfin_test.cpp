@@ -660,7 +660,9 @@ TEST(DxfInRun, CutAtEveryLine) {
     size_t cut = cuts[i];
     DxfRun run;
     int r = run.Go(dxf.substr(0, cut));
-    if (cut < eofEnd) EXPECT_NE(r, 1) << "cut at " << cut;
+    if (cut < eofEnd) {
+      EXPECT_NE(r, 1) << "cut at " << cut;
+    }
     for (size_t k = 0; k < cells.size(); ++k)
       for (const auto& rec : ReadCell(cells[k]).recs)
         EXPECT_NE(std::find(whole[k].recs.begin(), whole[k].recs.end(), rec), whole[k].recs.end())
