@@ -144,6 +144,19 @@ int BlockFind(DxfInState* st, const char* upper) {
   return -1;
 }
 
+// The standard blocks of model and paper space that current CAD programs
+// write ($MODEL_SPACE, *Paper_Space, *Paper_Space0, ...): their entities
+// are the drawing's own, read from ENTITIES, and they are no cells.
+int LayoutBlock(const char* name) {
+  char up[DXFIN_BLOCKNAMELEN + 1];
+  Upper(up, sizeof up, name);
+  if ((up[0] != '$' && up[0] != '*') || (strncmp(up + 1, "MODEL_SPACE", 11) != 0 && strncmp(up + 1, "PAPER_SPACE", 11) != 0))
+    return 0;
+  for (const char* p = up + 12; *p; ++p)
+    if (*p < '0' || *p > '9') return 0;
+  return 1;
+}
+
 // Index of the block named name (any case), entered with rank 1 when new
 // (*added set); -1 after the message when the table is full.
 int BlockEnter(DxfInState* st, const char* name, int* added) {
@@ -357,6 +370,7 @@ static int HierarchyPass(DxfInState* st, int pass, int* changed) {
     }
     if (g.code != 2 || !inBlock) continue;
     if (w.kind == K_BLOCK && cur < 0) {
+      if (LayoutBlock(g.val)) continue;
       int added = 0;
       int i = BlockEnter(st, g.val, &added);
       if (i < 0) return 0;
@@ -1019,6 +1033,8 @@ int Construct(DxfInState* st) {
       }
       if (w.section == S_BLOCKS && w.kind == K_ENDBLK && c.cell >= 0 && !mainOpen) {
         if (!CellClose(&c)) return 0;
+      } else if (w.section == S_BLOCKS && w.kind == K_ENDBLK && c.cell < 0) {
+        c.skip = 0;  // the end of a model or paper space block
       }
       EntStart(&c.e, w.kind, g.line);
       if (w.kind == K_OTHER && (c.open || w.section == S_ENTITIES)) {
@@ -1035,6 +1051,7 @@ int Construct(DxfInState* st) {
       Upper(up, sizeof up, g.val);
       int i = BlockFind(st, up);
       if (i >= 0 && !CellOpen(&c, i)) return 0;
+      if (i < 0 && LayoutBlock(up)) c.skip = 1;
       continue;
     }
     EntGroup(&c.e, &g);

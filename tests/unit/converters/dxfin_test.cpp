@@ -555,6 +555,19 @@ TEST(DxfInRun, SkippedEntitiesNeverComplete) {
   EXPECT_EQ(run.Go(Dxf(G(0, "SHAPE") + G(8, "M1") + G(0, "LINE") + G(8, "M1"))), 1);
 }
 
+// Current CAD programs write the standard blocks of model and paper space;
+// they are passed over whole, not made cells or markers.
+TEST(DxfInRun, ModelAndPaperSpaceBlocksArePassedOver) {
+  DxfRun run;
+  std::string line = G(0, "LINE") + G(8, "M1") + G(10, 0) + G(20, 0) + G(11, 5) + G(21, 5);
+  std::string blocks = Block("$MODEL_SPACE", line) + Block("*Paper_Space", Insert("CELLA", 1, 1)) +
+                       Block("*Paper_Space0", line) + Block("CELLA", line);
+  ASSERT_EQ(run.Go(Dxf(Insert("CELLA", 3, 4) + line, blocks)), 1);
+  EXPECT_TRUE(Said(*run.host, CompletedText(2)));
+  EXPECT_EQ(ReadCell("TOP").recs, (std::vector<std::string>{"C CELLA 0 3 4 0", "P 1 0 2 0 0 5 5"}));
+  EXPECT_EQ(ReadCell("CELLA").recs, (std::vector<std::string>{"P 1 0 2 0 0 5 5"}));
+}
+
 TEST(DxfInRun, GroupReaderTolerance) {
   // Blanks around codes and keywords, and mixed line ends, read alike;
   // text values keep their blanks.
