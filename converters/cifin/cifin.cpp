@@ -46,7 +46,7 @@ void CifInReset(CifInState* st) {
   st->highestRank = 0;
   st->files = 0;
   st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
-  st->unreadable = st->undefinedCalls = 0;
+  st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   st->extAbort = nullptr;
   st->date[0] = st->time[0] = 0;
@@ -409,6 +409,7 @@ int Scaled(Interp* in, int64_t v, int32_t* out) {
   if (v > kRange * 16 || v < -kRange * 16) return RangeFail(in);
   // |v| < 2^33 and |a| < 2^29 keep the product within 64 bits.
   int64_t r = v * in->a / in->b;
+  if ((v * in->a) % in->b != 0) ++in->st->fine;
   if (r > kRange || r < -kRange) return RangeFail(in);
   *out = (int32_t)r;
   MinFeature(in->st, r);
@@ -543,8 +544,10 @@ int Box(Interp* in) {
     PathWrite(in, 0, x, y, 5);
     return 1;
   }
-  // An odd length keeps its whole length: the extra unit goes right (top).
+  // An odd length keeps its whole length: the extra unit goes right (top),
+  // its edges being off the grid by half a unit.
   int64_t l = cx - len / 2, b = cy - wid / 2;
+  in->st->fine += (len & 1) + (wid & 1);
   BoxWrite(in, (int32_t)l, (int32_t)b, (int32_t)(l + len), (int32_t)(b + wid));
   return 1;
 }
@@ -757,7 +760,7 @@ int Call(Interp* in) {
   if (!CifGetInt(&in->s, &num, 0)) return 1;
   int o;
   int64_t x, y;
-  if (!CifCallTransform(&in->s, in->a, in->b, &o, &x, &y, &st->skewed)) return Unreadable(in, at);
+  if (!CifCallTransform(&in->s, in->a, in->b, &o, &x, &y, &st->skewed, &st->fine)) return Unreadable(in, at);
   auto it = st->byNum.find(num);
   if (it == st->byNum.end() || !st->sym[(size_t)it->second].hasDs) {
     // A call to a symbol the file does not define would place a cell
@@ -1064,7 +1067,8 @@ int Interpret(CifInState* st) {
 
 }  // namespace
 
-int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed) {
+int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed,
+                     long* fine) {
   int r = 0, m = 0;
   int64_t tx = 0, ty = 0;
   int sawM = 0, readable = 1;
@@ -1123,6 +1127,7 @@ int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, i
       dy = dy > lim ? lim : dy < -lim ? -lim : dy;
       tx += dx * a / b;
       ty += dy * a / b;
+      if (fine) *fine += ((dx * a) % b != 0) + ((dy * a) % b != 0);
       tx = tx > lim ? lim : tx < -lim ? -lim : tx;
       ty = ty > lim ? lim : ty < -lim ? -lim : ty;
     } else {
@@ -1133,6 +1138,12 @@ int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, i
   *x = tx;
   *y = ty;
   return readable;
+}
+
+// The coordinates the symbols' scales or odd box sizes put off the cells'
+// grid, each moved onto it (toward zero).
+static void FineNote(CifInState* st, char* out, int size) {
+  snprintf(out, (size_t)size, "%ld Coordinates Finer than the %.*gum Grid were Moved onto it", st->fine, 9, st->g);
 }
 
 // ---- the run --------------------------------------------------------------------
@@ -1159,7 +1170,7 @@ static int Run(CifInState* st) {
   st->highestRank = 0;
   st->files = 0;
   st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
-  st->unreadable = st->undefinedCalls = 0;
+  st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   CifInSetupApply(st, 0);
   st->tlcScale = st->g > 0.005 ? 100 : 1000;
@@ -1267,6 +1278,10 @@ static int Run(CifInState* st) {
       snprintf(msg, sizeof msg, nt.text, nt.n);
       CifInList(st, msg);
     }
+  if (st->fine) {
+    FineNote(st, msg, sizeof msg);
+    CifInList(st, msg);
+  }
   return 1;
 }
 
@@ -1298,7 +1313,9 @@ int CifInConvert(CifInState* st) {
 int CifInClosing(CifInState* st, int converted, char* text, int size) {
   // Whatever was left out or placed otherwise than the file says.
   long dropped = st->outside + st->flashes + st->skewed + st->unreadable + st->undefinedCalls;
-  return CnvCellsClosing(&st->log, converted, dropped ? "Objects" : nullptr, nullptr, st->files, text, size);
+  char note[120] = "";
+  if (st->fine) FineNote(st, note, sizeof note);
+  return CnvCellsClosing(&st->log, converted, dropped ? "Objects" : nullptr, note, st->files, text, size);
 }
 
 int CifInGo(CifInState* st) {

@@ -72,6 +72,7 @@ struct CifInState {
   long outside, flashes, skewed, splitPolys, cutTexts;
   long unreadable;      // commands that could not be read
   long undefinedCalls;  // calls of symbols the file does not define
+  long fine;            // coordinates finer than the grid, moved onto it
   int abort;
   int* extAbort;
   char date[40], time[40];
@@ -103,7 +104,9 @@ void CifInTemplatePush(CifInState* st, const char* text);
 // translations are scaled by a / b. *skewed counts rotations off the axes
 // (left out). 0 when the command holds what no call has (a letter other
 // than T, MX, MY, R, or a bracket).
-int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed);
+// *fine (may be null) counts translations the scale does not take exactly.
+int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed,
+                     long* fine = nullptr);
 
 // The whole conversion; 1 when it completed.
 int CifInConvert(CifInState* st);

@@ -22,6 +22,12 @@ bool Said(const HostRecord& h, const std::string& text) {
   return false;
 }
 
+bool SaidStart(const HostRecord& h, const std::string& start) {
+  for (const auto& m : h.messages)
+    if (m.text.rfind(start, 0) == 0) return true;
+  return false;
+}
+
 using Cell = CellRecs;
 
 Cell ReadCell(const std::string& name) {
@@ -128,7 +134,7 @@ TEST(CifInRun, Commands) {
     ASSERT_EQ(run.Go(Sym(1, "TOP", c.body, c.scale) + "E\n"), 1) << c.name;
     Cell cell = ReadCell("TOP");
     EXPECT_EQ(cell.recs, c.recs) << c.name;
-    EXPECT_TRUE(Said(*run.host, "Completed ... 1 TLC Files Made\n\nUse Import to Register Cells in Drawing")) << c.name;
+    EXPECT_TRUE(SaidStart(*run.host, "Completed ... 1 TLC Files Made\n\n")) << c.name;
   }
 }
 
@@ -211,6 +217,34 @@ TEST(CifInRun, CallOfAnUndefinedSymbolIsSkipped) {
   std::string log = ReadText("CifIn.log");
   EXPECT_NE(log.find("Call of Undefined Symbol #2 Skipped in TOP"), std::string::npos);
   EXPECT_NE(log.find("1 Calls of Undefined Symbols were Skipped"), std::string::npos);
+}
+
+// Coordinates the symbol scale or an odd box size puts between grid points
+// are moved onto the grid as they always were, but counted and said.
+TEST(CifInRun, CoordinatesFinerThanTheGridAreCounted) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* scale;
+    long fine;
+  } cases[] = {
+      {"on the grid", "LCMF;\nB 100 40 1000 0;\nP 0 0 10 0 10 10;\nC 2 T 20 30;\n", " 1 10", 0},
+      {"scaled off the grid", "LCMF;\nB 100 40 1003 0;\nP 0 0 11 0 10 19;\nW 10 5 5 25 5;\n", " 1 10", 7},
+      {"translation of a call", "C 2 T 21 30;\n94 T 7 0 CMF;\n", " 1 10", 2},
+      {"odd box", "LCMF;\nB 5 3 0 0;\n", " 1 1", 2},
+  };
+  for (const Case& c : cases) {
+    InRun run;
+    WriteText("IN.lay", kLayers);
+    snprintf(run.st->val[CI_LFN], CIFIN_VALLEN, "IN.lay");
+    ASSERT_EQ(run.Go(Sym(2, "LEAF", "") + Sym(1, "TOP", c.body, c.scale) + "E\n"), 1) << c.name;
+    EXPECT_EQ(run.st->fine, c.fine) << c.name;
+    std::string note = std::to_string(c.fine) + " Coordinates Finer than the 0.01um Grid were Moved onto it";
+    std::string closing = "Completed ... 2 TLC Files Made\n\n" + (c.fine ? note + "\n\n" : std::string()) +
+                          "Use Import to Register Cells in Drawing";
+    EXPECT_TRUE(Said(*run.host, closing)) << c.name;
+    EXPECT_EQ(ReadText("CifIn.log").find(note) != std::string::npos, c.fine != 0) << c.name;
+  }
 }
 
 TEST(CifInRun, RanksNamesAndLayers) {
