@@ -504,35 +504,12 @@ TEST(CifInRun, CutAtEveryLine) {
                     Sym(1, "LEAF", "LCMF;\nB 20 10 10 5;\nP 0 0 100 0\n 100 100 0 100;\nW 4 0 0 200 0 200 200;\n") +
                     Sym(2, "TOP", "LCPG;\nB 40 40 1000 1000;\n94 \"A B\" 10 20 CPG;\nC 1 T 5 5;\nC 1 MY R 0 1 T 100 0;\n") +
                     "C 2;\nE\n";
-  std::vector<std::string> cells = {"TOP", "LEAF"};
-  std::vector<Cell> whole;
-  {
+  CutSweep(cif, cif.rfind('E') + 1, [](const std::string& text, std::vector<Cell>* cells) {
     InRun run;
-    ASSERT_EQ(run.Go(cif), 1);
-    for (const auto& n : cells) whole.push_back(ReadCell(n));
-  }
-  size_t end = cif.rfind('E') + 1;
-  std::vector<size_t> cuts;
-  for (size_t p = 0, start = 0; p < cif.size(); ++p)
-    if (cif[p] == '\n') {
-      cuts.push_back(start + (p - start) / 2);
-      cuts.push_back(p);
-      start = p + 1;
-    }
-  // Sampled evenly when the file is long.
-  size_t step = cuts.size() / 300 + 1;
-  for (size_t i = 0; i < cuts.size(); i += step) {
-    size_t cut = cuts[i];
-    InRun run;
-    int r = run.Go(cif.substr(0, cut));
-    if (cut < end) {
-      EXPECT_NE(r, 1) << "cut at " << cut;
-    }
-    for (size_t k = 0; k < cells.size(); ++k)
-      for (const auto& rec : ReadCell(cells[k]).recs)
-        EXPECT_NE(std::find(whole[k].recs.begin(), whole[k].recs.end(), rec), whole[k].recs.end())
-            << "cut at " << cut << ": " << cells[k] << " got " << rec;
-  }
+    int r = run.Go(text);
+    for (const char* n : {"TOP", "LEAF"}) cells->push_back(ReadCell(n));
+    return r;
+  });
 }
 
 }  // namespace

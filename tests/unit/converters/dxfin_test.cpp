@@ -652,35 +652,12 @@ TEST(DxfInRun, CutAtEveryLine) {
                      G(0, "TEXT") + G(8, "M1") + G(10, 7) + G(20, 8) + G(40, 15) + G(1, "A B") +
                      G(0, "CIRCLE") + G(8, "M2") + G(10, 50) + G(20, 60) + G(40, 25);
   std::string dxf = Dxf(ents, blocks);
-  std::vector<std::string> cells = {"TOP", "CELLA"};
-  std::vector<Cell> whole;
-  {
+  CutSweep(dxf, dxf.rfind("EOF") + 3, [](const std::string& text, std::vector<Cell>* cells) {
     DxfRun run;
-    ASSERT_EQ(run.Go(dxf), 1);
-    for (const auto& n : cells) whole.push_back(ReadCell(n));
-  }
-  size_t eofEnd = dxf.rfind("EOF") + 3;
-  std::vector<size_t> cuts;
-  for (size_t p = 0, start = 0; p < dxf.size(); ++p)
-    if (dxf[p] == '\n') {
-      cuts.push_back(start + (p - start) / 2);
-      cuts.push_back(p);
-      start = p + 1;
-    }
-  // Sampled evenly when the file is long.
-  size_t step = cuts.size() / 300 + 1;
-  for (size_t i = 0; i < cuts.size(); i += step) {
-    size_t cut = cuts[i];
-    DxfRun run;
-    int r = run.Go(dxf.substr(0, cut));
-    if (cut < eofEnd) {
-      EXPECT_NE(r, 1) << "cut at " << cut;
-    }
-    for (size_t k = 0; k < cells.size(); ++k)
-      for (const auto& rec : ReadCell(cells[k]).recs)
-        EXPECT_NE(std::find(whole[k].recs.begin(), whole[k].recs.end(), rec), whole[k].recs.end())
-            << "cut at " << cut << ": " << cells[k] << " got " << rec;
-  }
+    int r = run.Go(text);
+    for (const char* n : {"TOP", "CELLA"}) cells->push_back(ReadCell(n));
+    return r;
+  });
 }
 
 }  // namespace
