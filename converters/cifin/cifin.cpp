@@ -804,7 +804,7 @@ int Text(Interp* in) {
   // ';'.
   CifSrc& s = in->s;
   size_t start = s.pos;
-  if (!CifSkipExtension(&s)) return Unreadable(in, start);
+  CifSkipExtension(&s);
   size_t end = s.cls == CIF_SEMI ? s.pos - 1 : s.pos;
   const unsigned char* t = s.data + start;
   size_t len = end > start ? end - start : 0;
@@ -825,11 +825,10 @@ int Text(Interp* in) {
     }
     if (i >= len) return 1;  // fewer fields than tokens: no text
     size_t j = i;
-    if (isText && CifQuoteOpens(t, 0, i)) {
+    char q[2 * CIFIN_TEXTMAX + 2];
+    size_t e = 0;
+    if (isText && CifQuoteOpens(t, 0, i) && CifQuotedRead(t, len, i, q, sizeof q, &e)) {
       // A quoted text is taken whole, wherever its token stands.
-      char q[2 * CIFIN_TEXTMAX + 2];
-      size_t e = 0;
-      CifQuotedRead(t, len, i, q, sizeof q, &e);
       i = e;
       size_t n = strlen(q);
       if (n > CIFIN_TEXTMAX) {
@@ -1023,8 +1022,7 @@ int Interpret(CifInState* st) {
         CifGetChar(&in.s);
         ok = Text(&in);
       } else {
-        size_t at = in.s.pos;
-        if (!CifSkipExtension(&in.s)) Unreadable(&in, at);
+        CifSkipExtension(&in.s);
       }
     } else if (ch == 'E') {
       break;

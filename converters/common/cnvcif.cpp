@@ -105,27 +105,21 @@ int CifQuotedRead(const unsigned char* data, size_t len, size_t pos, char* out, 
   return 0;
 }
 
-size_t CifExtensionEnd(const unsigned char* data, size_t len, size_t from, int* bad) {
+size_t CifExtensionEnd(const unsigned char* data, size_t len, size_t from) {
   for (size_t i = from; i < len; ++i) {
     if (data[i] == ';') return i;
-    if (CifQuoteOpens(data, from, i)) {
-      size_t e;
-      char none[1];
-      if (!CifQuotedRead(data, len, i, none, 0, &e)) {
-        if (bad) *bad = 1;
-        const void* hit = memchr(data + from, ';', len - from);
-        return hit ? (size_t)(static_cast<const unsigned char*>(hit) - data) : len;
-      }
-      i = e - 1;
-    }
+    size_t e;
+    char none[1];
+    // A quote not closed on its line is a character of a plain field, as
+    // files written before texts were quoted hold it.
+    if (CifQuoteOpens(data, from, i) && CifQuotedRead(data, len, i, none, 0, &e)) i = e - 1;
   }
   return len;
 }
 
-int CifSkipExtension(CifSrc* s) {
-  if (s->cls == CIF_SEMI || s->cls == CIF_END) return 1;
-  int bad = 0;
-  size_t e = CifExtensionEnd(s->data, s->size, s->pos, &bad);
+void CifSkipExtension(CifSrc* s) {
+  if (s->cls == CIF_SEMI || s->cls == CIF_END) return;
+  size_t e = CifExtensionEnd(s->data, s->size, s->pos);
   if (e >= s->size) {
     s->pos = s->size;
     s->ch = 0;
@@ -135,7 +129,6 @@ int CifSkipExtension(CifSrc* s) {
     s->ch = ';';
     s->cls = CIF_SEMI;
   }
-  return !bad;
 }
 
 int CifGetName(CifSrc* s, char* out, int size) {
@@ -274,7 +267,7 @@ int CifLayerTextRead(const void* data, size_t size, CifLayerRow* rows, int max, 
     size_t first = start;
     while (first < size && CifClass(t[first]) == CIF_SEP) ++first;
     if (first < size && CifClass(t[first]) == CIF_DIGIT) {
-      start = CifExtensionEnd(t, size, first, nullptr) + 1;
+      start = CifExtensionEnd(t, size, first) + 1;
       continue;
     }
     CifLayerRow row;

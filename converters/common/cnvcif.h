@@ -63,13 +63,12 @@ int CifQuoteOpens(const unsigned char* data, size_t from, size_t pos);
 // quote. 0 when the quote is not closed on its line.
 int CifQuotedRead(const unsigned char* data, size_t len, size_t pos, char* out, int size, size_t* end);
 // The end of a user-extension command whose rest starts at from: the
-// offset of its ';' (len when none), quoted fields passed over whole. A
-// quote not closed on its line sets *bad (when not null) and the command
-// then ends at its first ';'.
-size_t CifExtensionEnd(const unsigned char* data, size_t len, size_t from, int* bad);
+// offset of its ';' (len when none), quoted fields passed over whole (a
+// quote not closed on its line counts as a plain character).
+size_t CifExtensionEnd(const unsigned char* data, size_t len, size_t from);
 // CifSkipCommand for a user-extension command: past its ';', quoted fields
-// passed over whole. 0 when a quote was not closed on its line.
-int CifSkipExtension(CifSrc* s);
+// passed over whole.
+void CifSkipExtension(CifSrc* s);
 
 struct CifLayerRow {
   int tlc;                         // TLC layer 1..256

@@ -188,7 +188,8 @@ TEST(CifInRun, QuotedTextsAndUnreadableCommands) {
       {"a quoted brace of commands", "94 'a;C<ehm n5\"' 1 2 CPG;\n", {"T 2 105 3 0 1 2 a;C<ehm n5\""}, 0},
       {"call without its number", "C<ehm n5\"...;\nLCMF;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 1},
       {"call with a stray letter", "C 2 Q 4;\nC 2 T 1 1;\n", {"C LEAF 0 1 1 0"}, 1},
-      {"quote not closed on its line", "94 \"open 1 2;\nLCMF;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 1},
+      // As files written before texts were quoted hold it.
+      {"quote not closed on its line", "94 \"open 1 2 CPG;\nLCMF;\nB 2 2 1 1;\n", {"T 2 105 2 0 1 2 \"open", "B 1 0 0 2 2"}, 0},
       {"letters among numbers", "LCMF;\nB 10 X 4 0 0;\nP 0 0 (1) 1 1 0;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 2},
   };
   for (const Case& c : cases) {
