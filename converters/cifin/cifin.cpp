@@ -536,8 +536,11 @@ int Box(Interp* in) {
     // noise does not cost a unit.
     auto trunc = [](double v) { return (int64_t)(v + (v < 0 ? -1e-7 : 1e-7)); };
     for (int k = 0; k < 4; ++k) {
-      x[k] = (int32_t)(cx + trunc(ox[k] * c - oy[k] * s));
-      y[k] = (int32_t)(cy + trunc(ox[k] * s + oy[k] * c));
+      double dx = ox[k] * c - oy[k] * s, dy = ox[k] * s + oy[k] * c;
+      x[k] = (int32_t)(cx + trunc(dx));
+      y[k] = (int32_t)(cy + trunc(dy));
+      // A corner off the grid (a turn off the axes, a half length) moves.
+      in->st->fine += (std::fabs(dx - (double)trunc(dx)) > 1e-6) + (std::fabs(dy - (double)trunc(dy)) > 1e-6);
     }
     x[4] = x[0];
     y[4] = y[0];

@@ -233,6 +233,8 @@ TEST(CifInRun, CoordinatesFinerThanTheGridAreCounted) {
       {"scaled off the grid", "LCMF;\nB 100 40 1003 0;\nP 0 0 11 0 10 19;\nW 10 5 5 25 5;\n", " 1 10", 7},
       {"translation of a call", "C 2 T 21 30;\n94 T 7 0 CMF;\n", " 1 10", 2},
       {"odd box", "LCMF;\nB 5 3 0 0;\n", " 1 1", 2},
+      {"box turned a quarter", "LCMF;\nB 10 4 0 0 0 1;\n", " 1 1", 0},
+      {"box turned off the axes", "LCMF;\nB 10 4 0 0 1 1;\n", " 1 1", 8},
   };
   for (const Case& c : cases) {
     InRun run;
