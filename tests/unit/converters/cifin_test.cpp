@@ -379,6 +379,7 @@ TEST(CifInRun, BadInputStops) {
       {"long digits", Sym(1, "A", "LCMF;\nB 2 2 99999999999999999999999999999 0;\n") + "E\n",
        "Coordinate out of Range in A ... Can't Continue"},
       {"unended", "DS 1;\n9 A;\nLCMF;\nB 2 2 0 0;\n", "Symbol A is not Ended ... Can't Continue"},
+      {"no E", Sym(1, "A", "LCMF;\nB 2 2 0 0;\n") + "C 1;\n", "CIF File Ends before its End Command ... Can't Continue"},
       {"reserved name", Sym(1, "A", "") + Sym(2, "CON", "") + "E\n",
        "Symbol Name \"CON\" can't be a Cell Name ... Can't Continue"},
       {"no layers", "(nothing);\n" + Sym(1, "A", "") + "E\n", "Layer Info is Incorrect or Missing"},

@@ -486,6 +486,11 @@ TEST(DxfInRun, NamesThroughNewName) {
   }
 }
 
+// The text up to the end of the last occurrence of mark.
+std::string CutAfter(const std::string& text, const std::string& mark) {
+  return text.substr(0, text.rfind(mark) + mark.size());
+}
+
 TEST(DxfInRun, Stops) {
   struct Case {
     const char* name;
@@ -510,6 +515,9 @@ TEST(DxfInRun, Stops) {
        "Coordinate out of Range at Line "},
       {"group code not a number", Dxf(G(0, "LINE") + "8x\nM1\n"), "Group Code Expected at Line "},
       {"line too long", Dxf(G(0, "LINE") + G(1, std::string(1100, 'x'))), "Line "},
+      {"cut inside a polyline", CutAfter(Dxf(Polyline({Vertex(0, 0), Vertex(1000, 0)})), "1000\n"),
+       "DXF File Ends before its EOF ... Can't Continue"},
+      {"no EOF", Header(2.5) + LayerTable({"0", "M1"}), "DXF File Ends before its EOF ... Can't Continue"},
   };
   for (const Case& c : cases) {
     DxfRun run;
