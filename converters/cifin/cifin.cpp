@@ -236,6 +236,16 @@ static int Significant(CifSrc* s) {
   return c;
 }
 
+// The symbol number of a call, which comes first: 0 when anything else
+// does (no call this reader can place).
+static int CallNumber(CifSrc* s, int64_t* num) {
+  int first = Significant(s);
+  if (first != CIF_DIGIT) return 0;
+  --s->pos;
+  s->cls = CIF_SEP;
+  return CifGetInt(s, num, 0);
+}
+
 // One pass: the E commands are counted; without names from a cell file the
 // symbol-name commands give them; every DS gets its calls listed.
 static int Structure(CifInState* st, int names, int* ends) {
@@ -273,7 +283,7 @@ static int Structure(CifInState* st, int names, int* ends) {
       }
     } else if (ch == 'C' && cur >= 0) {
       int64_t num = 0;
-      if (CifGetInt(&s, &num, 0)) {
+      if (CallNumber(&s, &num)) {
         std::vector<int64_t>& v = calls[curNum];
         if (v.empty() || v.back() != num) v.push_back(num);
       }
@@ -752,15 +762,11 @@ int Call(Interp* in) {
   // The symbol number comes first; anything else is not a call this
   // reader can place.
   size_t at = in->s.pos;
-  int first = Significant(&in->s);
-  if (first != CIF_DIGIT) {
-    if (first != CIF_SEMI) CifSkipCommand(&in->s);
+  int64_t num;
+  if (!CallNumber(&in->s, &num)) {
+    CifSkipCommand(&in->s);
     return Unreadable(in, at);
   }
-  --in->s.pos;
-  in->s.cls = CIF_SEP;
-  int64_t num;
-  if (!CifGetInt(&in->s, &num, 0)) return 1;
   int o;
   int64_t x, y;
   if (!CifCallTransform(&in->s, in->a, in->b, &o, &x, &y, &st->skewed, &st->fine)) return Unreadable(in, at);

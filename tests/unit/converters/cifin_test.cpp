@@ -186,7 +186,8 @@ TEST(CifInRun, QuotedTextsAndUnreadableCommands) {
       {"klayout's escapes", "94 'it\\'s \\\\ \"q\"' 1 2 CPG;\n", {"T 2 105 3 0 1 2 it's \\ \"q\""}, 0},
       {"quote inside a word is plain", "94 it's 1 2 CPG;\n", {"T 2 105 2 0 1 2 it's"}, 0},
       {"a quoted brace of commands", "94 'a;C<ehm n5\"' 1 2 CPG;\n", {"T 2 105 3 0 1 2 a;C<ehm n5\""}, 0},
-      {"call without its number", "C<ehm n5\"...;\nLCMF;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 1},
+      // n1 would be TOP calling itself.
+      {"call without its number", "C<ehm n1\"...;\nLCMF;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 1},
       {"call with a stray letter", "C 2 Q 4;\nC 2 T 1 1;\n", {"C LEAF 0 1 1 0"}, 1},
       // As files written before texts were quoted hold it.
       {"quote not closed on its line", "94 \"open 1 2 CPG;\nLCMF;\nB 2 2 1 1;\n", {"T 2 105 2 0 1 2 \"open", "B 1 0 0 2 2"}, 0},
