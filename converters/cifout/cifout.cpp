@@ -269,11 +269,13 @@ int CifTextExpand(CifOutState* st, const char* tmpl, const CnvText* t, char* out
   static char tok[CIFOUT_TOKENS][CIFOUT_VALLEN];
   int n = CifTemplateTokens(tmpl, tok, CIFOUT_TOKENS);
   if (n < 2) return 0;
-  char text[2 * CNV_TEXTLEN + 3];
-  CifTextQuote(t->text, text, sizeof text);
+  char text[4 * CNV_TEXTLEN + 3];
+  // Other readers take "94" as a text and pass over any other extension
+  // up to its first ';', whatever the quotes.
+  CifTextQuote(t->text, text, sizeof text, strcmp(tok[0], "94") != 0);
   int used = snprintf(out, (size_t)size, "%s", tok[0]);
   for (int i = 1; i < n && used >= 0 && used < size; ++i) {
-    char piece[CIFOUT_VALLEN + 2 * CNV_TEXTLEN + 8];
+    char piece[CIFOUT_VALLEN + 4 * CNV_TEXTLEN + 8];
     piece[0] = 0;
     int64_t v;
     if (CnvSameName(tok[i], "<layer>")) {
@@ -444,7 +446,7 @@ static int WritePath(CifOutState* st, CnvPath* p) {
 
 static int WriteText(CifOutState* st, const CnvText* t) {
   // Room for every token of a template and a text quoted in full.
-  char line[CIFOUT_TOKENS * (CIFOUT_VALLEN + 1) + 2 * CNV_TEXTLEN + 8];
+  char line[CIFOUT_TOKENS * (CIFOUT_VALLEN + 1) + 4 * CNV_TEXTLEN + 8];
   if (CifTextExpand(st, st->tmpl, t, line, sizeof line)) {
     CnvOutPuts(&st->w, line);
     ++st->cur.texts;

@@ -54,7 +54,7 @@ void CifSkipCommand(CifSrc* s) {
   s->cls = CIF_SEMI;
 }
 
-void CifTextQuote(const char* text, char* out, int size) {
+void CifTextQuote(const char* text, char* out, int size, int semiEscape) {
   if (size <= 0) return;
   int plain = text[0] != 0;
   for (const unsigned char* p = (const unsigned char*)text; *p && plain; ++p)
@@ -70,10 +70,13 @@ void CifTextQuote(const char* text, char* out, int size) {
   }
   out[n++] = '"';
   for (const char* p = text; *p; ++p) {
-    int esc = *p == '"' || *p == '\\';
-    if (n + esc + 2 >= size) break;  // room kept for the closing quote
-    if (esc) out[n++] = '\\';
-    out[n++] = *p;
+    const char* piece = *p == '"' ? "\\\"" : *p == '\\' ? "\\\\" : (*p == ';' && semiEscape) ? "\\073" : nullptr;
+    char one[2] = {*p, 0};
+    if (!piece) piece = one;
+    int len = (int)strlen(piece);
+    if (n + len + 2 > size) break;  // room kept for the closing quote; an escape is never split
+    memcpy(out + n, piece, (size_t)len);
+    n += len;
   }
   out[n++] = '"';
   out[n] = 0;
@@ -86,6 +89,8 @@ int CifQuoteOpens(const unsigned char* data, size_t from, size_t pos) {
   return pos == from || FieldGap(data[pos - 1]);
 }
 
+static int Octal(unsigned char c) { return c >= '0' && c <= '7'; }
+
 int CifQuotedRead(const unsigned char* data, size_t len, size_t pos, char* out, int size, size_t* end) {
   unsigned char q = data[pos];
   int n = 0;
@@ -97,7 +102,12 @@ int CifQuotedRead(const unsigned char* data, size_t len, size_t pos, char* out, 
       *end = i + 1;
       return 1;
     }
-    if (c == '\\' && i + 1 < len && data[i + 1] != '\n') c = data[++i];
+    if (c == '\\' && i + 3 < len && Octal(data[i + 1]) && Octal(data[i + 2]) && Octal(data[i + 3])) {
+      c = (unsigned char)(((data[i + 1] - '0') << 6) | ((data[i + 2] - '0') << 3) | (data[i + 3] - '0'));
+      i += 3;
+    } else if (c == '\\' && i + 1 < len && data[i + 1] != '\n') {
+      c = data[++i];
+    }
     if (n + 1 < size) out[n++] = (char)c;
   }
   if (size > 0) out[0] = 0;

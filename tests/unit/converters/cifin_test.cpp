@@ -433,7 +433,7 @@ TEST(CifRoundTrip, HierarchyComesBack) {
   for (int o = 0; o < 8; ++o) calls += "<C>\nLEAF\n" + std::to_string(o) + " " + std::to_string(1000 * o) + " 50 0\n</C>\n";
   WriteText("TOP.tlc", TlcCell("TOP", 3,
                                "<L>\n2\nCMF 1\nCPG 2\n</L>\n<C>\nMID\n0 0 0 0\n</C>\n<B>\n1 0 0 20 10\n</B>\n"
-                               "<B>\n2 0 0 5 3\n</B>\n<T>\n2 105 2 3\n1200 -300\n<![CDATA[IN PUT]]>\n</T>\n",
+                               "<B>\n2 0 0 5 3\n</B>\n<T>\n2 105 2 3\n1200 -300\n<![CDATA[IN; PUT]]>\n</T>\n",
                                100));
   WriteText("MID.tlc", TlcCell("MID", 2, calls + "<P>\n1 -10 3\n0 0 100 0 100 100\n</P>\n"
                                                  "<P>\n1 10 3\n0 200 100 200 100 300\n</P>\n"
@@ -460,7 +460,7 @@ TEST(CifRoundTrip, HierarchyComesBack) {
   EXPECT_EQ(mid.rank, 2);
   EXPECT_EQ(leaf.rank, 1);
   // The odd box went out as its exact corners and came back a box.
-  EXPECT_EQ(top.recs, (std::vector<std::string>{"B 1 0 0 20 10", "B 2 0 0 5 3", "T 2 105 2 3 1200 -300 IN PUT",
+  EXPECT_EQ(top.recs, (std::vector<std::string>{"B 1 0 0 20 10", "B 2 0 0 5 3", "T 2 105 2 3 1200 -300 IN; PUT",
                                                 "C MID 0 0 0 0"}));
   // Flush ends come back as ends reaching beyond end points pulled in by
   // half the width: the same ground.

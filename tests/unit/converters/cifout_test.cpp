@@ -143,6 +143,8 @@ TEST(CifTemplates, Expansion) {
       // Anything else stays as it always was written.
       {"94 <text> <x> <y> <lname>", "a\\b(c)#-1", 3, "94 a\\b(c)#-1 1200 -300 CMF;\n"},
       {"99 <LAYER> <size> <orien> <x> <y> <text>", "T", 3, "99 3 750 5 1200 -300 T;\n"},
+      // Readers pass over extensions other than 94 up to their first ';'.
+      {"99 <layer> <size> <orien> <x> <y> <text>", "a;b c", 3, "99 3 750 5 1200 -300 \"a\\073b c\";\n"},
       {"95 fixed <text>", "T", 3, "95 fixed T;\n"},
       {"94 <x>", "T", 3, ""},  // seven characters or fewer
       {"94", "T", 3, ""},

@@ -36,6 +36,11 @@ mkdir "$work/txt" && cd "$work/txt" || exit 1
   { echo "FAIL: CIF writer (texts)"; cat write.out; exit 1; }
 timeout 120 klayout -b -r "$here/cif_klayout.py" -rd cif="$work/txt/TXT.cif" -rd tlc="$work/txt" -rd top=TXT \
   -rd ratio=10 -rd mpw=4 -rd lib="$here" || status=1
+# With the QUIL texts too: klayout passes over their command whole.
+"$writer" "$work/txt/TXT.tlc" lfn=layers.cif "tmp=94 <text> <x> <y>" ltx=Y cfn=TXT99.cif >write.out 2>&1 ||
+  { echo "FAIL: CIF writer (QUIL texts)"; cat write.out; exit 1; }
+timeout 120 klayout -b -r "$here/cif_klayout.py" -rd cif="$work/txt/TXT99.cif" -rd tlc="$work/txt" -rd top=TXT \
+  -rd ratio=10 -rd mpw=4 -rd lib="$here" || status=1
 
 # 2. klayout's CIF read by ours.
 cd "$work" || exit 1
