@@ -52,6 +52,7 @@ void CifOutReset(CifOutState* st) {
   st->d = 1;
   st->mpp = st->p2p = st->b2p = st->ltx = 0;
   st->tmpl[0] = 0;
+  st->symLayer = 0;
   st->cur = st->max = CifCounts{0, 0, 0, 0, 0};
   st->totalCalls = 0;
   st->abort = 0;
@@ -270,9 +271,10 @@ int CifTextExpand(CifOutState* st, const char* tmpl, const CnvText* t, char* out
   int n = CifTemplateTokens(tmpl, tok, CIFOUT_TOKENS);
   if (n < 2) return 0;
   char text[4 * CNV_TEXTLEN + 3];
-  // Other readers take "94" as a text and pass over any other extension
-  // up to its first ';', whatever the quotes.
-  CifTextQuote(t->text, text, sizeof text, strcmp(tok[0], "94") != 0);
+  // Other readers take "94" as a text on the current layer, and pass over
+  // any other extension, or a 94 without a layer, up to its first ';'
+  // whatever the quotes.
+  CifTextQuote(t->text, text, sizeof text, strcmp(tok[0], "94") != 0 || !st->symLayer);
   int used = snprintf(out, (size_t)size, "%s", tok[0]);
   for (int i = 1; i < n && used >= 0 && used < size; ++i) {
     char piece[CIFOUT_VALLEN + 4 * CNV_TEXTLEN + 8];
@@ -553,10 +555,12 @@ static int WriteSymbol(CifOutState* st, int i) {
   CnvOutPrintf(w, "DS#%d %u/%u;\n", i, 1u, (unsigned)st->d);
   if (st->val[CK_UEC][0]) CnvOutPrintf(w, "%s %s;\n", st->val[CK_UEC], e.name);
   CifCellRecords& r = st->recs;
+  st->symLayer = 0;
   for (int k = 0; k < st->nCif && !st->abort; ++k) {
     int tlc = st->cif[k].tlc;
     if (!LyrSelTest(&st->sel, tlc) || r.byLayer[tlc].empty()) continue;
     CnvOutPrintf(w, "L%s;\n", st->cif[k].name);
+    st->symLayer = 1;
     for (const CifCellRecords::Item& it : r.byLayer[tlc]) {
       int ok;
       if (it.kind == 0) {

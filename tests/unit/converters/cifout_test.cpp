@@ -124,6 +124,7 @@ TEST(CifTemplates, Expansion) {
   st->cif[1] = CifLayerRow{3, "OTHER"};
   st->fWhole = 1;
   st->f = 1;
+  st->symLayer = 1;
   struct Case {
     const char* tmpl;
     const char* text;
@@ -163,6 +164,14 @@ TEST(CifTemplates, Expansion) {
     EXPECT_EQ(wrote, c.want[0] != 0) << c.tmpl;
     EXPECT_STREQ(out, c.want) << c.tmpl;
   }
+  // A 94 in a symbol without a layer is passed over by other readers too.
+  st->symLayer = 0;
+  CnvText t{};
+  t.lyr = 3;
+  snprintf(t.text, sizeof t.text, "a;b");
+  char out[200];
+  CifTextExpand(st, "94 <text> <x> <y>", &t, out, sizeof out);
+  EXPECT_STREQ(out, "94 \"a\\073b\" 0 0;\n");
   char tok[CIFOUT_TOKENS][CIFOUT_VALLEN];
   EXPECT_EQ(CifTemplateTokens("1 2 3 4 5 6 7 8 9 10", tok, CIFOUT_TOKENS), 10);
   EXPECT_EQ(CifTemplateTokens("1 2 3 4 5 6 7 8 9 10 11", tok, CIFOUT_TOKENS), -1);
