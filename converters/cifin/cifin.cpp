@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cnvgeom.h"
 #include "cnvtlcout.h"
 #include "host.h"
 #include "namecheck.h"
@@ -44,7 +45,8 @@ void CifInReset(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->longPolys = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
+  st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   st->extAbort = nullptr;
   st->date[0] = st->time[0] = 0;
@@ -162,18 +164,20 @@ static int NameChar(int c) {
   return strchr(" \"*+'`./:;<=>?\\|()%", c) == nullptr;
 }
 
-// A symbol name from s: name characters up to ';' (leading separators
-// passed over), upper-cased, cut to 32.
-static void NameRead(CifSrc* s, char* out) {
+// A symbol name from s as it stands: every character up to blank space or
+// ';' (in a comment also ')'), leading blank space passed over, upper-cased
+// and cut to 32. Characters a cell name refuses are kept here, so that the
+// cell name made of it can be told apart and noted.
+static void NameRead(CifSrc* s, char* out, int comment) {
   int n = 0;
   while (CifMore(s)) {
     int c = CifGetChar(s);
     if (c == CIF_SEMI || c == CIF_END) break;
-    if (NameChar(s->ch)) {
-      if (n < CIFIN_NAMELEN) out[n++] = (char)toupper(s->ch);
-    } else if (n > 0) {
-      break;
+    if (s->ch <= ' ' || s->ch == ',' || (comment && s->ch == ')')) {
+      if (n > 0) break;
+      continue;
     }
+    if (n < CIFIN_NAMELEN) out[n++] = (char)toupper(s->ch);
   }
   out[n] = 0;
 }
@@ -204,14 +208,17 @@ static int CellFileRead(CifInState* st, const unsigned char* data, size_t size) 
     while (c == CIF_SEP || c == CIF_SEMI);
     if (c == CIF_END) break;
     if (c != CIF_OPEN) {
-      CifSkipCommand(&s);
+      if (c == CIF_DIGIT)
+        CifSkipExtension(&s);
+      else
+        CifSkipCommand(&s);
       continue;
     }
     while (CifMore(&s) && s.ch != '#') CifGetChar(&s);
     int64_t num = 0;
     if (s.ch == '#' && CifGetInt(&s, &num, 0)) {
       char name[CIFIN_NAMELEN + 1];
-      NameRead(&s, name);
+      NameRead(&s, name, 1);
       if (!SymbolAdd(st, num, name)) return 0;
     }
     CifSkipCommand(&s);
@@ -227,6 +234,16 @@ static int Significant(CifSrc* s) {
   do c = CifGetChar(s);
   while (c == CIF_SEP);
   return c;
+}
+
+// The symbol number of a call, which comes first: 0 when anything else
+// does (no call this reader can place).
+static int CallNumber(CifSrc* s, int64_t* num) {
+  int first = Significant(s);
+  if (first != CIF_DIGIT) return 0;
+  --s->pos;
+  s->cls = CIF_SEP;
+  return CifGetInt(s, num, 0);
 }
 
 // One pass: the E commands are counted; without names from a cell file the
@@ -266,20 +283,26 @@ static int Structure(CifInState* st, int names, int* ends) {
       }
     } else if (ch == 'C' && cur >= 0) {
       int64_t num = 0;
-      if (CifGetInt(&s, &num, 0)) {
+      if (CallNumber(&s, &num)) {
         std::vector<int64_t>& v = calls[curNum];
         if (v.empty() || v.back() != num) v.push_back(num);
       }
     } else if (names && justDs && ch == st->val[CI_UEC][0]) {
       char name[CIFIN_NAMELEN + 1];
-      NameRead(&s, name);
+      NameRead(&s, name, 0);
       if (!SymbolAdd(st, curNum, name)) return 0;
     }
-    CifSkipCommand(&s);
+    if (c == CIF_DIGIT)
+      CifSkipExtension(&s);
+    else
+      CifSkipCommand(&s);
   }
   for (auto& kv : calls) {
     auto it = st->byNum.find(kv.first);
-    if (it != st->byNum.end()) st->sym[(size_t)it->second].calls = kv.second;
+    if (it != st->byNum.end()) {
+      st->sym[(size_t)it->second].calls = kv.second;
+      st->sym[(size_t)it->second].hasDs = 1;
+    }
   }
   return 1;
 }
@@ -300,6 +323,14 @@ static int CellNames(CifInState* st) {
     CifSymbol& e = st->sym[i];
     char tried[CIFIN_NAMELEN + 1];
     snprintf(tried, sizeof tried, "%s", e.name);
+    // Characters no cell name holds ('/', ':', '.', ...) become '_': the
+    // cell stays in its folder, the change is noted with the others, and a
+    // name that then meets an earlier one is asked for.
+    for (const unsigned char* p = (const unsigned char*)e.name; *p; ++p)
+      if (!NameChar(*p)) {
+        CnvNameProposal(e.name, tried);
+        break;
+      }
     while (NameBad(st, tried, i)) {
       if (!st->newName) {
         char msg[120];
@@ -358,6 +389,7 @@ struct Interp {
   int64_t a, b;      // the symbol's scale
   int layer;         // current TLC layer
   int32_t px[CIFIN_MAXPOINTS + 1], py[CIFIN_MAXPOINTS + 1];
+  std::vector<int32_t> allX, allY;  // a polygon longer than px holds
 };
 
 int64_t Gcd(int64_t a, int64_t b) {
@@ -387,6 +419,7 @@ int Scaled(Interp* in, int64_t v, int32_t* out) {
   if (v > kRange * 16 || v < -kRange * 16) return RangeFail(in);
   // |v| < 2^33 and |a| < 2^29 keep the product within 64 bits.
   int64_t r = v * in->a / in->b;
+  if ((v * in->a) % in->b != 0) ++in->st->fine;
   if (r > kRange || r < -kRange) return RangeFail(in);
   *out = (int32_t)r;
   MinFeature(in->st, r);
@@ -443,6 +476,37 @@ void PathWrite(Interp* in, int32_t w, const int32_t* x, const int32_t* y, int n)
   in->st->cur.vertices += n;
 }
 
+// A command that can't be read is passed over (the caller has skipped it)
+// and counted; the first ones are named in the log by their line.
+int Unreadable(Interp* in, size_t at) {
+  CifInState* st = in->st;
+  if (st->unreadable++ < 10) {
+    long line = 1;
+    for (size_t i = 0; i < at && i < in->s.size; ++i) line += in->s.data[i] == '\n';
+    char msg[120];
+    snprintf(msg, sizeof msg, "Command at Line %ld can't be Read ... Skipped", line);
+    CifInList(st, msg);
+  }
+  return 1;
+}
+
+// 1 when the rest of the current command holds no letter or bracket that a
+// command of numbers can't have (lower-case letters are blank space in CIF).
+int NumbersOnly(const CifSrc* s) {
+  for (size_t i = s->pos; i < s->size && s->data[i] != ';'; ++i) {
+    int c = CifClass(s->data[i]);
+    if (c == CIF_UPPER || c == CIF_OPEN || c == CIF_CLOSE) return 0;
+  }
+  return 1;
+}
+
+// The current command passed over as unreadable.
+int Skipped(Interp* in) {
+  size_t at = in->s.pos;
+  CifSkipCommand(&in->s);
+  return Unreadable(in, at);
+}
+
 // Geometry where no symbol is open has no file to go to.
 int Outside(Interp* in) {
   if (in->open) return 0;
@@ -453,6 +517,7 @@ int Outside(Interp* in) {
 
 int Box(Interp* in) {
   if (Outside(in)) return 1;
+  if (!NumbersOnly(&in->s)) return Skipped(in);
   int64_t raw[6];
   int n = 0;
   int64_t v64;
@@ -481,26 +546,33 @@ int Box(Interp* in) {
     // noise does not cost a unit.
     auto trunc = [](double v) { return (int64_t)(v + (v < 0 ? -1e-7 : 1e-7)); };
     for (int k = 0; k < 4; ++k) {
-      x[k] = (int32_t)(cx + trunc(ox[k] * c - oy[k] * s));
-      y[k] = (int32_t)(cy + trunc(ox[k] * s + oy[k] * c));
+      double dx = ox[k] * c - oy[k] * s, dy = ox[k] * s + oy[k] * c;
+      x[k] = (int32_t)(cx + trunc(dx));
+      y[k] = (int32_t)(cy + trunc(dy));
+      // A corner off the grid (a turn off the axes, a half length) moves.
+      in->st->fine += (std::fabs(dx - (double)trunc(dx)) > 1e-6) + (std::fabs(dy - (double)trunc(dy)) > 1e-6);
     }
     x[4] = x[0];
     y[4] = y[0];
     PathWrite(in, 0, x, y, 5);
     return 1;
   }
-  // An odd length keeps its whole length: the extra unit goes right (top).
+  // An odd length keeps its whole length: the extra unit goes right (top),
+  // its edges being off the grid by half a unit.
   int64_t l = cx - len / 2, b = cy - wid / 2;
+  in->st->fine += (len & 1) + (wid & 1);
   BoxWrite(in, (int32_t)l, (int32_t)b, (int32_t)(l + len), (int32_t)(b + wid));
   return 1;
 }
 
-// The points of a P or W command into px, py; the count, or -1 when the
-// run stops; *more counts points past CIFIN_MAXPOINTS.
-int Points(Interp* in, int* more) {
+// The points of a P command into px, py, and all of them into allX, allY
+// when there are more than CIFIN_MAXPOINTS; the count, or -1 when the run
+// stops.
+int Points(Interp* in) {
   int n = 0;
-  *more = 0;
   int32_t x, y;
+  in->allX.clear();
+  in->allY.clear();
   for (;;) {
     int r = ReadScaled(in, &x);
     if (r < 0) return -1;
@@ -511,28 +583,46 @@ int Points(Interp* in, int* more) {
     if (n < CIFIN_MAXPOINTS) {
       in->px[n] = x;
       in->py[n] = y;
-      ++n;
     } else {
-      ++*more;
+      if (n == CIFIN_MAXPOINTS) {
+        in->allX.assign(in->px, in->px + n);
+        in->allY.assign(in->py, in->py + n);
+      }
+      in->allX.push_back(x);
+      in->allY.push_back(y);
     }
+    if (n < INT32_MAX - 1) ++n;
   }
   return n;
 }
 
 int Polygon(Interp* in) {
   if (Outside(in)) return 1;
-  int more;
-  int n = Points(in, &more);
+  if (!NumbersOnly(&in->s)) return Skipped(in);
+  int n = Points(in);
   if (n < 0) return 0;
   CifInState* st = in->st;
-  if (more) {
-    // A cut polygon would be another shape: none is written.
-    char where[80], msg[200];
-    Where(st, where, sizeof where, in->px[0], in->py[0]);
-    snprintf(msg, sizeof msg, "Polygon of more than %d Points Skipped at %s L=%d in %s", CIFIN_MAXPOINTS, where,
-             in->layer, in->cur->cell);
+  if (n > CIFIN_MAXPOINTS) {
+    // Too long for a cell file: closed polygons within the limit that
+    // cover the same ground.
+    std::vector<std::vector<CnvXY>> parts;
+    CnvPolySplit(in->allX.data(), in->allY.data(), (int)in->allX.size(), CIFIN_MAXPOINTS, &parts);
+    for (const auto& part : parts) {
+      int k = 0;
+      for (const CnvXY& p : part) {
+        in->px[k] = (int32_t)p.x;
+        in->py[k] = (int32_t)p.y;
+        ++k;
+      }
+      in->px[k] = in->px[0];
+      in->py[k] = in->py[0];
+      PathWrite(in, 0, in->px, in->py, k + 1);
+    }
+    char msg[200];
+    snprintf(msg, sizeof msg, "Polygon of %d Points Split into %d Polygons in %s", n, (int)parts.size(),
+             in->cur->cell);
     CifInList(st, msg);
-    ++st->longPolys;
+    ++st->splitPolys;
     return 1;
   }
   if (n == 0) return 1;
@@ -600,6 +690,7 @@ void WireEndsExtend(Interp* in, int32_t* x, int32_t* y, int n, int32_t w) {
 
 int Wire(Interp* in) {
   if (Outside(in)) return 1;
+  if (!NumbersOnly(&in->s)) return Skipped(in);
   int32_t w;
   int r = ReadScaled(in, &w);
   if (r < 0) return 0;
@@ -668,16 +759,25 @@ int Call(Interp* in) {
     CifSkipCommand(&in->s);
     return 1;
   }
+  // The symbol number comes first; anything else is not a call this
+  // reader can place.
+  size_t at = in->s.pos;
   int64_t num;
-  if (!CifGetInt(&in->s, &num, 0)) return 1;
+  if (!CallNumber(&in->s, &num)) {
+    CifSkipCommand(&in->s);
+    return Unreadable(in, at);
+  }
   int o;
   int64_t x, y;
-  CifCallTransform(&in->s, in->a, in->b, &o, &x, &y, &st->skewed);
+  if (!CifCallTransform(&in->s, in->a, in->b, &o, &x, &y, &st->skewed, &st->fine)) return Unreadable(in, at);
   auto it = st->byNum.find(num);
-  if (it == st->byNum.end()) {
+  if (it == st->byNum.end() || !st->sym[(size_t)it->second].hasDs) {
+    // A call to a symbol the file does not define would place a cell
+    // that is not there.
     char msg[120];
-    snprintf(msg, sizeof msg, "Call of Symbol #%lld without Name Skipped in %s", (long long)num, in->cur->cell);
+    snprintf(msg, sizeof msg, "Call of Undefined Symbol #%lld Skipped in %s", (long long)num, in->cur->cell);
     CifInList(st, msg);
+    ++st->undefinedCalls;
     return 1;
   }
   if (x > kRange || x < -kRange || y > kRange || y < -kRange) return RangeFail(in);
@@ -709,10 +809,11 @@ int64_t Round15(int64_t v) {
 int Text(Interp* in) {
   CifInState* st = in->st;
   if (Outside(in)) return 1;
-  // The command's rest, after its two characters.
+  // The command's rest, after its two characters; a quoted text may hold
+  // ';'.
   CifSrc& s = in->s;
   size_t start = s.pos;
-  CifSkipCommand(&s);
+  CifSkipExtension(&s);
   size_t end = s.cls == CIF_SEMI ? s.pos - 1 : s.pos;
   const unsigned char* t = s.data + start;
   size_t len = end > start ? end - start : 0;
@@ -733,6 +834,20 @@ int Text(Interp* in) {
     }
     if (i >= len) return 1;  // fewer fields than tokens: no text
     size_t j = i;
+    char q[2 * CIFIN_TEXTMAX + 2];
+    size_t e = 0;
+    if (isText && CifQuoteOpens(t, 0, i) && CifQuotedRead(t, len, i, q, sizeof q, &e)) {
+      // A quoted text is taken whole, wherever its token stands.
+      i = e;
+      size_t n = strlen(q);
+      if (n > CIFIN_TEXTMAX) {
+        n = CIFIN_TEXTMAX;
+        ++st->cutTexts;
+      }
+      memcpy(text, q, n);
+      text[n] = 0;
+      continue;
+    }
     if (isText && last) {
       j = len;
     } else if (isText) {
@@ -916,7 +1031,7 @@ int Interpret(CifInState* st) {
         CifGetChar(&in.s);
         ok = Text(&in);
       } else {
-        CifSkipCommand(&in.s);
+        CifSkipExtension(&in.s);
       }
     } else if (ch == 'E') {
       break;
@@ -952,17 +1067,21 @@ int Interpret(CifInState* st) {
     snprintf(msg, sizeof msg, "Symbol %s is not Ended ... Can't Continue", in.cur ? in.cur->cell : "");
     return Fail(st, msg);
   }
+  // The loop leaves at E: without it the file was cut short.
+  if (in.s.cls == CIF_END) return Fail(st, "CIF File Ends before its End Command ... Can't Continue");
   return 1;
 }
 
 }  // namespace
 
-void CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed) {
+int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed,
+                     long* fine) {
   int r = 0, m = 0;
   int64_t tx = 0, ty = 0;
-  int sawM = 0;
+  int sawM = 0, readable = 1;
   while (CifMore(s)) {
     int c = CifGetChar(s);
+    if (c == CIF_OPEN || c == CIF_CLOSE) readable = 0;
     if (c != CIF_UPPER) {
       if (c != CIF_SEMI && c != CIF_END && c != CIF_SEP) sawM = 0;
       continue;
@@ -1015,13 +1134,23 @@ void CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, 
       dy = dy > lim ? lim : dy < -lim ? -lim : dy;
       tx += dx * a / b;
       ty += dy * a / b;
+      if (fine) *fine += ((dx * a) % b != 0) + ((dy * a) % b != 0);
       tx = tx > lim ? lim : tx < -lim ? -lim : tx;
       ty = ty > lim ? lim : ty < -lim ? -lim : ty;
+    } else {
+      readable = 0;  // no part of a call (an X or Y without its M too)
     }
   }
   *orient = r + 4 * m;
   *x = tx;
   *y = ty;
+  return readable;
+}
+
+// The coordinates the symbols' scales or odd box sizes put off the cells'
+// grid, each moved onto it (toward zero).
+static void FineNote(CifInState* st, char* out, int size) {
+  snprintf(out, (size_t)size, "%ld Coordinates Finer than the %.*gum Grid were Moved onto it", st->fine, 9, st->g);
 }
 
 // ---- the run --------------------------------------------------------------------
@@ -1047,7 +1176,8 @@ static int Run(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->longPolys = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
+  st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   CifInSetupApply(st, 0);
   st->tlcScale = st->g > 0.005 ? 100 : 1000;
@@ -1145,14 +1275,20 @@ static int Run(CifInState* st) {
       {st->outside, "%ld Objects outside Symbol Definitions or of no Width were Skipped"},
       {st->flashes, "%ld Round Flashes were Skipped"},
       {st->skewed, "%ld Rotations off the Axes were Left Out"},
-      {st->longPolys, "%ld Polygons of more than 1024 Points were Skipped"},
+      {st->splitPolys, "%ld Polygons of more than 1024 Points were Split"},
       {st->cutTexts, "%ld Texts were Cut to 64 Characters"},
+      {st->unreadable, "%ld Commands that can't be Read were Skipped"},
+      {st->undefinedCalls, "%ld Calls of Undefined Symbols were Skipped"},
   };
   for (const auto& nt : notes)
     if (nt.n) {
       snprintf(msg, sizeof msg, nt.text, nt.n);
       CifInList(st, msg);
     }
+  if (st->fine) {
+    FineNote(st, msg, sizeof msg);
+    CifInList(st, msg);
+  }
   return 1;
 }
 
@@ -1182,16 +1318,15 @@ int CifInConvert(CifInState* st) {
 }
 
 int CifInClosing(CifInState* st, int converted, char* text, int size) {
-  if (converted)
-    snprintf(text, (size_t)size, "Completed ... %d TLC Files Made\n\nUse Import to Register Cells in Drawing",
-             st->files);
-  else
-    snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
-  return CnvLogClosing(&st->log, converted, text, size);
+  // Whatever was left out or placed otherwise than the file says.
+  long dropped = st->outside + st->flashes + st->skewed + st->unreadable + st->undefinedCalls;
+  char note[120] = "";
+  if (st->fine) FineNote(st, note, sizeof note);
+  return CnvCellsClosing(&st->log, converted, dropped ? "Objects" : nullptr, note, st->files, text, size);
 }
 
 int CifInGo(CifInState* st) {
-  char text[200];
+  char text[300];
   int done = CifInClosing(st, CifInConvert(st), text, sizeof text);
   return CnvGoShow(done, 0, text);
 }

@@ -40,6 +40,7 @@ struct CifSymbol {
   int rank;
   int defined;                      // its DS was met (the interpretation)
   int written;                      // its cell file is complete
+  int hasDs;                        // the file defines it
   std::vector<int64_t> calls;       // symbols it calls
 };
 
@@ -68,7 +69,10 @@ struct CifInState {
   CifInCounts cur, max;
   int highestRank;
   int files;
-  long outside, flashes, skewed, longPolys, cutTexts;
+  long outside, flashes, skewed, splitPolys, cutTexts;
+  long unreadable;      // commands that could not be read
+  long undefinedCalls;  // calls of symbols the file does not define
+  long fine;            // coordinates finer than the grid, moved onto it
   int abort;
   int* extAbort;
   char date[40], time[40];
@@ -98,8 +102,11 @@ void CifInTemplatePush(CifInState* st, const char* text);
 // The orientation code and placement of a call, read from s after the
 // symbol number to the end of the command, composed in command order;
 // translations are scaled by a / b. *skewed counts rotations off the axes
-// (left out).
-void CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed);
+// (left out). 0 when the command holds what no call has (a letter other
+// than T, MX, MY, R, or a bracket).
+// *fine (may be null) counts translations the scale does not take exactly.
+int CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, int64_t* y, long* skewed,
+                     long* fine = nullptr);
 
 // The whole conversion; 1 when it completed.
 int CifInConvert(CifInState* st);

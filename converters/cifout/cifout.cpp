@@ -52,6 +52,7 @@ void CifOutReset(CifOutState* st) {
   st->d = 1;
   st->mpp = st->p2p = st->b2p = st->ltx = 0;
   st->tmpl[0] = 0;
+  st->symLayer = 0;
   st->cur = st->max = CifCounts{0, 0, 0, 0, 0};
   st->totalCalls = 0;
   st->abort = 0;
@@ -269,14 +270,14 @@ int CifTextExpand(CifOutState* st, const char* tmpl, const CnvText* t, char* out
   static char tok[CIFOUT_TOKENS][CIFOUT_VALLEN];
   int n = CifTemplateTokens(tmpl, tok, CIFOUT_TOKENS);
   if (n < 2) return 0;
-  char text[CNV_TEXTLEN + 1];
-  int k = 0;
-  for (const char* c = t->text; *c && k < CNV_TEXTLEN; ++c)
-    if (*c != ';') text[k++] = *c;
-  text[k] = 0;
+  char text[4 * CNV_TEXTLEN + 3];
+  // Other readers take "94" as a text on the current layer, and pass over
+  // any other extension, or a 94 without a layer, up to its first ';'
+  // whatever the quotes.
+  CifTextQuote(t->text, text, sizeof text, strcmp(tok[0], "94") != 0 || !st->symLayer);
   int used = snprintf(out, (size_t)size, "%s", tok[0]);
   for (int i = 1; i < n && used >= 0 && used < size; ++i) {
-    char piece[CIFOUT_VALLEN + CNV_TEXTLEN + 4];
+    char piece[CIFOUT_VALLEN + 4 * CNV_TEXTLEN + 8];
     piece[0] = 0;
     int64_t v;
     if (CnvSameName(tok[i], "<layer>")) {
@@ -446,7 +447,8 @@ static int WritePath(CifOutState* st, CnvPath* p) {
 }
 
 static int WriteText(CifOutState* st, const CnvText* t) {
-  char line[2 * CIFOUT_VALLEN + 2 * CNV_TEXTLEN];
+  // Room for every token of a template and a text quoted in full.
+  char line[CIFOUT_TOKENS * (CIFOUT_VALLEN + 1) + 4 * CNV_TEXTLEN + 8];
   if (CifTextExpand(st, st->tmpl, t, line, sizeof line)) {
     CnvOutPuts(&st->w, line);
     ++st->cur.texts;
@@ -553,10 +555,12 @@ static int WriteSymbol(CifOutState* st, int i) {
   CnvOutPrintf(w, "DS#%d %u/%u;\n", i, 1u, (unsigned)st->d);
   if (st->val[CK_UEC][0]) CnvOutPrintf(w, "%s %s;\n", st->val[CK_UEC], e.name);
   CifCellRecords& r = st->recs;
+  st->symLayer = 0;
   for (int k = 0; k < st->nCif && !st->abort; ++k) {
     int tlc = st->cif[k].tlc;
     if (!LyrSelTest(&st->sel, tlc) || r.byLayer[tlc].empty()) continue;
     CnvOutPrintf(w, "L%s;\n", st->cif[k].name);
+    st->symLayer = 1;
     for (const CifCellRecords::Item& it : r.byLayer[tlc]) {
       int ok;
       if (it.kind == 0) {

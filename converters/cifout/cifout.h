@@ -90,6 +90,7 @@ struct CifOutState {
   int d;
   int mpp, p2p, b2p, ltx;
   char tmpl[CIFOUT_VALLEN];
+  int symLayer;  // the symbol being written has made a layer current
 
   CifCounts cur, max;
   long totalCalls;
@@ -143,7 +144,9 @@ int CifScaleChoose(CifOutState* st);
 int CifScale(CifOutState* st, int64_t v, int64_t* out);
 
 // The text command(s) of one text by template tmpl into out (size bytes);
-// 0 when the template writes nothing.
+// 0 when the template writes nothing. A quoted text carries ';' as an
+// escape unless the command is a 94 in a symbol with a current layer (the
+// only case other readers parse rather than pass over).
 int CifTextExpand(CifOutState* st, const char* tmpl, const CnvText* t, char* out, int size);
 // Splits a template into its tokens (each whole); the count, or -1 when it
 // has more than CIFOUT_TOKENS.

@@ -54,6 +54,93 @@ void CifSkipCommand(CifSrc* s) {
   s->cls = CIF_SEMI;
 }
 
+void CifTextQuote(const char* text, char* out, int size, int semiEscape) {
+  if (size <= 0) return;
+  int plain = text[0] != 0;
+  for (const unsigned char* p = (const unsigned char*)text; *p && plain; ++p)
+    if (*p <= ' ' || *p >= 0x7F || *p == '"' || *p == '\'' || *p == ';') plain = 0;
+  if (plain) {
+    snprintf(out, (size_t)size, "%s", text);
+    return;
+  }
+  int n = 0;
+  if (size < 3) {
+    out[0] = 0;
+    return;
+  }
+  out[n++] = '"';
+  for (const char* p = text; *p; ++p) {
+    const char* piece = *p == '"' ? "\\\"" : *p == '\\' ? "\\\\" : (*p == ';' && semiEscape) ? "\\073" : nullptr;
+    char one[2] = {*p, 0};
+    if (!piece) piece = one;
+    int len = (int)strlen(piece);
+    if (n + len + 2 > size) break;  // room kept for the closing quote; an escape is never split
+    memcpy(out + n, piece, (size_t)len);
+    n += len;
+  }
+  out[n++] = '"';
+  out[n] = 0;
+}
+
+static int FieldGap(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; }
+
+int CifQuoteOpens(const unsigned char* data, size_t from, size_t pos) {
+  if (data[pos] != '"' && data[pos] != '\'') return 0;
+  return pos == from || FieldGap(data[pos - 1]);
+}
+
+static int Octal(unsigned char c) { return c >= '0' && c <= '7'; }
+
+int CifQuotedRead(const unsigned char* data, size_t len, size_t pos, char* out, int size, size_t* end) {
+  unsigned char q = data[pos];
+  int n = 0;
+  for (size_t i = pos + 1; i < len; ++i) {
+    unsigned char c = data[i];
+    if (c == '\n') break;
+    if (c == q) {
+      if (size > 0) out[n < size ? n : size - 1] = 0;
+      *end = i + 1;
+      return 1;
+    }
+    if (c == '\\' && i + 3 < len && Octal(data[i + 1]) && Octal(data[i + 2]) && Octal(data[i + 3])) {
+      c = (unsigned char)(((data[i + 1] - '0') << 6) | ((data[i + 2] - '0') << 3) | (data[i + 3] - '0'));
+      i += 3;
+    } else if (c == '\\' && i + 1 < len && data[i + 1] != '\n') {
+      c = data[++i];
+    }
+    if (n + 1 < size) out[n++] = (char)c;
+  }
+  if (size > 0) out[0] = 0;
+  *end = pos + 1;
+  return 0;
+}
+
+size_t CifExtensionEnd(const unsigned char* data, size_t len, size_t from) {
+  for (size_t i = from; i < len; ++i) {
+    if (data[i] == ';') return i;
+    size_t e;
+    char none[1];
+    // A quote not closed on its line is a character of a plain field, as
+    // files written before texts were quoted hold it.
+    if (CifQuoteOpens(data, from, i) && CifQuotedRead(data, len, i, none, 0, &e)) i = e - 1;
+  }
+  return len;
+}
+
+void CifSkipExtension(CifSrc* s) {
+  if (s->cls == CIF_SEMI || s->cls == CIF_END) return;
+  size_t e = CifExtensionEnd(s->data, s->size, s->pos);
+  if (e >= s->size) {
+    s->pos = s->size;
+    s->ch = 0;
+    s->cls = CIF_END;
+  } else {
+    s->pos = e + 1;
+    s->ch = ';';
+    s->cls = CIF_SEMI;
+  }
+}
+
 int CifGetName(CifSrc* s, char* out, int size) {
   int n = 0;
   if (size > 0) out[0] = 0;
@@ -186,6 +273,13 @@ int CifLayerTextRead(const void* data, size_t size, CifLayerRow* rows, int max, 
   while (t && start < size) {
     const void* hit = memchr(t + start, ';', size - start);
     size_t end = hit ? (size_t)(static_cast<const unsigned char*>(hit) - t) : size;
+    // A text command's quoted text may hold ';' and brackets: no layer row.
+    size_t first = start;
+    while (first < size && CifClass(t[first]) == CIF_SEP) ++first;
+    if (first < size && CifClass(t[first]) == CIF_DIGIT) {
+      start = CifExtensionEnd(t, size, first) + 1;
+      continue;
+    }
     CifLayerRow row;
     if (LayerCommand(t + start, end - start, strict, &row)) {
       if (n < max)

@@ -49,6 +49,30 @@ int CifGetName(CifSrc* s, char* out, int size);
 // one digit, or at ';'. *v saturates at 2^62. 1 when digits were read.
 int CifGetInt(CifSrc* s, int64_t* v, int sign);
 
+// Texts of the text command. A text is written as it is when it holds only
+// printable characters other than quotes and ';' (so such files read as
+// they always did), else between double quotes with '"' and '\' escaped by
+// '\', the form other CIF tools write and read. With semiEscape a ';' is
+// written "\073": readers that pass over a command they don't know look
+// for its ';' without regard to quotes. out holds size bytes; 4 *
+// strlen(text) + 3 always suffices (else the text is cut, still closed).
+void CifTextQuote(const char* text, char* out, int size, int semiEscape);
+// 1 when data[pos] opens a quoted field: a quote (' or ") at the start of
+// the command's rest (from) or after blank space or a comma.
+int CifQuoteOpens(const unsigned char* data, size_t from, size_t pos);
+// The quoted field whose opening quote is data[pos]: its text with every
+// "\\ddd" (three octal digits) taken as that character and every other
+// "\\x" as x, into out (size bytes, cut), *end just past the closing quote.
+// 0 when the quote is not closed on its line.
+int CifQuotedRead(const unsigned char* data, size_t len, size_t pos, char* out, int size, size_t* end);
+// The end of a user-extension command whose rest starts at from: the
+// offset of its ';' (len when none), quoted fields passed over whole (a
+// quote not closed on its line counts as a plain character).
+size_t CifExtensionEnd(const unsigned char* data, size_t len, size_t from);
+// CifSkipCommand for a user-extension command: past its ';', quoted fields
+// passed over whole.
+void CifSkipExtension(CifSrc* s);
+
 struct CifLayerRow {
   int tlc;                         // TLC layer 1..256
   char name[CIF_LAYERNAME + 1];    // CIF layer name

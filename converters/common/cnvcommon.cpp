@@ -124,6 +124,32 @@ int CnvLogClosing(FILE** log, int converted, char* text, int size) {
   return converted;
 }
 
+void CnvNameProposal(const char* name, char* out) {
+  static const char kRefused[] = " \"*+'`./:;<=>?\\|()%";
+  int n = 0;
+  for (const unsigned char* p = (const unsigned char*)name; *p && n < CNV_NAMLEN; ++p)
+    out[n++] = (*p <= ' ' || *p >= 0x7f || strchr(kRefused, *p)) ? '_' : (char)*p;
+  out[n] = 0;
+  if (n && !CellNameValid(out)) snprintf(out, CNV_NAMLEN + 1, "?");
+}
+
+int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* note, int files, char* text,
+                    int size) {
+  char extra[200] = "";
+  if (note && note[0]) snprintf(extra, sizeof extra, "\n\n%s", note);
+  if (converted && skipped) {
+    snprintf(text, (size_t)size, "??? Some %s were Skipped ... Files may be Incomplete%s\n\n%d TLC Files Made", skipped,
+             extra, files);
+    return CnvLogClosing(log, 0, text, size);
+  }
+  if (converted)
+    snprintf(text, (size_t)size, "Completed ... %d TLC Files Made%s\n\nUse Import to Register Cells in Drawing", files,
+             extra);
+  else
+    snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
+  return CnvLogClosing(log, converted, text, size);
+}
+
 int CnvGoShow(int outcome, int aborted, const char* text) {
   if (outcome == aborted)
     HostError(text);

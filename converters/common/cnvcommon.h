@@ -78,9 +78,23 @@ int CnvFileClose(FILE** f);
 // whole turns a completed run into an aborted one. Gives the run's result.
 int CnvLogClosing(FILE** log, int converted, char* text, int size);
 
+// The closing text of a reader that makes cell files, then CnvLogClosing:
+// "Completed ... %d TLC Files Made" and the import hint; when skipped names
+// what was left out ("Entities", "Objects"), "??? Some %s were Skipped ...
+// Files may be Incomplete" with the count of files instead, and the run
+// does not count as completed. A note (may be null) follows the first
+// line; "Aborted ... Files may be Incomplete" when not converted.
+int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* note, int files, char* text,
+                    int size);
+
 // The closing message of a run: shown as an error when the outcome equals
 // aborted, else as the program's message. Returns the outcome.
 int CnvGoShow(int outcome, int aborted, const char* text);
+
+// A name from another format as a cell name (out holds CNV_NAMLEN + 1
+// bytes): characters up to blank, from 0x7F on and the ones cell names
+// refuse become '_', a reserved name "?", cut at 32.
+void CnvNameProposal(const char* name, char* out);
 
 // 1 when the two names are equal without regard to case.
 int CnvSameName(const char* a, const char* b);

@@ -144,6 +144,19 @@ int BlockFind(DxfInState* st, const char* upper) {
   return -1;
 }
 
+// The standard blocks of model and paper space that current CAD programs
+// write ($MODEL_SPACE, *Paper_Space, *Paper_Space0, ...): their entities
+// are the drawing's own, read from ENTITIES, and they are no cells.
+int LayoutBlock(const char* name) {
+  char up[DXFIN_BLOCKNAMELEN + 1];
+  Upper(up, sizeof up, name);
+  if ((up[0] != '$' && up[0] != '*') || (strncmp(up + 1, "MODEL_SPACE", 11) != 0 && strncmp(up + 1, "PAPER_SPACE", 11) != 0))
+    return 0;
+  for (const char* p = up + 12; *p; ++p)
+    if (*p < '0' || *p > '9') return 0;
+  return 1;
+}
+
 // Index of the block named name (any case), entered with rank 1 when new
 // (*added set); -1 after the message when the table is full.
 int BlockEnter(DxfInState* st, const char* name, int* added) {
@@ -243,17 +256,6 @@ int CellNameBad(DxfInState* st, const char* name, int upto) {
   return 0;
 }
 
-// NEWNAME's proposal: characters up to blank and the ones cell names refuse
-// become '_', a reserved name "?", cut at 32.
-void Proposal(const char* name, char* out) {
-  static const char kRefused[] = " \"*+'`./:;<=>?\\|()%";
-  int n = 0;
-  for (const unsigned char* p = (const unsigned char*)name; *p && n < DXFIN_NAMELEN; ++p)
-    out[n++] = (*p <= ' ' || *p >= 0x7f || strchr(kRefused, *p)) ? '_' : (char)*p;
-  out[n] = 0;
-  if (n && !CellNameValid(out)) snprintf(out, DXFIN_NAMELEN + 1, "?");
-}
-
 int CellNames(DxfInState* st) {
   char msg[400];
   for (int i = 0; i < st->nBlocks; ++i) {
@@ -266,7 +268,7 @@ int CellNames(DxfInState* st) {
       snprintf(b.cell, sizeof b.cell, "%.*s", DXFIN_NAMELEN, b.name);
       continue;
     }
-    Proposal(b.name, tried);
+    CnvNameProposal(b.name, tried);
     for (int ask = 0;; ++ask) {
       if (!st->newName || ask >= 1000) {
         snprintf(msg, sizeof msg, "Block Name \"%.64s\" can't be a Cell Name ... Can't Continue", b.name);
@@ -368,6 +370,7 @@ static int HierarchyPass(DxfInState* st, int pass, int* changed) {
     }
     if (g.code != 2 || !inBlock) continue;
     if (w.kind == K_BLOCK && cur < 0) {
+      if (LayoutBlock(g.val)) continue;
       int added = 0;
       int i = BlockEnter(st, g.val, &added);
       if (i < 0) return 0;
@@ -982,6 +985,7 @@ int Construct(DxfInState* st) {
   int r;
   int textSizeVar = 0;
   int mainOpen = 0;
+  int ended = 0;
   long groups = 0;
   while ((r = DxfGroupRead(st, &g)) > 0) {
     if ((++groups & 0xFFFF) == 0) {
@@ -993,6 +997,10 @@ int Construct(DxfInState* st) {
       // The entity before this group is complete.
       if (!EntEnd(&c)) return 0;
       c.e.kind = K_NONE;
+    }
+    if (g.code == 0 && Classify(&g) == K_EOF) {
+      ended = 1;
+      break;
     }
     int named = WalkGroup(&w, &g);
     if (section == S_BLOCKS && w.section != S_BLOCKS && c.cell >= 0 && !mainOpen) {
@@ -1025,6 +1033,8 @@ int Construct(DxfInState* st) {
       }
       if (w.section == S_BLOCKS && w.kind == K_ENDBLK && c.cell >= 0 && !mainOpen) {
         if (!CellClose(&c)) return 0;
+      } else if (w.section == S_BLOCKS && w.kind == K_ENDBLK && c.cell < 0) {
+        c.skip = 0;  // the end of a model or paper space block
       }
       EntStart(&c.e, w.kind, g.line);
       if (w.kind == K_OTHER && (c.open || w.section == S_ENTITIES)) {
@@ -1041,13 +1051,17 @@ int Construct(DxfInState* st) {
       Upper(up, sizeof up, g.val);
       int i = BlockFind(st, up);
       if (i >= 0 && !CellOpen(&c, i)) return 0;
+      if (i < 0 && LayoutBlock(up)) c.skip = 1;
       continue;
     }
     EntGroup(&c.e, &g);
   }
   if (r < 0 || !ReadError(st)) return 0;
-  if (!EntEnd(&c)) return 0;
+  // A file cut short: its last entity may lack groups, whose values would
+  // be invented; nothing of it is taken.
+  if (!ended) return Fail(st, "DXF File Ends before its EOF ... Can't Continue");
   if (c.cell >= 0 && !CellClose(&c)) return 0;
+  if (mainOpen) c.mainDone = 1;  // EOF without the ENDSEC of ENTITIES
   if (!c.mainDone) {
     // A file without entities still gives its main cell.
     if (!CellOpen(&c, MainIndex(st))) return 0;
@@ -1217,17 +1231,7 @@ int DxfInRun(DxfInState* st) {
 }
 
 int DxfInClosing(DxfInState* st, int converted, char* text, int size) {
-  if (converted && st->skipped) {
-    snprintf(text, (size_t)size, "??? Some Entities were Skipped ... Files may be Incomplete\n\n%d TLC Files Made",
-             st->files);
-    return CnvLogClosing(&st->log, 0, text, size);
-  }
-  if (converted)
-    snprintf(text, (size_t)size, "Completed ... %d TLC Files Made\n\nUse Import to Register Cells in Drawing",
-             st->files);
-  else
-    snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
-  return CnvLogClosing(&st->log, converted, text, size);
+  return CnvCellsClosing(&st->log, converted, st->skipped ? "Entities" : nullptr, nullptr, st->files, text, size);
 }
 
 int DxfInGo(DxfInState* st) {

@@ -39,12 +39,18 @@ setup_go)
     n=$((n + 1)); [ $n -lt 3 ] || fail "messages: $text"
     sleep 0.5
   done
-  echo "$text" | grep -q "Completed ... 3 TLC Files Made" || fail "closing message: $text"
+  # The fixture's 2 nm drawing read on the 10 nm grid: two wires of 4 nm
+  # have no width left and coordinates move, which the closing text says.
+  echo "$text" | grep -q "Some Objects were Skipped ... Files may be Incomplete" || fail "closing message: $text"
+  echo "$text" | grep -q "Coordinates Finer than the 0.01um Grid were Moved onto it" || fail "closing message: $text"
+  echo "$text" | grep -q "3 TLC Files Made" || fail "closing message: $text"
   robot press CifIn OK >/dev/null
   dialog_gone CifIn 60
   robot close CifIn7 >/dev/null
   wait_gone "$pid" 20 || fail "CifIn did not close"
-  (cd in && "$reader" CHIP.cif >/dev/null 2>&1) || fail "native reader failed"
+  # The native reader leaves the same files (its run is not complete either).
+  (cd in && "$reader" CHIP.cif >/dev/null 2>&1)
+  [ -d in/Cif_files ] || fail "native reader failed"
   for f in in/Cif_files/*.tlc; do
     b=$(basename "$f")
     w=$(ls Cif_files | grep -i -x "$b") || fail "no $b from the program"

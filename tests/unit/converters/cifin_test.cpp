@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ using InState = OwnState<CifInState, CifInReset>;
 bool Said(const HostRecord& h, const std::string& text) {
   for (const auto& m : h.messages)
     if (m.text == text) return true;
+  return false;
+}
+
+bool SaidStart(const HostRecord& h, const std::string& start) {
+  for (const auto& m : h.messages)
+    if (m.text.rfind(start, 0) == 0) return true;
   return false;
 }
 
@@ -119,7 +126,6 @@ TEST(CifInRun, Commands) {
       {"wire", "LCMF;\nW 4 0 0 100 0;\n", " 1 1", {"P 1 -4 2 0 0 100 0"}},
       {"text by the default template", "94 HELLO 10,20 CPG;\n", " 1 1", {"T 2 105 2 0 10 20 HELLO"}},
       {"text without its fields", "94 HELLO 10;\n", " 1 1", {}},
-      {"round flash", "LCMF;\nR 10 0 0;\n", " 1 1", {}},
   };
   for (const Case& c : cases) {
     InRun run;
@@ -128,7 +134,7 @@ TEST(CifInRun, Commands) {
     ASSERT_EQ(run.Go(Sym(1, "TOP", c.body, c.scale) + "E\n"), 1) << c.name;
     Cell cell = ReadCell("TOP");
     EXPECT_EQ(cell.recs, c.recs) << c.name;
-    EXPECT_TRUE(Said(*run.host, "Completed ... 1 TLC Files Made\n\nUse Import to Register Cells in Drawing")) << c.name;
+    EXPECT_TRUE(SaidStart(*run.host, "Completed ... 1 TLC Files Made\n\n")) << c.name;
   }
 }
 
@@ -164,6 +170,87 @@ TEST(CifInRun, OptionsAndTemplates) {
   }
 }
 
+// Quoted texts as other tools write them are read whole, whatever they
+// hold; a command that can't be read is skipped and counted, and never
+// becomes a placement.
+TEST(CifInRun, QuotedTextsAndUnreadableCommands) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> recs;
+    int unreadable;  // 0: the run completes
+  } cases[] = {
+      {"blank", "94 'A B' 10,20 CPG;\n", {"T 2 105 2 0 10 20 A B"}, 0},
+      {"double quotes", "94 \"VDD A\" 10 20 CPG;\n", {"T 2 105 2 0 10 20 VDD A"}, 0},
+      {"semicolon and a call inside", "94 \"x;C 2 T 0 0;\" 1 2 CPG;\n", {"T 2 105 3 0 1 2 x;C 2 T 0 0;"}, 0},
+      {"klayout's escapes", "94 'it\\'s \\\\ \"q\"' 1 2 CPG;\n", {"T 2 105 3 0 1 2 it's \\ \"q\""}, 0},
+      {"quote inside a word is plain", "94 it's 1 2 CPG;\n", {"T 2 105 2 0 1 2 it's"}, 0},
+      {"a quoted brace of commands", "94 'a;C<ehm n5\"' 1 2 CPG;\n", {"T 2 105 3 0 1 2 a;C<ehm n5\""}, 0},
+      // n1 would be TOP calling itself.
+      {"call without its number", "C<ehm n1\"...;\nLCMF;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 1},
+      {"call with a stray letter", "C 2 Q 4;\nC 2 T 1 1;\n", {"C LEAF 0 1 1 0"}, 1},
+      // As files written before texts were quoted hold it.
+      {"quote not closed on its line", "94 \"open 1 2 CPG;\nLCMF;\nB 2 2 1 1;\n", {"T 2 105 2 0 1 2 \"open", "B 1 0 0 2 2"}, 0},
+      {"letters among numbers", "LCMF;\nB 10 X 4 0 0;\nP 0 0 (1) 1 1 0;\nB 2 2 1 1;\n", {"B 1 0 0 2 2"}, 2},
+  };
+  for (const Case& c : cases) {
+    InRun run;
+    WriteText("IN.lay", kLayers);
+    snprintf(run.st->val[CI_LFN], CIFIN_VALLEN, "IN.lay");
+    int done = run.Go(Sym(2, "LEAF", "") + Sym(1, "TOP", c.body) + "E\n");
+    EXPECT_EQ(ReadCell("TOP").recs, c.recs) << c.name;
+    EXPECT_EQ(run.st->unreadable, c.unreadable) << c.name;
+    EXPECT_EQ(done, c.unreadable == 0) << c.name;
+    if (c.unreadable) {
+      EXPECT_TRUE(Said(*run.host, "??? Some Objects were Skipped ... Files may be Incomplete\n\n2 TLC Files Made"))
+          << c.name;
+      EXPECT_NE(ReadText("CifIn.log").find("Command at Line "), std::string::npos) << c.name;
+    }
+  }
+}
+
+// Symbols the file calls but never defines are not placed.
+TEST(CifInRun, CallOfAnUndefinedSymbolIsSkipped) {
+  InRun run;
+  std::string cif = std::string(kLayers) + "(#1 TOP);\n(#2 GONE);\n" + Sym(1, "TOP", "C 2 T 5 5;\nLCMF;\nB 2 2 1 1;\n") + "E\n";
+  EXPECT_EQ(run.Go(cif), 0);
+  EXPECT_EQ(ReadCell("TOP").recs, (std::vector<std::string>{"B 1 0 0 2 2"}));
+  EXPECT_TRUE(Said(*run.host, "??? Some Objects were Skipped ... Files may be Incomplete\n\n1 TLC Files Made"));
+  std::string log = ReadText("CifIn.log");
+  EXPECT_NE(log.find("Call of Undefined Symbol #2 Skipped in TOP"), std::string::npos);
+  EXPECT_NE(log.find("1 Calls of Undefined Symbols were Skipped"), std::string::npos);
+}
+
+// Coordinates the symbol scale or an odd box size puts between grid points
+// are moved onto the grid as they always were, but counted and said.
+TEST(CifInRun, CoordinatesFinerThanTheGridAreCounted) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* scale;
+    long fine;
+  } cases[] = {
+      {"on the grid", "LCMF;\nB 100 40 1000 0;\nP 0 0 10 0 10 10;\nC 2 T 20 30;\n", " 1 10", 0},
+      {"scaled off the grid", "LCMF;\nB 100 40 1003 0;\nP 0 0 11 0 10 19;\nW 10 5 5 25 5;\n", " 1 10", 7},
+      {"translation of a call", "C 2 T 21 30;\n94 T 7 0 CMF;\n", " 1 10", 2},
+      {"odd box", "LCMF;\nB 5 3 0 0;\n", " 1 1", 2},
+      {"box turned a quarter", "LCMF;\nB 10 4 0 0 0 1;\n", " 1 1", 0},
+      {"box turned off the axes", "LCMF;\nB 10 4 0 0 1 1;\n", " 1 1", 8},
+  };
+  for (const Case& c : cases) {
+    InRun run;
+    WriteText("IN.lay", kLayers);
+    snprintf(run.st->val[CI_LFN], CIFIN_VALLEN, "IN.lay");
+    ASSERT_EQ(run.Go(Sym(2, "LEAF", "") + Sym(1, "TOP", c.body, c.scale) + "E\n"), 1) << c.name;
+    EXPECT_EQ(run.st->fine, c.fine) << c.name;
+    std::string note = std::to_string(c.fine) + " Coordinates Finer than the 0.01um Grid were Moved onto it";
+    std::string closing = "Completed ... 2 TLC Files Made\n\n" + (c.fine ? note + "\n\n" : std::string()) +
+                          "Use Import to Register Cells in Drawing";
+    EXPECT_TRUE(Said(*run.host, closing)) << c.name;
+    EXPECT_EQ(ReadText("CifIn.log").find(note) != std::string::npos, c.fine != 0) << c.name;
+  }
+}
+
 TEST(CifInRun, RanksNamesAndLayers) {
   InRun run;
   std::string cif = std::string(kLayers) + "(#1 LEAF);\n(#2 MID);\n(#3 TOP);\n" +
@@ -180,21 +267,54 @@ TEST(CifInRun, RanksNamesAndLayers) {
   EXPECT_TRUE(Said(*run.host, "Completed ... 3 TLC Files Made\n\nUse Import to Register Cells in Drawing"));
 }
 
+// Twice the signed area of a "P layer width n x y ..." record.
+long long Area2(const std::string& rec, int* points) {
+  std::vector<long long> v;
+  size_t p = 2;
+  while (p < rec.size()) {
+    size_t e = rec.find(' ', p);
+    if (e == std::string::npos) e = rec.size();
+    v.push_back(atoll(rec.substr(p, e - p).c_str()));
+    p = e + 1;
+  }
+  int n = (int)v[2];
+  *points = n;
+  long long a = 0;
+  for (int i = 0; i + 1 < n; ++i) a += v[3 + 2 * i] * v[3 + 2 * i + 3] - v[3 + 2 * i + 2] * v[3 + 2 * i + 1];
+  return a;
+}
+
 TEST(CifInRun, LongPolygonsAndWires) {
   InRun run;
-  std::string poly = "P", wire = "W 2";
-  for (int i = 0; i < 1030; ++i) {
-    poly += " " + std::to_string(i) + " " + std::to_string(i % 2);
-    wire += " " + std::to_string(i) + " " + std::to_string(i % 2);
-  }
+  // A comb of 300 teeth: 1202 points, every edge along an axis.
+  std::string poly = "P 0 -10";
+  for (int i = 0; i < 300; ++i)
+    for (int k : {0, 1, 2, 3}) {
+      int x = 10 * i + (k >= 2 ? 5 : 0), y = (k == 1 || k == 2) ? 100 : 0;
+      poly += " " + std::to_string(x) + " " + std::to_string(y);
+    }
+  poly += " 2995 -10";
+  std::string wire = "W 2";
+  for (int i = 0; i < 1030; ++i) wire += " " + std::to_string(i) + " " + std::to_string(i % 2);
   ASSERT_EQ(run.Go(std::string(kLayers) + Sym(1, "TOP", "LCMF;\n" + poly + ";\n" + wire + ";\n") + "E\n"), 1);
   Cell c = ReadCell("TOP");
-  ASSERT_EQ(c.recs.size(), 2u);  // the polygon is not cut; the wire goes on
-  EXPECT_EQ(c.recs[0].substr(0, 12), "P 1 -2 1024 ");
-  EXPECT_EQ(c.recs[1].substr(0, 9), "P 1 -2 7 ");
-  EXPECT_EQ(c.recs[1].substr(9, 9), "1023 1 10");
-  std::string log = ReadText("CifIn.log");
-  EXPECT_NE(log.find("Polygon of more than 1024 Points Skipped at X=0 Y=0 L=1 in TOP"), std::string::npos);
+  ASSERT_GE(c.recs.size(), 4u);
+  // The polygon: closed parts within the limit covering its whole area.
+  long long area = 0;
+  for (size_t i = 0; i + 2 < c.recs.size(); ++i) {
+    ASSERT_EQ(c.recs[i].substr(0, 6), "P 1 0 ") << i;
+    int n = 0;
+    area += Area2(c.recs[i], &n);
+    EXPECT_LE(n, 1024);
+  }
+  EXPECT_EQ(area < 0 ? -area : area, 2 * (2995LL * 10 + 300 * 500));
+  // The wire goes on in a second path from where the first ended.
+  const std::string& w1 = c.recs[c.recs.size() - 2];
+  const std::string& w2 = c.recs.back();
+  EXPECT_EQ(w1.substr(0, 12), "P 1 -2 1024 ");
+  EXPECT_EQ(w2.substr(0, 9), "P 1 -2 7 ");
+  EXPECT_EQ(w2.substr(9, 9), "1023 1 10");
+  EXPECT_NE(ReadText("CifIn.log").find("Polygon of 1202 Points Split into "), std::string::npos);
 }
 
 TEST(CifInRun, NamesGoThroughTheQuestion) {
@@ -211,6 +331,36 @@ TEST(CifInRun, NamesGoThroughTheQuestion) {
   ASSERT_EQ(run.Go(cif), 1);
   EXPECT_EQ(asked, (std::vector<std::string>{"CON", "INV", "NONAME"}));
   for (const char* n : {"NEW1", "INV", "NEW2", "NONAME", "NEW3"}) EXPECT_TRUE(ReadCell(n).exists) << n;
+}
+
+// Names with characters a cell name refuses keep every other character,
+// the change is noted, and two names that then meet are told apart by the
+// question, as for any clash; no cell leaves the cell folder.
+TEST(CifInRun, PathCharactersInSymbolNames) {
+  for (int fromComments : {0, 1}) {
+    InRun run;
+    static std::vector<std::string> asked;
+    asked.clear();
+    run.st->newName = [](const char* name, char* tried) {
+      asked.push_back(std::string(name) + ">" + tried);
+      snprintf(tried, 33, "NEW%d", (int)asked.size());
+      return 1;
+    };
+    const char* names[] = {"A/B", "c:x", "../EVIL", "A:B", "A"};
+    std::string heads, syms;
+    for (int i = 0; i < 5; ++i) {
+      heads += "(#" + std::to_string(i + 1) + " " + names[i] + ");\n";
+      syms += Sym(i + 1, fromComments ? "IGNORED" : names[i], "LCMF;\nB 2 2 1 1;\n");
+    }
+    ASSERT_EQ(run.Go(std::string(kLayers) + (fromComments ? heads : "") + syms + "E\n"), 1) << fromComments;
+    for (const char* n : {"A_B", "C_X", "___EVIL", "NEW1", "A"}) EXPECT_TRUE(ReadCell(n).exists) << n;
+    EXPECT_EQ(asked, (std::vector<std::string>{"A:B>A_B"}));
+    std::string log = ReadText("CifIn.log");
+    for (const char* note : {"Symbol A/B --> Cell A_B", "Symbol C:X --> Cell C_X", "Symbol ../EVIL --> Cell ___EVIL",
+                             "Symbol A:B --> Cell NEW1"})
+      EXPECT_NE(log.find(note), std::string::npos) << note;
+    EXPECT_EQ(log.find("Symbol A --> "), std::string::npos);
+  }
 }
 
 TEST(CifInRun, BadInputStops) {
@@ -230,6 +380,7 @@ TEST(CifInRun, BadInputStops) {
       {"long digits", Sym(1, "A", "LCMF;\nB 2 2 99999999999999999999999999999 0;\n") + "E\n",
        "Coordinate out of Range in A ... Can't Continue"},
       {"unended", "DS 1;\n9 A;\nLCMF;\nB 2 2 0 0;\n", "Symbol A is not Ended ... Can't Continue"},
+      {"no E", Sym(1, "A", "LCMF;\nB 2 2 0 0;\n") + "C 1;\n", "CIF File Ends before its End Command ... Can't Continue"},
       {"reserved name", Sym(1, "A", "") + Sym(2, "CON", "") + "E\n",
        "Symbol Name \"CON\" can't be a Cell Name ... Can't Continue"},
       {"no layers", "(nothing);\n" + Sym(1, "A", "") + "E\n", "Layer Info is Incorrect or Missing"},
@@ -253,10 +404,13 @@ TEST(CifInRun, DeepHierarchyStopsPastTheTopRank) {
   EXPECT_TRUE(Said(*run.host, "Symbol S25 Calls Itself or is Nested Deeper than 24 Levels ... Can't Continue"));
 }
 
+const char* kSkipped = "??? Some Objects were Skipped ... Files may be Incomplete\n\n1 TLC Files Made";
+
 TEST(CifInRun, OutsideGeometryIsNoted) {
   InRun run;
-  ASSERT_EQ(run.Go(std::string(kLayers) + "LCMF;\nB 2 2 0 0;\n" + Sym(1, "A", "LCMF;\nB 2 2 0 0;\n") + "P 0 0 1 1 1 0;\nE\n"),
-            1);
+  EXPECT_EQ(run.Go(std::string(kLayers) + "LCMF;\nB 2 2 0 0;\n" + Sym(1, "A", "LCMF;\nB 2 2 0 0;\n") + "P 0 0 1 1 1 0;\nE\n"),
+            0);
+  EXPECT_TRUE(Said(*run.host, kSkipped));
   EXPECT_EQ(ReadCell("A").recs, (std::vector<std::string>{"B 1 -1 -1 1 1"}));
   EXPECT_NE(ReadText("CifIn.log").find("2 Objects outside Symbol Definitions"), std::string::npos);
 }
@@ -279,7 +433,7 @@ TEST(CifRoundTrip, HierarchyComesBack) {
   for (int o = 0; o < 8; ++o) calls += "<C>\nLEAF\n" + std::to_string(o) + " " + std::to_string(1000 * o) + " 50 0\n</C>\n";
   WriteText("TOP.tlc", TlcCell("TOP", 3,
                                "<L>\n2\nCMF 1\nCPG 2\n</L>\n<C>\nMID\n0 0 0 0\n</C>\n<B>\n1 0 0 20 10\n</B>\n"
-                               "<B>\n2 0 0 5 3\n</B>\n<T>\n2 105 2 3\n1200 -300\n<![CDATA[IN PUT]]>\n</T>\n",
+                               "<B>\n2 0 0 5 3\n</B>\n<T>\n2 105 2 3\n1200 -300\n<![CDATA[IN; PUT]]>\n</T>\n",
                                100));
   WriteText("MID.tlc", TlcCell("MID", 2, calls + "<P>\n1 -10 3\n0 0 100 0 100 100\n</P>\n"
                                                  "<P>\n1 10 3\n0 200 100 200 100 300\n</P>\n"
@@ -306,7 +460,7 @@ TEST(CifRoundTrip, HierarchyComesBack) {
   EXPECT_EQ(mid.rank, 2);
   EXPECT_EQ(leaf.rank, 1);
   // The odd box went out as its exact corners and came back a box.
-  EXPECT_EQ(top.recs, (std::vector<std::string>{"B 1 0 0 20 10", "B 2 0 0 5 3", "T 2 105 2 3 1200 -300 IN PUT",
+  EXPECT_EQ(top.recs, (std::vector<std::string>{"B 1 0 0 20 10", "B 2 0 0 5 3", "T 2 105 2 3 1200 -300 IN; PUT",
                                                 "C MID 0 0 0 0"}));
   // Flush ends come back as ends reaching beyond end points pulled in by
   // half the width: the same ground.
@@ -327,9 +481,12 @@ TEST(CifInRun, WhatIsLeftOutIsCounted) {
   InRun run;
   snprintf(run.st->val[CI_TMP], CIFIN_VALLEN, "94 <x> <y> <text>");
   std::string body = "LCMF;\nR 10 0 0;\nR 4 5 5;\nC 2 R 1 1 T 3 4;\n94 0 0 " + std::string(65, 'B') + ";\n";
-  ASSERT_EQ(run.Go(std::string(kLayers) + "(LAYER 12 CIF= LONGNAME123);\n" + Sym(2, "LEAF", "") +
+  // Flashes left out and a placement left unturned: the cells are kept but
+  // the run does not call itself complete.
+  EXPECT_EQ(run.Go(std::string(kLayers) + "(LAYER 12 CIF= LONGNAME123);\n" + Sym(2, "LEAF", "") +
                    Sym(1, "TOP", body) + "E\n"),
-            1);
+            0);
+  EXPECT_TRUE(Said(*run.host, "??? Some Objects were Skipped ... Files may be Incomplete\n\n2 TLC Files Made"));
   std::string log = ReadText("CifIn.log");
   for (const char* note : {"2 Round Flashes were Skipped", "1 Rotations off the Axes were Left Out",
                            "1 Texts were Cut to 64 Characters"})
@@ -338,6 +495,26 @@ TEST(CifInRun, WhatIsLeftOutIsCounted) {
   EXPECT_EQ(top.recs[0], "C LEAF 0 3 4 0");  // placed, unturned
   // A cell file's layer names hold eight characters.
   EXPECT_NE(top.layers.find(" LONGNAME 12"), std::string::npos) << top.layers;
+}
+
+}  // namespace
+
+namespace {
+
+// The file cut at every line end and in the middle of every line: no cut
+// before the E command ends in success, and no cell gets a record the whole
+// file does not give it.
+TEST(CifInRun, CutAtEveryLine) {
+  std::string cif = std::string(kLayers) + "(#1 LEAF);\n(#2 TOP);\n" +
+                    Sym(1, "LEAF", "LCMF;\nB 20 10 10 5;\nP 0 0 100 0\n 100 100 0 100;\nW 4 0 0 200 0 200 200;\n") +
+                    Sym(2, "TOP", "LCPG;\nB 40 40 1000 1000;\n94 \"A B\" 10 20 CPG;\nC 1 T 5 5;\nC 1 MY R 0 1 T 100 0;\n") +
+                    "C 2;\nE\n";
+  CutSweep(cif, cif.rfind('E') + 1, [](const std::string& text, std::vector<Cell>* cells) {
+    InRun run;
+    int r = run.Go(text);
+    for (const char* n : {"TOP", "LEAF"}) cells->push_back(ReadCell(n));
+    return r;
+  });
 }
 
 }  // namespace

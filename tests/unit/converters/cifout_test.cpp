@@ -124,6 +124,7 @@ TEST(CifTemplates, Expansion) {
   st->cif[1] = CifLayerRow{3, "OTHER"};
   st->fWhole = 1;
   st->f = 1;
+  st->symLayer = 1;
   struct Case {
     const char* tmpl;
     const char* text;
@@ -131,9 +132,20 @@ TEST(CifTemplates, Expansion) {
     const char* want;
   } cases[] = {
       {"94 <text> <x> <y> <lname>", "INPUT", 3, "94 INPUT 1200 -300 CMF;\n"},
-      {"94 <text> <x> <y> <lname>", "IN;PUT", 4, "94 INPUT 1200 -300;\n"},
-      {"94 <x> <y> <text>", "A B  C", 3, "94 1200 -300 A B  C;\n"},
+      // Texts other readers could not take plain go between double quotes.
+      {"94 <text> <x> <y> <lname>", "IN;PUT", 4, "94 \"IN;PUT\" 1200 -300;\n"},
+      {"94 <x> <y> <text>", "A B  C", 3, "94 1200 -300 \"A B  C\";\n"},
+      {"94 <text> <x> <y> <lname>", "VDD A", 3, "94 \"VDD A\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "say \"hi\"", 3, "94 \"say \\\"hi\\\"\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "'lead", 3, "94 \"'lead\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "a\\b c", 3, "94 \"a\\\\b c\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "tab\there", 3, "94 \"tab\there\" 1200 -300 CMF;\n"},
+      {"94 <text> <x> <y> <lname>", "", 3, "94 \"\" 1200 -300 CMF;\n"},
+      // Anything else stays as it always was written.
+      {"94 <text> <x> <y> <lname>", "a\\b(c)#-1", 3, "94 a\\b(c)#-1 1200 -300 CMF;\n"},
       {"99 <LAYER> <size> <orien> <x> <y> <text>", "T", 3, "99 3 750 5 1200 -300 T;\n"},
+      // Readers pass over extensions other than 94 up to their first ';'.
+      {"99 <layer> <size> <orien> <x> <y> <text>", "a;b c", 3, "99 3 750 5 1200 -300 \"a\\073b c\";\n"},
       {"95 fixed <text>", "T", 3, "95 fixed T;\n"},
       {"94 <x>", "T", 3, ""},  // seven characters or fewer
       {"94", "T", 3, ""},
@@ -152,6 +164,14 @@ TEST(CifTemplates, Expansion) {
     EXPECT_EQ(wrote, c.want[0] != 0) << c.tmpl;
     EXPECT_STREQ(out, c.want) << c.tmpl;
   }
+  // A 94 in a symbol without a layer is passed over by other readers too.
+  st->symLayer = 0;
+  CnvText t{};
+  t.lyr = 3;
+  snprintf(t.text, sizeof t.text, "a;b");
+  char out[200];
+  CifTextExpand(st, "94 <text> <x> <y>", &t, out, sizeof out);
+  EXPECT_STREQ(out, "94 \"a\\073b\" 0 0;\n");
   char tok[CIFOUT_TOKENS][CIFOUT_VALLEN];
   EXPECT_EQ(CifTemplateTokens("1 2 3 4 5 6 7 8 9 10", tok, CIFOUT_TOKENS), 10);
   EXPECT_EQ(CifTemplateTokens("1 2 3 4 5 6 7 8 9 10 11", tok, CIFOUT_TOKENS), -1);
@@ -226,7 +246,7 @@ TEST(CifOutRun, WritesTheHierarchy) {
                                       "DF;"}));
   // The odd box (5 long) can't be centred on the grid: its exact corners.
   EXPECT_EQ(Symbol(cif, 3), (std::vector<std::string>{"DS#3 1/1;", "9 TOP;", "LCMF;", "B 20 10 10 5;", "LCPG;",
-                                                      "P 0 0 5 0 5 4 0 4 0 0;", "94 INPUT 1200 -300;",
+                                                      "P 0 0 5 0 5 4 0 4 0 0;", "94 \"IN;PUT\" 1200 -300;",
                                                       "C 2 T 0 0;", "DF;"}));
   EXPECT_EQ(cif.substr(cif.size() - 7), "C#3;\nE\n");
   EXPECT_TRUE(Said(*run.host, "Completed ... " + std::to_string(cif.size()) + " Bytes in CIF File"));

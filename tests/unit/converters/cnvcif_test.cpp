@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,41 @@ TEST(CifLayerFile, RowsPastTheTableAreCounted) {
   EXPECT_EQ(more, 4);
   EXPECT_STREQ(rows[255].name, "N256");
   EXPECT_EQ(CifLayerFileRead("missing.cif", rows, CIF_LAYERROWS, 1, &more), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every text comes back from its quoted form as it was; a buffer too small
+// cuts the text but still closes the quote.
+TEST(CifTextQuote, ReadsBackAsWritten) {
+  const char* texts[] = {"PLAIN", "A B", "say \"hi\"", "x;y", "it's", "'", "\"", "a\\b c", "\\", "", "tab\tin",
+                         "(x) ;", "\xe9t\xe9"};
+  for (int semiEscape : {0, 1}) {
+    for (const char* t : texts) {
+      char q[200];
+      CifTextQuote(t, q, sizeof q, semiEscape);
+      // Escaped, a ';' is no byte of the command at all.
+      EXPECT_EQ(semiEscape && q[0] == '"' && strchr(q, ';') != nullptr, false) << t;
+      std::string field = std::string(q) + " 1 2;";
+      const unsigned char* d = (const unsigned char*)field.data();
+      size_t end = CifExtensionEnd(d, field.size(), 0);
+      EXPECT_EQ(end, field.size() - 1) << t;
+      if (q[0] != '"') {
+        EXPECT_STREQ(q, t);  // plain: as it always was written
+        continue;
+      }
+      char back[200];
+      size_t e = 0;
+      ASSERT_TRUE(CifQuotedRead(d, field.size(), 0, back, sizeof back, &e)) << t;
+      EXPECT_STREQ(back, t);
+      EXPECT_EQ(field.substr(e), " 1 2;") << t;
+    }
+  }
+  char small[6];
+  CifTextQuote("a \"b\" c", small, sizeof small, 0);
+  EXPECT_STREQ(small, "\"a \"");  // an escape is never split
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #ifndef QUIL_TESTS_CONVTEST_H
 #define QUIL_TESTS_CONVTEST_H
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -151,6 +153,39 @@ inline CellRecs CellRecsParse(const std::string& text) {
     if (l == "<L>") c.layers = body("</L>");
   }
   return c;
+}
+
+// A cut-point sweep of a reader over a text file: the file cut at every line
+// end and in the middle of every line (sampled evenly past 300 cuts), as a
+// full disk or a broken copy cuts it. run(text, cells) converts text in a
+// fresh folder, fills cells with the records of the cells the test names
+// (in its own order) and gives 1 when the run completed. No cut before end
+// may complete, and no cell may get a record the whole file does not give
+// it.
+template <typename Run>
+void CutSweep(const std::string& text, size_t end, Run run) {
+  std::vector<CellRecs> whole;
+  ASSERT_EQ(run(text, &whole), 1);
+  std::vector<size_t> cuts;
+  for (size_t p = 0, start = 0; p < text.size(); ++p)
+    if (text[p] == '\n') {
+      cuts.push_back(start + (p - start) / 2);
+      cuts.push_back(p);
+      start = p + 1;
+    }
+  size_t step = cuts.size() / 300 + 1;
+  for (size_t i = 0; i < cuts.size(); i += step) {
+    size_t cut = cuts[i];
+    std::vector<CellRecs> got;
+    int r = run(text.substr(0, cut), &got);
+    if (cut < end) {
+      EXPECT_NE(r, 1) << "cut at " << cut;
+    }
+    for (size_t k = 0; k < got.size() && k < whole.size(); ++k)
+      for (const auto& rec : got[k].recs)
+        EXPECT_NE(std::find(whole[k].recs.begin(), whole[k].recs.end(), rec), whole[k].recs.end())
+            << "cut at " << cut << ": cell " << k << " got " << rec;
+  }
 }
 
 #endif

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,11 @@ TEST(DxfInRun, NamesThroughNewName) {
   }
 }
 
+// The text up to the end of the last occurrence of mark.
+std::string CutAfter(const std::string& text, const std::string& mark) {
+  return text.substr(0, text.rfind(mark) + mark.size());
+}
+
 TEST(DxfInRun, Stops) {
   struct Case {
     const char* name;
@@ -509,6 +515,9 @@ TEST(DxfInRun, Stops) {
        "Coordinate out of Range at Line "},
       {"group code not a number", Dxf(G(0, "LINE") + "8x\nM1\n"), "Group Code Expected at Line "},
       {"line too long", Dxf(G(0, "LINE") + G(1, std::string(1100, 'x'))), "Line "},
+      {"cut inside a polyline", CutAfter(Dxf(Polyline({Vertex(0, 0), Vertex(1000, 0)})), "1000\n"),
+       "DXF File Ends before its EOF ... Can't Continue"},
+      {"no EOF", Header(2.5) + LayerTable({"0", "M1"}), "DXF File Ends before its EOF ... Can't Continue"},
   };
   for (const Case& c : cases) {
     DxfRun run;
@@ -552,6 +561,19 @@ TEST(DxfInRun, SkippedEntitiesNeverComplete) {
   DxfRun run;
   run.Set(DI_CVL, "N");
   EXPECT_EQ(run.Go(Dxf(G(0, "SHAPE") + G(8, "M1") + G(0, "LINE") + G(8, "M1"))), 1);
+}
+
+// Current CAD programs write the standard blocks of model and paper space;
+// they are passed over whole, not made cells or markers.
+TEST(DxfInRun, ModelAndPaperSpaceBlocksArePassedOver) {
+  DxfRun run;
+  std::string line = G(0, "LINE") + G(8, "M1") + G(10, 0) + G(20, 0) + G(11, 5) + G(21, 5);
+  std::string blocks = Block("$MODEL_SPACE", line) + Block("*Paper_Space", Insert("CELLA", 1, 1)) +
+                       Block("*Paper_Space0", line) + Block("CELLA", line);
+  ASSERT_EQ(run.Go(Dxf(Insert("CELLA", 3, 4) + line, blocks)), 1);
+  EXPECT_TRUE(Said(*run.host, CompletedText(2)));
+  EXPECT_EQ(ReadCell("TOP").recs, (std::vector<std::string>{"C CELLA 0 3 4 0", "P 1 0 2 0 0 5 5"}));
+  EXPECT_EQ(ReadCell("CELLA").recs, (std::vector<std::string>{"P 1 0 2 0 0 5 5"}));
 }
 
 TEST(DxfInRun, GroupReaderTolerance) {
@@ -622,6 +644,28 @@ TEST(DxfInRun, WriteFailureNeverCompletes) {
   ASSERT_EQ(run.Go(Dxf(ents)), 0);
   EXPECT_TRUE(SaidStart(*run.host, "Unable to Write "));
   EXPECT_TRUE(Said(*run.host, "Aborted ... Files may be Incomplete"));
+}
+
+}  // namespace
+
+namespace {
+
+// The file cut at every line end and in the middle of every line, as a
+// full disk or a broken copy cuts it: no cut before the EOF group ends in
+// success, and no cell gets a record the whole file does not give it.
+TEST(DxfInRun, CutAtEveryLine) {
+  std::string blocks = Block("CELLA", Polyline({Vertex(0, 0), Vertex(10, 0), Vertex(10, 5, 1), Vertex(0, 5)}, 2) +
+                                          G(0, "LINE") + G(8, "M2") + G(10, 1) + G(20, 2) + G(11, 30) + G(21, 40));
+  std::string ents = Insert("CELLA", 100, 200) + Polyline({Vertex(1000, 0), Vertex(1000, 1000), Vertex(0, 1000)}) +
+                     G(0, "TEXT") + G(8, "M1") + G(10, 7) + G(20, 8) + G(40, 15) + G(1, "A B") +
+                     G(0, "CIRCLE") + G(8, "M2") + G(10, 50) + G(20, 60) + G(40, 25);
+  std::string dxf = Dxf(ents, blocks);
+  CutSweep(dxf, dxf.rfind("EOF") + 3, [](const std::string& text, std::vector<Cell>* cells) {
+    DxfRun run;
+    int r = run.Go(text);
+    for (const char* n : {"TOP", "CELLA"}) cells->push_back(ReadCell(n));
+    return r;
+  });
 }
 
 }  // namespace

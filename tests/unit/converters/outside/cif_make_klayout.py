@@ -1,9 +1,14 @@
-# Run by klayout in batch mode: klayout -b -r cif_make_klayout.py -rd out=PREFIX
+# Run by klayout in batch mode: klayout -b -r cif_make_klayout.py -rd out=PREFIX -rd lib=DIR
 # Builds a small hierarchy on a 10 nm grid (boxes, polygons, wires with
-# extended ends and right-angle bends, texts, references in all eight
-# orientations, layers 1/0, 10/0 and 10/1) and writes it as PREFIX.gds and,
-# with klayout's own CIF writer, PREFIX.cif.
+# extended ends and right-angle bends, texts, among them those of cif_texts,
+# references in all eight orientations, layers 1/0, 10/0 and 10/1) and
+# writes it as PREFIX.gds and, with klayout's own CIF writer, PREFIX.cif.
+import sys
+
 import pya
+
+sys.path.insert(0, lib)  # noqa: F821 (set by -rd)
+import cif_texts  # noqa: E402
 
 ly = pya.Layout()
 ly.dbu = 0.01
@@ -26,6 +31,9 @@ sub.insert(pya.CellInstArray(leaf.cell_index(), pya.Trans(pya.Point(500, 0))))
 top = ly.create_cell("TOP")
 top.shapes(l1).insert(pya.Box(-1000, -1000, 9000, -900))
 top.shapes(l1).insert(pya.Text("TOP", pya.Trans(pya.Point(100, 200))))
+# Texts only the quoted form carries; one of them holds a would-be call.
+for s, x, y in cif_texts.TEXTS:
+    top.shapes(l10).insert(pya.Text(s, pya.Trans(pya.Point(x, y))))
 for o in range(8):
     rot, mirror = o % 4, o >= 4
     t = pya.Trans(rot, mirror, pya.Vector(1000 * o + 37, -300 * o))

@@ -28,9 +28,24 @@ for n in 1 2 3 4 5 6 7; do echo "(LAYER $n CIF= L$n);"; done >layers.cif
 timeout 120 klayout -b -r "$here/cif_klayout.py" -rd cif="$work/out/TOP.cif" -rd tlc="$work/out" -rd top=TOP \
   -rd ratio=2 -rd mpw=4 -rd lib="$here" || status=1
 
+# 1b. Texts only the quoted form carries: klayout reads every one equal, in
+# string and place (scale 100: a database unit is 10 of klayout's nm).
+mkdir "$work/txt" && cd "$work/txt" || exit 1
+/usr/bin/python3 "$here/cif_texts.py" . && echo "(LAYER 1 CIF= L1);" >layers.cif
+"$writer" "$work/txt/TXT.tlc" lfn=layers.cif "tmp=94 <text> <x> <y>" >write.out 2>&1 ||
+  { echo "FAIL: CIF writer (texts)"; cat write.out; exit 1; }
+timeout 120 klayout -b -r "$here/cif_klayout.py" -rd cif="$work/txt/TXT.cif" -rd tlc="$work/txt" -rd top=TXT \
+  -rd ratio=10 -rd mpw=4 -rd lib="$here" || status=1
+# With the QUIL texts too: klayout passes over their command whole.
+"$writer" "$work/txt/TXT.tlc" lfn=layers.cif "tmp=94 <text> <x> <y>" ltx=Y cfn=TXT99.cif >write.out 2>&1 ||
+  { echo "FAIL: CIF writer (QUIL texts)"; cat write.out; exit 1; }
+timeout 120 klayout -b -r "$here/cif_klayout.py" -rd cif="$work/txt/TXT99.cif" -rd tlc="$work/txt" -rd top=TXT \
+  -rd ratio=10 -rd mpw=4 -rd lib="$here" || status=1
+
 # 2. klayout's CIF read by ours.
 cd "$work" || exit 1
-timeout 120 klayout -b -r "$here/cif_make_klayout.py" -rd out="$work/kl" >/dev/null || { echo "FAIL: klayout"; exit 1; }
+timeout 120 klayout -b -r "$here/cif_make_klayout.py" -rd out="$work/kl" -rd lib="$here" >/dev/null ||
+  { echo "FAIL: klayout"; exit 1; }
 printf '(LAYER 1 CIF= L1D0);\n(LAYER 10 CIF= L10D0);\n(LAYER 11 CIF= L10D1);\n' >kl_layers.cif
 # CIF polygons close by themselves: "Close Open Poly".
 "$reader" kl.cif lfn=kl_layers.cif cop=Y "tmp=94 <text> <x> <y>" 'tfp=.\Kl_out\' >read.out 2>&1 ||
