@@ -168,6 +168,24 @@ int CellLoadByName(const char* name) {
   return 1;
 }
 
+void DrawingAfterOperation(int ran, const char* cellWanted) {
+  DrawingCrfRead();
+  if (!ran) {
+    int n = Cell.name[0] ? CellFind(Cell.name) : 0;
+    if (!n)
+      CellNoneSet();
+    else
+      Cell.number = Store.currentCell = n;
+    return;
+  }
+  char name[40];
+  snprintf(name, sizeof name, "%s", cellWanted && cellWanted[0] ? cellWanted : Cell.name);
+  if (name[0] && CellFind(name))
+    CellLoadByName(name);
+  else
+    CellNoneSet();
+}
+
 void CellNoneSet() {
   Cell.name[0] = '\0';
   Cell.rank = Cell.number = 0;

@@ -31,7 +31,7 @@ namespace {
 
 struct SysWinState {
   HWND sys = nullptr;  // the System Mode dialog while it is open
-  int ran = 0;         // an operation started: the current cell is reloaded
+  int ran = 0;         // an operation got past its dialog: the current cell is reloaded
   char text[64] = "";  // the typed name of an Import or Export
   char folder[MAX_PATH] = "";
   int tld = 0, organize = 0;
@@ -329,21 +329,15 @@ void EnginesReady() {
   ImpExp.pauses = 1;
 }
 
-// The drawing after Import or System Mode: list and setup again, the cell
-// reloaded when it still exists.
-void DrawingReload(const char* cellWanted) {
-  DrawingCrfRead();
-  DrawingSetupWrite();
-  char name[40];
-  snprintf(name, sizeof name, "%s", cellWanted && cellWanted[0] ? cellWanted : Cell.name);
-  if (name[0] && CellFind(name))
-    CellLoadByName(name);
-  else
-    CellNoneSet();
+// An operation whose dialog was answered OK has started: what it reads or
+// loads may leave the store no longer the current cell's.
+int Started(int ok) {
+  if (ok) SysW.ran = 1;
+  return ok;
 }
 
 int ImportDialogRun() {
-  if (DialogBoxParamA(Sw.inst, "TLCIMP", SysW.sys ? SysW.sys : Sw.main, ImportProc, 0) != 1) return 0;
+  if (!Started(DialogBoxParamA(Sw.inst, "TLCIMP", SysW.sys ? SysW.sys : Sw.main, ImportProc, 0) == 1)) return 0;
   EnginesReady();
   ImpExpParams p = {SysW.folder, "", SysW.text, SysW.tld, SysW.organize};
   ProgressOpen("Importing ...");
@@ -355,7 +349,7 @@ int ImportDialogRun() {
 
 int ExportDialogRun(const char* cellName) {
   snprintf(SysW.text, sizeof SysW.text, "%s", cellName ? cellName : "");
-  if (DialogBoxParamA(Sw.inst, "TLCEXP", SysW.sys ? SysW.sys : Sw.main, ExportProc, 0) != 1) return 0;
+  if (!Started(DialogBoxParamA(Sw.inst, "TLCEXP", SysW.sys ? SysW.sys : Sw.main, ExportProc, 0) == 1)) return 0;
   EnginesReady();
   ImpExpParams p = {"", SysW.folder, SysW.text, SysW.tld, SysW.organize};
   ProgressOpen("Exporting ...");
@@ -470,7 +464,9 @@ INT_PTR CALLBACK ReLayerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return FALSE;
 }
 
-int NameAsk(NameIn* in) { return DialogBoxParamA(Sw.inst, "SYSNAME", SysW.sys, NameProc, reinterpret_cast<LPARAM>(in)) == 1; }
+int NameAsk(NameIn* in) {
+  return Started(DialogBoxParamA(Sw.inst, "SYSNAME", SysW.sys, NameProc, reinterpret_cast<LPARAM>(in)) == 1);
+}
 
 INT_PTR CALLBACK OrganizeProc(HWND h, UINT msg, WPARAM w, LPARAM) {
   switch (msg) {
@@ -521,7 +517,7 @@ INT_PTR CALLBACK ShowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // Mode closes.
 int SysShow() {
   char name[64] = "";
-  if (DialogBoxParamA(Sw.inst, "SHOW", SysW.sys, ShowProc, reinterpret_cast<LPARAM>(name)) != 1) return 0;
+  if (!Started(DialogBoxParamA(Sw.inst, "SHOW", SysW.sys, ShowProc, reinterpret_cast<LPARAM>(name)) == 1)) return 0;
   if (!name[0] || CellNameCheck(name, 0) != 0 || !CmdShell.showList) return 0;
   for (char* p = name; *p; ++p) *p = (char)toupper((unsigned char)*p);
   CmdShell.showList(name);
@@ -532,7 +528,7 @@ int Operation(int id) {
   NameIn in = {};
   switch (id) {
     case 208:
-      if (DialogBoxParamA(Sw.inst, "ORGANIZE", SysW.sys, OrganizeProc, 0) != 1) return 0;
+      if (!Started(DialogBoxParamA(Sw.inst, "ORGANIZE", SysW.sys, OrganizeProc, 0) == 1)) return 0;
       return SysOrganize(MainSetup.alphasort);
     case 202:
       return SysShow();
@@ -556,12 +552,13 @@ int Operation(int id) {
       return NameAsk(&in) ? SysReRank(in.first, atoi(in.second)) : 0;
     case 207: {
       LayerIn layer = {};
-      if (DialogBoxParamA(Sw.inst, "RELAYR", SysW.sys, ReLayerProc, reinterpret_cast<LPARAM>(&layer)) != 1) return 0;
+      if (!Started(DialogBoxParamA(Sw.inst, "RELAYR", SysW.sys, ReLayerProc, reinterpret_cast<LPARAM>(&layer)) == 1))
+        return 0;
       return SysReLayer(layer.name, layer.a, layer.b, layer.kind);
     }
     case 200: {
       // The scale and its unit are asked first; Cancel leaves both.
-      if (!ScaleDialogRun()) return 0;
+      if (!Started(ScaleDialogRun())) return 0;
       char note[300];
       SysScaleNote(note, sizeof note);
       SetDlgItemTextA(SysW.sys, 1000, note);
@@ -649,7 +646,6 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         LaunchRun(id);
         return TRUE;
       }
-      SysW.ran = 1;
       EnginesReady();
       int r = OperationRun(id);
       SetDlgItemTextA(h, 1001, r == 1 ? " ... Done !" : "Aborted !");
@@ -664,8 +660,10 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
 
 int ImportRun() {
   SysW.sys = nullptr;
+  SysW.ran = 0;
   int r = ImportDialogRun();
-  DrawingReload(r == 1 && !SysW.tld && !strpbrk(SysW.text, "*?") ? SysW.text : nullptr);
+  if (SysW.ran) DrawingSetupWrite();
+  DrawingAfterOperation(SysW.ran, r == 1 && !SysW.tld && !strpbrk(SysW.text, "*?") ? SysW.text : nullptr);
   return r;
 }
 
@@ -700,11 +698,7 @@ int SystemModeRun() {
   SysW.ran = 0;
   DialogBoxParamA(Sw.inst, "SYSTEM", Sw.main, SystemProc, 0);
   SysW.sys = nullptr;
-  DrawingCrfRead();
-  if (Cell.name[0] && !CellFind(Cell.name))
-    CellNoneSet();
-  else if (SysW.ran && Cell.name[0])
-    CellLoadByName(Cell.name);
+  DrawingAfterOperation(SysW.ran, nullptr);
   return 0;
 }
 

@@ -88,6 +88,60 @@ tld | tld_sysmode)
   fi
   editor_close
   ;;
+cancelled)
+  # No to the save question, then Cancel at Import's dialog, from the tool
+  # strip and from System Mode: nothing was read, so the edit stays in
+  # memory, marked unsaved, and closing still asks for it.
+  dir=$(sample_drawing quil7_impexp_cancelled)
+  boxes=$(grep -c '^<B>$' "$dir/TOP.tlc")
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add not delivered"
+  trace_wait '^line key add 0 0 1 1$' 1 || fail "add did not run"
+  unsaved() {
+    local n=0
+    until robot title QUIL7 | grep -q "(Not Saved)"; do
+      [ $n -ge 50 ] && fail "$1: the edit lost its mark: $(robot title QUIL7)"
+      sleep 0.2
+      n=$((n + 1))
+    done
+  }
+  unsaved "the add"
+  loads=$(trace_count '^load ')
+  # decline: the save question of a button answered No.
+  decline() {
+    robot_wait 30 wait-dialog "Confirm Save ..." >/dev/null || fail "$1 did not offer to save"
+    robot press "Confirm Save ..." No >/dev/null
+  }
+  robot command QUIL7 14 >/dev/null
+  decline Import
+  robot_wait 30 wait-dialog "Import" >/dev/null || fail "no Import dialog"
+  robot press "Import" Cancel >/dev/null
+  dialog_gone "Import" 30 || fail "Import dialog left open"
+  sleep 1
+  [ "$(trace_count '^load ')" = "$loads" ] || fail "a cancelled Import loaded a cell: $(tail -n5 "$TRACE")"
+  unsaved "the cancelled Import"
+  robot command QUIL7 13 >/dev/null
+  decline System
+  robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+  robot press "System Mode" Import >/dev/null
+  robot_wait 30 wait-dialog "Import" >/dev/null || fail "no Import dialog in System Mode"
+  robot press "Import" Cancel >/dev/null
+  dialog_gone "Import" 30 || fail "Import dialog left open"
+  [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ] || fail "item 1001: $(robot get-text "System Mode" 1001)"
+  robot press "System Mode" Exit >/dev/null
+  dialog_gone "System Mode" 30 || fail "System Mode left open"
+  sleep 1
+  [ "$(trace_count '^load ')" = "$loads" ] || fail "System Mode with nothing run loaded a cell: $(tail -n5 "$TRACE")"
+  unsaved "System Mode with nothing run"
+  [ "$(grep -c '^<B>$' "$dir/TOP.tlc")" = "$boxes" ] || fail "the declined edit was written"
+  robot close QUIL7 >/dev/null
+  robot_wait 30 wait-dialog "Confirm Save ..." >/dev/null || fail "closing did not ask for the unsaved edit"
+  robot press "Confirm Save ..." Yes >/dev/null
+  wait_gone "$EDITOR_PID" 30 || fail "editor still running after the save"
+  [ "$(grep -c '^<B>$' "$dir/TOP.tlc")" = $((boxes + 1)) ] || fail "the edit was lost: $(grep -c '^<B>$' "$dir/TOP.tlc") boxes"
+  ;;
 system)
   # System Mode: Organize through its dialog (item 1001 then says done; the
   # list and the cell files read back with the independent reader), and a
