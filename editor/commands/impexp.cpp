@@ -499,6 +499,9 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     Say(msg);
     return 0;
   }
+  // A list longer than the table could not be written back whole (said by
+  // its reader): no cell is copied into that drawing.
+  if (CellTable.beyond) return 0;
   IndexTrustScope trust;
   if (p.tld) {
     Status("Building Cell List from TLD File ...", 200);

@@ -278,6 +278,17 @@ TEST_F(ImpExpTest, MissingDestinationListAndFullTable) {
   EXPECT_FALSE(Exists("dst/A.tlc"));
   ASSERT_EQ(CrfReadOther("dst/"), 1);
   EXPECT_EQ(CellTable.count, CELL_MAX);
+  // A list of more cells than the table holds is never written shorter:
+  // nothing is imported into that drawing.
+  crf.replace(0, crf.find('\n'), std::to_string(CELL_MAX + 1));
+  crf += "MAIN\n2 0 0 1 1 0 0 0 1\n";
+  WriteFile("dst/QUIL7.CRF", crf);
+  rec->messages.clear();
+  EXPECT_EQ(TlcImport(Params("A", 0)), 0);
+  EXPECT_EQ(rec->messages[0].text.rfind("QUIL7.CRF Lists 8191 Cells ... Too Many Cells", 0), 0u);
+  EXPECT_EQ(LastMessage(), "Aborted ... Import may be Incomplete");
+  EXPECT_FALSE(Exists("dst/A.tlc"));
+  EXPECT_TRUE(ReadFile("dst/QUIL7.CRF") == crf);
 }
 
 // The source drawing for the exports: TOP places MID (outline flag set),
