@@ -221,6 +221,15 @@ void SkipCellList() {
 
 // --- copying records -------------------------------------------------------
 
+// A copied cell joins the drawing at the drawing's scale: its numbers stay,
+// and a header that kept the source's scale would have every reader size
+// the cell by the wrong unit.
+void HeaderOfDrawing() {
+  TlcHeaderRec& h = TlcRec.hdr;
+  h.scale = MainSetup.scale;
+  TlcCopyCut(h.unit, MainSetup.physunit, TLC_VERSION_MAX, 0);
+}
+
 // Copies one record (its opening just read) to the open output. Layers are
 // merged into the layer table and, when writeLayers is set, the whole table
 // is written in their place. 0 when the record could not be read (said).
@@ -283,6 +292,7 @@ int CopyRecord(int tag, int writeLayers) {
         Fault("Header Record Read Error");
         return 0;
       }
+      HeaderOfDrawing();
       TlcWriteHeader();
       return 1;
     default:
@@ -467,6 +477,7 @@ int ImportTldCells(const char* dst) {
       Fault("Unable to Write TLC File from TLD File");
       return 0;
     }
+    HeaderOfDrawing();
     TlcWriteHeader();
     cur = it;
     CopyAcc = &ItemAcc[static_cast<size_t>(k)];

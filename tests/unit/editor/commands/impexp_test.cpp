@@ -214,6 +214,37 @@ TEST_F(ImpExpTest, ScaleQuestionOnce) {
   EXPECT_EQ(ReadFile("dst/QUIL7.CRF"), "0\n");
 }
 
+// Yes to the scale question imports the numbers as they are, into cells of
+// the drawing's scale: no header keeps the source's, from a TLD file or a
+// cell file alike.
+TEST_F(ImpExpTest, ImportedCellsTakeTheDrawingsScale) {
+  MainSetup.scale = 1000;
+  snprintf(MainSetup.physunit, sizeof MainSetup.physunit, "um");
+  WriteFile("src/lib.tld", std::string("<?xml version=\"1.0\"?>\n<TLC>\n") +
+                               CellText("LOW", 1, Box(5, -4000, -4000, 18000, 18000), 100, "nm") +
+                               CellText("TOP", 2, Inst("LOW", 0, 0, 0, 0), 100, "nm") + "</TLC>\n");
+  WriteFile("src/ONE.tlc", CellText("ONE", 1, Box(5, 0, 0, 10, 10), 100, "nm"));
+  struct Case {
+    const char* name;
+    int tld;
+    std::vector<const char*> cells;
+  } cases[] = {{"lib", 1, {"LOW", "TOP"}}, {"ONE", 0, {"ONE"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec->messages.clear();
+    rec->answers.push_back(HOST_IDYES);
+    ASSERT_EQ(TlcImport(Params(c.name, c.tld)), 1);
+    EXPECT_NE(rec->messages[0].text.find("Import Scale= 100 units per nm"), std::string::npos);
+    for (const char* cell : c.cells) {
+      std::string text = ReadFile((std::string("dst/") + cell + ".tlc").c_str());
+      EXPECT_NE(text.find(std::string("<H>\n") + cell + "\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("\n1000\num\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("\n100\n"), std::string::npos) << text;
+    }
+  }
+  EXPECT_NE(ReadFile("dst/LOW.tlc").find(Box(5, -4000, -4000, 18000, 18000)), std::string::npos);
+}
+
 // Bad input: each case's message, and the run never says complete.
 TEST_F(ImpExpTest, BadInput) {
   struct Case {
