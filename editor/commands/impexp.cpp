@@ -211,6 +211,23 @@ int ReplaceAsk(const char* title, const char* label, const char* shown, const ch
   }
 }
 
+// Placed names that failed the name check, each said once a run.
+std::vector<std::string> BadNamesSaid;
+
+// A placed cell's name becomes a file name: 1 when it passes the cell name
+// check, else 0 (said once a run, the error flag set).
+int PlacedNameOk(const char* placed) {
+  if (strlen(placed) <= CELL_NAME_MAX && CellNameValid(placed)) return 1;
+  std::string key = Upper(placed);
+  if (std::find(BadNamesSaid.begin(), BadNamesSaid.end(), key) == BadNamesSaid.end()) {
+    BadNamesSaid.push_back(key);
+    char msg[120];
+    snprintf(msg, sizeof msg, "Reserved or Incorrect Cellname %.40s", placed);
+    Fault(msg);
+  }
+  return 0;
+}
+
 // Skips the data lines of a cell list record (its opening just read).
 void SkipCellList() {
   int64_t n = 0;
@@ -240,8 +257,14 @@ int CopyRecord(int tag, int writeLayers) {
         Fault("Cell Record Read Error");
         return 0;
       }
-      // A placed cell that is not there to import becomes its name as a
-      // text; every other instance keeps its name and its outline flag.
+      // A placed cell that is not there to import, or whose name no cell
+      // file can carry, becomes its name as a text; every other instance
+      // keeps its name and its outline flag.
+      if (!PlacedNameOk(TlcRec.cel.name)) {
+        TlcWriteMissing(TlcRec.cel.name);
+        if (CopyAcc) AccText(CopyAcc, TlcRec.text);
+        return 1;
+      }
       int k = ListFind(TlcRec.cel.name);
       if (k >= 0 && ImpExp.list[k].rank == 0) {
         TlcWriteMissing(ImpExp.list[k].name);
@@ -643,7 +666,6 @@ int SourceSetup(const char* src, double* scale, char* unit, size_t unitSize) {
 // user stopped at the list's limit.
 int ListComplete(const char* src) {
   int full = 0;
-  std::vector<std::string> badNames;
   for (int i = 0; i < ImpExp.count; ++i) {
     ImportItem* it = &ImpExp.list[i];
     char msg[120];
@@ -664,18 +686,8 @@ int ListComplete(const char* src) {
         continue;
       }
       if (!TlcReadCell(0) || full || ListFind(TlcRec.cel.name) >= 0) continue;
-      // A placed name becomes a file name too; one that fails is said once
-      // and left out.
-      const char* placed = TlcRec.cel.name;
-      if (strlen(placed) > CELL_NAME_MAX || !CellNameValid(placed)) {
-        std::string key = Upper(placed);
-        if (std::find(badNames.begin(), badNames.end(), key) == badNames.end()) {
-          badNames.push_back(key);
-          snprintf(msg, sizeof msg, "Reserved or Incorrect Cellname %.40s", placed);
-          Fault(msg);
-        }
-        continue;
-      }
+      // A placed name becomes a file name too; one that fails is left out.
+      if (!PlacedNameOk(TlcRec.cel.name)) continue;
       if (ImpExp.count >= CELL_MAX) {
         if (Say("Too Many TLC Files\n\nPartially Convert ?", HOST_YESNO) != HOST_IDYES) {
           TlcClose();
@@ -901,6 +913,7 @@ void ImpExpReset() {
   ImpExp.ynbox = ynbox;
   ImpExp.organize = organize;
   ListIndex.clear();
+  BadNamesSaid.clear();
 }
 
 int NameMatch(const char* pattern, const char* name) {

@@ -245,6 +245,44 @@ TEST_F(ImpExpTest, ImportedCellsTakeTheDrawingsScale) {
   EXPECT_NE(ReadFile("dst/LOW.tlc").find(Box(5, -4000, -4000, 18000, 18000)), std::string::npos);
 }
 
+// A placed name that no cell file can carry is said once and imported as
+// its name in a text at the placement, from a TLD file or a cell file; the
+// cell then loads, and the run does not say complete.
+TEST_F(ImpExpTest, PlacedNamesAreChecked) {
+  const std::string places =
+      Inst("..\\..\\EVIL", 0, 70, 80, 0) + Inst("LOW", 0, 0, 0, 0) + Inst("..\\..\\evil", 0, 1, 1, 0) +
+      Inst("CON", 0, 2, 2, 0);
+  WriteFile("src/lib.tld", std::string("<?xml version=\"1.0\"?>\n<TLC>\n") + CellText("LOW", 1, Box(5, 0, 0, 1, 1)) +
+                               CellText("TOP", 2, places) + "</TLC>\n");
+  WriteFile("src/LOW.tlc", CellText("LOW", 1, Box(5, 0, 0, 1, 1)));
+  WriteFile("src/TOP.tlc", CellText("TOP", 2, places));
+  for (int tld : {1, 0}) {
+    SCOPED_TRACE(tld);
+    (void)!system("rm -f dst/*.tlc");
+    WriteFile("dst/QUIL7.CRF", "0\n");
+    rec->messages.clear();
+    ASSERT_EQ(TlcImport(Params(tld ? "lib" : "*", tld)), 1);
+    std::vector<std::string> said = HostRecordTexts();
+    for (const char* bad : {"..\\..\\EVIL", "CON"})
+      EXPECT_EQ(std::count(said.begin(), said.end(), std::string("Reserved or Incorrect Cellname ") + bad), 1)
+          << ::testing::PrintToString(said);
+    EXPECT_EQ(LastMessage(), "Some Error Occurred ... Import may be Incorrect");
+    std::string top = ReadFile("dst/TOP.tlc");
+    EXPECT_EQ(top.find("EVIL\n"), std::string::npos) << top;
+    EXPECT_NE(top.find("<T>\n9 1000 3 0\n70 80\n<![CDATA[<<..\\..\\EVIL>>]]>\n</T>"), std::string::npos) << top;
+    EXPECT_NE(top.find("<C>\nLOW\n"), std::string::npos) << top;
+    ASSERT_EQ(CrfReadOther("dst/"), 1);
+    ASSERT_EQ(chdir("dst"), 0);
+    int n = CellFind("TOP");
+    ASSERT_NE(n, 0);
+    StoreReset();
+    EXPECT_EQ(CellObjLoad(n), 0);
+    EXPECT_EQ(CellInstLoad(n, 0), 0);
+    EXPECT_EQ(Store.instCount[0], 1);
+    ASSERT_EQ(chdir(".."), 0);
+  }
+}
+
 // Bad input: each case's message, and the run never says complete.
 TEST_F(ImpExpTest, BadInput) {
   struct Case {
