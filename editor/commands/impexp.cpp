@@ -324,8 +324,28 @@ int CopyRecord(int tag, int writeLayers) {
   }
 }
 
-// Finishes the output of item it in dst: 1 written, 0 not (said).
-int CellFinish(const char* dst, ImportItem* it) {
+// Where a new-form file (one that opened with "<TLC>") ends without its
+// closing "</TLC>", it was cut short: its last cell is not whole.
+struct FormMarks {
+  int opened = 0, closed = 0;
+  void See(const char* line) {
+    if (strcmp(line, "<TLC>") == 0) opened = 1;
+    if (strcmp(line, "</TLC>") == 0) closed = 1;
+  }
+  int CutShort() const { return opened && !closed; }
+};
+
+// Finishes the output of item it in dst: 1 written, 0 not (said). A copy
+// that lost records (whole is 0) is dropped: the drawing's cell stays as
+// it was rather than become the part that could be read.
+int CellFinish(const char* dst, ImportItem* it, int whole = 1) {
+  if (!whole) {
+    TlcDrop();
+    char msg[120];
+    snprintf(msg, sizeof msg, "%s was Not Imported ... its Records could Not All be Read", it->name);
+    Fault(msg);
+    return 1;
+  }
   if (TlcFinish() != 0) {
     char msg[400];
     snprintf(msg, sizeof msg, "Unable to Write %s%s.tlc", dst, it->name);
@@ -350,6 +370,12 @@ void MissingSaid(const char* name) {
            name, name, MainSetup.mctlayer);
   Fault(msg);
 }
+
+// What the listing of a TLD file met: header and layers records.
+struct TldHeldCounts {
+  int headers = 0, layers = 0;
+};
+TldHeldCounts TldHeld;
 
 // The ".tlc" files of the source folder whose names match, in name order.
 std::vector<std::string> TlcFilesMatching(const char* src, const char* pattern) {
@@ -462,33 +488,48 @@ int ImportTlcCell(const char* src, const char* dst, ImportItem* it) {
     return 0;
   }
   CopyAcc = &ItemAcc[static_cast<size_t>(it - ImpExp.list)];
+  int whole = 1;
+  FormMarks form;
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
-    if (tag != TLC_TAG_NONE) CopyRecord(tag, 1);
+    if (tag == TLC_TAG_NONE)
+      form.See(line);
+    else if (!CopyRecord(tag, 1))
+      whole = 0;
   }
   CopyAcc = nullptr;
-  if (TlcClose() != 0) Fault("Cell Record Read Error");
-  return CellFinish(dst, it);
+  if (TlcClose() != 0 || form.CutShort()) {
+    Fault("Cell Record Read Error");
+    whole = 0;
+  }
+  return CellFinish(dst, it, whole);
 }
 
 // Copies the chosen cells of the open TLD file in one pass over it: 1, 0
 // when the import must stop.
-int ImportTldCells(const char* dst) {
+int ImportTldCells(const char* src, const char* name, const char* dst) {
   ImportItem* cur = nullptr;
+  int whole = 1;  // every record of the cell being copied was read
+  FormMarks form;
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
-    if (tag == TLC_TAG_NONE) continue;
+    if (tag == TLC_TAG_NONE) {
+      form.See(line);
+      continue;
+    }
     if (tag != TLC_TAG_H) {
-      if (cur || tag == TLC_TAG_L || tag == TLC_TAG_R)
-        CopyRecord(tag, 0);
-      else
+      if (cur || tag == TLC_TAG_L || tag == TLC_TAG_R) {
+        if (!CopyRecord(tag, 0) && cur) whole = 0;
+      } else {
         TlcSkipRecord(tag);
+      }
       continue;
     }
     // A header ends the cell before it.
     CopyAcc = nullptr;
-    if (cur && !CellFinish(dst, cur)) return 0;
+    if (cur && !CellFinish(dst, cur, whole)) return 0;
     cur = nullptr;
+    whole = 1;
     if (!TlcReadHeader(0)) continue;  // said when the list was built
     int k = ListFind(TlcRec.hdr.name);
     if (k < 0 || !ImpExp.list[k].doit || ImpExp.list[k].copied) continue;
@@ -506,7 +547,13 @@ int ImportTldCells(const char* dst) {
     CopyAcc = &ItemAcc[static_cast<size_t>(k)];
   }
   CopyAcc = nullptr;
-  if (cur && !CellFinish(dst, cur)) return 0;
+  if (TlcClose() != 0 || form.CutShort()) {
+    char msg[400];
+    snprintf(msg, sizeof msg, "TLD File %s%s is Cut Short", src, name);
+    Fault(msg);
+    whole = 0;
+  }
+  if (cur && !CellFinish(dst, cur, whole)) return 0;
   return 1;
 }
 
@@ -548,6 +595,14 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     int whole = TldListHeaders();
     TlcClose();
     if (!whole && Say("There are Too Many TLC Files\n\nPartially Convert ?", HOST_YESNO) != HOST_IDYES) return 0;
+    // Junk or an empty file holds nothing to import: no run over it may
+    // end as complete.
+    if (!TldHeld.headers && !TldHeld.layers) {
+      char msg[400];
+      snprintf(msg, sizeof msg, "TLD File %s%s holds No Cells and No Layers ... Aborting", src, name);
+      Say(msg);
+      return 0;
+    }
   } else if (!ListFromTlcFiles(src, name)) {
     return 0;
   }
@@ -585,7 +640,7 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
       Say(msg);
       return 0;
     }
-    if (!ImportTldCells(dst)) stopped = 1;
+    if (!ImportTldCells(src, name, dst)) stopped = 1;
     TlcClose();
     Status("Adding Any New Layers ...", 200);
   }
@@ -940,6 +995,7 @@ int NameMatch(const char* pattern, const char* name) {
 }
 
 int TldListHeaders() {
+  TldHeld = TldHeldCounts();
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
     if (tag == TLC_TAG_NONE) continue;
@@ -948,9 +1004,11 @@ int TldListHeaders() {
       continue;
     }
     if (tag != TLC_TAG_H) {
+      if (tag == TLC_TAG_L) ++TldHeld.layers;
       TlcSkipRecord(tag);
       continue;
     }
+    ++TldHeld.headers;
     if (!TlcReadHeader(0)) {
       Fault("Header Record Read Error");
       continue;

@@ -307,6 +307,9 @@ TEST_F(ImpExpTest, BadInput) {
        "Cell A has Rank 30 outside 1..24", "Some Error Occurred ... Import may be Incorrect"},
       {"header name reserved", "t.tld", CellText("AUX", 1, Box(5, 0, 0, 1, 1)), "t", 1, 1,
        "Reserved or Incorrect Cellname AUX", "Some Error Occurred ... Import may be Incorrect"},
+      {"empty TLD", "e.tld", "", "e", 1, 0, "TLD File {src}e holds No Cells and No Layers ... Aborting", nullptr},
+      {"junk TLD", "j.tld", "PK\x03\x04 junk\nmore junk\n", "j", 1, 0,
+       "TLD File {src}j holds No Cells and No Layers ... Aborting", nullptr},
       {"path over the limit", "A.tlc", CellText("A", 1, [] {
          std::string p = "<P>\n5 0 1025\n";
          for (int i = 0; i < 1025; ++i) p += std::to_string(i) + " 0\n";
@@ -329,6 +332,64 @@ TEST_F(ImpExpTest, BadInput) {
     if (at != std::string::npos) said.replace(at, 5, PathFull("src/"));
     EXPECT_EQ(first, said);
     EXPECT_EQ(LastMessage(), c.last ? c.last : "Aborted ... Import may be Incomplete");
+  }
+}
+
+// A source cut short, mid-record or at a record boundary (a full disk
+// leaves both), replaces no drawing cell with the part that could be read:
+// at every cut each cell is either as it was or the whole new one, and only
+// the whole file ends complete.
+TEST_F(ImpExpTest, SourceCutShortReplacesNoCellWithItsPart) {
+  std::string places, oldPlaces;
+  for (int i = 0; i < 6; ++i) {
+    places += Inst("LOW", 0, 100 * i, 0, 0);
+    oldPlaces += Inst("LOW", 0, 0, 100 * i, 0);
+  }
+  const std::string low = CellText("LOW", 1, Box(5, 0, 0, 10, 20) + Box(5, 0, 30, 10, 40));
+  const std::string top = CellText("TOP", 2, places);
+  const std::string tld = std::string("<?xml version=\"1.0\"?>\n<TLC>\n") + kLayers + low + top + "</TLC>\n";
+  const std::string tlc = std::string("<?xml version=\"1.0\"?>\n<TLC>\n") + top + "</TLC>\n";
+  const std::string oldTop = CellText("TOP", 2, oldPlaces), oldLow = CellText("LOW", 1, Box(5, 0, 0, 1, 1));
+  struct Source {
+    const char* file;
+    const char* name;
+    int tld;
+    const std::string& text;
+  } sources[] = {{"src/all.tld", "all", 1, tld}, {"src/TOP.tlc", "TOP", 0, tlc}};
+  for (const Source& so : sources) {
+    // Cut points: every line end, and halfway along every line.
+    std::vector<size_t> cuts;
+    for (size_t at = 0, next; at < so.text.size(); at = next) {
+      next = so.text.find('\n', at) + 1;
+      cuts.push_back(at + (next - at) / 2);
+      cuts.push_back(next);
+    }
+    for (size_t cut : cuts) {
+      SCOPED_TRACE(std::string(so.name) + " cut at " + std::to_string(cut));
+      (void)!system("rm -f src/* dst/*.tlc");
+      WriteFile("dst/QUIL7.CRF", "2\nLOW\n1 0 0 1 1 1 0 0 0\nTOP\n2 0 0 10 510 0 0 0 6\n");
+      WriteFile("dst/TOP.tlc", oldTop);
+      WriteFile("dst/LOW.tlc", oldLow);
+      WriteFile(so.file, so.text.substr(0, cut));
+      if (!so.tld) WriteFile("src/LOW.tlc", low);
+      rec->messages.clear();
+      Answers() = {YN_YES_ALL};
+      rec->answers.push_back(HOST_IDYES);
+      TlcImport(Params(so.name, so.tld));
+      std::string gotTop = ReadFile("dst/TOP.tlc"), gotLow = ReadFile("dst/LOW.tlc");
+      bool newTop = gotTop != oldTop, newLow = gotLow != oldLow;
+      if (newTop) {
+        EXPECT_NE(gotTop.find(places), std::string::npos) << gotTop;
+      }
+      if (newLow) {
+        EXPECT_NE(gotLow.find(Box(5, 0, 30, 10, 40)), std::string::npos) << gotLow;
+      }
+      bool whole = cut == so.text.size();
+      EXPECT_EQ(newTop, whole);
+      EXPECT_EQ(LastMessage().rfind("Import Complete", 0) == 0, whole) << LastMessage();
+      // The list still names both cells, each with its rank.
+      EXPECT_EQ(ListOf("dst/QUIL7.CRF"), (std::vector<std::string>{"LOW 1", "TOP 2"}));
+    }
   }
 }
 
