@@ -242,6 +242,16 @@ sysmode)
   robot press "System Mode" Scale >/dev/null
   robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no SCALE dialog"
   robot set-text "$cap" 1020 "nm" >/dev/null
+  # What is not a positive whole number is refused: the dialog stays, the
+  # setup keeps its scale.
+  for bad in 1OO 0 abc -5 2.5; do
+    robot set-text "$cap" 1021 "$bad" >/dev/null
+    robot press "$cap" OK >/dev/null
+    sleep 0.5
+    robot dialog-text "$cap" >/dev/null 2>&1 || fail "scale \"$bad\" taken: $(robot get-text "System Mode" 1001)"
+  done
+  [ -z "$(robot get-text "System Mode" 1001)" ] || fail "a refused scale said $(robot get-text "System Mode" 1001)"
+  tr -d '\r' <"$dir/QUIL7.USF" | grep -qx 'scale=1000' || fail "a refused scale reached QUIL7.USF"
   robot set-text "$cap" 1021 "500" >/dev/null
   robot press "$cap" OK >/dev/null
   ended " ... Done !"
