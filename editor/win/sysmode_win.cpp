@@ -669,7 +669,13 @@ int ImportRun() {
 
 int ExportRun(const char* cellName) {
   SysW.sys = nullptr;
-  return ExportDialogRun(cellName);
+  SysW.ran = 0;
+  int r = ExportDialogRun(cellName);
+  // Always Organize loads every cell into the store: the current cell is
+  // read again from its file, or a later save would write another cell's
+  // objects under its name.
+  if (SysW.ran && SysW.organize) DrawingAfterOperation(1, nullptr);
+  return r;
 }
 
 int LaunchRun(int id) {

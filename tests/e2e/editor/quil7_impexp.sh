@@ -142,6 +142,53 @@ cancelled)
   wait_gone "$EDITOR_PID" 30 || fail "editor still running after the save"
   [ "$(grep -c '^<B>$' "$dir/TOP.tlc")" = $((boxes + 1)) ] || fail "the edit was lost: $(grep -c '^<B>$' "$dir/TOP.tlc") boxes"
   ;;
+export_organize)
+  # Export from the tool strip with "Always Organize before Exporting":
+  # Organize loads every cell, so the editor reads its current cell (INV)
+  # again; a save afterwards writes INV as it is, not the cell Organize
+  # loaded last.
+  dir=$(sample_drawing quil7_impexp_export_organize)
+  out=$(work_folder quil7_impexp_export_organize_out)
+  sed -i 's/^cellname=.*/cellname=INV/' "$dir/QUIL7.USF"
+  # The drawing without dates and times: every cell file and the list.
+  records() {
+    local c
+    for c in INV NMOS PMOS TOP; do
+      echo "== $c"
+      grep -v '^[0-9][0-9]/[0-9][0-9]/[0-9][0-9]$\|^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$' "$dir/$c.tlc"
+    done
+    echo "== list"
+    tr -d '\r' <"$dir/QUIL7.CRF"
+  }
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  trace_count '^load INV' | grep -q '^[1-9]' || fail "INV not loaded: $(grep '^load' "$TRACE")"
+  robot command QUIL7 15 >/dev/null
+  robot_wait 30 wait-dialog "Export" >/dev/null || fail "no Export dialog"
+  robot set-text "Export" 1201 "$(winpath "$out")\\" >/dev/null
+  robot set-text "Export" 1207 "INV" >/dev/null
+  robot click "Export" "Always Organize before Exporting" >/dev/null || fail "no Always Organize box"
+  robot press "Export" OK >/dev/null
+  said=$(robot_wait 60 -lacks 1600 wait-dialog "Exporting ...")
+  echo "$said" | grep -q "Export is Complete" || fail "export: $said"
+  robot -lacks 1600 press "Exporting ..." OK >/dev/null
+  dialog_gone "Exporting ..." 30 || fail "progress window left open"
+  [ -s "$out/INV.tlc" ] || fail "INV not exported: $(ls "$out")"
+  # Organize rewrote the files and the list; that is the drawing as the
+  # editor must hold it.
+  before=$(records)
+  robot command QUIL7 18 >/dev/null
+  robot_wait 30 wait-dialog "Save Cell" >/dev/null || fail "no Save Cell dialog"
+  [ "$(robot get-text "Save Cell" 1411)" = INV ] || fail "Save Cell offers $(robot get-text "Save Cell" 1411)"
+  robot press "Save Cell" OK >/dev/null
+  dialog_gone "Save Cell" 30 || fail "Save Cell left open"
+  for cap in "Error ..." "Warning ..."; do
+    said=$(robot wait-dialog "$cap" 2000 2>/dev/null) && fail "the save said: $said"
+  done
+  [ "$(records)" = "$before" ] || fail "the save changed the drawing: $(diff <(echo "$before") <(records))"
+  editor_close
+  ;;
 system)
   # System Mode: Organize through its dialog (item 1001 then says done; the
   # list and the cell files read back with the independent reader), and a
