@@ -169,15 +169,11 @@ int CellLoadByName(const char* name) {
 }
 
 void DrawingAfterOperation(int ran, const char* cellWanted) {
+  // Nothing ran: the table and the store are as they were. Reading the list
+  // again would drop the names of placed cells not in it, which the store's
+  // placements still point at.
+  if (!ran) return;
   DrawingCrfRead();
-  if (!ran) {
-    int n = Cell.name[0] ? CellFind(Cell.name) : 0;
-    if (!n)
-      CellNoneSet();
-    else
-      Cell.number = Store.currentCell = n;
-    return;
-  }
   char name[40];
   snprintf(name, sizeof name, "%s", cellWanted && cellWanted[0] ? cellWanted : Cell.name);
   if (name[0] && CellFind(name))

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "celltable.h"
 #include "cmdengine.h"
@@ -172,14 +173,21 @@ void CellPick(HWND h, int field) {
 }
 
 // Export's List: the cells of the source drawing (the current one).
+// The drawing's cell table kept while a list is read into it, to be put
+// back whole: with it the names of placed cells that are not listed, which
+// the store's placements point at.
+struct TableKept {
+  std::unique_ptr<CellTableState> saved{new CellTableState(CellTable)};
+  void Restore() { CellTable = *saved; }
+};
+
 void ExportList(HWND h) {
-  CellTableState* saved = new CellTableState(CellTable);
+  TableKept kept;
   if (!CrfReadOther(""))
     HostMsgBox("No Source TLC Files", "Exporting ...", HOST_CAP_OWN, HOST_OK);
   else
     CellPick(h, 1207);
-  CellTable = *saved;
-  delete saved;
+  kept.Restore();
 }
 
 INT_PTR CALLBACK ExportProc(HWND h, UINT msg, WPARAM w, LPARAM) {
@@ -353,9 +361,14 @@ int ExportDialogRun(const char* cellName) {
   EnginesReady();
   ImpExpParams p = {"", SysW.folder, SysW.text, SysW.tld, SysW.organize};
   ProgressOpen("Exporting ...");
+  TableKept kept;
   int r = TlcExport(p);
   ProgressClose();
-  DrawingCrfRead();  // Export read the list into the table
+  // Export read the list into the table; only Organize changed the list.
+  if (SysW.organize)
+    DrawingCrfRead();
+  else
+    kept.Restore();
   return r == 1;
 }
 

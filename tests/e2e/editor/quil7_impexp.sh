@@ -189,6 +189,34 @@ export_organize)
   [ "$(records)" = "$before" ] || fail "the save changed the drawing: $(diff <(echo "$before") <(records))"
   editor_close
   ;;
+export_unlisted)
+  # TOP places GHOST, a cell the list does not hold. An Export (no
+  # Organize) reads the list into the table and must give the drawing's own
+  # table back whole: TOP, saved afterwards, still names GHOST.
+  dir=$(sample_drawing quil7_impexp_export_unlisted)
+  out=$(work_folder quil7_impexp_export_unlisted_out)
+  sed -i 's#^</TLC>$#<C>\nGHOST\n0 100 100 0\n</C>\n</TLC>#' "$dir/TOP.tlc"
+  grep -q '^GHOST$' "$dir/TOP.tlc" || fail "fixture: no GHOST placement"
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  robot command QUIL7 15 >/dev/null
+  robot_wait 30 wait-dialog "Export" >/dev/null || fail "no Export dialog"
+  robot set-text "Export" 1201 "$(winpath "$out")\\" >/dev/null
+  robot set-text "Export" 1207 "NMOS" >/dev/null
+  robot press "Export" OK >/dev/null
+  said=$(robot_wait 60 -lacks 1600 wait-dialog "Exporting ...")
+  echo "$said" | grep -q "Export is Complete" || fail "export: $said"
+  robot -lacks 1600 press "Exporting ..." OK >/dev/null
+  dialog_gone "Exporting ..." 30 || fail "progress window left open"
+  robot command QUIL7 18 >/dev/null
+  robot_wait 30 wait-dialog "Save Cell" >/dev/null || fail "no Save Cell dialog"
+  robot press "Save Cell" OK >/dev/null
+  dialog_gone "Save Cell" 30 || fail "Save Cell left open"
+  said=$(robot wait-dialog "Error ..." 2000 2>/dev/null) && fail "the save said: $said"
+  grep -q '^GHOST$' "$dir/TOP.tlc" || fail "the save lost the GHOST placement"
+  editor_close
+  ;;
 system)
   # System Mode: Organize through its dialog (item 1001 then says done; the
   # list and the cell files read back with the independent reader), and a

@@ -162,14 +162,20 @@ TEST_F(SampleFolder, OnlyAnOperationThatRanReloadsTheCell) {
     EXPECT_EQ(Cell.modified, c.edited);
   }
   EXPECT_TRUE(rec->messages.empty());
-  // A cell that left the list is dropped either way.
+  // Nothing ran: a placement of a cell not in the list keeps its name.
+  int ghost = CellNumberForInstance("GHOST");
+  ASSERT_NE(ghost, 0);
+  DrawingAfterOperation(0, nullptr);
+  ASSERT_NE(CellNameOf(ghost), nullptr);
+  EXPECT_STREQ(CellNameOf(ghost), "GHOST");
+  // A cell that an operation took out of the list is dropped.
   ASSERT_EQ(CellLoadByName("NMOS"), 1);
   Cell.modified = 1;
   FILE* f = fopen("QUIL7.CRF", "w");
   ASSERT_NE(f, nullptr);
   fputs("1\nTOP\n3 -5750 -4750 30210 15000 10 9 18 3\n\n", f);
   fclose(f);
-  DrawingAfterOperation(0, nullptr);
+  DrawingAfterOperation(1, nullptr);
   EXPECT_STREQ(Cell.name, "");
   EXPECT_EQ(Store.boxCount, 0);
 }
