@@ -15,7 +15,6 @@ enum {
   DLG_DIGITS_VALUE = 6,   // angles and the RES/CAP values
   DLG_DIGITS_POLAR = 4,
   SCALE_MAX = 536870912,
-  SCALE_DEFAULT = 1000,
 };
 
 // A stored database-unit length in physical units: value / scale as the
