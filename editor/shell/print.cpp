@@ -71,7 +71,8 @@ int PrintFieldRead(int id, const char* text, double* v) {
       if (std::fabs(d) > PRINT_SHIFT_MAX) return 0;
       break;
     case HCPY_SCALE:
-      if (!(d > 0) || d > 1e6) return 0;
+      // Any size above 0: the fit scale of a small view is large.
+      if (!(d > 0)) return 0;
       break;
     case HCPY_MAP_WIDTH:
       if (d != std::floor(d) || std::fabs(d) > 1e9) return 0;

@@ -63,8 +63,8 @@ enum { HCPY_VSHIFT = 1600, HCPY_HSHIFT = 1601, HCPY_SCALE = 1606, HCPY_MAP_WIDTH
 // The page shifts, in inches, either way.
 enum { PRINT_SHIFT_MAX = 100 };
 // A field's text as its value: 1 when the text is one number in the field's
-// range (a shift within PRINT_SHIFT_MAX, a scale above 0 and at most 1e6, a
-// map width a whole number, clamped afterwards by PrintMapWidthClamp, units
+// range (a shift within PRINT_SHIFT_MAX, a scale above 0, a map width a
+// whole number, clamped afterwards by PrintMapWidthClamp, units
 // per inch any finite number, 0 or less standing for 25400), else 0: the
 // dialog refuses it and the setting keeps its value.
 int PrintFieldRead(int id, const char* text, double* v);

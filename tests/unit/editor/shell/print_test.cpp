@@ -190,7 +190,7 @@ TEST_F(PrintFixture, FieldsOutsideTheirRangesAreRefused) {
       {HCPY_MAP_WIDTH, "1e30", 0, 0},   {HCPY_MAP_WIDTH, "64px", 0, 0},    {HCPY_HSHIFT, "0.5", 1, 0.5},
       {HCPY_HSHIFT, "-100", 1, -100},   {HCPY_HSHIFT, "1e9", 0, 0},        {HCPY_VSHIFT, "100.5", 0, 0},
       {HCPY_VSHIFT, "x", 0, 0},         {HCPY_SCALE, "0.8", 1, 0.8},       {HCPY_SCALE, "0", 0, 0},
-      {HCPY_SCALE, "-2", 0, 0},         {HCPY_SCALE, "1e7", 0, 0},         {HCPY_UPI, "0", 1, 0},
+      {HCPY_SCALE, "-2", 0, 0},         {HCPY_SCALE, "2e8", 1, 2e8},         {HCPY_UPI, "0", 1, 0},
       {HCPY_UPI, "25400", 1, 25400},    {HCPY_UPI, "inf", 0, 0},           {HCPY_UPI, "1OO", 0, 0},
       {1605, "1", 0, 0},
   };
