@@ -66,6 +66,7 @@ int ListWrite() {
 }  // namespace
 
 int SysOrganize(int alphasort) {
+  SysRun.changed = 1;
   HostStatus("Organizing ...\n\nPlease Wait and DO NOT INTERRUPT");
   int n = CellTable.count;
   // Ranks are bits 0-4 of the rank word; nothing else may reach a file.
@@ -135,6 +136,10 @@ int SysOrganize(int alphasort) {
 }
 
 long SysInstanceReads = 0;
+
+SysRunState SysRun;
+
+void SysRunReset() { SysRun = SysRunState(); }
 
 namespace {
 
@@ -342,6 +347,7 @@ int SysRemove(const char* typed) {
     if (!Ask(msg, cap)) return 0;
     users.push_back(i);
   }
+  SysRun.changed = 1;
   HostStatus("Fixing Cell Files ...");
   // Every file is rewritten before any is replaced: a file that still
   // places the cell must keep finding it, and none loses its instances of
@@ -388,6 +394,7 @@ int SysReName(const char* typedOld, const char* typedNew) {
     snprintf(msg, sizeof msg, "%s.tlc Exists (a Removed Cell ?)\n\nReplace it ?", to);
     if (!Ask(msg, cap)) return 0;
   }
+  SysRun.changed = 1;
   snprintf(msg, sizeof msg, "Renaming Cell %s to %s ...", from, to);
   HostStatus(msg);
   if (LoadWhole(cell) != 1) {
@@ -437,6 +444,7 @@ int SysReSize(const char* typed, double mult) {
   if (!(mult >= 0.01)) mult = 0.01;
   if (mult > 100) mult = 100;
   if (!Ask("You Sure ?", cap)) return 0;
+  SysRun.changed = 1;
   char msg[200];
   snprintf(msg, sizeof msg, "Resizing %s by a factor of %.*g ...", all ? "All Cells" : name, 9, mult);
   HostStatus(msg);
@@ -497,6 +505,7 @@ int SysReRank(const char* typed, int rank) {
     }
   }
   if (!Ask("Cell Collection will be ReRanked\n\nContinue ?", cap)) return 0;
+  SysRun.changed = 1;
   HostStatus("Adjusting Ranks of All Cells\n\nPlease Wait and DO NOT INTERRUPT");
   for (int i = 1; i <= CellTable.count; ++i) CellTable.cells[i].rank &= 0x1F;
   if (!ListWrite()) return 0;
@@ -595,6 +604,7 @@ int SysReLayer(const char* typed, int a, int b, int kind) {
                  "Export to make a TLD backup file of the whole drawing\n\nContinue ?",
                  nullptr, HOST_CAP_WARNING, HOST_YESNO) != HOST_IDYES)
     return 0;
+  SysRun.changed = 1;
   char msg[200];
   if (kind == 1)
     snprintf(msg, sizeof msg, "Moving Layer %d to %d\n\nPlease Wait and DO NOT INTERRUPT", a, b);

@@ -338,7 +338,8 @@ void EnginesReady() {
 }
 
 // An operation whose dialog was answered OK has started: what it reads or
-// loads may leave the store no longer the current cell's.
+// loads may leave the store no longer the current cell's, and the table
+// read again from a list.
 int Started(int ok) {
   if (ok) SysW.ran = 1;
   return ok;
@@ -477,9 +478,7 @@ INT_PTR CALLBACK ReLayerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   return FALSE;
 }
 
-int NameAsk(NameIn* in) {
-  return Started(DialogBoxParamA(Sw.inst, "SYSNAME", SysW.sys, NameProc, reinterpret_cast<LPARAM>(in)) == 1);
-}
+int NameAsk(NameIn* in) { return DialogBoxParamA(Sw.inst, "SYSNAME", SysW.sys, NameProc, reinterpret_cast<LPARAM>(in)) == 1; }
 
 INT_PTR CALLBACK OrganizeProc(HWND h, UINT msg, WPARAM w, LPARAM) {
   switch (msg) {
@@ -541,7 +540,7 @@ int Operation(int id) {
   NameIn in = {};
   switch (id) {
     case 208:
-      if (!Started(DialogBoxParamA(Sw.inst, "ORGANIZE", SysW.sys, OrganizeProc, 0) == 1)) return 0;
+      if (DialogBoxParamA(Sw.inst, "ORGANIZE", SysW.sys, OrganizeProc, 0) != 1) return 0;
       return SysOrganize(MainSetup.alphasort);
     case 202:
       return SysShow();
@@ -565,8 +564,7 @@ int Operation(int id) {
       return NameAsk(&in) ? SysReRank(in.first, atoi(in.second)) : 0;
     case 207: {
       LayerIn layer = {};
-      if (!Started(DialogBoxParamA(Sw.inst, "RELAYR", SysW.sys, ReLayerProc, reinterpret_cast<LPARAM>(&layer)) == 1))
-        return 0;
+      if (DialogBoxParamA(Sw.inst, "RELAYR", SysW.sys, ReLayerProc, reinterpret_cast<LPARAM>(&layer)) != 1) return 0;
       return SysReLayer(layer.name, layer.a, layer.b, layer.kind);
     }
     case 200: {
@@ -660,7 +658,12 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         return TRUE;
       }
       EnginesReady();
+      // The operations on cells say themselves whether they went past
+      // their questions; the others count as run once their dialog is
+      // answered.
+      SysRunReset();
       int r = OperationRun(id);
+      if (SysRun.changed) SysW.ran = 1;
       SetDlgItemTextA(h, 1001, r == 1 ? " ... Done !" : "Aborted !");
       SetFocus(GetDlgItem(h, 1013));
       return TRUE;

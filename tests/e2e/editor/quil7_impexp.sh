@@ -90,8 +90,9 @@ tld | tld_sysmode)
   ;;
 cancelled)
   # No to the save question, then Cancel at Import's dialog, from the tool
-  # strip and from System Mode: nothing was read, so the edit stays in
-  # memory, marked unsaved, and closing still asks for it.
+  # strip and from System Mode, and No to ReSize's question: nothing was
+  # read, so the edit stays in memory, marked unsaved, and closing still
+  # asks for it.
   dir=$(sample_drawing quil7_impexp_cancelled)
   boxes=$(grep -c '^<B>$' "$dir/TOP.tlc")
   editor_start "$dir"
@@ -130,6 +131,19 @@ cancelled)
   robot press "Import" Cancel >/dev/null
   dialog_gone "Import" 30 || fail "Import dialog left open"
   [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ] || fail "item 1001: $(robot get-text "System Mode" 1001)"
+  # ReSize declined at its question has changed nothing either.
+  robot press "System Mode" ReSize >/dev/null
+  robot_wait 30 -has 1502 wait-dialog ReSize >/dev/null || fail "no ReSize dialog"
+  robot -has 1502 set-text ReSize 1502 NMOS >/dev/null
+  robot -has 1502 press ReSize OK >/dev/null
+  robot_wait 30 -lacks 1502 wait-dialog ReSize | grep -q "You Sure ?" || fail "ReSize did not ask"
+  robot -lacks 1502 press ReSize No >/dev/null
+  n=0
+  until [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ]; do
+    [ $n -ge 50 ] && fail "ReSize not aborted: $(robot get-text "System Mode" 1001)"
+    sleep 0.2
+    n=$((n + 1))
+  done
   robot press "System Mode" Exit >/dev/null
   dialog_gone "System Mode" 30 || fail "System Mode left open"
   sleep 1

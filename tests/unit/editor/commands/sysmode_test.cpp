@@ -217,6 +217,44 @@ TEST_F(SysOps, ReLayerMovesAndAsksForAFullTarget) {
   EXPECT_EQ(LastMessage(), "Wrong Layer");
 }
 
+// An operation declined at one of its questions, or refused before them,
+// has changed nothing: the editor need not read its cell again. One that
+// went past them has.
+TEST_F(SysOps, OnlyOperationsPastTheirQuestionsCountAsRun) {
+  WriteFile("NEW.tlc", kBox);  // a file of a removed cell
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    std::vector<int> answers;
+    int changed;
+  } cases[] = {
+      {"ReSize declined", [] { return SysReSize("low", 2); }, {HOST_IDNO}, 0},
+      {"ReSize of no cell", [] { return SysReSize("none", 2); }, {}, 0},
+      {"ReRank declined", [] { return SysReRank("low", 2); }, {HOST_IDNO}, 0},
+      {"ReRank without a rank", [] { return SysReRank("low", 0); }, {}, 0},
+      {"ReLayer declined", [] { return SysReLayer("*", 5, 9, 1); }, {HOST_IDNO}, 0},
+      {"ReLayer to no layer", [] { return SysReLayer("*", 5, 0, 1); }, {}, 0},
+      {"Remove declined", [] { return SysRemove("low"); }, {HOST_IDNO}, 0},
+      {"Remove of a used cell declined", [] { return SysRemove("low"); }, {HOST_IDYES, HOST_IDNO}, 0},
+      {"ReName over a file declined", [] { return SysReName("low", "new"); }, {HOST_IDNO}, 0},
+      {"ReName to a cell", [] { return SysReName("low", "two"); }, {}, 0},
+      {"ReSize", [] { return SysReSize("low", 2); }, {HOST_IDYES}, 1},
+      {"Organize", [] { return SysOrganize(1); }, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SysRunReset();
+    rec->answers.assign(c.answers.begin(), c.answers.end());
+    std::string low = ReadFile("LOW.tlc");
+    int r = c.run();
+    EXPECT_EQ(SysRun.changed, c.changed);
+    if (!c.changed) {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(ReadFile("LOW.tlc"), low);
+    }
+  }
+}
+
 // Objects moved or copied onto a layer without a row of the layer table
 // stay in sight: the layer gets a row, seen and open at the ranks where the
 // layer they came from is, and the setup file keeps it. A full table
