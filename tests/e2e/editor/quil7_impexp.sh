@@ -10,6 +10,17 @@ case_name="${1:?case}"
 
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 
+# ended WORDS: waits until System Mode's item 1001 reads WORDS (" ... Done !"
+# or "Aborted !").
+ended() {
+  local n=0 got
+  until got=$(robot get-text "System Mode" 1001 | tr -d '\r') && [ "$got" = "$1" ]; do
+    [ $n -ge 150 ] && fail "item 1001 reads \"$got\", not \"$1\": $(robot dialogs)"
+    sleep 0.2
+    n=$((n + 1))
+  done
+}
+
 case "$case_name" in
 tld | tld_sysmode)
   # tld: from the tool strip (winemods=0). tld_sysmode: from System Mode's
@@ -130,7 +141,7 @@ cancelled)
   robot_wait 30 wait-dialog "Import" >/dev/null || fail "no Import dialog in System Mode"
   robot press "Import" Cancel >/dev/null
   dialog_gone "Import" 30 || fail "Import dialog left open"
-  [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ] || fail "item 1001: $(robot get-text "System Mode" 1001)"
+  ended "Aborted !"
   # ReSize declined at its question has changed nothing either.
   robot press "System Mode" ReSize >/dev/null
   robot_wait 30 -has 1502 wait-dialog ReSize >/dev/null || fail "no ReSize dialog"
@@ -138,12 +149,7 @@ cancelled)
   robot -has 1502 press ReSize OK >/dev/null
   robot_wait 30 -lacks 1502 wait-dialog ReSize | grep -q "You Sure ?" || fail "ReSize did not ask"
   robot -lacks 1502 press ReSize No >/dev/null
-  n=0
-  until [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ]; do
-    [ $n -ge 50 ] && fail "ReSize not aborted: $(robot get-text "System Mode" 1001)"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  ended "Aborted !"
   robot press "System Mode" Exit >/dev/null
   dialog_gone "System Mode" 30 || fail "System Mode left open"
   sleep 1
@@ -267,12 +273,7 @@ PY
   robot press "System Mode" Organize >/dev/null
   robot_wait 30 wait-dialog "Organize" >/dev/null || fail "no Organize dialog"
   robot press "Organize" Yes >/dev/null
-  n=0
-  until [ "$(robot get-text "System Mode" 1001 | tr -d '\r')" = " ... Done !" ]; do
-    [ $n -ge 100 ] && fail "Organize not done: $(robot get-text "System Mode" 1001)"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  ended " ... Done !"
   [ "$(stat -c %Y "$dir/QUIL7.CRF")" != "$(date -d 2001-01-01 +%s)" ] || fail "QUIL7.CRF not written"
   head -n1 "$dir/QUIL7.CRF" | grep -q '^[1-9]' || fail "QUIL7.CRF lost its cells"
   python3 "$QUIL_SOURCE/tests/e2e/editor/sysmode_check.py" "$before" "$dir" organized >&2 ||
@@ -296,15 +297,6 @@ sysmode)
       fail "$1: the drawing is not as expected"
   }
   snapshot() { rm -rf "$before" && cp -r "$dir" "$before"; }
-  # ended WORDS: waits until item 1001 reads WORDS (" ... Done !" or "Aborted !").
-  ended() {
-    local n=0 got
-    until got=$(robot get-text "System Mode" 1001) && [ "$got" = "$1" ]; do
-      [ $n -ge 150 ] && fail "item 1001 reads \"$got\", not \"$1\": $(robot dialogs)"
-      sleep 0.2
-      n=$((n + 1))
-    done
-  }
   # ask OP NAME SECOND: the operation's name dialog, filled and taken.
   ask() {
     robot press "System Mode" "$1" >/dev/null || fail "no $1 button"
@@ -630,12 +622,7 @@ clone)
   robot press "Clone" OK >/dev/null
   robot set-text "$cap" 1706 "$title" >/dev/null
   robot press "$cap" OK >/dev/null
-  n=0
-  until [ "$(robot get-text "System Mode" 1001)" = " ... Done !" ]; do
-    [ $n -ge 150 ] && fail "Clone not done: $(robot dialogs)"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  ended " ... Done !"
   new=$(find "$out" -maxdepth 1 -iname new)
   [ -d "$new" ] || fail "no clone folder: $(ls "$out")"
   [ "$(tr -d '\r' <"$new/QUIL7.CRF")" = "0" ] || fail "clone list: $(cat "$new/QUIL7.CRF")"
@@ -656,12 +643,7 @@ clone)
   robot press "$cap" OK >/dev/null
   robot_wait 30 wait-dialog "Clone ?" | grep -q "Folder Exists" || fail "no Folder Exists question"
   robot press "Clone ?" Cancel >/dev/null
-  n=0
-  until [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ]; do
-    [ $n -ge 150 ] && fail "Cancel not taken: $(robot dialogs)"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  ended "Aborted !"
   [ "$(cat "$new/QUIL7.USF")" = "$before" ] || fail "Cancel replaced the setup"
   robot press "System Mode" Exit >/dev/null
   editor_close
