@@ -29,13 +29,10 @@ int DlgNumberRead(const char* text, double* v) {
 
 int ScaleAccept(const char* text, double* scale) {
   double v;
-  if (!DlgNumberRead(text, &v) || v == 0) {
-    *scale = SCALE_DEFAULT;
-    return 1;
-  }
-  v = std::fabs(v);
-  // The satellites read scale= as a whole number.
-  if (v != std::floor(v) || v > SCALE_MAX) return 0;
+  // Every physical size of the drawing follows the scale: a typo ("1OO"),
+  // a sign or a zero must not be taken as some other scale. The satellites
+  // read scale= as a whole number.
+  if (!DlgNumberRead(text, &v) || v < 1 || v != std::floor(v) || v > SCALE_MAX) return 0;
   *scale = v;
   return 1;
 }

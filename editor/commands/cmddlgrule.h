@@ -15,7 +15,6 @@ enum {
   DLG_DIGITS_VALUE = 6,   // angles and the RES/CAP values
   DLG_DIGITS_POLAR = 4,
   SCALE_MAX = 536870912,
-  SCALE_DEFAULT = 1000,
 };
 
 // A stored database-unit length in physical units: value / scale as the
@@ -27,9 +26,9 @@ void DlgNumber(char* out, size_t size, double v, int digits);
 // around it aside) is one finite number.
 int DlgNumberRead(const char* text, double* v);
 
-// SCALE on OK: the magnitude of a whole number 1..536870912; 0 or a text
-// that is no number gives 1000. Returns 1 with the scale, 0 when the value
-// can't be a scale (a fraction, too large): the dialog shows again.
+// SCALE on OK: a whole number 1..536870912. Returns 1 with the scale, 0
+// when the text is no such number (a typo, 0, a sign, a fraction, too
+// large): the dialog shows again.
 int ScaleAccept(const char* text, double* scale);
 
 // STEP on OK: counts as whole numbers, distances RoundNear(number x

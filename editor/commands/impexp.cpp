@@ -211,6 +211,23 @@ int ReplaceAsk(const char* title, const char* label, const char* shown, const ch
   }
 }
 
+// Placed names that failed the name check, each said once a run.
+std::vector<std::string> BadNamesSaid;
+
+// A placed cell's name becomes a file name: 1 when it passes the cell name
+// check, else 0 (said once a run, the error flag set).
+int PlacedNameOk(const char* placed) {
+  if (strlen(placed) <= CELL_NAME_MAX && CellNameValid(placed)) return 1;
+  std::string key = Upper(placed);
+  if (std::find(BadNamesSaid.begin(), BadNamesSaid.end(), key) == BadNamesSaid.end()) {
+    BadNamesSaid.push_back(key);
+    char msg[120];
+    snprintf(msg, sizeof msg, "Reserved or Incorrect Cellname %.40s", placed);
+    Fault(msg);
+  }
+  return 0;
+}
+
 // Skips the data lines of a cell list record (its opening just read).
 void SkipCellList() {
   int64_t n = 0;
@@ -220,6 +237,15 @@ void SkipCellList() {
 }
 
 // --- copying records -------------------------------------------------------
+
+// A copied cell joins the drawing at the drawing's scale: its numbers stay,
+// and a header that kept the source's scale would have every reader size
+// the cell by the wrong unit.
+void HeaderOfDrawing() {
+  TlcHeaderRec& h = TlcRec.hdr;
+  h.scale = MainSetup.scale;
+  TlcCopyCut(h.unit, MainSetup.physunit, TLC_VERSION_MAX, 0);
+}
 
 // Copies one record (its opening just read) to the open output. Layers are
 // merged into the layer table and, when writeLayers is set, the whole table
@@ -231,8 +257,14 @@ int CopyRecord(int tag, int writeLayers) {
         Fault("Cell Record Read Error");
         return 0;
       }
-      // A placed cell that is not there to import becomes its name as a
-      // text; every other instance keeps its name and its outline flag.
+      // A placed cell that is not there to import, or whose name no cell
+      // file can carry, becomes its name as a text; every other instance
+      // keeps its name and its outline flag.
+      if (!PlacedNameOk(TlcRec.cel.name)) {
+        TlcWriteMissing(TlcRec.cel.name);
+        if (CopyAcc) AccText(CopyAcc, TlcRec.text);
+        return 1;
+      }
       int k = ListFind(TlcRec.cel.name);
       if (k >= 0 && ImpExp.list[k].rank == 0) {
         TlcWriteMissing(ImpExp.list[k].name);
@@ -289,6 +321,7 @@ int CopyRecord(int tag, int writeLayers) {
         Fault("Header Record Read Error");
         return 0;
       }
+      HeaderOfDrawing();
       TlcWriteHeader();
       return 1;
     default:
@@ -297,8 +330,28 @@ int CopyRecord(int tag, int writeLayers) {
   }
 }
 
-// Finishes the output of item it in dst: 1 written, 0 not (said).
-int CellFinish(const char* dst, ImportItem* it) {
+// Where a new-form file (one that opened with "<TLC>") ends without its
+// closing "</TLC>", it was cut short: its last cell is not whole.
+struct FormMarks {
+  int opened = 0, closed = 0;
+  void See(const char* line) {
+    if (strcmp(line, "<TLC>") == 0) opened = 1;
+    if (strcmp(line, "</TLC>") == 0) closed = 1;
+  }
+  int CutShort() const { return opened && !closed; }
+};
+
+// Finishes the output of item it in dst: 1 written, 0 not (said). A copy
+// that lost records (whole is 0) is dropped: the drawing's cell stays as
+// it was rather than become the part that could be read.
+int CellFinish(const char* dst, ImportItem* it, int whole = 1) {
+  if (!whole) {
+    TlcDrop();
+    char msg[120];
+    snprintf(msg, sizeof msg, "%s was Not Imported ... its Records could Not All be Read", it->name);
+    Fault(msg);
+    return 1;
+  }
   if (TlcFinish() != 0) {
     char msg[400];
     snprintf(msg, sizeof msg, "Unable to Write %s%s.tlc", dst, it->name);
@@ -323,6 +376,12 @@ void MissingSaid(const char* name) {
            name, name, MainSetup.mctlayer);
   Fault(msg);
 }
+
+// What the listing of a TLD file met: header and layers records.
+struct TldHeldCounts {
+  int headers = 0, layers = 0;
+};
+TldHeldCounts TldHeld;
 
 // The ".tlc" files of the source folder whose names match, in name order.
 std::vector<std::string> TlcFilesMatching(const char* src, const char* pattern) {
@@ -435,33 +494,48 @@ int ImportTlcCell(const char* src, const char* dst, ImportItem* it) {
     return 0;
   }
   CopyAcc = &ItemAcc[static_cast<size_t>(it - ImpExp.list)];
+  int whole = 1;
+  FormMarks form;
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
-    if (tag != TLC_TAG_NONE) CopyRecord(tag, 1);
+    if (tag == TLC_TAG_NONE)
+      form.See(line);
+    else if (!CopyRecord(tag, 1))
+      whole = 0;
   }
   CopyAcc = nullptr;
-  if (TlcClose() != 0) Fault("Cell Record Read Error");
-  return CellFinish(dst, it);
+  if (TlcClose() != 0 || form.CutShort()) {
+    Fault("Cell Record Read Error");
+    whole = 0;
+  }
+  return CellFinish(dst, it, whole);
 }
 
 // Copies the chosen cells of the open TLD file in one pass over it: 1, 0
 // when the import must stop.
-int ImportTldCells(const char* dst) {
+int ImportTldCells(const char* src, const char* name, const char* dst) {
   ImportItem* cur = nullptr;
+  int whole = 1;  // every record of the cell being copied was read
+  FormMarks form;
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
-    if (tag == TLC_TAG_NONE) continue;
+    if (tag == TLC_TAG_NONE) {
+      form.See(line);
+      continue;
+    }
     if (tag != TLC_TAG_H) {
-      if (cur || tag == TLC_TAG_L || tag == TLC_TAG_R)
-        CopyRecord(tag, 0);
-      else
+      if (cur || tag == TLC_TAG_L || tag == TLC_TAG_R) {
+        if (!CopyRecord(tag, 0) && cur) whole = 0;
+      } else {
         TlcSkipRecord(tag);
+      }
       continue;
     }
     // A header ends the cell before it.
     CopyAcc = nullptr;
-    if (cur && !CellFinish(dst, cur)) return 0;
+    if (cur && !CellFinish(dst, cur, whole)) return 0;
     cur = nullptr;
+    whole = 1;
     if (!TlcReadHeader(0)) continue;  // said when the list was built
     int k = ListFind(TlcRec.hdr.name);
     if (k < 0 || !ImpExp.list[k].doit || ImpExp.list[k].copied) continue;
@@ -473,12 +547,19 @@ int ImportTldCells(const char* dst) {
       Fault("Unable to Write TLC File from TLD File");
       return 0;
     }
+    HeaderOfDrawing();
     TlcWriteHeader();
     cur = it;
     CopyAcc = &ItemAcc[static_cast<size_t>(k)];
   }
   CopyAcc = nullptr;
-  if (cur && !CellFinish(dst, cur)) return 0;
+  if (TlcClose() != 0 || form.CutShort()) {
+    char msg[400];
+    snprintf(msg, sizeof msg, "TLD File %s%s is Cut Short", src, name);
+    Fault(msg);
+    whole = 0;
+  }
+  if (cur && !CellFinish(dst, cur, whole)) return 0;
   return 1;
 }
 
@@ -505,6 +586,9 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     Say(msg);
     return 0;
   }
+  // A list longer than the table could not be written back whole (said by
+  // its reader): no cell is copied into that drawing.
+  if (CellTable.beyond) return 0;
   IndexTrustScope trust;
   if (p.tld) {
     Status("Building Cell List from TLD File ...", 200);
@@ -517,6 +601,14 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
     int whole = TldListHeaders();
     TlcClose();
     if (!whole && Say("There are Too Many TLC Files\n\nPartially Convert ?", HOST_YESNO) != HOST_IDYES) return 0;
+    // Junk or an empty file holds nothing to import: no run over it may
+    // end as complete.
+    if (!TldHeld.headers && !TldHeld.layers) {
+      char msg[400];
+      snprintf(msg, sizeof msg, "TLD File %s%s holds No Cells and No Layers ... Aborting", src, name);
+      Say(msg);
+      return 0;
+    }
   } else if (!ListFromTlcFiles(src, name)) {
     return 0;
   }
@@ -554,7 +646,7 @@ int ImportRun(const ImpExpParams& p, const char* src, const char* dst) {
       Say(msg);
       return 0;
     }
-    if (!ImportTldCells(dst)) stopped = 1;
+    if (!ImportTldCells(src, name, dst)) stopped = 1;
     TlcClose();
     Status("Adding Any New Layers ...", 200);
   }
@@ -635,7 +727,6 @@ int SourceSetup(const char* src, double* scale, char* unit, size_t unitSize) {
 // user stopped at the list's limit.
 int ListComplete(const char* src) {
   int full = 0;
-  std::vector<std::string> badNames;
   for (int i = 0; i < ImpExp.count; ++i) {
     ImportItem* it = &ImpExp.list[i];
     char msg[120];
@@ -656,18 +747,8 @@ int ListComplete(const char* src) {
         continue;
       }
       if (!TlcReadCell(0) || full || ListFind(TlcRec.cel.name) >= 0) continue;
-      // A placed name becomes a file name too; one that fails is said once
-      // and left out.
-      const char* placed = TlcRec.cel.name;
-      if (strlen(placed) > CELL_NAME_MAX || !CellNameValid(placed)) {
-        std::string key = Upper(placed);
-        if (std::find(badNames.begin(), badNames.end(), key) == badNames.end()) {
-          badNames.push_back(key);
-          snprintf(msg, sizeof msg, "Reserved or Incorrect Cellname %.40s", placed);
-          Fault(msg);
-        }
-        continue;
-      }
+      // A placed name becomes a file name too; one that fails is left out.
+      if (!PlacedNameOk(TlcRec.cel.name)) continue;
       if (ImpExp.count >= CELL_MAX) {
         if (Say("Too Many TLC Files\n\nPartially Convert ?", HOST_YESNO) != HOST_IDYES) {
           TlcClose();
@@ -893,6 +974,7 @@ void ImpExpReset() {
   ImpExp.ynbox = ynbox;
   ImpExp.organize = organize;
   ListIndex.clear();
+  BadNamesSaid.clear();
 }
 
 int NameMatch(const char* pattern, const char* name) {
@@ -919,6 +1001,7 @@ int NameMatch(const char* pattern, const char* name) {
 }
 
 int TldListHeaders() {
+  TldHeld = TldHeldCounts();
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
     if (tag == TLC_TAG_NONE) continue;
@@ -927,9 +1010,11 @@ int TldListHeaders() {
       continue;
     }
     if (tag != TLC_TAG_H) {
+      if (tag == TLC_TAG_L) ++TldHeld.layers;
       TlcSkipRecord(tag);
       continue;
     }
+    ++TldHeld.headers;
     if (!TlcReadHeader(0)) {
       Fault("Header Record Read Error");
       continue;

@@ -17,6 +17,7 @@
 #include "satutil.h"
 #include "undo.h"
 #include "host.h"
+#include "layerview.h"
 #include "panes.h"
 #include "store.h"
 #include "tlcread.h"
@@ -65,6 +66,7 @@ int ListWrite() {
 }  // namespace
 
 int SysOrganize(int alphasort) {
+  SysRun.changed = 1;
   HostStatus("Organizing ...\n\nPlease Wait and DO NOT INTERRUPT");
   int n = CellTable.count;
   // Ranks are bits 0-4 of the rank word; nothing else may reach a file.
@@ -134,6 +136,10 @@ int SysOrganize(int alphasort) {
 }
 
 long SysInstanceReads = 0;
+
+SysRunState SysRun;
+
+void SysRunReset() { SysRun = SysRunState(); }
 
 namespace {
 
@@ -341,6 +347,7 @@ int SysRemove(const char* typed) {
     if (!Ask(msg, cap)) return 0;
     users.push_back(i);
   }
+  SysRun.changed = 1;
   HostStatus("Fixing Cell Files ...");
   // Every file is rewritten before any is replaced: a file that still
   // places the cell must keep finding it, and none loses its instances of
@@ -387,6 +394,7 @@ int SysReName(const char* typedOld, const char* typedNew) {
     snprintf(msg, sizeof msg, "%s.tlc Exists (a Removed Cell ?)\n\nReplace it ?", to);
     if (!Ask(msg, cap)) return 0;
   }
+  SysRun.changed = 1;
   snprintf(msg, sizeof msg, "Renaming Cell %s to %s ...", from, to);
   HostStatus(msg);
   if (LoadWhole(cell) != 1) {
@@ -436,6 +444,7 @@ int SysReSize(const char* typed, double mult) {
   if (!(mult >= 0.01)) mult = 0.01;
   if (mult > 100) mult = 100;
   if (!Ask("You Sure ?", cap)) return 0;
+  SysRun.changed = 1;
   char msg[200];
   snprintf(msg, sizeof msg, "Resizing %s by a factor of %.*g ...", all ? "All Cells" : name, 9, mult);
   HostStatus(msg);
@@ -496,6 +505,7 @@ int SysReRank(const char* typed, int rank) {
     }
   }
   if (!Ask("Cell Collection will be ReRanked\n\nContinue ?", cap)) return 0;
+  SysRun.changed = 1;
   HostStatus("Adjusting Ranks of All Cells\n\nPlease Wait and DO NOT INTERRUPT");
   for (int i = 1; i <= CellTable.count; ++i) CellTable.cells[i].rank &= 0x1F;
   if (!ListWrite()) return 0;
@@ -535,6 +545,42 @@ int SysReRank(const char* typed, int rank) {
   return Finish();
 }
 
+// Objects moved or copied onto a layer without a row in the layer table
+// would vanish from the display: the layer gets a row, seen and open at
+// each rank where the layer they came from is (everywhere when that one has
+// no row either). 1 when the layer has a row, 0 when the table is full
+// (said).
+int LayerRowEnsure(int from, int to) {
+  int src = -1;
+  for (int i = 0; i < MainSetup.layerCount && i < LAYER_MAX; ++i) {
+    if (MainSetup.layers[i].number == to) return 1;
+    if (src < 0 && MainSetup.layers[i].number == from) src = i;
+  }
+  if (MainSetup.layerCount >= LAYER_MAX) {
+    Say("Layer Table is Full\n\nRemove Unused or Duplicate Layers", "ReLayer");
+    return 0;
+  }
+  int k = MainSetup.layerCount++;
+  LayerEntry& row = MainSetup.layers[k];
+  snprintf(row.name, sizeof row.name, "L%d", to);
+  row.number = to;
+  const int both = LAYER_VIEW_BIT | LAYER_OPEN_BIT;
+  row.flags = src >= 0 ? (MainSetup.layers[src].flags & both) : both;
+  auto copyBit = [&](uint64_t* map) {
+    uint64_t bit = uint64_t(1) << (k % 64);
+    bool on = src < 0 || ((map[src / 64] >> (src % 64)) & 1);
+    map[k / 64] = on ? (map[k / 64] | bit) : (map[k / 64] & ~bit);
+  };
+  for (int r = 0; r <= RANK_MAX; ++r) {
+    copyBit(MainSetup.vmap[r]);
+    copyBit(MainSetup.omap[r]);
+  }
+  LyrViewBuild();
+  LyrOpenBuild();
+  LyrActiveBuild();
+  return 1;
+}
+
 int SysReLayer(const char* typed, int a, int b, int kind) {
   const char* cap = "ReLayer";
   char name[CELL_NAME_SIZE];
@@ -558,6 +604,7 @@ int SysReLayer(const char* typed, int a, int b, int kind) {
                  "Export to make a TLD backup file of the whole drawing\n\nContinue ?",
                  nullptr, HOST_CAP_WARNING, HOST_YESNO) != HOST_IDYES)
     return 0;
+  SysRun.changed = 1;
   char msg[200];
   if (kind == 1)
     snprintf(msg, sizeof msg, "Moving Layer %d to %d\n\nPlease Wait and DO NOT INTERRUPT", a, b);
@@ -569,6 +616,14 @@ int SysReLayer(const char* typed, int a, int b, int kind) {
   // A cell that could not be loaded or rewritten makes the run incomplete;
   // one the user chose to skip does not.
   int ok = 1;
+  if (kind != 3) {
+    int before = MainSetup.layerCount;
+    if (!LayerRowEnsure(a, b)) return 0;  // nothing moved out of sight
+    if (MainSetup.layerCount != before && !MainSetupWrite()) {
+      HostError("Unable to Write QUIL7.USF File ... Unknown Reason");
+      ok = 0;
+    }
+  }
   for (int i = 1; i <= CellTable.count; ++i) {
     if (!all && i != only) continue;
     const CellEntry& e = CellTable.cells[i];

@@ -39,6 +39,16 @@ int SysReLayer(const char* name, int a, int b, int kind);
 // The note Scale shows after the scale and unit were set.
 void SysScaleNote(char* out, int size);
 
+// Whether an operation went past its questions: from there on it may load
+// cells into the store, rewrite files and renumber the table, and the
+// editor reads its current cell again. One declined or refused before
+// that has changed nothing.
+struct SysRunState {
+  int changed = 0;
+};
+extern SysRunState SysRun;
+void SysRunReset();
+
 // Re-reads of placed-cell sets the operations made (tests and benchmarks:
 // each cell's instances are read once per operation).
 extern long SysInstanceReads;

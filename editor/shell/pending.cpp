@@ -193,6 +193,20 @@ int CellLoadByName(const char* name) {
   return 1;
 }
 
+void DrawingAfterOperation(int ran, const char* cellWanted) {
+  // Nothing ran: the table and the store are as they were. Reading the list
+  // again would drop the names of placed cells not in it, which the store's
+  // placements still point at.
+  if (!ran) return;
+  DrawingCrfRead();
+  char name[40];
+  snprintf(name, sizeof name, "%s", cellWanted && cellWanted[0] ? cellWanted : Cell.name);
+  if (name[0] && CellFind(name))
+    CellLoadByName(name);
+  else
+    CellNoneSet();
+}
+
 void CellNoneSet() {
   Cell.name[0] = '\0';
   Cell.rank = Cell.number = 0;

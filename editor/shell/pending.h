@@ -64,6 +64,11 @@ const char* SetupFKeyLine(int i);
 int CellLoadByName(const char* name);  // 1 loaded, 0 not (message shown)
 void CellNoneSet();
 int CellSavePrompt(int closing, int endSession);  // 0 when the user cancelled
+// After Import or System Mode: when an operation ran, the cell list read
+// again and the cell wanted (or else the current one) loaded again from its
+// file, or no cell when it is gone. Operations cancelled before they started
+// leave the list and the cell in memory as they are, unsaved edits and all.
+void DrawingAfterOperation(int ran, const char* cellWanted);
 
 // Undo and redo files; System Mode, Import, Export and Organize are the
 // program's (the window's dialogs before the engines).

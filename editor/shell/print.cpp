@@ -11,6 +11,7 @@
 #include "palette.h"
 #include "redraw.h"
 #include "render.h"
+#include "tlcline.h"
 
 PrintState Prn;
 
@@ -56,6 +57,39 @@ double PrintFitScale(double viewWidth) {
   if (!(a > 0) || !(page > 0)) return 0.0;
   double fit = page / a;
   return std::isfinite(fit) ? fit : 0.0;
+}
+
+int PrintFieldRead(int id, const char* text, double* v) {
+  double d = 0;
+  const char* end = text ? TlcNextDouble(text, &d) : nullptr;
+  if (!end) return 0;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return 0;
+  switch (id) {
+    case HCPY_VSHIFT:
+    case HCPY_HSHIFT:
+      if (std::fabs(d) > PRINT_SHIFT_MAX) return 0;
+      break;
+    case HCPY_SCALE:
+      // Any size above 0: the fit scale of a small view is large.
+      if (!(d > 0)) return 0;
+      break;
+    case HCPY_MAP_WIDTH:
+      if (d != std::floor(d) || std::fabs(d) > 1e9) return 0;
+      break;
+    case HCPY_UPI:
+      break;
+    default:
+      return 0;
+  }
+  *v = d;
+  return 1;
+}
+
+double PrintShift(double inches) {
+  const double lim = PRINT_SHIFT_MAX;
+  if (!std::isfinite(inches)) return 0;
+  return inches > lim ? lim : inches < -lim ? -lim : inches;
 }
 
 int PrintMapWidthClamp(int64_t typed, int guardHalf) {
@@ -106,13 +140,14 @@ void PrintInfoText(char* out, size_t size, int mapWidth, int drawW, int drawH) {
   size_t used = 0;
   const PrinterCaps& c = Prn.caps;
   Add(out, size, &used, "%s\nPort: %s  Dpi: %d", Prn.device, Prn.port, c.dpiX);
-  int exp = c.bits * c.planes;
-  int64_t colours = exp <= 0 ? 1 : exp >= 31 ? 2147483647 : (int64_t)1 << exp;
+  // A 32-bit device counts 2^32 colours: the count is no int.
+  int64_t exp = (int64_t)c.bits * c.planes;
+  long long colours = exp <= 0 ? 1 : exp >= 62 ? (1LL << 62) : (1LL << exp);
   if (colours < 2) colours = 2;
   if (c.paletteSize > 0)
-    Add(out, size, &used, "\nPalette Size: %d  Colors: %d", c.paletteSize, (int)colours);
+    Add(out, size, &used, "\nPalette Size: %d  Colors: %lld", c.paletteSize, colours);
   else
-    Add(out, size, &used, "\nPalette Size: 8+  Colors: %d", (int)colours);
+    Add(out, size, &used, "\nPalette Size: 8+  Colors: %lld", colours);
   if (Prn.clip) {
     int h = drawW > 0 ? (int)((int64_t)mapWidth * drawH / drawW) : mapWidth;
     Add(out, size, &used, "\nMap Size: %d x %d pixels", mapWidth, h);
@@ -149,8 +184,8 @@ void PrintPlanMake(PrintPlan* p, int areaW, int areaH) {
   if (Prn.direct) {
     p->target = PRINT_DIRECT;
     p->f = fit > 0 ? Prn.scale * (Prn.rotate ? pageH : pageW) / areaW / fit : 1.0;
-    p->x0 = (int)std::lround(pageW / 2 - c.dpiX * MainSetup.prnhshift);
-    p->y0 = (int)std::lround(pageH / 2 - c.dpiY * MainSetup.prnvshift);
+    p->x0 = (int)std::lround(pageW / 2 - c.dpiX * PrintShift(MainSetup.prnhshift));
+    p->y0 = (int)std::lround(pageH / 2 - c.dpiY * PrintShift(MainSetup.prnvshift));
     double lim = std::trunc(MainSetup.printlimit);
     int64_t g = std::isfinite(lim) && lim > 0 ? (int64_t)lim * c.dpiX / 4 : 0;
     if (g > kGuardMax) g = kGuardMax;
@@ -164,8 +199,8 @@ void PrintPlanMake(PrintPlan* p, int areaW, int areaH) {
     if (fit > 0 && pageH > 0) f = Prn.rotate ? Prn.scale / fit : pageW / pageH / fit * Prn.scale;
     p->f = f * Prn.bitmapFactor;
     double perPage = pageH > 0 ? (double)p->side / pageH : 0;
-    p->x0 = (int)std::lround(p->side / 2.0 - c.dpiX * perPage * MainSetup.prnhshift);
-    p->y0 = (int)std::lround(p->side / 2.0 - c.dpiY * perPage * MainSetup.prnvshift);
+    p->x0 = (int)std::lround(p->side / 2.0 - c.dpiX * perPage * PrintShift(MainSetup.prnhshift));
+    p->y0 = (int)std::lround(p->side / 2.0 - c.dpiY * perPage * PrintShift(MainSetup.prnvshift));
     p->guardX = p->guardY = p->side / 2 + 2;
   }
   kf = k * p->f;

@@ -58,6 +58,20 @@ double PrintUnitsPerInch();
 // width (its height when rotated); 0 when the page or the view is unknown.
 double PrintFitScale(double viewWidth);
 
+// The number fields of the HCPY dialog.
+enum { HCPY_VSHIFT = 1600, HCPY_HSHIFT = 1601, HCPY_SCALE = 1606, HCPY_MAP_WIDTH = 1607, HCPY_UPI = 1609 };
+// The page shifts, in inches, either way.
+enum { PRINT_SHIFT_MAX = 100 };
+// A field's text as its value: 1 when the text is one number in the field's
+// range (a shift within PRINT_SHIFT_MAX, a scale above 0, a map width a
+// whole number, clamped afterwards by PrintMapWidthClamp, units
+// per inch any finite number, 0 or less standing for 25400), else 0: the
+// dialog refuses it and the setting keeps its value.
+int PrintFieldRead(int id, const char* text, double* v);
+// A shift as printing uses it: within PRINT_SHIFT_MAX whatever the setup
+// file held.
+double PrintShift(double inches);
+
 // The clipboard map width: at most twice the guard half-size, 64 when 64
 // or less.
 int PrintMapWidthClamp(int64_t typed, int guardHalf);

@@ -87,6 +87,15 @@ int ParseData(const char* line, CellEntry* e, int* rankOut) {
 }
 
 int WriteList(const char* path) {
+  // A list with more cells than the table holds would lose the ones past
+  // the limit, the drawing's main cell among them maybe.
+  if (CellTable.beyond > 0) {
+    char msg[160];
+    snprintf(msg, sizeof msg, "The Cell List Holds %lld Cells, more than %d ... QUIL7.CRF not Written",
+             static_cast<long long>(CellTable.count + CellTable.beyond), static_cast<int>(CELL_MAX));
+    HostError(msg);
+    return 0;
+  }
   for (int i = 1; i <= CellTable.count; ++i) {
     int rank = CellTable.cells[i].rank & 0x1F;
     if (rank < 1 || rank > RANK_MAX) {
@@ -255,8 +264,23 @@ int ReadList(const char* folder, int names, int tlcMode) {
     }
     CellTable.cells[++count] = e;
   }
+  // Entries past the limit are counted, not taken: the table is not the
+  // whole list then.
+  int64_t beyond = 0;
+  for (int64_t i = want; i < announced && line; ++i)
+    if ((line = TlcLineGet(in.get())) && (line = TlcLineGet(in.get()))) ++beyond;
   TlcLineClose(in.get());
   CellTable.count = count;
+  CellTable.beyond = beyond;
+  if (beyond) {
+    char msg[240];
+    snprintf(msg, sizeof msg,
+             "%s Lists %lld Cells ... Too Many Cells\n\nOnly the First %d can be Used, and the List will not be "
+             "Written",
+             file, static_cast<long long>(want + beyond), static_cast<int>(CELL_MAX));
+    HostError(msg);
+    return 2;
+  }
   if (!countOk || count < announced) {
     char msg[80];
     snprintf(msg, sizeof msg, "%s File Error ... Keeping Valid Cells", file);

@@ -33,6 +33,9 @@ struct CellTableState {
   CellEntry cells[CELL_NUMBER_SPAN];
   int count;
   int unresolvedCount;
+  // Entries of the list read that lie past CELL_MAX: while any are left
+  // out, the table is not the whole list and is never written over it.
+  int64_t beyond;
 };
 
 // Global: the one drawing's cell table, shared by every part of the editor.
@@ -62,7 +65,7 @@ int CellNumberForInstance(const char* name);
 
 // Reads QUIL7.CRF (else CELLS7.DBD, else CELLS6.DBD) of the current folder:
 // 0 when none opens, 1 when every entry was valid, 2 when entries were
-// dropped (with the message).
+// dropped or lie past CELL_MAX (with the message).
 int CrfRead();
 // Updates entry cell (when name is given and cell and rank are non-zero) from
 // the store, then writes QUIL7.CRF. 1 written, 0 not.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "celltable.h"
 #include "cmdengine.h"
@@ -31,7 +32,7 @@ namespace {
 
 struct SysWinState {
   HWND sys = nullptr;  // the System Mode dialog while it is open
-  int ran = 0;         // an operation started: the current cell is reloaded
+  int ran = 0;         // an operation got past its dialog: the current cell is reloaded
   char text[64] = "";  // the typed name of an Import or Export
   char folder[MAX_PATH] = "";
   int tld = 0, organize = 0;
@@ -172,14 +173,21 @@ void CellPick(HWND h, int field) {
 }
 
 // Export's List: the cells of the source drawing (the current one).
+// The drawing's cell table kept while a list is read into it, to be put
+// back whole: with it the names of placed cells that are not listed, which
+// the store's placements point at.
+struct TableKept {
+  std::unique_ptr<CellTableState> saved{new CellTableState(CellTable)};
+  void Restore() { CellTable = *saved; }
+};
+
 void ExportList(HWND h) {
-  CellTableState* saved = new CellTableState(CellTable);
+  TableKept kept;
   if (!CrfReadOther(""))
     HostMsgBox("No Source TLC Files", "Exporting ...", HOST_CAP_OWN, HOST_OK);
   else
     CellPick(h, 1207);
-  CellTable = *saved;
-  delete saved;
+  kept.Restore();
 }
 
 INT_PTR CALLBACK ExportProc(HWND h, UINT msg, WPARAM w, LPARAM) {
@@ -329,21 +337,16 @@ void EnginesReady() {
   ImpExp.pauses = 1;
 }
 
-// The drawing after Import or System Mode: list and setup again, the cell
-// reloaded when it still exists.
-void DrawingReload(const char* cellWanted) {
-  DrawingCrfRead();
-  DrawingSetupWrite();
-  char name[40];
-  snprintf(name, sizeof name, "%s", cellWanted && cellWanted[0] ? cellWanted : Cell.name);
-  if (name[0] && CellFind(name))
-    CellLoadByName(name);
-  else
-    CellNoneSet();
+// An operation whose dialog was answered OK has started: what it reads or
+// loads may leave the store no longer the current cell's, and the table
+// read again from a list.
+int Started(int ok) {
+  if (ok) SysW.ran = 1;
+  return ok;
 }
 
 int ImportDialogRun() {
-  if (DialogBoxParamA(Sw.inst, "TLCIMP", SysW.sys ? SysW.sys : Sw.main, ImportProc, 0) != 1) return 0;
+  if (!Started(DialogBoxParamA(Sw.inst, "TLCIMP", SysW.sys ? SysW.sys : Sw.main, ImportProc, 0) == 1)) return 0;
   EnginesReady();
   ImpExpParams p = {SysW.folder, "", SysW.text, SysW.tld, SysW.organize};
   ProgressOpen("Importing ...");
@@ -355,13 +358,18 @@ int ImportDialogRun() {
 
 int ExportDialogRun(const char* cellName) {
   snprintf(SysW.text, sizeof SysW.text, "%s", cellName ? cellName : "");
-  if (DialogBoxParamA(Sw.inst, "TLCEXP", SysW.sys ? SysW.sys : Sw.main, ExportProc, 0) != 1) return 0;
+  if (!Started(DialogBoxParamA(Sw.inst, "TLCEXP", SysW.sys ? SysW.sys : Sw.main, ExportProc, 0) == 1)) return 0;
   EnginesReady();
   ImpExpParams p = {"", SysW.folder, SysW.text, SysW.tld, SysW.organize};
   ProgressOpen("Exporting ...");
+  TableKept kept;
   int r = TlcExport(p);
   ProgressClose();
-  DrawingCrfRead();  // Export read the list into the table
+  // Export read the list into the table; only Organize changed the list.
+  if (SysW.organize)
+    DrawingCrfRead();
+  else
+    kept.Restore();
   return r == 1;
 }
 
@@ -521,7 +529,7 @@ INT_PTR CALLBACK ShowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 // Mode closes.
 int SysShow() {
   char name[64] = "";
-  if (DialogBoxParamA(Sw.inst, "SHOW", SysW.sys, ShowProc, reinterpret_cast<LPARAM>(name)) != 1) return 0;
+  if (!Started(DialogBoxParamA(Sw.inst, "SHOW", SysW.sys, ShowProc, reinterpret_cast<LPARAM>(name)) == 1)) return 0;
   if (!name[0] || CellNameCheck(name, 0) != 0 || !CmdShell.showList) return 0;
   for (char* p = name; *p; ++p) *p = (char)toupper((unsigned char)*p);
   CmdShell.showList(name);
@@ -561,7 +569,7 @@ int Operation(int id) {
     }
     case 200: {
       // The scale and its unit are asked first; Cancel leaves both.
-      if (!ScaleDialogRun()) return 0;
+      if (!Started(ScaleDialogRun())) return 0;
       char note[300];
       SysScaleNote(note, sizeof note);
       SetDlgItemTextA(SysW.sys, 1000, note);
@@ -649,9 +657,13 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         LaunchRun(id);
         return TRUE;
       }
-      SysW.ran = 1;
       EnginesReady();
+      // The operations on cells say themselves whether they went past
+      // their questions; the others count as run once their dialog is
+      // answered.
+      SysRunReset();
       int r = OperationRun(id);
+      if (SysRun.changed) SysW.ran = 1;
       SetDlgItemTextA(h, 1001, r == 1 ? " ... Done !" : "Aborted !");
       SetFocus(GetDlgItem(h, 1013));
       return TRUE;
@@ -664,14 +676,22 @@ INT_PTR CALLBACK SystemProc(HWND h, UINT msg, WPARAM w, LPARAM) {
 
 int ImportRun() {
   SysW.sys = nullptr;
+  SysW.ran = 0;
   int r = ImportDialogRun();
-  DrawingReload(r == 1 && !SysW.tld && !strpbrk(SysW.text, "*?") ? SysW.text : nullptr);
+  if (SysW.ran) DrawingSetupWrite();
+  DrawingAfterOperation(SysW.ran, r == 1 && !SysW.tld && !strpbrk(SysW.text, "*?") ? SysW.text : nullptr);
   return r;
 }
 
 int ExportRun(const char* cellName) {
   SysW.sys = nullptr;
-  return ExportDialogRun(cellName);
+  SysW.ran = 0;
+  int r = ExportDialogRun(cellName);
+  // Always Organize loads every cell into the store: the current cell is
+  // read again from its file, or a later save would write another cell's
+  // objects under its name.
+  if (SysW.ran && SysW.organize) DrawingAfterOperation(1, nullptr);
+  return r;
 }
 
 int LaunchRun(int id) {
@@ -700,11 +720,7 @@ int SystemModeRun() {
   SysW.ran = 0;
   DialogBoxParamA(Sw.inst, "SYSTEM", Sw.main, SystemProc, 0);
   SysW.sys = nullptr;
-  DrawingCrfRead();
-  if (Cell.name[0] && !CellFind(Cell.name))
-    CellNoneSet();
-  else if (SysW.ran && Cell.name[0])
-    CellLoadByName(Cell.name);
+  DrawingAfterOperation(SysW.ran, nullptr);
   return 0;
 }
 

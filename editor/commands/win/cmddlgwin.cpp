@@ -164,9 +164,11 @@ INT_PTR CALLBACK ScaleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         char t[64];
         double scale;
         GetDlgItemTextA(dlg, 1021, t, sizeof t);
-        // A scale the satellites can't read as a whole number asks again.
+        // Anything but a whole number in range asks again, the field
+        // marked for the correction.
         if (!ScaleAccept(t, &scale)) {
           SetFocus(GetDlgItem(dlg, 1021));
+          SendDlgItemMessageA(dlg, 1021, EM_SETSEL, 0, -1);
           return TRUE;
         }
         MainSetup.scale = scale;

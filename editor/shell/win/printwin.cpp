@@ -57,15 +57,33 @@ void SetNum(HWND d, int id, double v) {
   SetDlgItemTextA(d, id, t);
 }
 
+int Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+
+// The field's value, or dflt when it holds no number in the field's range
+// (the setting then keeps its value; Start Print refuses the field).
 double GetNum(HWND d, int id, double dflt) {
   char t[64] = "";
   GetDlgItemTextA(d, id, t, sizeof t);
-  char* end = nullptr;
-  double v = strtod(t, &end);
-  return end != t && std::isfinite(v) ? v : dflt;
+  double v;
+  return PrintFieldRead(id, t, &v) ? v : dflt;
 }
 
-int Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+// The first field in use that holds no number in its range, 0 when none.
+int HcpyBadField(HWND d) {
+  static const int kClip[] = {HCPY_MAP_WIDTH, HCPY_HSHIFT, HCPY_VSHIFT};
+  static const int kPage[] = {HCPY_SCALE, HCPY_UPI, HCPY_HSHIFT, HCPY_VSHIFT};
+  int clip = Checked(d, 1612) && !Sw.wineMode;
+  const int* ids = clip ? kClip : kPage;
+  int n = clip ? 3 : 4;
+  for (int i = 0; i < n; ++i) {
+    char t[64] = "";
+    GetDlgItemTextA(d, ids[i], t, sizeof t);
+    double v;
+    if (!PrintFieldRead(ids[i], t, &v)) return ids[i];
+  }
+  return 0;
+}
+
 void Check(HWND d, int id, int on) { CheckDlgButton(d, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND d, int id, int on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
 
@@ -220,11 +238,20 @@ INT_PTR CALLBACK HcpyProc(HWND d, UINT msg, WPARAM wParam, LPARAM) {
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       switch (id) {
-        case IDOK:
+        case IDOK: {
+          // A field out of its range is refused, as the other dialogs do:
+          // the dialog stays with the field marked.
+          int bad = HcpyBadField(d);
+          if (bad) {
+            SetFocus(GetDlgItem(d, bad));
+            SendDlgItemMessageA(d, bad, EM_SETSEL, 0, -1);
+            return TRUE;
+          }
           HcpyUpdate(d, 0);
           if (!Prn.haveDc && !Prn.clip) return TRUE;
           EndDialog(d, 1);
           return TRUE;
+        }
         case IDCANCEL:
           EndDialog(d, 0);
           return TRUE;

@@ -197,6 +197,42 @@ badcrf)
   editor_close
   [ "$(usf_value "$dir" quilrunning)" = 0 ] || fail "quilrunning not cleared"
   ;;
+crf_toomany)
+  # A cell list of 8191 cells, one more than the editor holds: it says the
+  # list holds too many, runs with the first 8190, and saving the current
+  # cell writes the cell but never the shorter list over the whole one.
+  dir=$(sample_drawing quil7_crf_toomany)
+  {
+    echo 8191
+    sed -n '2,9p' "$dir/QUIL7.CRF"
+    for i in $(seq 1 8187); do printf 'D%d\n1 0 0 1 1 0 0 0 0\n' "$i"; done
+  } >"$dir/QUIL7.CRF.new" && mv "$dir/QUIL7.CRF.new" "$dir/QUIL7.CRF"
+  [ "$(grep -c '^1 0 0 1 1 0 0 0 0$' "$dir/QUIL7.CRF")" = 8187 ] || fail "fixture: list not made"
+  list=$(md5sum <"$dir/QUIL7.CRF")
+  boxes=$(grep -c '^<B>$' "$dir/TOP.tlc")
+  editor_start "$dir"
+  said=$(robot_wait 60 wait-dialog "Error ...") || fail "nothing said of the list"
+  echo "$said" | grep -q "QUIL7.CRF Lists 8191 Cells ... Too Many Cells" || fail "list: $said"
+  robot press "Error ..." OK >/dev/null
+  robot_wait 60 wait-dialog "Warning ..." | grep -q "D1.tlc File is Missing" || fail "no missing-file warning"
+  robot press "Warning ..." Cancel >/dev/null
+  editor_ready
+  trace_settle
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add not delivered"
+  trace_wait '^line key add 0 0 1 1$' 1 || fail "add did not run"
+  robot command QUIL7 18 >/dev/null
+  robot_wait 30 wait-dialog "Save Cell" >/dev/null || fail "no Save Cell dialog"
+  robot press "Save Cell" OK >/dev/null
+  said=$(robot_wait 30 wait-dialog "Error ...") || fail "the list not written was not said"
+  echo "$said" | grep -q "QUIL7.CRF not Written" || fail "save: $said"
+  robot press "Error ..." OK >/dev/null
+  dialog_gone "Error ..." 10 || fail "another message: $(robot dialog-text "Error ...")"
+  [ "$(grep -c '^<B>$' "$dir/TOP.tlc")" = $((boxes + 1)) ] || fail "the cell was not saved"
+  [ "$(md5sum <"$dir/QUIL7.CRF")" = "$list" ] || fail "the list was rewritten: $(head -n1 "$dir/QUIL7.CRF")"
+  robot close QUIL7 >/dev/null
+  wait_gone "$EDITOR_PID" 60 || fail "editor still running after WM_CLOSE: $(robot dialogs)"
+  [ "$(md5sum <"$dir/QUIL7.CRF")" = "$list" ] || fail "the list was rewritten at close"
+  ;;
 badfont)
   dir=$(sample_drawing quil7_badfont)
   printf 'short' >"$dir/bad.tff"

@@ -10,6 +10,17 @@ case_name="${1:?case}"
 
 winpath() { echo "Z:$(echo "$1" | tr / '\\')"; }
 
+# ended WORDS: waits until System Mode's item 1001 reads WORDS (" ... Done !"
+# or "Aborted !").
+ended() {
+  local n=0 got
+  until got=$(robot get-text "System Mode" 1001 | tr -d '\r') && [ "$got" = "$1" ]; do
+    [ $n -ge 150 ] && fail "item 1001 reads \"$got\", not \"$1\": $(robot dialogs)"
+    sleep 0.2
+    n=$((n + 1))
+  done
+}
+
 case "$case_name" in
 tld | tld_sysmode)
   # tld: from the tool strip (winemods=0). tld_sysmode: from System Mode's
@@ -88,6 +99,144 @@ tld | tld_sysmode)
   fi
   editor_close
   ;;
+cancelled)
+  # No to the save question, then Cancel at Import's dialog, from the tool
+  # strip and from System Mode, and No to ReSize's question: nothing was
+  # read, so the edit stays in memory, marked unsaved, and closing still
+  # asks for it.
+  dir=$(sample_drawing quil7_impexp_cancelled)
+  boxes=$(grep -c '^<B>$' "$dir/TOP.tlc")
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  robot copydata QUIL7 "add 0 0 1 1" >/dev/null || fail "add not delivered"
+  trace_wait '^line key add 0 0 1 1$' 1 || fail "add did not run"
+  unsaved() {
+    local n=0
+    until robot title QUIL7 | grep -q "(Not Saved)"; do
+      [ $n -ge 50 ] && fail "$1: the edit lost its mark: $(robot title QUIL7)"
+      sleep 0.2
+      n=$((n + 1))
+    done
+  }
+  unsaved "the add"
+  loads=$(trace_count '^load ')
+  # decline: the save question of a button answered No.
+  decline() {
+    robot_wait 30 wait-dialog "Confirm Save ..." >/dev/null || fail "$1 did not offer to save"
+    robot press "Confirm Save ..." No >/dev/null
+  }
+  robot command QUIL7 14 >/dev/null
+  decline Import
+  robot_wait 30 wait-dialog "Import" >/dev/null || fail "no Import dialog"
+  robot press "Import" Cancel >/dev/null
+  dialog_gone "Import" 30 || fail "Import dialog left open"
+  sleep 1
+  [ "$(trace_count '^load ')" = "$loads" ] || fail "a cancelled Import loaded a cell: $(tail -n5 "$TRACE")"
+  unsaved "the cancelled Import"
+  robot command QUIL7 13 >/dev/null
+  decline System
+  robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+  robot press "System Mode" Import >/dev/null
+  robot_wait 30 wait-dialog "Import" >/dev/null || fail "no Import dialog in System Mode"
+  robot press "Import" Cancel >/dev/null
+  dialog_gone "Import" 30 || fail "Import dialog left open"
+  ended "Aborted !"
+  # ReSize declined at its question has changed nothing either.
+  robot press "System Mode" ReSize >/dev/null
+  robot_wait 30 -has 1502 wait-dialog ReSize >/dev/null || fail "no ReSize dialog"
+  robot -has 1502 set-text ReSize 1502 NMOS >/dev/null
+  robot -has 1502 press ReSize OK >/dev/null
+  robot_wait 30 -lacks 1502 wait-dialog ReSize | grep -q "You Sure ?" || fail "ReSize did not ask"
+  robot -lacks 1502 press ReSize No >/dev/null
+  ended "Aborted !"
+  robot press "System Mode" Exit >/dev/null
+  dialog_gone "System Mode" 30 || fail "System Mode left open"
+  sleep 1
+  [ "$(trace_count '^load ')" = "$loads" ] || fail "System Mode with nothing run loaded a cell: $(tail -n5 "$TRACE")"
+  unsaved "System Mode with nothing run"
+  [ "$(grep -c '^<B>$' "$dir/TOP.tlc")" = "$boxes" ] || fail "the declined edit was written"
+  robot close QUIL7 >/dev/null
+  robot_wait 30 wait-dialog "Confirm Save ..." >/dev/null || fail "closing did not ask for the unsaved edit"
+  robot press "Confirm Save ..." Yes >/dev/null
+  wait_gone "$EDITOR_PID" 30 || fail "editor still running after the save"
+  [ "$(grep -c '^<B>$' "$dir/TOP.tlc")" = $((boxes + 1)) ] || fail "the edit was lost: $(grep -c '^<B>$' "$dir/TOP.tlc") boxes"
+  ;;
+export_organize)
+  # Export from the tool strip with "Always Organize before Exporting":
+  # Organize loads every cell, so the editor reads its current cell (INV)
+  # again; a save afterwards writes INV as it is, not the cell Organize
+  # loaded last.
+  dir=$(sample_drawing quil7_impexp_export_organize)
+  out=$(work_folder quil7_impexp_export_organize_out)
+  sed -i 's/^cellname=.*/cellname=INV/' "$dir/QUIL7.USF"
+  # The drawing without dates and times: every cell file and the list.
+  records() {
+    local c
+    for c in INV NMOS PMOS TOP; do
+      echo "== $c"
+      grep -v '^[0-9][0-9]/[0-9][0-9]/[0-9][0-9]$\|^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$' "$dir/$c.tlc"
+    done
+    echo "== list"
+    tr -d '\r' <"$dir/QUIL7.CRF"
+  }
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  trace_count '^load INV' | grep -q '^[1-9]' || fail "INV not loaded: $(grep '^load' "$TRACE")"
+  robot command QUIL7 15 >/dev/null
+  robot_wait 30 wait-dialog "Export" >/dev/null || fail "no Export dialog"
+  robot set-text "Export" 1201 "$(winpath "$out")\\" >/dev/null
+  robot set-text "Export" 1207 "INV" >/dev/null
+  robot click "Export" "Always Organize before Exporting" >/dev/null || fail "no Always Organize box"
+  robot press "Export" OK >/dev/null
+  said=$(robot_wait 60 -lacks 1600 wait-dialog "Exporting ...")
+  echo "$said" | grep -q "Export is Complete" || fail "export: $said"
+  robot -lacks 1600 press "Exporting ..." OK >/dev/null
+  dialog_gone "Exporting ..." 30 || fail "progress window left open"
+  [ -s "$out/INV.tlc" ] || fail "INV not exported: $(ls "$out")"
+  # Organize rewrote the files and the list; that is the drawing as the
+  # editor must hold it.
+  before=$(records)
+  robot command QUIL7 18 >/dev/null
+  robot_wait 30 wait-dialog "Save Cell" >/dev/null || fail "no Save Cell dialog"
+  [ "$(robot get-text "Save Cell" 1411)" = INV ] || fail "Save Cell offers $(robot get-text "Save Cell" 1411)"
+  robot press "Save Cell" OK >/dev/null
+  dialog_gone "Save Cell" 30 || fail "Save Cell left open"
+  for cap in "Error ..." "Warning ..."; do
+    said=$(robot wait-dialog "$cap" 2000 2>/dev/null) && fail "the save said: $said"
+  done
+  [ "$(records)" = "$before" ] || fail "the save changed the drawing: $(diff <(echo "$before") <(records))"
+  editor_close
+  ;;
+export_unlisted)
+  # TOP places GHOST, a cell the list does not hold. An Export (no
+  # Organize) reads the list into the table and must give the drawing's own
+  # table back whole: TOP, saved afterwards, still names GHOST.
+  dir=$(sample_drawing quil7_impexp_export_unlisted)
+  out=$(work_folder quil7_impexp_export_unlisted_out)
+  sed -i 's#^</TLC>$#<C>\nGHOST\n0 100 100 0\n</C>\n</TLC>#' "$dir/TOP.tlc"
+  grep -q '^GHOST$' "$dir/TOP.tlc" || fail "fixture: no GHOST placement"
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  robot command QUIL7 15 >/dev/null
+  robot_wait 30 wait-dialog "Export" >/dev/null || fail "no Export dialog"
+  robot set-text "Export" 1201 "$(winpath "$out")\\" >/dev/null
+  robot set-text "Export" 1207 "NMOS" >/dev/null
+  robot press "Export" OK >/dev/null
+  said=$(robot_wait 60 -lacks 1600 wait-dialog "Exporting ...")
+  echo "$said" | grep -q "Export is Complete" || fail "export: $said"
+  robot -lacks 1600 press "Exporting ..." OK >/dev/null
+  dialog_gone "Exporting ..." 30 || fail "progress window left open"
+  robot command QUIL7 18 >/dev/null
+  robot_wait 30 wait-dialog "Save Cell" >/dev/null || fail "no Save Cell dialog"
+  robot press "Save Cell" OK >/dev/null
+  dialog_gone "Save Cell" 30 || fail "Save Cell left open"
+  said=$(robot wait-dialog "Error ..." 2000 2>/dev/null) && fail "the save said: $said"
+  grep -q '^GHOST$' "$dir/TOP.tlc" || fail "the save lost the GHOST placement"
+  editor_close
+  ;;
 system)
   # System Mode: Organize through its dialog (item 1001 then says done; the
   # list and the cell files read back with the independent reader), and a
@@ -124,12 +273,7 @@ PY
   robot press "System Mode" Organize >/dev/null
   robot_wait 30 wait-dialog "Organize" >/dev/null || fail "no Organize dialog"
   robot press "Organize" Yes >/dev/null
-  n=0
-  until [ "$(robot get-text "System Mode" 1001 | tr -d '\r')" = " ... Done !" ]; do
-    [ $n -ge 100 ] && fail "Organize not done: $(robot get-text "System Mode" 1001)"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  ended " ... Done !"
   [ "$(stat -c %Y "$dir/QUIL7.CRF")" != "$(date -d 2001-01-01 +%s)" ] || fail "QUIL7.CRF not written"
   head -n1 "$dir/QUIL7.CRF" | grep -q '^[1-9]' || fail "QUIL7.CRF lost its cells"
   python3 "$QUIL_SOURCE/tests/e2e/editor/sysmode_check.py" "$before" "$dir" organized >&2 ||
@@ -153,15 +297,6 @@ sysmode)
       fail "$1: the drawing is not as expected"
   }
   snapshot() { rm -rf "$before" && cp -r "$dir" "$before"; }
-  # ended WORDS: waits until item 1001 reads WORDS (" ... Done !" or "Aborted !").
-  ended() {
-    local n=0 got
-    until got=$(robot get-text "System Mode" 1001) && [ "$got" = "$1" ]; do
-      [ $n -ge 150 ] && fail "item 1001 reads \"$got\", not \"$1\": $(robot dialogs)"
-      sleep 0.2
-      n=$((n + 1))
-    done
-  }
   # ask OP NAME SECOND: the operation's name dialog, filled and taken.
   ask() {
     robot press "System Mode" "$1" >/dev/null || fail "no $1 button"
@@ -188,6 +323,16 @@ sysmode)
   robot press "System Mode" Scale >/dev/null
   robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no SCALE dialog"
   robot set-text "$cap" 1020 "nm" >/dev/null
+  # What is not a positive whole number is refused: the dialog stays, the
+  # setup keeps its scale.
+  for bad in 1OO 0 abc -5 2.5; do
+    robot set-text "$cap" 1021 "$bad" >/dev/null
+    robot press "$cap" OK >/dev/null
+    sleep 0.5
+    robot dialog-text "$cap" >/dev/null 2>&1 || fail "scale \"$bad\" taken: $(robot get-text "System Mode" 1001)"
+  done
+  [ -z "$(robot get-text "System Mode" 1001)" ] || fail "a refused scale said $(robot get-text "System Mode" 1001)"
+  tr -d '\r' <"$dir/QUIL7.USF" | grep -qx 'scale=1000' || fail "a refused scale reached QUIL7.USF"
   robot set-text "$cap" 1021 "500" >/dev/null
   robot press "$cap" OK >/dev/null
   ended " ... Done !"
@@ -473,12 +618,7 @@ clone)
   robot press "Clone" OK >/dev/null
   robot set-text "$cap" 1706 "$title" >/dev/null
   robot press "$cap" OK >/dev/null
-  n=0
-  until [ "$(robot get-text "System Mode" 1001)" = " ... Done !" ]; do
-    [ $n -ge 150 ] && fail "Clone not done: $(robot dialogs)"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  ended " ... Done !"
   new=$(find "$out" -maxdepth 1 -iname new)
   [ -d "$new" ] || fail "no clone folder: $(ls "$out")"
   [ "$(tr -d '\r' <"$new/QUIL7.CRF")" = "0" ] || fail "clone list: $(cat "$new/QUIL7.CRF")"
@@ -499,12 +639,7 @@ clone)
   robot press "$cap" OK >/dev/null
   robot_wait 30 wait-dialog "Clone ?" | grep -q "Folder Exists" || fail "no Folder Exists question"
   robot press "Clone ?" Cancel >/dev/null
-  n=0
-  until [ "$(robot get-text "System Mode" 1001)" = "Aborted !" ]; do
-    [ $n -ge 150 ] && fail "Cancel not taken: $(robot dialogs)"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  ended "Aborted !"
   [ "$(cat "$new/QUIL7.USF")" = "$before" ] || fail "Cancel replaced the setup"
   robot press "System Mode" Exit >/dev/null
   editor_close

@@ -166,6 +166,21 @@ clipboard)
     fail "no setup hint: $(robot dialog-text "$DLG")"
   robot buttons "$DLG" | grep -q "Start Print.*disabled" || fail "Start Print usable without a printer"
   robot click "$DLG" ClipBoard >/dev/null || fail "no ClipBoard box"
+  # The screen's colours counted whole, not cut to an int.
+  robot dialog-text "$DLG" | grep -q "Colors: 2147483647" && fail "colours cut: $(robot dialog-text "$DLG")"
+  # A field that holds no number in its range is refused: the dialog stays
+  # and nothing is printed.
+  for bad in "1607 abc" "1607 12.5" "1601 1e9" "1600 -101"; do
+    robot set-text "$DLG" 1607 512 >/dev/null || fail "no map width field"
+    robot set-text "$DLG" 1601 0 >/dev/null
+    robot set-text "$DLG" 1600 0 >/dev/null
+    robot set-text "$DLG" ${bad% *} "${bad#* }" >/dev/null
+    robot press "$DLG" "Start Print" >/dev/null || fail "no Start Print button"
+    sleep 0.5
+    robot dialog-text "$DLG" >/dev/null 2>&1 || fail "field ${bad% *} \"${bad#* }\" taken"
+  done
+  [ "$(trace_count '^print clipboard: ')" = 0 ] || fail "a refused field printed: $(grep '^print clipboard' "$TRACE")"
+  robot set-text "$DLG" 1600 0 >/dev/null
   robot set-text "$DLG" 1607 10 >/dev/null || fail "no map width field"
   print_start
   trace_wait '^print clipboard: 64 x ' 1 || fail "map width 10 did not become 64: $(tail -n3 "$TRACE")"

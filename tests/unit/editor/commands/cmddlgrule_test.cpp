@@ -15,16 +15,18 @@ struct DlgRules : ::testing::Test {
   }
 };
 
-TEST_F(DlgRules, ScaleTakesWholeMagnitudesOnly) {
+TEST_F(DlgRules, ScaleTakesPositiveWholeNumbersOnly) {
   struct Case {
     const char* text;
     int accepted;
     double scale;
   };
   const Case cases[] = {
-      {"-250", 1, 250},  {"0", 1, 1000},   {"", 1, 1000},         {"abc", 1, 1000},
-      {"100", 1, 100},   {"1", 1, 1},      {"536870912", 1, 536870912},
-      {"0.5", 0, 0},     {"12.25", 0, 0},  {"536870913", 0, 0},   {"1e300", 0, 0},
+      {"100", 1, 100},   {"1", 1, 1},      {"536870912", 1, 536870912}, {" 250 ", 1, 250},
+      {"1e3", 1, 1000},  {"-250", 0, 0},   {"-5", 0, 0},                {"0", 0, 0},
+      {"", 0, 0},        {"abc", 0, 0},    {"1OO", 0, 0},               {"10O", 0, 0},
+      {"0.5", 0, 0},     {"12.25", 0, 0},  {"536870913", 0, 0},         {"1e300", 0, 0},
+      {"nan", 0, 0},     {"inf", 0, 0},
   };
   for (const Case& c : cases) {
     double s = -1;

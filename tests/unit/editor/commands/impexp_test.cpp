@@ -214,6 +214,75 @@ TEST_F(ImpExpTest, ScaleQuestionOnce) {
   EXPECT_EQ(ReadFile("dst/QUIL7.CRF"), "0\n");
 }
 
+// Yes to the scale question imports the numbers as they are, into cells of
+// the drawing's scale: no header keeps the source's, from a TLD file or a
+// cell file alike.
+TEST_F(ImpExpTest, ImportedCellsTakeTheDrawingsScale) {
+  MainSetup.scale = 1000;
+  snprintf(MainSetup.physunit, sizeof MainSetup.physunit, "um");
+  WriteFile("src/lib.tld", std::string("<?xml version=\"1.0\"?>\n<TLC>\n") +
+                               CellText("LOW", 1, Box(5, -4000, -4000, 18000, 18000), 100, "nm") +
+                               CellText("TOP", 2, Inst("LOW", 0, 0, 0, 0), 100, "nm") + "</TLC>\n");
+  WriteFile("src/ONE.tlc", CellText("ONE", 1, Box(5, 0, 0, 10, 10), 100, "nm"));
+  struct Case {
+    const char* name;
+    int tld;
+    std::vector<const char*> cells;
+  } cases[] = {{"lib", 1, {"LOW", "TOP"}}, {"ONE", 0, {"ONE"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec->messages.clear();
+    rec->answers.push_back(HOST_IDYES);
+    ASSERT_EQ(TlcImport(Params(c.name, c.tld)), 1);
+    EXPECT_NE(rec->messages[0].text.find("Import Scale= 100 units per nm"), std::string::npos);
+    for (const char* cell : c.cells) {
+      std::string text = ReadFile((std::string("dst/") + cell + ".tlc").c_str());
+      EXPECT_NE(text.find(std::string("<H>\n") + cell + "\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("\n1000\num\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("\n100\n"), std::string::npos) << text;
+    }
+  }
+  EXPECT_NE(ReadFile("dst/LOW.tlc").find(Box(5, -4000, -4000, 18000, 18000)), std::string::npos);
+}
+
+// A placed name that no cell file can carry is said once and imported as
+// its name in a text at the placement, from a TLD file or a cell file; the
+// cell then loads, and the run does not say complete.
+TEST_F(ImpExpTest, PlacedNamesAreChecked) {
+  const std::string places =
+      Inst("..\\..\\EVIL", 0, 70, 80, 0) + Inst("LOW", 0, 0, 0, 0) + Inst("..\\..\\evil", 0, 1, 1, 0) +
+      Inst("CON", 0, 2, 2, 0);
+  WriteFile("src/lib.tld", std::string("<?xml version=\"1.0\"?>\n<TLC>\n") + CellText("LOW", 1, Box(5, 0, 0, 1, 1)) +
+                               CellText("TOP", 2, places) + "</TLC>\n");
+  WriteFile("src/LOW.tlc", CellText("LOW", 1, Box(5, 0, 0, 1, 1)));
+  WriteFile("src/TOP.tlc", CellText("TOP", 2, places));
+  for (int tld : {1, 0}) {
+    SCOPED_TRACE(tld);
+    (void)!system("rm -f dst/*.tlc");
+    WriteFile("dst/QUIL7.CRF", "0\n");
+    rec->messages.clear();
+    ASSERT_EQ(TlcImport(Params(tld ? "lib" : "*", tld)), 1);
+    std::vector<std::string> said = HostRecordTexts();
+    for (const char* bad : {"..\\..\\EVIL", "CON"})
+      EXPECT_EQ(std::count(said.begin(), said.end(), std::string("Reserved or Incorrect Cellname ") + bad), 1)
+          << ::testing::PrintToString(said);
+    EXPECT_EQ(LastMessage(), "Some Error Occurred ... Import may be Incorrect");
+    std::string top = ReadFile("dst/TOP.tlc");
+    EXPECT_EQ(top.find("EVIL\n"), std::string::npos) << top;
+    EXPECT_NE(top.find("<T>\n9 1000 3 0\n70 80\n<![CDATA[<<..\\..\\EVIL>>]]>\n</T>"), std::string::npos) << top;
+    EXPECT_NE(top.find("<C>\nLOW\n"), std::string::npos) << top;
+    ASSERT_EQ(CrfReadOther("dst/"), 1);
+    ASSERT_EQ(chdir("dst"), 0);
+    int n = CellFind("TOP");
+    ASSERT_NE(n, 0);
+    StoreReset();
+    EXPECT_EQ(CellObjLoad(n), 0);
+    EXPECT_EQ(CellInstLoad(n, 0), 0);
+    EXPECT_EQ(Store.instCount[0], 1);
+    ASSERT_EQ(chdir(".."), 0);
+  }
+}
+
 // Bad input: each case's message, and the run never says complete.
 TEST_F(ImpExpTest, BadInput) {
   struct Case {
@@ -244,6 +313,9 @@ TEST_F(ImpExpTest, BadInput) {
        "Layers Record Read Error", "Some Error Occurred ... Import may be Incorrect"},
       {"layers-only file unreadable", "layers_x.tld", "<L>\n-2\n</L>\n", "layers_x", 1, 1,
        "Layers Record Read Error", "Some Error Occurred ... Import may be Incorrect"},
+      {"empty TLD", "e.tld", "", "e", 1, 0, "TLD File {src}e holds No Cells and No Layers ... Aborting", nullptr},
+      {"junk TLD", "j.tld", "PK\x03\x04 junk\nmore junk\n", "j", 1, 0,
+       "TLD File {src}j holds No Cells and No Layers ... Aborting", nullptr},
       {"path over the limit", "A.tlc", CellText("A", 1, [] {
          std::string p = "<P>\n5 0 1025\n";
          for (int i = 0; i < 1025; ++i) p += std::to_string(i) + " 0\n";
@@ -269,6 +341,64 @@ TEST_F(ImpExpTest, BadInput) {
   }
 }
 
+// A source cut short, mid-record or at a record boundary (a full disk
+// leaves both), replaces no drawing cell with the part that could be read:
+// at every cut each cell is either as it was or the whole new one, and only
+// the whole file ends complete.
+TEST_F(ImpExpTest, SourceCutShortReplacesNoCellWithItsPart) {
+  std::string places, oldPlaces;
+  for (int i = 0; i < 6; ++i) {
+    places += Inst("LOW", 0, 100 * i, 0, 0);
+    oldPlaces += Inst("LOW", 0, 0, 100 * i, 0);
+  }
+  const std::string low = CellText("LOW", 1, Box(5, 0, 0, 10, 20) + Box(5, 0, 30, 10, 40));
+  const std::string top = CellText("TOP", 2, places);
+  const std::string tld = std::string("<?xml version=\"1.0\"?>\n<TLC>\n") + kLayers + low + top + "</TLC>\n";
+  const std::string tlc = std::string("<?xml version=\"1.0\"?>\n<TLC>\n") + top + "</TLC>\n";
+  const std::string oldTop = CellText("TOP", 2, oldPlaces), oldLow = CellText("LOW", 1, Box(5, 0, 0, 1, 1));
+  struct Source {
+    const char* file;
+    const char* name;
+    int tld;
+    const std::string& text;
+  } sources[] = {{"src/all.tld", "all", 1, tld}, {"src/TOP.tlc", "TOP", 0, tlc}};
+  for (const Source& so : sources) {
+    // Cut points: every line end, and halfway along every line.
+    std::vector<size_t> cuts;
+    for (size_t at = 0, next; at < so.text.size(); at = next) {
+      next = so.text.find('\n', at) + 1;
+      cuts.push_back(at + (next - at) / 2);
+      cuts.push_back(next);
+    }
+    for (size_t cut : cuts) {
+      SCOPED_TRACE(std::string(so.name) + " cut at " + std::to_string(cut));
+      (void)!system("rm -f src/* dst/*.tlc");
+      WriteFile("dst/QUIL7.CRF", "2\nLOW\n1 0 0 1 1 1 0 0 0\nTOP\n2 0 0 10 510 0 0 0 6\n");
+      WriteFile("dst/TOP.tlc", oldTop);
+      WriteFile("dst/LOW.tlc", oldLow);
+      WriteFile(so.file, so.text.substr(0, cut));
+      if (!so.tld) WriteFile("src/LOW.tlc", low);
+      rec->messages.clear();
+      Answers() = {YN_YES_ALL};
+      rec->answers.push_back(HOST_IDYES);
+      TlcImport(Params(so.name, so.tld));
+      std::string gotTop = ReadFile("dst/TOP.tlc"), gotLow = ReadFile("dst/LOW.tlc");
+      bool newTop = gotTop != oldTop, newLow = gotLow != oldLow;
+      if (newTop) {
+        EXPECT_NE(gotTop.find(places), std::string::npos) << gotTop;
+      }
+      if (newLow) {
+        EXPECT_NE(gotLow.find(Box(5, 0, 30, 10, 40)), std::string::npos) << gotLow;
+      }
+      bool whole = cut == so.text.size();
+      EXPECT_EQ(newTop, whole);
+      EXPECT_EQ(LastMessage().rfind("Import Complete", 0) == 0, whole) << LastMessage();
+      // The list still names both cells, each with its rank.
+      EXPECT_EQ(ListOf("dst/QUIL7.CRF"), (std::vector<std::string>{"LOW 1", "TOP 2"}));
+    }
+  }
+}
+
 TEST_F(ImpExpTest, MissingDestinationListAndFullTable) {
   WriteFile("src/A.tlc", CellText("A", 1, Box(5, 0, 0, 1, 1)));
   remove("dst/QUIL7.CRF");
@@ -284,6 +414,17 @@ TEST_F(ImpExpTest, MissingDestinationListAndFullTable) {
   EXPECT_FALSE(Exists("dst/A.tlc"));
   ASSERT_EQ(CrfReadOther("dst/"), 1);
   EXPECT_EQ(CellTable.count, CELL_MAX);
+  // A list of more cells than the table holds is never written shorter:
+  // nothing is imported into that drawing.
+  crf.replace(0, crf.find('\n'), std::to_string(CELL_MAX + 1));
+  crf += "MAIN\n2 0 0 1 1 0 0 0 1\n";
+  WriteFile("dst/QUIL7.CRF", crf);
+  rec->messages.clear();
+  EXPECT_EQ(TlcImport(Params("A", 0)), 0);
+  EXPECT_EQ(rec->messages[0].text.rfind("QUIL7.CRF Lists 8191 Cells ... Too Many Cells", 0), 0u);
+  EXPECT_EQ(LastMessage(), "Aborted ... Import may be Incomplete");
+  EXPECT_FALSE(Exists("dst/A.tlc"));
+  EXPECT_TRUE(ReadFile("dst/QUIL7.CRF") == crf);
 }
 
 // The source drawing for the exports: TOP places MID (outline flag set),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "impexp.h"
+#include "layerview.h"
 #include "sysmode.h"
 
 namespace {
@@ -214,6 +215,111 @@ TEST_F(SysOps, ReLayerMovesAndAsksForAFullTarget) {
   EXPECT_EQ(LastMessage(), "Wrong Layers");
   EXPECT_EQ(SysReLayer("*", 300, 0, 3), 0);
   EXPECT_EQ(LastMessage(), "Wrong Layer");
+}
+
+// An operation declined at one of its questions, or refused before them,
+// has changed nothing: the editor need not read its cell again. One that
+// went past them has.
+TEST_F(SysOps, OnlyOperationsPastTheirQuestionsCountAsRun) {
+  WriteFile("NEW.tlc", kBox);  // a file of a removed cell
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    std::vector<int> answers;
+    int changed;
+  } cases[] = {
+      {"ReSize declined", [] { return SysReSize("low", 2); }, {HOST_IDNO}, 0},
+      {"ReSize of no cell", [] { return SysReSize("none", 2); }, {}, 0},
+      {"ReRank declined", [] { return SysReRank("low", 2); }, {HOST_IDNO}, 0},
+      {"ReRank without a rank", [] { return SysReRank("low", 0); }, {}, 0},
+      {"ReLayer declined", [] { return SysReLayer("*", 5, 9, 1); }, {HOST_IDNO}, 0},
+      {"ReLayer to no layer", [] { return SysReLayer("*", 5, 0, 1); }, {}, 0},
+      {"Remove declined", [] { return SysRemove("low"); }, {HOST_IDNO}, 0},
+      {"Remove of a used cell declined", [] { return SysRemove("low"); }, {HOST_IDYES, HOST_IDNO}, 0},
+      {"ReName over a file declined", [] { return SysReName("low", "new"); }, {HOST_IDNO}, 0},
+      {"ReName to a cell", [] { return SysReName("low", "two"); }, {}, 0},
+      {"ReSize", [] { return SysReSize("low", 2); }, {HOST_IDYES}, 1},
+      {"Organize", [] { return SysOrganize(1); }, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SysRunReset();
+    rec->answers.assign(c.answers.begin(), c.answers.end());
+    std::string low = ReadFile("LOW.tlc");
+    int r = c.run();
+    EXPECT_EQ(SysRun.changed, c.changed);
+    if (!c.changed) {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(ReadFile("LOW.tlc"), low);
+    }
+  }
+}
+
+// Objects moved or copied onto a layer without a row of the layer table
+// stay in sight: the layer gets a row, seen and open at the ranks where the
+// layer they came from is, and the setup file keeps it. A full table
+// refuses the move before anything changes.
+TEST_F(SysOps, ReLayerOntoALayerOutsideTheTableAddsItsRow) {
+  struct Case {
+    const char* what;
+    std::vector<int> rows;  // layer numbers of the table
+    bool hideAtRank2;       // layer 5 not seen at rank 2
+    int kind, result;
+    int added;              // rows added
+    bool seen1, seen2;      // the new row seen at ranks 1 and 2
+  } cases[] = {
+      {"source seen everywhere", {1, 5}, false, 1, 1, 1, true, true},
+      {"source hidden at rank 2", {1, 5}, true, 2, 1, 1, true, false},
+      {"source without a row", {1}, false, 1, 1, 1, true, true},
+      {"target has its row", {1, 5, 9}, false, 1, 1, 0, true, true},
+      {"delete adds nothing", {1, 5}, false, 3, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshDrawing();
+    if (HasFatalFailure()) return;
+    MainSetup.layerCount = 0;
+    for (int n : c.rows) {
+      LayerEntry& e = MainSetup.layers[MainSetup.layerCount++];
+      snprintf(e.name, sizeof e.name, "M%d", n);
+      e.number = n;
+      e.flags = LAYER_VIEW_BIT | LAYER_OPEN_BIT;
+    }
+    for (int r = 0; r <= RANK_MAX; ++r)
+      for (int g = 0; g < 4; ++g) MainSetup.vmap[r][g] = MainSetup.omap[r][g] = 0;
+    for (int r = 0; r <= RANK_MAX; ++r)
+      for (int i = 0; i < MainSetup.layerCount; ++i)
+        if (!(c.hideAtRank2 && r == 2 && MainSetup.layers[i].number == 5)) {
+          MainSetup.vmap[r][0] |= uint64_t(1) << i;
+          MainSetup.omap[r][0] |= uint64_t(1) << i;
+        }
+    LyrViewBuild();
+    const int before = MainSetup.layerCount;
+    rec->answers = {HOST_IDYES};
+    EXPECT_EQ(SysReLayer("*", 5, c.kind == 3 ? 0 : 9, c.kind), c.result);
+    ASSERT_EQ(MainSetup.layerCount, before + c.added);
+    if (c.kind != 3) {
+      EXPECT_NE(ReadFile("LOW.tlc").find("<B>\n9 0 0 10 20"), std::string::npos);
+      EXPECT_TRUE(LyrViewTest(9));
+    }
+    if (!c.added) continue;
+    const int k = before;
+    EXPECT_EQ(MainSetup.layers[k].number, 9);
+    EXPECT_EQ(((MainSetup.vmap[1][0] >> k) & 1) != 0, c.seen1);
+    EXPECT_EQ(((MainSetup.vmap[2][0] >> k) & 1) != 0, c.seen2);
+    EXPECT_EQ(((MainSetup.omap[2][0] >> k) & 1) != 0, c.seen2);
+    EXPECT_NE(ReadFile("QUIL7.USF").find("\nlayer=L9 9\n"), std::string::npos);
+  }
+  // A full table: said, and no file changed.
+  FreshDrawing();
+  if (HasFatalFailure()) return;
+  MainSetup.layerCount = LAYER_MAX;
+  for (int i = 0; i < LAYER_MAX; ++i) MainSetup.layers[i].number = i == 9 ? 5 : 1;
+  std::string low = ReadFile("LOW.tlc");
+  rec->answers = {HOST_IDYES};
+  EXPECT_EQ(SysReLayer("*", 5, 9, 1), 0);
+  EXPECT_EQ(LastMessage(), "Layer Table is Full\n\nRemove Unused or Duplicate Layers");
+  EXPECT_EQ(ReadFile("LOW.tlc"), low);
 }
 
 // A run that left a cell as it was, or whose closing Organize did not go

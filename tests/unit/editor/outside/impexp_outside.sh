@@ -44,25 +44,27 @@ check() {  # <label> <folder>
     { echo "FAIL $label: XOR"; status=1; }
 }
 
-fresh() { mkdir "$1" && echo 0 >"$1/QUIL7.CRF"; }
+# fresh FOLDER [SETUP]: a new empty drawing, with that setup file (the
+# scale its imported cells take).
+fresh() { mkdir "$1" && echo 0 >"$1/QUIL7.CRF" && { [ -z "${2:-}" ] || cp "$2" "$1/"; }; }
 
 # One TLD file of the whole drawing.
 "$run" export drawing/ tld/ ALL tld 2>tld.msg || { echo "FAIL: TLD export"; cat tld.msg; exit 1; }
 grep -q '^<R>$' tld/ALL.tld || { echo "FAIL: no cell list in the TLD file"; status=1; }
-fresh viatld
+fresh viatld drawing/QUIL7.USF
 "$run" import tld/ viatld/ ALL tld 2>tldin.msg || { echo "FAIL: TLD import"; cat tldin.msg; exit 1; }
 check tld viatld
 
 # TLC files of the top cell and everything below it.
 "$run" export drawing/ tlc/ TOP tlc 2>tlc.msg || { echo "FAIL: TLC export"; cat tlc.msg; exit 1; }
-fresh viatlc
+fresh viatlc drawing/QUIL7.USF
 "$run" import tlc/ viatlc/ '*' tlc 2>tlcin.msg || { echo "FAIL: TLC import"; cat tlcin.msg; exit 1; }
 check tlc viatlc
 
 # The same in the old record form.
 "$run" export drawing/ old/ TOP tlc old 2>old.msg || { echo "FAIL: old-form export"; cat old.msg; exit 1; }
 grep -q '^=H$' old/TOP.tlc || { echo "FAIL: not the old form"; status=1; }
-fresh viaold
+fresh viaold drawing/QUIL7.USF
 "$run" import old/ viaold/ '*' tlc 2>oldin.msg || { echo "FAIL: old-form import"; cat oldin.msg; exit 1; }
 check old viaold
 # A GDSII library read by the GDSII reader, its cells imported from the

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -154,3 +155,50 @@ TEST_F(SampleFolder, CellListRowsMarkRecallAndCurrent) {
 }
 
 }  // namespace
+
+// Import and System Mode end by reading the list again; only an operation
+// that started reloads a cell, so a cancelled one keeps an unsaved edit.
+TEST_F(SampleFolder, OnlyAnOperationThatRanReloadsTheCell) {
+  struct Case {
+    int ran;
+    const char* wanted;
+    const char* name;  // the cell afterwards
+    int edited;        // the edit still in memory
+  } cases[] = {
+      {0, nullptr, "NMOS", 1},
+      {0, "INV", "NMOS", 1},  // an import that never ran loads nothing it named
+      {1, nullptr, "NMOS", 0},
+      {1, "INV", "INV", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ran) + (c.wanted ? c.wanted : "-"));
+    ASSERT_EQ(CellLoadByName("NMOS"), 1);
+    int32_t was = StoreBoxGet(1, 1);
+    ASSERT_EQ(StoreBoxSet(was + 500, 1, 1), 1);
+    Cell.modified = 1;
+    DrawingAfterOperation(c.ran, c.wanted);
+    EXPECT_STREQ(Cell.name, c.name);
+    EXPECT_EQ(Cell.number, CellFind(c.name));
+    if (strcmp(c.name, "NMOS") == 0) {
+      EXPECT_EQ(StoreBoxGet(1, 1), c.edited ? was + 500 : was);
+    }
+    EXPECT_EQ(Cell.modified, c.edited);
+  }
+  EXPECT_TRUE(rec->messages.empty());
+  // Nothing ran: a placement of a cell not in the list keeps its name.
+  int ghost = CellNumberForInstance("GHOST");
+  ASSERT_NE(ghost, 0);
+  DrawingAfterOperation(0, nullptr);
+  ASSERT_NE(CellNameOf(ghost), nullptr);
+  EXPECT_STREQ(CellNameOf(ghost), "GHOST");
+  // A cell that an operation took out of the list is dropped.
+  ASSERT_EQ(CellLoadByName("NMOS"), 1);
+  Cell.modified = 1;
+  FILE* f = fopen("QUIL7.CRF", "w");
+  ASSERT_NE(f, nullptr);
+  fputs("1\nTOP\n3 -5750 -4750 30210 15000 10 9 18 3\n\n", f);
+  fclose(f);
+  DrawingAfterOperation(1, nullptr);
+  EXPECT_STREQ(Cell.name, "");
+  EXPECT_EQ(Store.boxCount, 0);
+}

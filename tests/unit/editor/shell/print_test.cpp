@@ -176,6 +176,39 @@ TEST_F(PrintFixture, FitScaleMapWidthAndRequiredDpi) {
   EXPECT_NEAR(c.inchH, 20, 1e-12);
 }
 
+// The dialog's number fields: what is no number, or lies outside the
+// field's range, is refused (the setting keeps its value).
+TEST_F(PrintFixture, FieldsOutsideTheirRangesAreRefused) {
+  struct {
+    int id;
+    const char* text;
+    int taken;
+    double v;
+  } cases[] = {
+      {HCPY_MAP_WIDTH, "512", 1, 512},  {HCPY_MAP_WIDTH, " 10 ", 1, 10},   {HCPY_MAP_WIDTH, "-5", 1, -5},
+      {HCPY_MAP_WIDTH, "abc", 0, 0},    {HCPY_MAP_WIDTH, "", 0, 0},        {HCPY_MAP_WIDTH, "12.5", 0, 0},
+      {HCPY_MAP_WIDTH, "1e30", 0, 0},   {HCPY_MAP_WIDTH, "64px", 0, 0},    {HCPY_HSHIFT, "0.5", 1, 0.5},
+      {HCPY_HSHIFT, "-100", 1, -100},   {HCPY_HSHIFT, "1e9", 0, 0},        {HCPY_VSHIFT, "100.5", 0, 0},
+      {HCPY_VSHIFT, "x", 0, 0},         {HCPY_SCALE, "0.8", 1, 0.8},       {HCPY_SCALE, "0", 0, 0},
+      {HCPY_SCALE, "-2", 0, 0},         {HCPY_SCALE, "2e8", 1, 2e8},         {HCPY_UPI, "0", 1, 0},
+      {HCPY_UPI, "25400", 1, 25400},    {HCPY_UPI, "inf", 0, 0},           {HCPY_UPI, "1OO", 0, 0},
+      {1605, "1", 0, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -7;
+    EXPECT_EQ(PrintFieldRead(c.id, c.text, &v), c.taken) << c.id << " " << c.text;
+    EXPECT_EQ(v, c.taken ? c.v : -7) << c.id << " " << c.text;
+  }
+  // Shifts the setup file held out of range are used at the range's edge:
+  // the page origin stays a number of pixels the device can take.
+  Prn.direct = 1;
+  MainSetup.prnhshift = 1e9;
+  MainSetup.prnvshift = -1e300;
+  PrintPlan p = Plan();
+  EXPECT_EQ(p.x0, 800 / 2 - 100 * PRINT_SHIFT_MAX);
+  EXPECT_EQ(p.y0, 1000 / 2 + 100 * PRINT_SHIFT_MAX);
+}
+
 TEST_F(PrintFixture, InformationTextFollowsTheDeviceAndTheTarget) {
   char text[400];
   Prn.haveDc = 0;
@@ -192,6 +225,11 @@ TEST_F(PrintFixture, InformationTextFollowsTheDeviceAndTheTarget) {
   Prn.caps.bits = 0;
   PrintInfoText(text, sizeof text, 1024, 1000, 600);
   EXPECT_STREQ(text, "Queue\nPort: CUPS:Queue  Dpi: 100\nPalette Size: 256  Colors: 2\nMap Size: 1024 x 614 pixels");
+  // A 32-bit device: 2^32 colours, not a count cut to an int.
+  Prn.caps.bits = 32;
+  Prn.caps.planes = 1;
+  PrintInfoText(text, sizeof text, 1024, 1000, 600);
+  EXPECT_NE(strstr(text, "Colors: 4294967296\n"), nullptr) << text;
   // A small buffer holds a cut, terminated text.
   char small[12];
   PrintInfoText(small, sizeof small, 1024, 1000, 600);

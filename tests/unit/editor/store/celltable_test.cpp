@@ -129,6 +129,53 @@ TEST_F(CellTableFile, RankOutsideTheRangeIsNeverWritten) {
   EXPECT_EQ(CrfWrite("", 0, 0), 0);
 }
 
+// A list of n entries C1..Cn announcing `announced`; the main cell last.
+std::string ListOf(int n, int announced) {
+  std::string s = std::to_string(announced) + "\n";
+  for (int i = 1; i <= n; ++i) s += "C" + std::to_string(i) + "\n1 0 0 1 1 0 0 0 0\n";
+  return s + "\n";
+}
+
+// Past CELL_MAX cells the table is not the whole list: that is said, and no
+// write may store the shorter table over the list (and lose its last cells).
+TEST_F(CellTableFile, AListLongerThanTheTableIsSaidAndNeverWrittenShorter) {
+  const std::string tooMany = "QUIL7.CRF Lists 8191 Cells ... Too Many Cells\n\nOnly the First 8190 can be Used, and "
+                              "the List will not be Written";
+  const std::string refused = "The Cell List Holds 8191 Cells, more than 8190 ... QUIL7.CRF not Written";
+  struct Case {
+    const char* what;
+    int n, announced;
+    int result, writes;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"at the limit", CELL_MAX, CELL_MAX, 1, 1, {}},
+      {"one too many", CELL_MAX + 1, CELL_MAX + 1, 2, 0, {tooMany, refused, refused}},
+      {"announced past what it holds", CELL_MAX, CELL_MAX + 1, 2, 1,
+       {"QUIL7.CRF File Error ... Keeping Valid Cells"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostRecordInstall();
+    const std::string list = ListOf(c.n, c.announced);
+    WriteFile("QUIL7.CRF", list);
+    EXPECT_EQ(CrfRead(), c.result);
+    EXPECT_EQ(CellTable.count, CELL_MAX);
+    EXPECT_STREQ(CellTable.cells[CELL_MAX].name, ("C" + std::to_string(CELL_MAX)).c_str());
+    // Saving a cell writes the list; the file compared whole, said short.
+    EXPECT_EQ(CrfWrite("", 0, 0), c.writes);
+    EXPECT_TRUE(ReadFile("QUIL7.CRF") == (c.writes ? ListOf(CELL_MAX, CELL_MAX) : list));
+    EXPECT_EQ(CrfWrite("C1", 1, 1), c.writes);
+    if (!c.writes) {
+      EXPECT_TRUE(ReadFile("QUIL7.CRF") == list);
+    }
+    EXPECT_EQ(HostRecordTexts(), c.messages);
+    // Another drawing's list is held to the same rule.
+    HostRecordInstall();
+    EXPECT_EQ(CrfReadOther(""), 1);
+    EXPECT_EQ(CrfWriteOther(""), c.writes);
+  }
+}
+
 TEST_F(CellTableFile, FindAddRefusesBadNamesAndAFullTable) {
   EXPECT_EQ(CellFindAdd("A.B"), 0);
   EXPECT_EQ(CellFindAdd(""), 0);
