@@ -13,7 +13,18 @@ native=$(work_folder "quildrc7_${case_name}_native")
 /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$dir" || fail "fixture"
 /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$native" || fail "fixture"
 args="TOP 100 50 250"
-case "$case_name" in resume | close) args="TOP 100 50 600" ;; esac
+case "$case_name" in
+resume | close)
+  args="TOP 100 50 600"
+  # Each area with results waits a second for the person to look at its map
+  # (PAUSE enabled), so that the run lasts while the robot stops it however
+  # fast the checking is.
+  for d in "$dir" "$native"; do
+    sed -i 's/^\( *testr\)$/\1\n  pause/' "$d/rules.drc"
+    sed -i 's/^enp=N$/enp=Y\nptm=1/' "$d/QuilDrc.usf"
+  done
+  ;;
+esac
 
 "$drcrun" "$native" $args >"$native/messages.txt" || fail "native run: $(cat "$native/messages.txt")"
 
