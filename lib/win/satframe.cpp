@@ -68,9 +68,12 @@ void SlotSetInt(const char* key, int v) {
 // run no longer waits out thousands of short pause dialogs or key reads,
 // nor the half-second pauses between the phases of a run that polls as it
 // goes. A pause after work that neither polled nor paused for RUN_PACE_MS
-// is whole, and a message box makes the next pause whole again, as the
-// person answering it is meant to see it.
-enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5 };
+// lets the messages through for RUN_REPAINT_MS at most (the longest pause
+// an engine makes for a repaint alone, Wine mode's), enough for the
+// windows to repaint (the half-second pauses as a converter opens each cell
+// had a run of a few cells wait seconds); a message box makes the next pause
+// whole again, as the person answering it is meant to see it.
+enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5, RUN_REPAINT_MS = 20 };
 
 //
 // Counters likewise: a static control under Wine paints itself at once on
@@ -271,8 +274,9 @@ void SatRunPause(int ms) {
     return;
   }
   // The pause after a message box is the one a person sees: as it was.
+  if (ms < 0) ms = -ms;
   if (SatFrame.running && Pace.paused >= 0)
-    RunWait(ms < 0 ? -ms : ms);
+    RunWait(ms < RUN_REPAINT_MS ? ms : RUN_REPAINT_MS);
   else
     PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;
