@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole runs of CIFOUT7.EXE and CIFIN7.EXE under Wine against their native
 # engines (cifout_write, cifin_read, optimised) and the program's own
-# start-up, on two drawings (bench/gds_make.py): FLAT, 1,000,000 boxes in
-# one cell, and ARRAY, 100 rows of 100 placements of a 4-box cell. CIFIN7
+# start-up, on three drawings (bench/gds_make.py): FLAT, 1,000,000 boxes in
+# one cell, ARRAY, 100 rows of 100 placements of a 4-box cell, and CELLS,
+# eight distinct cells of 100,000 boxes each placed once. CIFIN7
 # reads the CIF that the native writer makes of the same drawing.
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
 # (when given), then this tree's (QUIL_BIN, default build/win64/bin), each
@@ -102,6 +103,9 @@ make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in 
   printf "scale=1000\nphysunit=um\n" >"$d/QUIL7.USF"
   if [ "$1" = flat ]; then
     printf "1\nFLAT\n1 0 0 100 100 1000000 0 0 0\n" >"$d/QUIL7.CRF"
+  elif [ "$1" = cells ]; then
+    { echo 9; for c in 0 1 2 3 4 5 6 7; do printf "PART%d\n1 0 0 99900 39950 100000 0 0 0\n" $c; done
+      printf "CELLS\n2 0 0 799900 39950 0 0 0 8\n"; } >"$d/QUIL7.CRF"
   else
     printf "3\nUNIT\n1 0 0 90 80 4 0 0 0\nROW\n2 0 0 19890 80 0 0 0 100\nARRAY\n3 0 0 19890 29780 0 0 0 100\n" >"$d/QUIL7.CRF"
   fi
@@ -119,11 +123,11 @@ row() {  # work which engine startup drive run
     "$(echo "$6 / ($3 + $4)" | bc -l)" "$(echo "$6 / ($3 + $4 + $5)" | bc -l)" | tee -a "$res"
 }
 
-for k in flat array; do make_drawing "$k"; done
+for k in flat array cells; do make_drawing "$k"; done
 cd "$work/flat" || exit 1
 startup CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
 printf "%-16s %-7s %9s %9s %9s %9s %7s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d
-for k in flat array; do
+for k in flat array cells; do
   d="$work/$k"
   main=$(cat "$d/ready")
   # CIFOUT7: the writer, into the folder's CIF (its layer table first).
@@ -179,7 +183,7 @@ done
 medworst() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "median %.3f worst %.3f", v[int((NR + 1) / 2)], v[NR] }'; }
 echo
 echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
-for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFIN7 flat" "CIFIN7 array"; do
+for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells"; do
   for which in before after; do
     grep -q "^$w *$which " "$res" || continue
     col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }
