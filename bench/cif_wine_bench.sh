@@ -26,52 +26,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
   cmake --build "$build" --target cifout_write cifin_read >/dev/null || exit 1
 after_bin="${QUIL_BIN:-$root/build/win64/bin}"
 before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin" QUIL_SOURCE="$root"
-export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$build/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
-mkdir -p "$QUIL_E2E_STATE"
-bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
-source "$root/tests/e2e/harness.sh"
-trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
+export QUIL_BIN="$after_bin"
+source "$root/bench/wine_bench_lib.sh"
 
-now() { date +%s.%N; }
-since() { echo "$(now) - $1" | bc -l; }
-mid3() { { "$@"; "$@"; "$@"; } | sort -g | sed -n 2p; }
-gone() {
-  local n=0
-  while kill -0 "$1" 2>/dev/null; do
-    [ $n -ge 60000 ] && return 1
-    sleep 0.01
-    n=$((n + 1))
-  done
-}
-
-startup() {  # EXE CLASS
-  local t0 pid s
-  t0=$(now)
-  quil_start "$1"
-  pid=$QUIL_LAST_PID
-  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
-  s=$(since "$t0")
-  robot close "$2" >/dev/null
-  wait_gone "$pid" 30 || fail "$1: still running"
-  echo "$s"
-}
-
-drive() {  # EXE CLASS
-  local t0 pid s
-  quil_start "$1"
-  pid=$QUIL_LAST_PID
-  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
-  robot chars "$2" $'\x01' >/dev/null
-  t0=$(now)
-  robot wait-dialog Allocation 20000 >/dev/null || fail "$1: no Ctrl+A box"
-  robot dialog-text Allocation >/dev/null
-  robot press Allocation OK >/dev/null
-  s=$(since "$t0")
-  robot close "$2" >/dev/null
-  wait_gone "$pid" 30 || fail "$1: still running"
-  echo "$s"
-}
 
 # run EXE CLASS GO CAPTION ARG: one whole run, start to end.
 run() {
@@ -133,7 +90,7 @@ for k in flat array cells; do
   # CIFOUT7: the writer, into the folder's CIF (its layer table first).
   cd "$d" || exit 1
   up=$(mid3 startup CIFOUT7.EXE CifOut7)
-  dr=$(mid3 drive CIFOUT7.EXE CifOut7)
+  dr=$(mid3 drive CIFOUT7.EXE CifOut7 Allocation 3)
   cp "$d/layers.cif" "$main.cif"
   "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
   tail -n +2 "$main.cif" >"$work/native.cif"
@@ -158,7 +115,7 @@ for k in flat array cells; do
   cp "$d/QUIL7.USF" QUIL7.USF
   printf "0\n" >QUIL7.CRF
   up=$(mid3 startup CIFIN7.EXE CifIn7)
-  dr=$(mid3 drive CIFIN7.EXE CifIn7)
+  dr=$(mid3 drive CIFIN7.EXE CifIn7 Allocation 3)
   rm -rf Cif_files && mkdir Cif_files
   "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
   cells Cif_files >"$work/native.cells"
@@ -180,7 +137,6 @@ for k in flat array cells; do
   done
 done
 
-medworst() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "median %.3f worst %.3f", v[int((NR + 1) / 2)], v[NR] }'; }
 echo
 echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
 for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells"; do

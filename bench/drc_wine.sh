@@ -14,8 +14,9 @@
 # robot answering the Ctrl+A box) are the middle of three samples. The run
 # is timed from the start to the program's end (Go, the closing message
 # answered and the close by the robot, so drive is inside it). Prints a line
-# a run, then per drawing and program the median and the worst of the run
-# and of program / (engine + start-up), and of the rounds' after / before.
+# a run, then per drawing and program the median and the worst of the run,
+# of run / (engine + start-up) and of run / (engine + start-up + drive), and
+# of the rounds' after / before.
 #   bash bench/drc_wine.sh [ROUNDS] [DRAWINGS...]
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,52 +31,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE
   cmake --build "$build" --target drcrun >/dev/null || exit 1
 after_bin="${QUIL_BIN:-$root/build/win64/bin}"
 before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin" QUIL_SOURCE="$root"
-export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$root/build/bench/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
-mkdir -p "$QUIL_E2E_STATE"
-bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
-source "$root/tests/e2e/harness.sh"
-trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
-
-now() { date +%s.%N; }
-since() { echo "$(now) - $1" | bc -l; }
-mid3() { { "$@"; "$@"; "$@"; } | sort -g | sed -n 2p; }
-gone() {
-  local n=0
-  while kill -0 "$1" 2>/dev/null; do
-    [ $n -ge 60000 ] && return 1
-    sleep 0.01
-    n=$((n + 1))
-  done
-}
-
-startup() {
-  local t0 pid s
-  t0=$(now)
-  quil_start QUILDRC7.EXE
-  pid=$QUIL_LAST_PID
-  robot wait-class QuilDrc7 60000 >/dev/null || fail "no window"
-  s=$(since "$t0")
-  robot close QuilDrc7 >/dev/null
-  wait_gone "$pid" 30 || fail "still running"
-  echo "$s"
-}
-
-drive() {
-  local t0 pid s
-  quil_start QUILDRC7.EXE
-  pid=$QUIL_LAST_PID
-  robot wait-class QuilDrc7 60000 >/dev/null || fail "no window"
-  robot chars QuilDrc7 $'\x01' >/dev/null
-  t0=$(now)
-  robot wait-dialog Allocation 20000 >/dev/null || fail "no Ctrl+A box"
-  robot dialog-text Allocation >/dev/null
-  robot press Allocation OK >/dev/null
-  s=$(since "$t0")
-  robot close QuilDrc7 >/dev/null
-  wait_gone "$pid" 30 || fail "still running"
-  echo "$s"
-}
+export QUIL_BIN="$after_bin"
+source "$root/bench/wine_bench_lib.sh"
 
 # The log without its date, time and run time, and the map files' sums.
 outputs() {
@@ -118,18 +75,18 @@ make_drawing() {
 
 for d in $drawings; do make_drawing "$d"; done
 cd "$work/$(echo $drawings | cut -d' ' -f1)" || exit 1
-startup >/dev/null  # Wine's first start in the prefix is slower than any after
+startup QUILDRC7.EXE QuilDrc7 >/dev/null  # Wine's first start in the prefix is slower than any after
 res="$work/results.txt"
 : >"$res"
-printf "%-6s %-7s %9s %9s %9s %9s %7s\n" drawing prog "engine s" "start s" "drive s" "run s" ratio
+printf "%-6s %-7s %9s %9s %9s %9s %7s %7s\n" drawing prog "engine s" "start s" "drive s" "run s" ratio ratio+d
 for d in $drawings; do
   cd "$work/$d" || exit 1
   cp QuilDrc.usf.start QuilDrc.usf
   rm -f -- *_*_*.pcx QuilDrc.log
   "$build/bin/drcrun" . >/dev/null || exit 1
   outputs . >"$work/out.native.txt"
-  up=$(mid3 startup)
-  dr=$(mid3 drive)
+  up=$(mid3 startup QUILDRC7.EXE QuilDrc7)
+  dr=$(mid3 drive QUILDRC7.EXE QuilDrc7 Allocation 3)
   for r in $(seq "$rounds"); do
     for which in before after; do
       bin="$after_bin"
@@ -143,8 +100,8 @@ for d in $drawings; do
       t0=$(now)
       "$build/bin/drcrun" . >/dev/null
       e=$(since "$t0")
-      printf "%-6s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f\n" "$d" "$which" "$e" "$up" "$dr" "$s" \
-        "$(echo "$s / ($e + $up)" | bc -l)" | tee -a "$res"
+      printf "%-6s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$d" "$which" "$e" "$up" "$dr" "$s" \
+        "$(echo "$s / ($e + $up)" | bc -l)" "$(echo "$s / ($e + $up + $dr)" | bc -l)" | tee -a "$res"
     done
     t0=$(now)
     klayout -b -r "$root/bench/drc_hier_klayout.drc" -rd input="$work/$d/in.gds" \
@@ -152,15 +109,15 @@ for d in $drawings; do
     printf "%-6s %-7s %9s %9s %9s %9.3f\n" "$d" klayout - - - "$(since "$t0")" | tee -a "$res"
   done
 done
-# medworst: the median and the largest of the numbers on standard input.
-medworst() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "median %.3f worst %.3f", v[int((NR + 1) / 2)], v[NR] }'; }
 echo
-echo "run s, ratio = run / (engine + start-up), and the rounds' after / before:"
+echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
 for d in $drawings; do
   for which in before after klayout; do
     grep -q "^$d *$which " "$res" || continue
     printf "%-6s %-7s run %s" "$d" "$which" "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $6 }' "$res" | medworst)"
-    [ "$which" = klayout ] || printf "   ratio %s" "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $7 }' "$res" | medworst)"
+    [ "$which" = klayout ] || printf "   ratio %s   ratio+d %s" \
+      "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $7 }' "$res" | medworst)" \
+      "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $8 }' "$res" | medworst)"
     echo
   done
   pairs=$(awk -v d="$d" '$1 == d && $2 == "before" { b = $6 } $1 == d && $2 == "after" && b { print $6 / b; b = 0 }' "$res")
