@@ -88,9 +88,10 @@ void SatRunPaceStart();
 // The Esc key, read at most once in 50 ms (0 in between); pending messages
 // are let through when it is read and they last were 50 ms ago.
 int SatRunEscDown();
-// A pause of a run: whole after a message box or after work that neither
-// polled nor paused for 50 ms; otherwise it only lets pending messages
-// through, so a run sleeps at most once in 50 ms.
+// A pause of a run: whole after a message box; after work that neither
+// polled nor paused for 50 ms it lets messages through for 20 ms at most;
+// otherwise it only lets pending messages through, so a run sleeps at most
+// once in 50 ms.
 void SatRunPause(int ms);
 // Before a message box of a run: held counters show, the next pause is whole.
 void SatRunMsgBefore();
