@@ -80,13 +80,13 @@ pause)
   start=$(date +%s.%N)
   robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
   wait_file QuilDrc.log 120 "DRC Completed" || fail "no completed log: $(tail -5 QuilDrc.log 2>/dev/null)"
-  took=$(echo "$(date +%s.%N) - $start" | bc -l)
+  took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
   robot press QuilDrc OK 10000 >/dev/null || fail "no closing message: $(robot dialogs)"
   robot close QuilDrc7 >/dev/null || fail "close not posted"
   wait_gone "$pid" 20 || fail "rule checker still running 20 s after WM_CLOSE"
   n=$(tr -d '\r' <"$native/QuilDrc.log" | grep -c '^Area: ')
   [ "$n" -gt 0 ] || fail "the native run logged no area"
-  [ "$(echo "$took >= $n" | bc)" = 1 ] || fail "$n areas paused a second each, but the run took $took s"
+  awk -v t="$took" -v n="$n" 'BEGIN { exit !(t >= n) }' || fail "$n areas paused a second each, but the run took $took s"
   strip() { tr -d '\r' <"$1" | grep -v -e '^\*\*\* QUIL Design Rule Check' -e '^Total Run Time:'; }
   diff -u <(strip "$native/QuilDrc.log") <(strip QuilDrc.log) || fail "logs differ"
   note "$n areas, $took s"
