@@ -2,6 +2,7 @@
 # Makes the benchmark drawings of the GDSII writer in a folder:
 #   gds_make.py DIR flat   -> FLAT.tlc, 1,000,000 boxes in one cell
 #   gds_make.py DIR array  -> ARRAY.tlc: 100 rows of 100 instances of a 4-box unit
+#   gds_make.py DIR cells  -> CELLS.tlc: 8 distinct cells of 100,000 boxes placed once each
 import os
 import sys
 
@@ -28,6 +29,15 @@ if kind == "flat":
         parts.append("<B>\n%d %d %d %d %d\n</B>\n" % (1 + i % 4, x, y, x + 100, y + 150))
     write("FLAT", 1, "".join(parts))
     main = "FLAT"
+elif kind == "cells":
+    for c in range(8):
+        parts = []
+        for i in range(100000):
+            x, y = (i % 500) * 200, (i // 500) * 200
+            parts.append("<B>\n%d %d %d %d %d\n</B>\n" % (1 + (i + c) % 4, x, y, x + 100 + c, y + 150))
+        write("PART%d" % c, 1, "".join(parts))
+    write("CELLS", 2, "".join("<C>\nPART%d\n0 %d 0 0\n</C>\n" % (c, 100000 * c) for c in range(8)))
+    main = "CELLS"
 else:
     write("UNIT", 1, "".join("<B>\n%d 0 0 %d %d\n</B>\n" % (l, 50 + 10 * l, 80) for l in range(1, 5)))
     write("ROW", 2, "".join("<C>\nUNIT\n%d %d 0 0\n</C>\n" % (i % 8, 200 * i) for i in range(100)))

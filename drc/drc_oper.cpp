@@ -338,7 +338,9 @@ int OpDisplay(DrcState& st, const DrcOpParsed& op, int which) {
 int OpNothing(DrcState&, const DrcOpParsed&, int) { return 1; }
 
 int OpPause(DrcState& st, const DrcOpParsed&, int) {
-  if (DrcFlag(st, K_ENP)) DrcPausePoll(st, st.set.pauseSeconds * 1000);
+  if (!DrcFlag(st, K_ENP)) return 1;
+  if (st.x.pauseShown) st.x.pauseShown(st);
+  DrcPausePoll(st, st.set.pauseSeconds * 1000);
   return 1;
 }
 

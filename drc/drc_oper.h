@@ -60,6 +60,9 @@ struct DrcExec {
   // Called after a display operator painted the MAPPER picture (the program
   // shows it); null natively.
   void (*mapperShown)(DrcState& st);
+  // Called before the PAUSE operator's wait, which the person is meant to
+  // see whole (the program shows what it held back); null natively.
+  void (*pauseShown)(DrcState& st);
 };
 
 void DrcExecReset(DrcState& st);

@@ -954,6 +954,7 @@ int SymbolStart(Interp* in) {
     snprintf(msg, sizeof msg, "Unable to Write %s.tlc File ... Can't Continue", e.cell);
     return Fail(st, msg);
   }
+  TlcWriter.batch = 1;  // until the header, the cell's records go through the writer alone
   in->open = 1;
   return 1;
 }

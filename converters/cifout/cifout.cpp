@@ -183,21 +183,21 @@ static void Status(const char* before, const char* name, const char* after) {
 
 // ---- the CIF file ---------------------------------------------------------------
 
-// " <v>" in decimal, the common case of every command.
+// " <v>" in decimal, the common case of every command: made in the buffer
+// itself, as a copy of a few bytes through the C library is a call into the
+// system's library under Windows (a sixth of a run, four numbers a box).
 static void PutNum(CifWriter* w, int64_t v) {
-  char tmp[24];
-  int n = 0;
   uint64_t u = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
-  do {
-    tmp[n++] = (char)('0' + u % 10);
-    u /= 10;
-  } while (u);
-  char out[26];
-  int k = 0;
-  out[k++] = ' ';
-  if (v < 0) out[k++] = '-';
-  while (n) out[k++] = tmp[--n];
-  CnvOutPut(w, out, (size_t)k);
+  int digits = 1;
+  for (uint64_t t = u; t >= 10; t /= 10) ++digits;
+  size_t k = (size_t)(1 + (v < 0) + digits);
+  if (sizeof w->buf - w->used < k) CnvOutFlush(w);
+  char* out = w->buf + w->used;
+  out[0] = ' ';
+  if (v < 0) out[1] = '-';
+  for (char* d = out + k - 1; digits--; u /= 10) *d-- = (char)('0' + u % 10);
+  w->used += k;
+  w->bytes += (int64_t)k;
 }
 
 // ---- scale ------------------------------------------------------------------------

@@ -59,6 +59,15 @@ struct DrcWinState {
   int shownSecs = -1;
   int lastCheck = 0;
   int64_t areasAtCheck = 0;
+  // Under Wine each status line, picture and window is a round trip to the
+  // window system, and the engine reports after every area and operator: the
+  // status lines and the picture of DISPLAY and the MAPPER window each show
+  // at most once in 50 ms, the latest state always before a message and at
+  // the end.
+  SatPaced progressPace, mapperPace;
+  int titleSet = 0;
+  int mapperStale = 0;       // its area ended and no display came since
+  int mapperW = 0, mapperH = 0;  // the picture size it was made for
   // Viewer
   int zoom = 1;  // kept between openings
 };
@@ -71,6 +80,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 // ---- host seam ----
 
+void HeldShow();
+
 int HostMsg(const char* text, const char* caption, int kind, int type) {
   const char* cap = "QuilDrc";
   UINT icon = 0;
@@ -80,12 +91,17 @@ int HostMsg(const char* text, const char* caption, int kind, int type) {
     case HOST_CAP_OWN: if (caption) cap = caption; break;
     default: break;
   }
+  HeldShow();
+  SatRunMsgBefore();
   if (SatWin.main && kind != HOST_CAP_PROGRAM) ShowWindow(SatWin.main, SW_RESTORE);
   return MsgBoxShow(SatOwner(), text, cap, (UINT)type | icon);
 }
 
+// The title is the same for every operator's status: set once a run.
 void HostStatusText(const char*) {
-  if (SatWin.display) SetWindowTextA(SatWin.display, "Scanning Areas ...");
+  if (!SatWin.display || W.titleSet) return;
+  SetWindowTextA(SatWin.display, "Scanning Areas ...");
+  W.titleSet = 1;
 }
 
 void Line(int id, const char* text) {
@@ -145,29 +161,34 @@ void RegionPicture() {
   ReleaseDC(box, dc);
 }
 
-void HostProgressShow(long done, long) {
+// The status lines, times and picture of DISPLAY as the run stands.
+void ProgressLines() {
   if (!SatWin.display) return;
-  if (Drc.chk.counter != W.lastCheck) {
-    W.lastCheck = Drc.chk.counter;
-    W.checkStart = std::chrono::steady_clock::now();
-    W.areasAtCheck = Drc.run.areasDone;
-  }
   double ms = Drc.run.areasDone > 0 ? Seconds(W.checkStart) * 1000.0 / (double)Drc.run.areasDone : 0;
   char t[600];
   for (int id : {501, 502, 503, 505}) {
     DrcDisplayLine(Drc, id, t, sizeof t, ms);
     Line(id, t);
   }
-  (void)done;
   TimeShow();
   RegionPicture();
 }
 
-int HostAbortKey() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ? 1 : 0; }
+void ProgressPaced() {
+  if (SatWin.display && SatPacedDue(W.progressPace)) ProgressLines();
+}
 
-void HostPauseFor(int ms) { PauseShow(SatOwner(), ms); }
+void HostProgressShow(long, long) {
+  if (!SatWin.display) return;
+  if (Drc.chk.counter != W.lastCheck) {
+    W.lastCheck = Drc.chk.counter;
+    W.checkStart = std::chrono::steady_clock::now();
+    W.areasAtCheck = Drc.run.areasDone;
+  }
+  ProgressPaced();
+}
 
-const HostOps kHost = {HostMsg, HostStatusText, HostProgressShow, HostAbortKey, HostPauseFor};
+const HostOps kHost = {HostMsg, HostStatusText, HostProgressShow, SatRunEscDown, SatRunPause};
 
 // ---- MAPPER: the off-screen picture of the engine on screen ----
 
@@ -225,11 +246,13 @@ INT_PTR CALLBACK MapperProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
   }
 }
 
-void MapperShown(DrcState&) {
-  if (!W.mapper) {
-    W.mapper = CreateDialogParamA(SatWin.inst, "MAPPER", SatOwner(), MapperProc, 0);
-    if (!W.mapper) return;
-  }
+void MapperEnd() {
+  if (W.mapper) DestroyWindow(W.mapper);
+  W.mapper = nullptr;
+  W.mapperStale = 0;
+}
+
+void MapperPaintNow() {
   char t[400];
   for (int id = 501; id <= 503; ++id) {
     DrcMapperLine(Drc, id, t, sizeof t);
@@ -239,12 +262,46 @@ void MapperShown(DrcState&) {
   UpdateWindow(W.mapper);
 }
 
+// A display kept from an earlier area is shown again (its window made for a
+// picture of the same size); a new window shows at once.
+void MapperShown(DrcState&) {
+  W.mapperStale = 0;
+  if (W.mapper && (W.mapperW != Drc.mapper.w || W.mapperH != Drc.mapper.hm)) MapperEnd();
+  if (!W.mapper) {
+    W.mapper = CreateDialogParamA(SatWin.inst, "MAPPER", SatOwner(), MapperProc, 0);
+    if (!W.mapper) return;
+    W.mapperW = Drc.mapper.w;
+    W.mapperH = Drc.mapper.hm;
+    W.mapperPace = SatPaced();
+  }
+  if (SatPacedDue(W.mapperPace)) MapperPaintNow();
+}
+
+// The area's MAPPER goes with it; where another area showed one less than
+// 50 ms ago the window stays for the next display, and goes at the next
+// area done without one.
 void AreaDone(DrcState&) {
   if (W.mapper) {
-    DestroyWindow(W.mapper);
-    W.mapper = nullptr;
+    W.mapperStale = 1;
+    if (SatPacedDue(W.mapperPace)) MapperEnd();
   }
-  TimeShow();
+  ProgressPaced();
+}
+
+// What the pace held back, shown before a message and at the end.
+void HeldShow() {
+  if (W.mapper && W.mapperStale) MapperEnd();
+  else if (W.mapper && W.mapperPace.held) MapperPaintNow();
+  W.mapperPace.held = 0;
+  if (W.progressPace.held) ProgressLines();
+  W.progressPace.held = 0;
+}
+
+// Before the PAUSE operator's wait, which the person is meant to see whole
+// with the display as it stands.
+void PauseShown(DrcState&) {
+  HeldShow();
+  SatRunMsgBefore();
 }
 
 // ---- DISPLAY ----
@@ -710,14 +767,17 @@ void CmdGo() {
   W.start = std::chrono::steady_clock::now();
   W.shownSecs = -1;
   W.lastCheck = 0;
+  W.progressPace = W.mapperPace = SatPaced();
+  W.titleSet = 0;
+  SatRunPaceStart();
   DrcStoreReset();
   DrcGo(Drc);
   ShowWindow(SatWin.main, SW_RESTORE);
-  if (W.mapper) DestroyWindow(W.mapper);
-  W.mapper = nullptr;
+  MapperEnd();
   DestroyWindow(SatWin.display);
   SatWin.display = nullptr;
   DrcStoreReset();
+  SatFrame.running = 0;
   W.running = 0;
   if (W.closePending) SatMainQuit();
 }
@@ -780,6 +840,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int) {
   DrcEngineReset(Drc);
   DrcStoreReset();
   Drc.x.mapperShown = MapperShown;
+  Drc.x.pauseShown = PauseShown;
   Drc.run.areaDone = AreaDone;
   Drc.run.src = DrcStoreSource(Drc);
   Drc.run.findCell = DrcStoreFind;

@@ -68,9 +68,12 @@ void SlotSetInt(const char* key, int v) {
 // run no longer waits out thousands of short pause dialogs or key reads,
 // nor the half-second pauses between the phases of a run that polls as it
 // goes. A pause after work that neither polled nor paused for RUN_PACE_MS
-// is whole, and a message box makes the next pause whole again, as the
-// person answering it is meant to see it.
-enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5 };
+// lets the messages through for RUN_REPAINT_MS at most (the longest pause
+// an engine makes for a repaint alone, Wine mode's), enough for the
+// windows to repaint (the half-second pauses as a converter opens each cell
+// had a run of a few cells wait seconds); a message box makes the next pause
+// whole again, as the person answering it is meant to see it.
+enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5, RUN_REPAINT_MS = 20 };
 
 //
 // Counters likewise: a static control under Wine paints itself at once on
@@ -83,9 +86,7 @@ enum { COUNTER_MAX = 32, COUNTER_TEXT = 64 };
 
 struct RunCounter {
   int id;
-  int everShown;
-  DWORD shown;  // when its text last showed
-  int held;     // text is newer than what shows
+  SatPaced pace;
   char text[COUNTER_TEXT];
 };
 
@@ -107,9 +108,9 @@ RunPace Pace;
 
 void CounterPut(RunCounter& c, DWORD now) {
   if (SatWin.display) SetDlgItemTextA(SatWin.display, c.id, c.text);
-  c.everShown = 1;
-  c.shown = now;
-  c.held = 0;
+  c.pace.ever = 1;
+  c.pace.shown = now;
+  c.pace.held = 0;
   Pace.counterShown = 1;
   Pace.counterTime = now;
 }
@@ -121,7 +122,7 @@ void CountersShowHeld(int due = 0) {
   DWORD now = GetTickCount();
   for (int k = 0; k < Pace.nCounters; ++k) {
     RunCounter& c = Pace.counters[k];
-    if (!c.held || (due && now - c.shown < RUN_PACE_MS)) continue;
+    if (!c.pace.held || (due && now - c.pace.shown < RUN_PACE_MS)) continue;
     CounterPut(c, now);
     Pace.nHeld--;
   }
@@ -138,26 +139,25 @@ void CounterSet(int id, const char* text) {
   if (!c && Pace.nCounters < COUNTER_MAX) {
     c = &Pace.counters[Pace.nCounters++];
     c->id = id;
-    c->everShown = c->held = 0;
+    c->pace = SatPaced();
   }
   if (!SatFrame.running || !c || strlen(text) >= COUNTER_TEXT) {
     // Not paced: shown as it comes, and an older held text must not follow.
-    if (c && c->held) {
-      c->held = 0;
+    if (c && c->pace.held) {
+      c->pace.held = 0;
       Pace.nHeld--;
     }
     if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
     return;
   }
   snprintf(c->text, COUNTER_TEXT, "%s", text);
-  DWORD now = GetTickCount();
-  if (c->everShown && now - c->shown < RUN_PACE_MS) {
-    if (!c->held) Pace.nHeld++;
-    c->held = 1;
+  int wasHeld = c->pace.held;
+  if (!SatPacedDue(c->pace)) {
+    if (!wasHeld) Pace.nHeld++;
     return;
   }
-  if (c->held) Pace.nHeld--;
-  CounterPut(*c, now);
+  if (wasHeld) Pace.nHeld--;
+  CounterPut(*c, GetTickCount());
 }
 
 // 1 when a new counter text would show now.
@@ -179,8 +179,7 @@ void PendingPump() {
 }
 
 int HostWinMsg(const char* text, const char* caption, int kind, int type) {
-  Pace.paused = -1;  // the next pause is whole, and the PAUSE dialog's
-  CountersShowHeld();
+  SatRunMsgBefore();
   const char* cap = SatDisplayName();
   UINT icon = 0;
   switch (kind) {
@@ -199,19 +198,7 @@ void HostWinStatus(const char* text) {
 void HostWinProgress(long, long) {}
 
 int HostWinAbortPoll() {
-  if (SatFrame.running) {
-    DWORD now = GetTickCount();
-    Pace.pointBefore = Pace.pointTime;
-    Pace.pointTime = now;
-    Pace.polled = 1;
-    if (Pace.keyRead && now - Pace.keyTime < RUN_PACE_MS) return 0;
-    Pace.keyRead = 1;
-    Pace.keyTime = now;
-    // A pass that only polls (a structure of a million records) would
-    // otherwise leave its windows unpainted until it pauses.
-    if (now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
-  }
-  if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) return 0;
+  if (!SatRunEscDown()) return 0;
   const char* q = Prog().abortQuestion ? Prog().abortQuestion : "Aborting ... OK?";
   return MsgBoxShow(SatWin.main, q, SatDisplayName(), 0x124) == IDYES;
 }
@@ -229,7 +216,48 @@ void RunWait(int ms) {
   }
 }
 
-void HostWinPause(int ms) {
+}  // namespace
+
+int SatRunEscDown() {
+  if (SatFrame.running) {
+    DWORD now = GetTickCount();
+    Pace.pointBefore = Pace.pointTime;
+    Pace.pointTime = now;
+    Pace.polled = 1;
+    if (Pace.keyRead && now - Pace.keyTime < RUN_PACE_MS) return 0;
+    Pace.keyRead = 1;
+    Pace.keyTime = now;
+    // A pass that only polls (a structure of a million records) would
+    // otherwise leave its windows unpainted until it pauses.
+    if (now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
+  }
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ? 1 : 0;
+}
+
+int SatPacedDue(SatPaced& p) {
+  if (!SatFrame.running) return 1;
+  DWORD now = GetTickCount();
+  if (p.ever && now - p.shown < RUN_PACE_MS) {
+    p.held = 1;
+    return 0;
+  }
+  p.ever = 1;
+  p.shown = now;
+  p.held = 0;
+  return 1;
+}
+
+void SatRunPaceStart() {
+  SatFrame.running = 1;
+  Pace = RunPace();
+}
+
+void SatRunMsgBefore() {
+  Pace.paused = -1;  // the next pause is whole, and the PAUSE dialog's
+  CountersShowHeld();
+}
+
+void SatRunPause(int ms) {
   CountersDue();
   DWORD now = GetTickCount();
   // The poll that came with this pause is not the previous point.
@@ -246,15 +274,18 @@ void HostWinPause(int ms) {
     return;
   }
   // The pause after a message box is the one a person sees: as it was.
+  if (ms < 0) ms = -ms;
   if (SatFrame.running && Pace.paused >= 0)
-    RunWait(ms < 0 ? -ms : ms);
+    RunWait(ms < RUN_REPAINT_MS ? ms : RUN_REPAINT_MS);
   else
     PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;
   Pace.pointTime = GetTickCount();
 }
 
-const HostOps kFrameHost = {HostWinMsg, HostWinStatus, HostWinProgress, HostWinAbortPoll, HostWinPause};
+namespace {
+
+const HostOps kFrameHost = {HostWinMsg, HostWinStatus, HostWinProgress, HostWinAbortPoll, SatRunPause};
 
 void DispStatus(int id, const char* text, int counter) {
   if (!SatWin.display) return;
@@ -313,8 +344,7 @@ void CmdGo() {
     ErrorShow("Unable to Show the Progress Dialog");
     return;
   }
-  SatFrame.running = 1;
-  Pace = RunPace();
+  SatRunPaceStart();
   ShowWindow(SatWin.display, SW_SHOWNORMAL);
   SetFocus(SatWin.display);
   AbortPoll(10);

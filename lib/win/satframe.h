@@ -78,6 +78,34 @@ void SatCloseAfterRun();
 // it is (a close asked for during a run, once the run is over).
 void SatMainQuit();
 
+// The pace of a run's windows (the frame's own progress dialog keeps it; a
+// program that shows its run in windows of its own calls these): under Wine
+// every new text, picture or key read is a round trip to the window system,
+// while an engine reports after every record or area.
+// At Go, before the work: the pace starts afresh and SatFrame.running is set
+// (the caller clears it when the run is over).
+void SatRunPaceStart();
+// The Esc key, read at most once in 50 ms (0 in between); pending messages
+// are let through when it is read and they last were 50 ms ago.
+int SatRunEscDown();
+// A pause of a run: whole after a message box; after work that neither
+// polled nor paused for 50 ms it lets messages through for 20 ms at most;
+// otherwise it only lets pending messages through, so a run sleeps at most
+// once in 50 ms.
+void SatRunPause(int ms);
+// Before a message box of a run: held counters show, the next pause is whole.
+void SatRunMsgBefore();
+// One surface of a run (a group of status lines, a picture): 1 when it may
+// show now (taken as shown), 0 when it showed less than 50 ms ago (then
+// held is set: the caller shows it at the run's end or its next message).
+// Outside a run always 1.
+struct SatPaced {
+  DWORD shown = 0;
+  int ever = 0;
+  int held = 0;
+};
+int SatPacedDue(SatPaced& p);
+
 // The owner of a question asked during a run: the progress dialog while it
 // is up, else the main window.
 HWND SatOwner();

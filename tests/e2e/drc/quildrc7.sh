@@ -13,7 +13,18 @@ native=$(work_folder "quildrc7_${case_name}_native")
 /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$dir" || fail "fixture"
 /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$native" || fail "fixture"
 args="TOP 100 50 250"
-case "$case_name" in resume | close) args="TOP 100 50 600" ;; esac
+case "$case_name" in
+resume | close | pause)
+  [ "$case_name" = pause ] || args="TOP 100 50 600"
+  # Each area with results waits a second for the person to look at its map
+  # (PAUSE enabled), so that the run lasts while the robot stops it however
+  # fast the checking is.
+  for d in "$dir" "$native"; do
+    sed -i 's/^\( *testr\)$/\1\n  pause/' "$d/rules.drc"
+    sed -i 's/^enp=N$/enp=Y\nptm=1/' "$d/QuilDrc.usf"
+  done
+  ;;
+esac
 
 "$drcrun" "$native" $args >"$native/messages.txt" || fail "native run: $(cat "$native/messages.txt")"
 
@@ -62,6 +73,23 @@ go)
   md5sum -c --quiet "$dir/native.md5" || fail "map files differ"
   grep -q '^wl=-25um' QuilDrc.usf || fail "window of the command line not kept: $(grep '^w' QuilDrc.usf)"
   note "$n map files alike"
+  ;;
+pause)
+  # The PAUSE operator's wait is the person's: whole for every area with
+  # results, however the run's other pauses are paced.
+  start=$(date +%s.%N)
+  robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
+  wait_file QuilDrc.log 120 "DRC Completed" || fail "no completed log: $(tail -5 QuilDrc.log 2>/dev/null)"
+  took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+  robot press QuilDrc OK 10000 >/dev/null || fail "no closing message: $(robot dialogs)"
+  robot close QuilDrc7 >/dev/null || fail "close not posted"
+  wait_gone "$pid" 20 || fail "rule checker still running 20 s after WM_CLOSE"
+  n=$(tr -d '\r' <"$native/QuilDrc.log" | grep -c '^Area: ')
+  [ "$n" -gt 0 ] || fail "the native run logged no area"
+  awk -v t="$took" -v n="$n" 'BEGIN { exit !(t >= n) }' || fail "$n areas paused a second each, but the run took $took s"
+  strip() { tr -d '\r' <"$1" | grep -v -e '^\*\*\* QUIL Design Rule Check' -e '^Total Run Time:'; }
+  diff -u <(strip "$native/QuilDrc.log") <(strip QuilDrc.log) || fail "logs differ"
+  note "$n areas, $took s"
   ;;
 resume)
   # Escape during the run, answered Yes: the restart point is saved; a

@@ -115,11 +115,12 @@ TEST_F(StoreTest, MissingCellFilesStopTheWalk) {
   EXPECT_EQ(HostRecordGet().messages.back().caption, "TLC Read Error ...");
 }
 
-// An instance list read without error stays in its level's bank for the
-// next walk: the file is not read again (a file changed in between shows
-// it). A read at a shallower level frees the deeper banks. A list that did
-// not read fails at every level for the rest of the run and is reported
-// once; a new run reads everything anew and reports that list again.
+// An instance list read without error is read from its file once a run, at
+// whatever level it is needed again (a file changed in between shows it
+// only to the next run). A read at a shallower level frees the deeper
+// banks. A list that did not read fails at every level for the rest of the
+// run and is reported once; a new run reads everything anew and reports
+// that list again.
 TEST_F(StoreTest, InstanceListsReadOnceAWhileTheirBankHoldsThem) {
   auto write = [&](const char* name, int x) {
     std::ofstream(dir / name) << "<?xml version=\"1.0\"?>\n<TLC>\n<C>\nA\n0 " << x << " 0 0\n</C>\n</TLC>\n";
@@ -142,10 +143,13 @@ TEST_F(StoreTest, InstanceListsReadOnceAWhileTheirBankHoldsThem) {
   EXPECT_EQ(firstX(0), 5);
   EXPECT_EQ(firstX(1), 7);
   ASSERT_EQ(src->readInstances(src->ctx, "MID", 0), 0);  // level 0 read: level 1 freed
-  EXPECT_EQ(firstX(0), 70);
+  EXPECT_EQ(firstX(0), 7);
   EXPECT_EQ(firstX(1), -1);
   ASSERT_EQ(src->readInstances(src->ctx, "TOP", 1), 0);
-  EXPECT_EQ(firstX(1), 50);
+  EXPECT_EQ(firstX(1), 5);
+  ASSERT_EQ(src->readInstances(src->ctx, "TOP", 0), 0);  // kept, and level 1 freed as by a read
+  EXPECT_EQ(firstX(0), 5);
+  EXPECT_EQ(firstX(1), -1);
 
   // A list that did not read fails again at every level without being read
   // or reported again in the run; a new run reads (and reports) it anew.
@@ -165,6 +169,17 @@ TEST_F(StoreTest, InstanceListsReadOnceAWhileTheirBankHoldsThem) {
   EXPECT_EQ(firstX(0), 500);
   EXPECT_EQ(src->readInstances(src->ctx, "BAD", 0), 1);
   EXPECT_EQ(errors(), 2u);
+
+  // Lists beyond what may be kept are read again whenever their bank was
+  // taken by another.
+  DrcStoreReset();
+  DrcStoreKeepBudget(0);
+  ASSERT_EQ(src->readInstances(src->ctx, "TOP", 0), 0);
+  write("TOP.TLC", 600);
+  ASSERT_EQ(src->readInstances(src->ctx, "MID", 0), 0);
+  ASSERT_EQ(src->readInstances(src->ctx, "TOP", 0), 0);
+  EXPECT_EQ(firstX(0), 600);
+  DrcStoreReset();
 }
 
 // Every cell's boxes and paths are read from its file once in a run however

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Whole runs of CIFOUT7.EXE and CIFIN7.EXE under Wine against their native
+# engines (cifout_write, cifin_read, optimised) and the program's own
+# start-up, on three drawings (bench/gds_make.py): FLAT, 1,000,000 boxes in
+# one cell, ARRAY, 100 rows of 100 placements of a 4-box cell, and CELLS,
+# eight distinct cells of 100,000 boxes each placed once. CIFIN7
+# reads the CIF that the native writer makes of the same drawing.
+# Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
+# (when given), then this tree's (QUIL_BIN, default build/win64/bin), each
+# followed by its engine. Every run's output must be the engine's (the CIF
+# file's first line, its date, aside; the cells' date and time lines aside):
+# a difference fails. Start-up (started until its window stands, closed,
+# gone) and drive (the robot answering the Ctrl+A box) are the middle of
+# three samples; the run (start to the program's end: Go, the closing
+# message answered) holds the drive. Prints a line a run, then per work the
+# median and worst of the run, of run / (engine + start-up) and of
+# run / (engine + start-up + drive), and of the rounds' after / before.
+#   bash bench/cif_wine_bench.sh [ROUNDS]
+set -u
+root="$(cd "$(dirname "$0")/.." && pwd)"
+rounds="${1:-3}"
+build="$root/build/bench"
+work="$build/cifwine"
+mkdir -p "$work"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+  cmake --build "$build" --target cifout_write cifin_read >/dev/null || exit 1
+after_bin="${QUIL_BIN:-$root/build/win64/bin}"
+before_bin="${QUIL_BIN_BEFORE:-}"
+export QUIL_BIN="$after_bin"
+source "$root/bench/wine_bench_lib.sh"
+
+
+# run EXE CLASS GO CAPTION ARG: one whole run, start to end.
+run() {
+  local t0 pid
+  t0=$(now)
+  quil_start "$1" "$5"
+  pid=$QUIL_LAST_PID
+  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
+  robot command "$2" "$3" >/dev/null
+  robot_wait 600 press "$4" OK >/dev/null || fail "$1: no closing message"
+  gone "$pid" || fail "$1: still running"
+  since "$t0"
+}
+
+cells() {  # the cell files of a folder, their date and time lines aside
+  for f in $(cd "$1" && LC_ALL=C ls); do
+    echo "== $f"
+    tr -d '\r' <"$1/$f" | grep -v -E '^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$'
+  done
+}
+
+layers() { for n in $(seq 1 8); do echo "(LAYER $n CIF= L$n);"; done; }
+
+make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in in/
+  local d="$work/$1" main
+  [ -f "$d/ready" ] && return 0
+  rm -rf "$d"
+  main=$(/usr/bin/python3 "$root/bench/gds_make.py" "$d" "$1") || exit 1
+  printf "scale=1000\nphysunit=um\n" >"$d/QUIL7.USF"
+  if [ "$1" = flat ]; then
+    printf "1\nFLAT\n1 0 0 100 100 1000000 0 0 0\n" >"$d/QUIL7.CRF"
+  elif [ "$1" = cells ]; then
+    { echo 9; for c in 0 1 2 3 4 5 6 7; do printf "PART%d\n1 0 0 99900 39950 100000 0 0 0\n" $c; done
+      printf "CELLS\n2 0 0 799900 39950 0 0 0 8\n"; } >"$d/QUIL7.CRF"
+  else
+    printf "3\nUNIT\n1 0 0 90 80 4 0 0 0\nROW\n2 0 0 19890 80 0 0 0 100\nARRAY\n3 0 0 19890 29780 0 0 0 100\n" >"$d/QUIL7.CRF"
+  fi
+  (cd "$d" && layers >"$main.cif" && "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1) || exit 1
+  mkdir -p "$d/in"
+  cp "$d/$main.cif" "$d/in/CHIP.cif"
+  layers >"$d/layers.cif"
+  echo "$main" >"$d/ready"
+}
+
+res="$work/results.txt"
+: >"$res"
+row() {  # work which engine startup drive run
+  printf "%-16s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$6" \
+    "$(echo "$6 / ($3 + $4)" | bc -l)" "$(echo "$6 / ($3 + $4 + $5)" | bc -l)" | tee -a "$res"
+}
+
+for k in flat array cells; do make_drawing "$k"; done
+cd "$work/flat" || exit 1
+startup CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
+printf "%-16s %-7s %9s %9s %9s %9s %7s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d
+for k in flat array cells; do
+  d="$work/$k"
+  main=$(cat "$d/ready")
+  # CIFOUT7: the writer, into the folder's CIF (its layer table first).
+  cd "$d" || exit 1
+  up=$(mid3 startup CIFOUT7.EXE CifOut7)
+  dr=$(mid3 drive CIFOUT7.EXE CifOut7 Allocation 3)
+  cp "$d/layers.cif" "$main.cif"
+  "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
+  tail -n +2 "$main.cif" >"$work/native.cif"
+  for r in $(seq "$rounds"); do
+    for which in before after; do
+      bin="$after_bin"
+      [ $which = before ] && bin="$before_bin"
+      [ -n "$bin" ] || continue
+      cp "$d/layers.cif" "$main.cif"
+      QUIL_BIN="$bin"
+      s=$(run CIFOUT7.EXE CifOut7 14 CifOut "$main.tlc")
+      QUIL_BIN="$after_bin"
+      cmp -s <(tail -n +2 "$main.cif") "$work/native.cif" || fail "CIFOUT7 $which: the CIF differs from the engine's"
+      cp "$d/layers.cif" "$main.cif"
+      t0=$(now)
+      "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
+      row "CIFOUT7 $k" $which "$(since "$t0")" "$up" "$dr" "$s"
+    done
+  done
+  # CIFIN7: the CIF back into cells, in a folder of their own.
+  cd "$d/in" || exit 1
+  cp "$d/QUIL7.USF" QUIL7.USF
+  printf "0\n" >QUIL7.CRF
+  up=$(mid3 startup CIFIN7.EXE CifIn7)
+  dr=$(mid3 drive CIFIN7.EXE CifIn7 Allocation 3)
+  rm -rf Cif_files && mkdir Cif_files
+  "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
+  cells Cif_files >"$work/native.cells"
+  for r in $(seq "$rounds"); do
+    for which in before after; do
+      bin="$after_bin"
+      [ $which = before ] && bin="$before_bin"
+      [ -n "$bin" ] || continue
+      rm -rf Cif_files && mkdir Cif_files  # there already: no message about a new folder
+      QUIL_BIN="$bin"
+      s=$(run CIFIN7.EXE CifIn7 13 CifIn CHIP.cif)
+      QUIL_BIN="$after_bin"
+      cmp -s <(cells Cif_files) "$work/native.cells" || fail "CIFIN7 $which: the cells differ from the engine's"
+      rm -rf Cif_files && mkdir Cif_files
+      t0=$(now)
+      "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
+      row "CIFIN7 $k" $which "$(since "$t0")" "$up" "$dr" "$s"
+    done
+  done
+done
+
+echo
+echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
+for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells"; do
+  for which in before after; do
+    grep -q "^$w *$which " "$res" || continue
+    col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }
+    printf "%-16s %-7s run %s   ratio %s   ratio+d %s\n" "$w" "$which" "$(col 7 | medworst)" "$(col 8 | medworst)" \
+      "$(col 9 | medworst)"
+  done
+  pairs=$(awk -v w="$w" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == "before" { b = $7 }
+    substr($0, 1, 16) ~ "^" w " *$" && $3 == "after" && b { print $7 / b; b = 0 }' "$res")
+  [ -n "$pairs" ] && printf "%-16s after / before, paired: %s\n" "$w" "$(echo "$pairs" | medworst)"
+done

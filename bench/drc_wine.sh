@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# QUILDRC7.EXE's whole run under Wine against its native engine (drcrun,
+# optimised) and its own start-up, on three drawings:
+#   array  the 300 x 300 array of a 100-box cell (bench/drc_hier_make.py)
+#   deep   an 8-level hierarchy of distinct cells (bench/drc_deep_make.py 7 2)
+#   maps   the same with every area with results displayed and copied to a
+#          map file (dspr and hcpy added to both checks)
+# and klayout's deep DRC of the same GDSII beside each (whole process).
+# Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
+# (when given), then this tree's (QUIL_BIN, default build/win64/bin), then
+# the engine, then klayout. Every run's log (date, time and run time aside)
+# and map files are compared with the native engine's: a difference fails.
+# Start-up (started until its window stands, closed, gone) and drive (the
+# robot answering the Ctrl+A box) are the middle of three samples. The run
+# is timed from the start to the program's end (Go, the closing message
+# answered and the close by the robot, so drive is inside it). Prints a line
+# a run, then per drawing and program the median and the worst of the run,
+# of run / (engine + start-up) and of run / (engine + start-up + drive), and
+# of the rounds' after / before.
+#   bash bench/drc_wine.sh [ROUNDS] [DRAWINGS...]
+set -u
+root="$(cd "$(dirname "$0")/.." && pwd)"
+rounds="${1:-3}"
+shift || true
+drawings="${*:-array deep maps}"
+build="$root/build/bench-release"
+work="$root/build/bench/drcwine"
+mkdir -p "$work"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null &&
+  cmake --build "$build" --target drcrun >/dev/null || exit 1
+after_bin="${QUIL_BIN:-$root/build/win64/bin}"
+before_bin="${QUIL_BIN_BEFORE:-}"
+export QUIL_BIN="$after_bin"
+source "$root/bench/wine_bench_lib.sh"
+
+# The log without its date, time and run time, and the map files' sums.
+outputs() {
+  tr -d '\r' <"$1/QuilDrc.log" | grep -v -e '^\*\*\* QUIL Design Rule Check' -e '^Total Run Time:'
+  (cd "$1" && LC_ALL=C md5sum $(LC_ALL=C ls -- *_*_*.pcx 2>/dev/null) 2>/dev/null)
+}
+
+# program NAME: one whole run in the drawing's folder, timed from the start
+# to the program's end; its outputs must be the native engine's.
+program() {
+  local t0 pid s
+  rm -f -- *_*_*.pcx QuilDrc.log
+  cp QuilDrc.usf.start QuilDrc.usf
+  t0=$(now)
+  quil_start QUILDRC7.EXE
+  pid=$QUIL_LAST_PID
+  robot wait-class QuilDrc7 60000 >/dev/null || fail "$1: no window"
+  robot command QuilDrc7 14 >/dev/null
+  robot_wait 900 press QuilDrc OK >/dev/null || fail "$1: no closing message"
+  robot close QuilDrc7 >/dev/null
+  gone "$pid" || fail "$1: still running"
+  s=$(since "$t0")
+  outputs . >"$work/out.$1.txt"
+  cmp -s "$work/out.$1.txt" "$work/out.native.txt" || fail "$1: log or map files differ from the engine's"
+  echo "$s"
+}
+
+make_drawing() {
+  local d="$work/$1"
+  [ -f "$d/QuilDrc.usf.start" ] && return 0
+  rm -rf "$d"
+  case "$1" in
+  array) /usr/bin/python3 "$root/bench/drc_hier_make.py" "$d" 300 && mv "$d/array.gds" "$d/in.gds" ;;
+  deep) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 7 2 && mv "$d/deep.gds" "$d/in.gds" ;;
+  maps) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 7 2 maps && mv "$d/deep.gds" "$d/in.gds" ;;
+  esac || exit 1
+  # The program closes once its run is over: the command line asks for one run.
+  cp "$d/QuilDrc.usf" "$d/QuilDrc.usf.start"
+}
+
+for d in $drawings; do make_drawing "$d"; done
+cd "$work/$(echo $drawings | cut -d' ' -f1)" || exit 1
+startup QUILDRC7.EXE QuilDrc7 >/dev/null  # Wine's first start in the prefix is slower than any after
+res="$work/results.txt"
+: >"$res"
+printf "%-6s %-7s %9s %9s %9s %9s %7s %7s\n" drawing prog "engine s" "start s" "drive s" "run s" ratio ratio+d
+for d in $drawings; do
+  cd "$work/$d" || exit 1
+  cp QuilDrc.usf.start QuilDrc.usf
+  rm -f -- *_*_*.pcx QuilDrc.log
+  "$build/bin/drcrun" . >/dev/null || exit 1
+  outputs . >"$work/out.native.txt"
+  up=$(mid3 startup QUILDRC7.EXE QuilDrc7)
+  dr=$(mid3 drive QUILDRC7.EXE QuilDrc7 Allocation 3)
+  for r in $(seq "$rounds"); do
+    for which in before after; do
+      bin="$after_bin"
+      [ $which = before ] && bin="$before_bin"
+      [ -n "$bin" ] || continue
+      QUIL_BIN="$bin"
+      s=$(program "$which")
+      QUIL_BIN="$after_bin"
+      cp QuilDrc.usf.start QuilDrc.usf
+      rm -f -- *_*_*.pcx QuilDrc.log
+      t0=$(now)
+      "$build/bin/drcrun" . >/dev/null
+      e=$(since "$t0")
+      printf "%-6s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$d" "$which" "$e" "$up" "$dr" "$s" \
+        "$(echo "$s / ($e + $up)" | bc -l)" "$(echo "$s / ($e + $up + $dr)" | bc -l)" | tee -a "$res"
+    done
+    t0=$(now)
+    klayout -b -r "$root/bench/drc_hier_klayout.drc" -rd input="$work/$d/in.gds" \
+      -rd output="$work/$d/markers.lyrdb" >/dev/null 2>&1
+    printf "%-6s %-7s %9s %9s %9s %9.3f\n" "$d" klayout - - - "$(since "$t0")" | tee -a "$res"
+  done
+done
+echo
+echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
+for d in $drawings; do
+  for which in before after klayout; do
+    grep -q "^$d *$which " "$res" || continue
+    printf "%-6s %-7s run %s" "$d" "$which" "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $6 }' "$res" | medworst)"
+    [ "$which" = klayout ] || printf "   ratio %s   ratio+d %s" \
+      "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $7 }' "$res" | medworst)" \
+      "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $8 }' "$res" | medworst)"
+    echo
+  done
+  pairs=$(awk -v d="$d" '$1 == d && $2 == "before" { b = $6 } $1 == d && $2 == "after" && b { print $6 / b; b = 0 }' "$res")
+  [ -n "$pairs" ] && printf "%-6s after / before, paired: %s\n" "$d" "$(echo "$pairs" | medworst)"
+done

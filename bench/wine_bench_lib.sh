@@ -1,0 +1,67 @@
+# Sourced by the benchmarks that time whole program runs under Wine against
+# their engines: the programs of QUIL_BIN (default the win64 build), a Wine
+# session of the benchmarks' own (stopped at exit), the robot's harness, and
+# the timing helpers they share. The caller sets root first.
+export QUIL_BIN="${QUIL_BIN:-$root/build/win64/bin}" QUIL_SOURCE="$root"
+export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$root/build/bench/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
+mkdir -p "$QUIL_E2E_STATE"
+bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
+source "$root/tests/e2e/harness.sh"
+trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
+
+now() { date +%s.%N; }
+since() { echo "$(now) - $1" | bc -l; }
+
+# startup EXE CLASS: seconds from start to the window, then closed and gone.
+startup() {
+  local t0 pid s
+  t0=$(now)
+  quil_start "$1"
+  pid=$QUIL_LAST_PID
+  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
+  s=$(since "$t0")
+  robot close "$2" >/dev/null
+  wait_gone "$pid" 30 || fail "$1: still running"
+  echo "$s"
+}
+
+# drive EXE CLASS CAPTION TIMED: seconds the robot takes to answer the
+# program's Ctrl+A box (wait, read, OK), with the key itself among them when
+# TIMED is 4 (the run's Go is then timed too), then closed and gone.
+drive() {
+  local t0 pid s
+  quil_start "$1"
+  pid=$QUIL_LAST_PID
+  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
+  [ "$4" = 4 ] && t0=$(now)
+  robot chars "$2" $'\x01' >/dev/null
+  [ "$4" = 4 ] || t0=$(now)
+  robot wait-dialog "$3" 20000 >/dev/null || fail "$1: no Ctrl+A box"
+  robot dialog-text "$3" >/dev/null
+  robot press "$3" OK >/dev/null
+  s=$(since "$t0")
+  robot close "$2" >/dev/null
+  wait_gone "$pid" 30 || fail "$1: still running"
+  echo "$s"
+}
+
+# mid3 CMD...: the middle of three runs of CMD (one sample of 0.1-0.3 s moved
+# a ratio by a third from one run of the script to the next).
+mid3() {
+  { "$@"; "$@"; "$@"; } | sort -g | sed -n 2p
+}
+
+# gone PID: waits (60 s at most) until the program has ended, looking every
+# 10 ms: the harness's wait_gone looks every 100 ms, which would count up to
+# a tenth of a second more to a run.
+gone() {
+  local n=0
+  while kill -0 "$1" 2>/dev/null; do
+    [ $n -ge 6000 ] && return 1
+    sleep 0.01
+    n=$((n + 1))
+  done
+}
+
+# medworst: the median and the largest of the numbers on standard input.
+medworst() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "median %.3f worst %.3f", v[int((NR + 1) / 2)], v[NR] }'; }
