@@ -133,7 +133,6 @@ int AreaCombine(LlState& st) {
   st.layer = st.set.layA;
   LlScanLayer(st);
   if (st.errorCode || st.abortFlag) return 0;
-  LlMapTrimTops(st.scan);
   if (st.set.nota) LlMapNot(st.scan);
   LlMapClip(st, st.scan);
   LlMapCopy(st.mapA, st.scan);
@@ -144,7 +143,6 @@ int AreaCombine(LlState& st) {
     LlScanLayer(st);
     if (st.errorCode || st.abortFlag) return 0;
   }
-  LlMapTrimTops(st.scan);
   if (st.set.notb) LlMapNot(st.scan);
   LlMapClip(st, st.scan);
   if (st.set.op == 1)
