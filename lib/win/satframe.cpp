@@ -198,7 +198,9 @@ void HostWinStatus(const char* text) {
 
 void HostWinProgress(long, long) {}
 
-int HostWinAbortPoll() {
+}  // namespace
+
+int SatEscDown() {
   if (SatFrame.running) {
     DWORD now = GetTickCount();
     Pace.pointBefore = Pace.pointTime;
@@ -211,7 +213,23 @@ int HostWinAbortPoll() {
     // otherwise leave its windows unpainted until it pauses.
     if (now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
   }
-  if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) return 0;
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ? 1 : 0;
+}
+
+void SatRunPaceBegin() {
+  SatFrame.running = 1;
+  Pace = RunPace();
+}
+
+void SatRunPaceEnd() {
+  CountersShowHeld();
+  SatFrame.running = 0;
+}
+
+namespace {
+
+int HostWinAbortPoll() {
+  if (!SatEscDown()) return 0;
   const char* q = Prog().abortQuestion ? Prog().abortQuestion : "Aborting ... OK?";
   return MsgBoxShow(SatWin.main, q, SatDisplayName(), 0x124) == IDYES;
 }
@@ -313,8 +331,7 @@ void CmdGo() {
     ErrorShow("Unable to Show the Progress Dialog");
     return;
   }
-  SatFrame.running = 1;
-  Pace = RunPace();
+  SatRunPaceBegin();
   ShowWindow(SatWin.display, SW_SHOWNORMAL);
   SetFocus(SatWin.display);
   AbortPoll(10);

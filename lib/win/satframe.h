@@ -78,6 +78,15 @@ void SatCloseAfterRun();
 // it is (a close asked for during a run, once the run is over).
 void SatMainQuit();
 
+// Inside a run the Esc key is read at most once in 50 ms, and the pending
+// messages are let through at that pace, so that a run may poll after
+// every record. SatEscDown is the frame's read of the key; a program that
+// asks its own abort question reads the key through it, between
+// SatRunPaceBegin and SatRunPaceEnd (the frame's Go does both).
+int SatEscDown();
+void SatRunPaceBegin();
+void SatRunPaceEnd();
+
 // The owner of a question asked during a run: the progress dialog while it
 // is up, else the main window.
 HWND SatOwner();

@@ -205,7 +205,9 @@ int RunAreas(LlState& st) {
                     (long long)st.totVerts);
       StatusShow(513, t);
       AreaLine(st);
-      AbortPoll(10);
+      // Only for Esc and the windows' repaint: the poll lets the pending
+      // messages through at its own pace; waiting here cost every area.
+      AbortPoll(0);
       if (st.abortFlag) return 0;
     }
   return 1;
