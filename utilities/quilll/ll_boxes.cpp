@@ -16,18 +16,6 @@ namespace {
 
 inline uint32_t RowWord(const LlMap& m, int s, int r) { return m.w[(size_t)s * LL_STRIP_WORDS + (size_t)r]; }
 
-bool RowEmpty(const LlMap& m, int r) {
-  for (int s = 0; s < LL_STRIPS; ++s)
-    if (RowWord(m, s, r)) return false;
-  return true;
-}
-
-bool RowsDiffer(const LlMap& m, int a, int b) {
-  for (int s = 0; s < LL_STRIPS; ++s)
-    if (RowWord(m, s, a) != RowWord(m, s, b)) return true;
-  return false;
-}
-
 inline int Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // ---- polygon ring ----------------------------------------------------
@@ -182,13 +170,26 @@ void StackFull(LlState& st) {
 int LlMapToBoxes(LlState& st) {
   st.boxes.clear();
   st.areaBoxes = 0;
+  // Which rows hold a set cell and which differ from the row below, strip
+  // by strip where a strip's rows lie one after the other. A band's rows
+  // all equal its first, so a row differs from the band's first exactly when
+  // it differs from the row below it.
+  uint32_t any[LL_ROWS] = {}, diff[LL_ROWS] = {};
+  for (int s = 0; s < LL_STRIPS; ++s) {
+    const uint32_t* w = st.result.w + (size_t)s * LL_STRIP_WORDS;
+    any[0] |= w[0];
+    for (int r = 1; r < LL_ROWS; ++r) {
+      any[r] |= w[r];
+      diff[r] |= w[r] ^ w[r - 1];
+    }
+  }
   int j = 0, i = 1;
   while (i <= 1024) {
-    if (RowEmpty(st.result, j)) {
+    if (!any[j]) {
       j = j + 1;
       i = j;
       if (j >= 1024) break;
-    } else if (i == 1024 || RowsDiffer(st.result, i, j)) {
+    } else if (i == 1024 || (i > j && diff[i])) {
       LlRowGroupToBoxes(st, j, i);
       j = i;
       if (st.abortFlag) break;
@@ -352,7 +353,8 @@ void LlBoxMerge(LlState& st) {
   std::vector<LlBox>& v = st.boxes;
   int32_t n = (int32_t)v.size();
   const int64_t m = st.set.m;
-  bool onGrid = n < (1 << 23);
+  // A few boxes are merged pairwise sooner than four indexes are built.
+  bool onGrid = n < (1 << 23) && n > 64;
   for (const LlBox& o : v) {
     if (!onGrid) break;
     int64_t sides[4] = {o.l - st.L, o.r - st.L, o.b - st.B, o.t - st.B};

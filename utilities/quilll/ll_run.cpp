@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "host.h"
 #include "ll.h"
@@ -135,7 +136,9 @@ int AreaCombine(LlState& st) {
   if (st.errorCode || st.abortFlag) return 0;
   if (st.set.nota) LlMapNot(st.scan);
   LlMapClip(st, st.scan);
-  LlMapCopy(st.mapA, st.scan);
+  // Map A takes the scan map's words; the scan map is cleared before its
+  // next layer all the same.
+  std::swap(st.mapA.w, st.scan.w);
   if (st.set.lbt) {
     LlMapFill(st.scan);
   } else {
@@ -155,7 +158,7 @@ int AreaCombine(LlState& st) {
     LlMapNot(st.mapA);
     LlMapClip(st, st.mapA);
   }
-  LlMapCopy(st.result, st.mapA);
+  std::swap(st.result.w, st.mapA.w);
   return 1;
 }
 

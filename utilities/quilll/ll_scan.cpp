@@ -36,6 +36,25 @@ void SpanSet(LlMap& m, int64_t y, int64_t a, int64_t b) {
   w[(size_t)s1 * LL_STRIP_WORDS] |= m1;
 }
 
+// Rows y0 .. y1 - 1 of columns a .. b - 1, clipped to the map: strip by
+// strip, where a strip's rows lie one after the other.
+void BoxSet(LlMap& m, int64_t y0, int64_t y1, int64_t a, int64_t b) {
+  y0 = std::max<int64_t>(y0, 0);
+  y1 = std::min<int64_t>(y1, LL_COLS);
+  a = std::max<int64_t>(a, 0);
+  b = std::min<int64_t>(b, LL_COLS);
+  if (y0 >= y1 || a >= b) return;
+  int64_t last = b - 1;
+  int s0 = (int)(a >> 5), s1 = (int)(last >> 5);
+  for (int s = s0; s <= s1; ++s) {
+    uint32_t mask = 0xffffffffu;
+    if (s == s0) mask &= 0xffffffffu >> (a & 31);
+    if (s == s1) mask &= 0xffffffffu << (31 - (last & 31));
+    uint32_t* w = m.w + (size_t)s * LL_STRIP_WORDS;
+    for (int64_t r = y0; r < y1; ++r) w[r] |= mask;
+  }
+}
+
 inline int Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 void AppendPoint(LlState& st, int64_t x, int64_t y) {
@@ -87,6 +106,14 @@ void WalkPath(void* user, const CwPathRec& p, int depth) { LlScanPath(*static_ca
 }  // namespace
 
 int LlRoundoffWarn(LlState& st, int64_t x, int64_t y, int64_t* px, int64_t* py) {
+  // A point on the grid needs no rounding (nor the division in reals that
+  // every corner of every placement would cost).
+  int64_t dx = x - st.L, dy = y - st.B, mm = st.set.m;
+  if (dx % mm == 0 && dy % mm == 0) {
+    *px = dx / mm;
+    *py = dy / mm;
+    return 1;
+  }
   double m = (double)st.set.m;
   double fx = (double)(x - st.L) / m, fy = (double)(y - st.B) / m;
   int64_t rx = CwNearest(fx), ry = CwNearest(fy);
@@ -172,6 +199,12 @@ void FillPiece(void* ctx, const int64_t* px, const int64_t* py, int np) {
     qx[j] = CwNearest((double)(px[j] - st.L) / m);
     qy[j] = CwNearest((double)(py[j] - st.B) / m);
   }
+  // A segment along an axis is a box.
+  if (np == 5 && ((qx[0] == qx[1] && qy[1] == qy[2] && qx[2] == qx[3] && qy[3] == qy[0]) ||
+                  (qy[0] == qy[1] && qx[1] == qx[2] && qy[2] == qy[3] && qx[3] == qx[0]))) {
+    BoxSet(st.scan, std::min(qy[0], qy[2]), std::max(qy[0], qy[2]), std::min(qx[0], qx[2]), std::max(qx[0], qx[2]));
+    return;
+  }
   FillRing(st, st.scan, qx, qy, np < 8 ? np : 8, true);
 }
 
@@ -200,9 +233,7 @@ void LlScanBox(LlState& st, const CwBoxRec& bx, int depth) {
     if (!LlRoundoffWarn(st, cx[k], cy[k], &px[k], &py[k])) return;
   int64_t pl = px[0], pr = px[1], pb = py[0], pt = py[2];
   if (pl == pr || pb == pt) return;
-  if (pb > pt) std::swap(pb, pt);
-  int64_t y0 = std::max<int64_t>(pb, 0), y1 = std::min<int64_t>(pt, LL_COLS);
-  for (int64_t y = y0; y < y1; ++y) SpanSet(st.scan, y, pl, pr);
+  BoxSet(st.scan, std::min(pb, pt), std::max(pb, pt), std::min(pl, pr), std::max(pl, pr));
 }
 
 void LlScanPath(LlState& st, const CwPathRec& p, int depth) {
@@ -296,6 +327,10 @@ struct StoreCache {
   std::unordered_map<std::string, CachedInsts> insts;
   const CachedObjs* cur = nullptr;
   const CachedInsts* bank[CW_LEVELS] = {};
+  // The cell table's entries as the walk takes them, made once each: the
+  // walk asks for one at every placement of every area.
+  std::vector<CwCellInfo> info;
+  std::vector<char> infoMade;
   CwCellSource src = {};
 };
 
@@ -308,17 +343,36 @@ std::string Key(const char* cell) {
 }
 
 int SInfo(void*, int index, CwCellInfo* out) {
-  std::memset(out, 0, sizeof *out);
-  if (index < 1 || index > Cells.count) return 1;
-  const CellInfo& c = Cells.cell[index];
-  std::snprintf(out->name, sizeof out->name, "%s", c.name);
-  out->rank = c.flags & 0x1f;
-  out->l = c.l;
-  out->b = c.b;
-  out->r = c.r;
-  out->t = c.t;
-  out->nInst = c.nc;
+  if (index < 1 || index > Cells.count) {
+    std::memset(out, 0, sizeof *out);
+    return 1;
+  }
+  if (Cache.info.size() != (size_t)Cells.count + 1) {
+    Cache.info.assign((size_t)Cells.count + 1, CwCellInfo{});
+    Cache.infoMade.assign((size_t)Cells.count + 1, 0);
+  }
+  CwCellInfo& k = Cache.info[(size_t)index];
+  if (!Cache.infoMade[(size_t)index]) {
+    const CellInfo& c = Cells.cell[index];
+    std::memset(&k, 0, sizeof k);
+    std::snprintf(k.name, sizeof k.name, "%s", c.name);
+    k.rank = c.flags & 0x1f;
+    k.l = c.l;
+    k.b = c.b;
+    k.r = c.r;
+    k.t = c.t;
+    k.nInst = c.nc;
+    Cache.infoMade[(size_t)index] = 1;
+  }
+  *out = k;
   return 0;
+}
+
+// Every cell read stays as read for the whole run, so the walk may keep its
+// indexes of a cell's objects and placements from one area to the next.
+int SKept(void*, int level) {
+  if (level < 0) return Cache.cur != nullptr;
+  return level < CW_LEVELS && Cache.bank[level] != nullptr;
 }
 
 int SReadObjects(void*, const char* cell) {
@@ -400,13 +454,15 @@ void SInst(void*, int level, int32_t i, CwInstRec* out) { *out = Cache.bank[leve
 
 const CwCellSource* LlStoreSource(LlState& st) {
   Cache.st = &st;
-  Cache.src = {&st, SInfo, SReadObjects, SBoxCount, SBox, SPathCount, SPath, SReadInstances, SInstCount, SInst, nullptr, nullptr};
+  Cache.src = {&st, SInfo, SReadObjects, SBoxCount, SBox, SPathCount, SPath, SReadInstances, SInstCount, SInst, SKept, nullptr};
   return &Cache.src;
 }
 
 void LlStoreForget() {
   Cache.objs.clear();
   Cache.insts.clear();
+  Cache.info.clear();
+  Cache.infoMade.clear();
   Cache.cur = nullptr;
   for (auto& b : Cache.bank) b = nullptr;
 }
