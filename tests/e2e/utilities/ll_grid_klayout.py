@@ -18,6 +18,9 @@ import time
 
 import pya
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "unit", "converters", "outside"))
+import tlcflat  # noqa: E402
+
 ORIENT = {0: (1, 0, 0, 1), 1: (0, -1, 1, 0), 2: (-1, 0, 0, -1), 3: (0, 1, -1, 0),
           4: (1, 0, 0, -1), 5: (0, 1, 1, 0), 6: (-1, 0, 0, 1), 7: (0, -1, -1, 0)}
 
@@ -119,28 +122,17 @@ def layer_region(cells, name, layer, o=0, x=0, y=0):
 
 def read_result(folder):
     found = [f for f in glob.glob(os.path.join(folder, "*")) if os.path.basename(f).lower() == "res.tlc"]
-    r = pya.Region()
     if not found:
         return None
-    lines = [l.strip() for l in open(found[0])]
-    i = 0
-    while i < len(lines):
-        tag = lines[i]
-        i += 1
-        if tag == "<B>":
-            v = [int(x) for x in lines[i].split()]
-            i += 1
-            if v[0] == 3:
-                r.insert(pya.Box(v[1], v[2], v[3], v[4]))
-        elif tag == "<P>":
-            lyr, w, n = [int(x) for x in lines[i].split()]
-            i += 1
-            nums = []
-            while len(nums) < 2 * n:
-                nums += [int(x) for x in lines[i].split()]
-                i += 1
-            if lyr == 3:
-                r.insert(pya.Polygon([pya.Point(nums[2 * k], nums[2 * k + 1]) for k in range(n - 1)]))
+    os.replace(found[0], os.path.join(folder, "RES.tlc"))
+    r = pya.Region()
+    res = tlcflat.read_cell(folder, "RES")
+    for lyr, l, b, rr, t in res["boxes"]:
+        if lyr == 3:
+            r.insert(pya.Box(l, b, rr, t))
+    for lyr, _, pts in res["paths"]:
+        if lyr == 3:
+            r.insert(pya.Polygon([pya.Point(x, y) for x, y in pts[:-1]]))
     return r.merged()
 
 

@@ -22,6 +22,14 @@ class WalkTest : public PlotTest {
     LayerTableBuild(st);
   }
   void Main(const char* cell) { snprintf(st.set.v[PK_CLN], PLOT_TEXT, "%s", cell); }
+  // A new drawing of the one cell TOP, plotted on layer 1 with pen 1.
+  void OnlyTop(const char* tlc, const char* fill = "") {
+    d = DrcMemDrawing();
+    Cell("TOP", tlc);
+    Finish();
+    Layer(0, 1, 1, fill);
+    Main("TOP");
+  }
   void Pass(int layer) {
     out.clear();
     st.walk.layer = layer;
@@ -112,11 +120,7 @@ TEST_F(WalkTest, SmallBoxesAndPathsAreDropped) {
       {"<P>\n1 0 2\n0 0 0 9\n</P>\n", 1},
   };
   for (const Case& c : cases) {
-    d = DrcMemDrawing();
-    Cell("TOP", c.tlc);
-    Finish();
-    Layer(0, 1, 1);
-    Main("TOP");
+    OnlyTop(c.tlc);
     st.geom.minSize = 2;
     Pass(1);
     EXPECT_EQ(!out.empty(), c.drawn != 0) << c.tlc << out;
@@ -183,11 +187,7 @@ TEST_F(WalkTest, EveryPenDownMoveIsOnAnObject) {
        "<P>\n1 0 2\n0 0 100 0\n</P>\n<B>\n1 800 800 1200 1200\n</B>\n<P>\n1 0 2\n100 0 100 300\n</P>\n"},
   };
   for (const Case& c : cases) {
-    d = DrcMemDrawing();
-    Cell("TOP", c.tlc);
-    Finish();
-    Layer(0, 1, 1);
-    Main("TOP");
+    OnlyTop(c.tlc);
     for (int ppm : {0, 1}) {
       st.set.ppm = ppm;
       st.out = PlotOut();
@@ -248,11 +248,7 @@ TEST_F(WalkTest, EveryPenDownMoveIsOnAnObject) {
       tlc += "\n</P>\n";
       want.Path(xy, w);
     }
-    d = DrcMemDrawing();
-    Cell("TOP", tlc.c_str());
-    Finish();
-    Layer(0, 1, 1, k % 3 == 0 ? "s" : "");
-    Main("TOP");
+    OnlyTop(tlc.c_str(), k % 3 == 0 ? "s" : "");
     st.set.ppm = k % 2;
     st.out = PlotOut();
     st.out.capture = &out;

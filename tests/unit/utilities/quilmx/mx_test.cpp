@@ -316,6 +316,15 @@ struct MxRunFx : ::testing::Test {
     SatSetup.scale = 1;
     ASSERT_EQ(SatCrfRead(), 0);
   }
+  // The run's log, closed first (its name's case as the file system has it).
+  std::string LogText() {
+    LogClose();
+    std::string logName;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+      if (SatStricmp(e.path().filename().c_str(), "mx.log") == 0) logName = e.path().string();
+    std::ifstream f(logName);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
   std::unique_ptr<MxState> Setup(const std::vector<std::pair<int, const char*>>& more = {}) {
     std::vector<std::pair<int, const char*>> slots = {
         {MX_CLN, "TOP"}, {MX_CFN, "RES"}, {MX_NFN, "top.nod"}, {MX_CEC, "END"}, {MX_WR2, "mx.log"}};
@@ -399,12 +408,7 @@ TEST_F(MxRunFx, LeftOutNodesAreLoggedAndTheRunSaysSo) {
   Write("top.nod", "[TOP]\n?:0\n M1.1  M2.1 \nC:0\n M1.0 \nA:0\n M1.2  M2.2 \n::\n");
   auto st = Setup();
   ASSERT_EQ(MxRun(*st), 1);
-  LogClose();
-  std::string logName;
-  for (auto& e : std::filesystem::directory_iterator(dir))
-    if (SatStricmp(e.path().filename().c_str(), "mx.log") == 0) logName = e.path().string();
-  std::ifstream f(logName);
-  std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string log = LogText();
   EXPECT_NE(log.find("Node ? Left Unrouted"), std::string::npos) << log;
   EXPECT_NE(log.find("Node C Matched No Connector ... No Bus Made"), std::string::npos) << log;
   Rec r = ReadBack("RES.tlc");
@@ -451,12 +455,7 @@ TEST_F(MxRunFx, ConnectorBusThatWouldCrossAnotherNetIsNotMade) {
     Write("top.nod", c.nodes);
     auto st = Setup({{MX_BXY, "80"}});
     ASSERT_EQ(MxRun(*st), 1) << c.nodes;
-    LogClose();
-    std::string logName;
-    for (auto& e : std::filesystem::directory_iterator(dir))
-      if (SatStricmp(e.path().filename().c_str(), "mx.log") == 0) logName = e.path().string();
-    std::ifstream f(logName);
-    std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string log = LogText();
     Rec r = ReadBack("RES.tlc");
     for (const std::string& m : c.made) EXPECT_TRUE(Has(r, m)) << c.nodes << m;
     for (const std::string& m : c.notMade) EXPECT_FALSE(Has(r, m)) << c.nodes << m;
