@@ -83,18 +83,20 @@ void HeaderFill(LlState& st, const char* name, const char* date, const char* tim
   TLCh.r = (int32_t)st.scale;
 }
 
+// The area lines change with every area: counters, which the frame shows
+// at its own pace, without taking the focus or pausing for each.
 void AreaLine(const LlState& st) {
   char t[300];
   double s = st.scale;
   std::snprintf(t, sizeof t, "Area: L=%.*g%s B=%.*g%s R=%.*g%s T=%.*g%s", 9, st.L / s, Unit(), 9, st.B / s, Unit(),
                 9, st.R / s, Unit(), 9, st.T / s, Unit());
-  StatusShow(514, t);
+  CounterShow(514, t);
 }
 
 void DoneLine(int64_t done, int64_t count) {
   char t[100];
   std::snprintf(t, sizeof t, "%lld of %lld Areas Done", (long long)done, (long long)count);
-  StatusShow(510, t);
+  CounterShow(510, t);
 }
 
 void LogHeaderLl(const LlState& st, const char* date, const char* timeText) {
@@ -200,13 +202,13 @@ int RunAreas(LlState& st) {
       DoneLine(done, count);
       std::snprintf(t, sizeof t, "Area Box Count: %lld  Total: %lld", (long long)st.areaBoxes,
                     (long long)st.totBoxes);
-      StatusShow(511, t);
+      CounterShow(511, t);
       std::snprintf(t, sizeof t, "Area Poly Count: %lld  Total: %lld", (long long)st.areaPolys,
                     (long long)st.totPolys);
-      StatusShow(512, t);
+      CounterShow(512, t);
       std::snprintf(t, sizeof t, "Area Vertex Count: %lld  Total: %lld", (long long)st.areaVerts,
                     (long long)st.totVerts);
-      StatusShow(513, t);
+      CounterShow(513, t);
       AreaLine(st);
       // Only for Esc and the windows' repaint: the poll lets the pending
       // messages through at its own pace; waiting here cost every area.
