@@ -208,13 +208,17 @@ void LlRowGroupToBoxes(LlState& st, int j, int i) {
   for (int s = 0; s < LL_STRIPS; ++s) {
     uint32_t w = RowWord(st.result, s, j);
     if ((w == 0 && !open) || (w == 0xffffffffu && open)) continue;
-    for (int b = 0; b < 32; ++b) {
-      int on = (w >> (31 - b)) & 1;
+    // From one change of the bit to the next: a run opens at the first set
+    // bit after b, closes at the first clear one.
+    for (int b = 0; b < 32;) {
+      uint32_t rest = (open ? ~w : w) << b;
+      if (!rest) break;
+      b += __builtin_clz(rest);
       int64_t x = s * 32 + b;
-      if (on && !open) {
+      if (!open) {
         open = 1;
         start = x;
-      } else if (!on && open) {
+      } else {
         open = 0;
         if (st.abortFlag) return;
         if ((int64_t)st.boxes.size() >= LL_MAX_BOXES) {
