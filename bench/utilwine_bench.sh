@@ -9,7 +9,9 @@
 #              engine: llrun; klayout: its flat Region AND (ll_klayout.py)
 # Each program is driven as a user drives it (setup, Go, the closing message
 # answered); its time runs from Go to the closing message. Start-up (started
-# until its window stands, then closed) is measured once per program. Each
+# until its window stands, then closed) and drive (the robot's own time for
+# posting a command and answering a message box, on the Ctrl+A box) are
+# each the middle of three samples, once per program. Each
 # pair is one run of the program, its engine and klayout, one right after
 # the other; the medians of PAIRS pairs and the worst pair (the highest
 # program / (engine + start-up)) are printed.
@@ -62,6 +64,29 @@ startup() {
   echo "$s"
 }
 
+# drive EXE CLASS [ARGS...]: seconds the robot takes for what a timed run
+# asks of it beyond the program's work (a command posted, a message box seen,
+# read and answered), measured on the program's Ctrl+A box; then closed.
+drive() {
+  local exe="$1" cls="$2" t0 pid s
+  shift 2
+  quil_start "$exe" "$@"
+  pid=$QUIL_LAST_PID
+  if [ "$exe" = QUILHPGL7.EXE ]; then
+    robot_wait 60 wait-dialog "Initial Setup ..." >/dev/null || fail "$exe: no start-up note"
+    robot press "Initial Setup ..." OK >/dev/null
+  fi
+  robot wait-class "$cls" 60000 >/dev/null || fail "$exe: no window"
+  t0=$(now)
+  robot chars "$cls" $'\x01' >/dev/null
+  robot wait-dialog Allocation 20000 >/dev/null || fail "$exe: no Ctrl+A box"
+  robot press Allocation OK >/dev/null
+  s=$(since "$t0")
+  robot close "$cls" >/dev/null
+  wait_gone "$pid" 30 || fail "$exe: still running"
+  echo "$s"
+}
+
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # Drawings.
@@ -84,8 +109,10 @@ cd "$plot" || exit 1
 cp QuilHpgl.usf.bench QuilHpgl.usf
 startup QUILHPGL7.EXE QuilHpgl7 FLAT 0 0 99.98 99.98 >/dev/null  # Wine's first start is slower than any after
 hup=$(for k in 1 2 3; do cp QuilHpgl.usf.bench QuilHpgl.usf; startup QUILHPGL7.EXE QuilHpgl7 FLAT 0 0 99.98 99.98; done | median)
+hdr=$(for k in 1 2 3; do cp QuilHpgl.usf.bench QuilHpgl.usf; drive QUILHPGL7.EXE QuilHpgl7 FLAT 0 0 99.98 99.98; done | median)
 cd "$ll" || exit 1
 lup=$(for k in 1 2 3; do startup QUILLL7.EXE QuilLL7; done | median)
+ldr=$(for k in 1 2 3; do drive QUILLL7.EXE QuilLL7; done | median)
 
 : >"$work/hpgl.txt"
 : >"$work/ll.txt"
@@ -116,7 +143,7 @@ for ((p = 1; p <= pairs; p++)); do
   cmp -s wine.plt FLAT10.plt || same=DIFFERENT
   kl=$(klayout -b -r "$root/bench/plot_klayout.py" -rd cell=FLAT -rd layers=10 2>/dev/null |
     awk '/klayout_image_s/ {print $2}')
-  echo "$wine ${engine:-0} $hup ${kl:-0} $same" >>"$work/hpgl.txt"
+  echo "$wine ${engine:-0} $hup ${kl:-0} $same $hdr" >>"$work/hpgl.txt"
   # QUILLL7.
   cd "$ll" || exit 1
   rm -f Res.tlc RES.tlc Quilll.log
@@ -149,7 +176,7 @@ for ((p = 1; p <= pairs; p++)); do
   cmp -s <(grep -v '^[0-9][0-9][/:]' wine.tlc | tr -d '\r') <(grep -v '^[0-9][0-9][/:]' "$res" | tr -d '\r') ||
     same=DIFFERENT
   kl=$(klayout -b -r "$root/bench/ll_klayout.py" -rd n="$llboxes" 2>/dev/null | awk '/klayout AND/ {print $3}')
-  echo "$wine $engine $lup ${kl:-0} $same" >>"$work/ll.txt"
+  echo "$wine $engine $lup ${kl:-0} $same $ldr" >>"$work/ll.txt"
 done
 
 report() {  # name file
@@ -157,14 +184,17 @@ report() {  # name file
   awk '{print $1}' "$2" | median | xargs printf " %8.3f"
   awk '{print $2}' "$2" | median | xargs printf " %8.3f"
   awk 'NR == 1 {print $3}' "$2" | xargs printf " %8.3f"
+  awk 'NR == 1 {print $6}' "$2" | xargs printf " %8.3f"
   awk '{print $4}' "$2" | median | xargs printf " %8.3f"
   awk '{print $1 / ($2 + $3)}' "$2" | median | xargs printf " %7.2f"
-  awk 'BEGIN {w = 0} {r = $1 / ($2 + $3); if (r > w) {w = r; l = $0}} END {printf " %7.2f  (%s)", w, l}' "$2"
+  awk '{print $1 / ($2 + $3 + $6)}' "$2" | median | xargs printf " %7.2f"
+  awk 'BEGIN {w = 0} {r = $1 / ($2 + $3); if (r > w) {w = r; l = $1 " " $2 " " $4}} END {printf " %7.2f  (%s)", w, l}' "$2"
   grep -q DIFFERENT "$2" && printf "  OUTPUTS DIFFER"
   echo
 }
-printf "\n%-34s %8s %8s %8s %8s %7s %7s\n" "work (median of $pairs pairs)" "wine s" "engine s" "start s" "klayout" \
-  "ratio" "worst"
+printf "\n%-34s %8s %8s %8s %8s %8s %7s %7s %7s\n" "work (median of $pairs pairs)" "wine s" "engine s" "start s" \
+  "drive s" "klayout" "ratio" "ratio+d" "worst"
 report "QUILHPGL7 1M boxes, 10 layers" "$work/hpgl.txt"
 report "QUILLL7 AND, ${llboxes} boxes a layer" "$work/ll.txt"
-echo "ratio: program under Wine / (engine + start-up); worst: the highest ratio of a pair (wine engine start klayout)"
+echo "ratio: program under Wine / (engine + start-up); ratio+d: / (engine + start-up + drive);"
+echo "worst: the highest ratio of a pair (wine, engine, klayout of that pair)"
