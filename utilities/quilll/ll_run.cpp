@@ -195,9 +195,18 @@ int RunAreas(LlState& st) {
         st.totBoxes++;
         MinSizeCheck(st, b);
       }
+      // The room of a few boxes stays for the next area; a large store is
+      // given back.
       st.boxes.clear();
-      st.boxes.shrink_to_fit();
+      if (st.boxes.capacity() > 65536) st.boxes.shrink_to_fit();
       ++done;
+      // Lines nobody would see yet are not made; the last area's always are.
+      bool last = i + 1 == cols && st.B0 + (j + 1) * st.S >= st.TL;
+      if (!last && !CounterDue()) {
+        AbortPoll(0);
+        if (st.abortFlag) return 0;
+        continue;
+      }
       char t[120];
       DoneLine(done, count);
       std::snprintf(t, sizeof t, "Area Box Count: %lld  Total: %lld", (long long)st.areaBoxes,
