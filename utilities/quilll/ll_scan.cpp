@@ -226,12 +226,25 @@ void LlScanBox(LlState& st, const CwBoxRec& bx, int depth) {
   // rounding); a box covers the cells inside it, rows bottom..top - 1 and
   // columns left..right - 1, and nothing when it is flat in either
   // direction.
-  int64_t cx[5] = {l, r, r, l, l}, cy[5] = {b, b, t, t, b};
-  int64_t px[5], py[5];
-  st.inPath = 0;
-  for (int k = 0; k < 5; ++k)
-    if (!LlRoundoffWarn(st, cx[k], cy[k], &px[k], &py[k])) return;
-  int64_t pl = px[0], pr = px[1], pb = py[0], pt = py[2];
+  int64_t pl, pr, pb, pt, mm = st.set.m;
+  int64_t dl = l - st.L, dr = r - st.L, db = b - st.B, dt = t - st.B;
+  if (dl % mm == 0 && dr % mm == 0 && db % mm == 0 && dt % mm == 0) {
+    // On the grid: no corner asks, and four divisions serve the five.
+    pl = dl / mm;
+    pr = dr / mm;
+    pb = db / mm;
+    pt = dt / mm;
+  } else {
+    int64_t cx[5] = {l, r, r, l, l}, cy[5] = {b, b, t, t, b};
+    int64_t px[5], py[5];
+    st.inPath = 0;
+    for (int k = 0; k < 5; ++k)
+      if (!LlRoundoffWarn(st, cx[k], cy[k], &px[k], &py[k])) return;
+    pl = px[0];
+    pr = px[1];
+    pb = py[0];
+    pt = py[2];
+  }
   if (pl == pr || pb == pt) return;
   BoxSet(st.scan, std::min(pb, pt), std::max(pb, pt), std::min(pl, pr), std::max(pl, pr));
 }
