@@ -23,27 +23,7 @@ work="$build/satwine"
 mkdir -p "$work"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
   cmake --build "$build" --target gdsin_read gdsout_write flatten_bench >/dev/null || exit 1
-export QUIL_BIN="${QUIL_BIN:-$root/build/win64/bin}" QUIL_SOURCE="$root"
-export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$build/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
-mkdir -p "$QUIL_E2E_STATE"
-bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
-source "$root/tests/e2e/harness.sh"
-trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
-
-now() { date +%s.%N; }
-since() { echo "$(now) - $1" | bc -l; }
-
-# Answers message boxes of caption $1 with OK until one holds $2 (600 s).
-answer_until() {
-  local start=$SECONDS text
-  while [ $((SECONDS - start)) -lt 600 ]; do
-    robot wait-dialog "$1" 20000 >/dev/null || continue
-    text=$(robot dialog-text "$1")
-    robot press "$1" OK >/dev/null
-    printf '%s\n' "$text" | grep -q "$2" && return 0
-  done
-  return 1
-}
+source "$root/bench/wine_session.sh"
 
 # startup EXE CLASS: seconds from start to the window, then closed and gone.
 startup() {

@@ -25,32 +25,13 @@ work="$build/utilwine"
 mkdir -p "$work"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
   cmake --build "$build" --target plot_write llrun >/dev/null || exit 1
-export QUIL_BIN="${QUIL_BIN:-$root/build/win64/bin}" QUIL_SOURCE="$root"
-export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$build/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
-mkdir -p "$QUIL_E2E_STATE"
-bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
-source "$root/tests/e2e/harness.sh"
-trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
+source "$root/bench/wine_session.sh"
 
-now() { date +%s.%N; }
-since() { echo "$(now) - $1" | bc -l; }
-
-# Answers message boxes captioned $1 with OK until one holds $2 (600 s).
-answer_until() {
-  local start=$SECONDS text
-  while [ $((SECONDS - start)) -lt 600 ]; do
-    text=$(robot wait-dialog "$1" 2000 2>/dev/null) || continue
-    robot press "$1" OK >/dev/null
-    printf '%s\n' "$text" | grep -q "$2" && return 0
-  done
-  return 1
-}
-
-# startup EXE CLASS [ARGS...]: seconds from start to the window, then closed.
-startup() {
-  local exe="$1" cls="$2" t0 pid s
+# up EXE CLASS [ARGS...]: the program started (the plotter's start-up note
+# answered) and its window standing; its process id in pid.
+up() {
+  local exe="$1" cls="$2"
   shift 2
-  t0=$(now)
   quil_start "$exe" "$@"
   pid=$QUIL_LAST_PID
   if [ "$exe" = QUILHPGL7.EXE ]; then
@@ -58,9 +39,21 @@ startup() {
     robot press "Initial Setup ..." OK >/dev/null
   fi
   robot wait-class "$cls" 60000 >/dev/null || fail "$exe: no window"
+}
+
+# down CLASS: the window closed and the program gone.
+down() {
+  robot close "$1" >/dev/null
+  wait_gone "$pid" 30 || fail "$1: still running"
+}
+
+# startup EXE CLASS [ARGS...]: seconds from start to the window, then closed.
+startup() {
+  local t0 s
+  t0=$(now)
+  up "$@"
   s=$(since "$t0")
-  robot close "$cls" >/dev/null
-  wait_gone "$pid" 30 || fail "$exe: still running"
+  down "$2"
   echo "$s"
 }
 
@@ -68,22 +61,14 @@ startup() {
 # asks of it beyond the program's work (a command posted, a message box seen,
 # read and answered), measured on the program's Ctrl+A box; then closed.
 drive() {
-  local exe="$1" cls="$2" t0 pid s
-  shift 2
-  quil_start "$exe" "$@"
-  pid=$QUIL_LAST_PID
-  if [ "$exe" = QUILHPGL7.EXE ]; then
-    robot_wait 60 wait-dialog "Initial Setup ..." >/dev/null || fail "$exe: no start-up note"
-    robot press "Initial Setup ..." OK >/dev/null
-  fi
-  robot wait-class "$cls" 60000 >/dev/null || fail "$exe: no window"
+  local t0 s
+  up "$@"
   t0=$(now)
-  robot chars "$cls" $'\x01' >/dev/null
-  robot wait-dialog Allocation 20000 >/dev/null || fail "$exe: no Ctrl+A box"
+  robot chars "$2" $'\x01' >/dev/null
+  robot wait-dialog Allocation 20000 >/dev/null || fail "$1: no Ctrl+A box"
   robot press Allocation OK >/dev/null
   s=$(since "$t0")
-  robot close "$cls" >/dev/null
-  wait_gone "$pid" 30 || fail "$exe: still running"
+  down "$2"
   echo "$s"
 }
 
@@ -121,11 +106,7 @@ for ((p = 1; p <= pairs; p++)); do
   cd "$plot" || exit 1
   cp QuilHpgl.usf.bench QuilHpgl.usf
   rm -f FLAT10.plt
-  quil_start QUILHPGL7.EXE FLAT 0 0 99.98 99.98
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-dialog "Initial Setup ..." >/dev/null || fail "QUILHPGL7: no start-up note"
-  robot press "Initial Setup ..." OK >/dev/null
-  robot wait-class QuilHpgl7 60000 >/dev/null || fail "QUILHPGL7: no window"
+  up QUILHPGL7.EXE QuilHpgl7 FLAT 0 0 99.98 99.98
   robot command QuilHpgl7 12 >/dev/null
   robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
   robot press "Main Setup" OK >/dev/null
@@ -134,8 +115,7 @@ for ((p = 1; p <= pairs; p++)); do
   robot command QuilHpgl7 16 >/dev/null
   answer_until QuilHpgl "Plot Finished" || fail "QUILHPGL7: no closing message: $(robot dialogs)"
   wine=$(since "$t0")
-  robot close QuilHpgl7 >/dev/null
-  wait_gone "$pid" 30 || fail "QUILHPGL7: still running"
+  down QuilHpgl7
   mv FLAT10.plt wine.plt
   cp QuilHpgl.usf.bench QuilHpgl.usf
   engine=$("$build/bin/plot_write" "$plot" FLAT 0 0 99.98 99.98 2>&1 | awk '/^seconds/ {print $2}')
@@ -147,9 +127,7 @@ for ((p = 1; p <= pairs; p++)); do
   # QUILLL7.
   cd "$ll" || exit 1
   rm -f Res.tlc RES.tlc Quilll.log
-  quil_start QUILLL7.EXE
-  pid=$QUIL_LAST_PID
-  robot wait-class QuilLL7 60000 >/dev/null || fail "QUILLL7: no window"
+  up QUILLL7.EXE QuilLL7
   robot command QuilLL7 12 >/dev/null
   robot_wait 60 wait-dialog "Process Setup" >/dev/null || fail "no setup dialog"
   for f in "100 TOP" "101 RES" "105 0.005" "108 0" "109 0" "110 $br" "111 $br"; do
@@ -163,8 +141,7 @@ for ((p = 1; p <= pairs; p++)); do
   robot command QuilLL7 13 >/dev/null
   answer_until QuilLL "Completed" || fail "QUILLL7: no closing message: $(robot dialogs)"
   wine=$(since "$t0")
-  robot close QuilLL7 >/dev/null
-  wait_gone "$pid" 30 || fail "QUILLL7: still running"
+  down QuilLL7
   res=$(ls | grep -i '^res\.tlc$')
   mv "$res" wine.tlc
   t0=$(now)
