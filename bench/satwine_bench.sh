@@ -25,18 +25,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
   cmake --build "$build" --target gdsin_read gdsout_write flatten_bench >/dev/null || exit 1
 source "$root/bench/wine_bench_lib.sh"
 
-# Answers message boxes of caption $1 with OK until one holds $2 (600 s).
-answer_until() {
-  local start=$SECONDS text
-  while [ $((SECONDS - start)) -lt 600 ]; do
-    robot wait-dialog "$1" 20000 >/dev/null || continue
-    text=$(robot dialog-text "$1")
-    robot press "$1" OK >/dev/null
-    printf '%s\n' "$text" | grep -q "$2" && return 0
-  done
-  return 1
-}
-
 row() {  # name engine startup drive program
   printf "%-22s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$(echo "$5 / ($2 + $3)" | bc -l)" \
     "$(echo "$5 / ($2 + $3 + $4)" | bc -l)"

@@ -65,3 +65,15 @@ gone() {
 
 # medworst: the median and the largest of the numbers on standard input.
 medworst() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "median %.3f worst %.3f", v[int((NR + 1) / 2)], v[NR] }'; }
+
+# Answers message boxes of caption $1 with OK until one holds $2 (600 s).
+answer_until() {
+  local start=$SECONDS text
+  while [ $((SECONDS - start)) -lt 600 ]; do
+    robot wait-dialog "$1" 20000 >/dev/null || continue
+    text=$(robot dialog-text "$1")
+    robot press "$1" OK >/dev/null
+    printf '%s\n' "$text" | grep -q "$2" && return 0
+  done
+  return 1
+}

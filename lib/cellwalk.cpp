@@ -511,3 +511,66 @@ void CwPathOutline(CwJoin* join, int64_t a, bool first, bool hasNext, bool exten
   store(x1 + u + D * std::cos(t), y1 - v + D * std::sin(t));
   store(x1 - u - D * std::cos(t), y1 + v - D * std::sin(t));
 }
+
+void CwPathPieces(int64_t h, bool extended, const int64_t* x, const int64_t* y, int n,
+                  void (*piece)(void* ctx, const int64_t* px, const int64_t* py, int np), void* ctx) {
+  auto angle = [&](int k) {
+    return (x[k + 1] == x[k]) ? (y[k + 1] > y[k] ? kPi / 2 : -kPi / 2)
+                              : std::atan2((double)(y[k + 1] - y[k]), (double)(x[k + 1] - x[k]));
+  };
+  auto put = [&](const double* px, const double* py, int np) {
+    int64_t qx[6], qy[6];
+    for (int j = 0; j < np; ++j) {
+      qx[j] = CwNearest(px[j]);
+      qy[j] = CwNearest(py[j]);
+    }
+    qx[np] = qx[0];
+    qy[np] = qy[0];
+    piece(ctx, qx, qy, np + 1);
+  };
+  double a = (double)h;
+  for (int k = 0; k + 1 < n; ++k) {
+    double t = angle(k), c = std::cos(t), s = std::sin(t);
+    double nx = a * s, ny = -a * c;  // right-hand normal
+    double x0 = (double)x[k], y0 = (double)y[k], x1 = (double)x[k + 1], y1 = (double)y[k + 1];
+    if (extended && k == 0) {
+      x0 -= a * c;
+      y0 -= a * s;
+    }
+    if (extended && k + 2 == n) {
+      x1 += a * c;
+      y1 += a * s;
+    }
+    const double rx[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx}, ry[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+    put(rx, ry, 4);
+    if (k + 2 >= n) break;
+    // The corner at vertex k + 1: the same half turn, mitre length and bevel
+    // rule as the outline; g tells the outer side (right when positive).
+    double t2 = angle(k + 1), c2 = std::cos(t2), s2 = std::sin(t2);
+    double half = (t2 - t) / 2, d, g;
+    if (std::cos(half) == 0) {
+      g = 0;
+      d = 2.0 * a;
+    } else {
+      d = a * std::sin(half) / std::cos(half);
+      g = d > 0 ? 1 : (d < 0 ? -1 : 0);
+    }
+    double px = (double)x[k + 1], py = (double)y[k + 1];
+    double n2x = a * s2, n2y = -a * c2;
+    if (std::fabs(d) > a && g == 0) {
+      // Straight back: the end is squared off over the whole width.
+      const double wx[4] = {px + nx, px + nx + a * c, px - nx + a * c, px - nx};
+      const double wy[4] = {py + ny, py + ny + a * s, py - ny + a * s, py - ny};
+      put(wx, wy, 4);
+    } else if (std::fabs(d) > a) {
+      const double wx[5] = {px, px + g * nx, px + g * nx + a * c, px + g * n2x - a * c2, px + g * n2x};
+      const double wy[5] = {py, py + g * ny, py + g * ny + a * s, py + g * n2y - a * s2, py + g * n2y};
+      put(wx, wy, 5);
+    } else if (g != 0) {
+      double e = std::fabs(d);
+      const double wx[4] = {px, px + g * nx, px + g * nx + e * c, px + g * n2x};
+      const double wy[4] = {py, py + g * ny, py + g * ny + e * s, py + g * n2y};
+      put(wx, wy, 4);
+    }
+  }
+}

@@ -183,4 +183,13 @@ void CwPathOutline(CwJoin* join, int64_t h, bool first, bool hasNext, bool exten
                    int64_t x1, int64_t y1, int64_t x2, int64_t y2, void (*put)(void* ctx, int64_t x, int64_t y),
                    void* ctx);
 
+// The area of a wide path as pieces whose union it is, each a closed ring
+// of up to five points handed to piece: the rectangle of every segment
+// (reaching h beyond the first and last vertex with extended ends) and, at
+// every corner, the wedge on its outer side up to the outline's mitre or
+// bevel points. Unlike the outline as one ring, the pieces stay right where
+// the path turns back over itself or a segment is shorter than the width.
+void CwPathPieces(int64_t h, bool extended, const int64_t* x, const int64_t* y, int n,
+                  void (*piece)(void* ctx, const int64_t* px, const int64_t* py, int np), void* ctx);
+
 #endif

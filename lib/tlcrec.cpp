@@ -151,6 +151,12 @@ int TlcParseText(TlcLineIn* in, const TlcRecRules* rules, tlctext* t) {
   } else {
     line = TlcReadDataLine(in);
   }
+  // A closing tag where the text belongs: the text line is missing (a
+  // written text of the tagged form is always wrapped).
+  if (line && TlcCloseTagOf(line) != TLC_TAG_NONE) {
+    TlcLineUnget(in);
+    line = nullptr;
+  }
   if (!line) return TLC_REC_BAD;
   t->lyr = (int32_t)v[0];
   t->size = (int32_t)v[1];

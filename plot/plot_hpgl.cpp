@@ -226,6 +226,11 @@ struct CoordText {
   }
 };
 
+// A rectangle or polygon leaves the pen down somewhere other than the end
+// of the last line: the next line must lift it, even when it starts where
+// that line ended, or the move to its start draws a stroke.
+void PenLeftDown(PlotOut& o) { o.lastX = o.lastY = std::nan(""); }
+
 }  // namespace
 
 void SegmentOut(PlotState& st, int kind) {
@@ -270,6 +275,7 @@ void SegmentOut(PlotState& st, int kind) {
       c.Num(y2 - y1);
       c.Put(";");
       PlotPut(st, c.text);
+      PenLeftDown(o);
       break;
     case SEG_POLY_START:
       c.Put("PU;PA"); c.Num(x1); c.Put(","); c.Num(y1); c.Put(";PM0;PD"); c.Num(x2); c.Put(","); c.Num(y2);
@@ -287,6 +293,7 @@ void SegmentOut(PlotState& st, int kind) {
         PlotPut(st, "FP;LT;");
       }
       PlotPut(st, "EP;");
+      PenLeftDown(o);
       break;
     default:
       break;

@@ -82,7 +82,7 @@ enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5, RUN_REPAINT_MS = 20 };
 // held and shown with the next pause, counter or message box after that,
 // and when the run ends: the last value always shows. An engine may ask
 // first whether any counter is due and skip making texts nobody would see.
-enum { COUNTER_MAX = 32, COUNTER_TEXT = 64 };
+enum { COUNTER_MAX = 32, COUNTER_TEXT = 160 };  // a line of areas with four lengths fits
 
 struct RunCounter {
   int id;
@@ -250,6 +250,11 @@ int SatPacedDue(SatPaced& p) {
 void SatRunPaceStart() {
   SatFrame.running = 1;
   Pace = RunPace();
+}
+
+void SatRunPaceEnd() {
+  CountersShowHeld();
+  SatFrame.running = 0;
 }
 
 void SatRunMsgBefore() {

@@ -85,6 +85,8 @@ void SatMainQuit();
 // At Go, before the work: the pace starts afresh and SatFrame.running is set
 // (the caller clears it when the run is over).
 void SatRunPaceStart();
+// At the end of such a run: held counters show and SatFrame.running clears.
+void SatRunPaceEnd();
 // The Esc key, read at most once in 50 ms (0 in between); pending messages
 // are let through when it is read and they last were 50 ms ago.
 int SatRunEscDown();

@@ -39,7 +39,6 @@ SatProgram kProg = {
 
 struct HpglWinState {
   int running = 0;
-  unsigned polls = 0;
   char args[512] = "";
 };
 HpglWinState W;
@@ -62,19 +61,11 @@ int HostMsg(const char* text, const char* caption, int kind, int type) {
 void HostNoStatus(const char*) {}
 void HostNoProgress(long, long) {}
 
-// Looked at after every object: the key state is cheap; the progress
-// dialog's own messages are let through now and then so its Cancel works.
+// Looked at after every object: the frame reads the key at most once in
+// 50 ms (a read is a round trip to the Wine server) and lets the progress
+// dialog's messages through at that pace, so that its Cancel works.
 int HostAbort() {
-  if (W.running && (++W.polls & 1023) == 0) {
-    MSG m;
-    while (PeekMessageA(&m, SatWin.display, 0, 0, PM_REMOVE)) {
-      if (!SatWin.display || !IsDialogMessageA(SatWin.display, &m)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-      }
-    }
-  }
-  if (!(GetAsyncKeyState(VK_ESCAPE) & 0x8000)) return 0;
+  if (!SatRunEscDown()) return 0;
   return MsgBoxShow(SatOwner(), "Abort Plot ... OK ?", "Pause ...", MB_YESNO) == IDYES;
 }
 
@@ -258,12 +249,14 @@ void CmdGo() {
   ShowWindow(SatWin.display, SW_SHOWNORMAL);
   UpdateWindow(SatWin.display);
   W.running = 1;
+  SatRunPaceStart();
   Plot.abortFlag = 0;
   if (HostAbortPoll())
     Plot.abortFlag = 1;
   else
     PauseShow(SatWin.display, 10);
   int result = Plot.abortFlag ? 0 : PlotRun(Plot);
+  SatRunPaceEnd();
   ShowWindow(SatWin.main, SW_RESTORE);
   if (SatWin.display) DestroyWindow(SatWin.display);
   SatWin.display = nullptr;

@@ -105,6 +105,7 @@ struct LlState {
   int64_t mx[LL_POINTS + 1], my[LL_POINTS + 1];
   int nmp = 0;
   int64_t cross[LL_CROSS];
+  int64_t vx[LL_PATH_V], vy[LL_PATH_V];  // a wide path's vertices, placed
   int stopConv = 0;     // Abort chosen in the rounding warning
   CwJoin join = {};
   // Boxes of the area.

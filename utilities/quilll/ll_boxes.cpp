@@ -16,18 +16,6 @@ namespace {
 
 inline uint32_t RowWord(const LlMap& m, int s, int r) { return m.w[(size_t)s * LL_STRIP_WORDS + (size_t)r]; }
 
-bool RowEmpty(const LlMap& m, int r) {
-  for (int s = 0; s < LL_STRIPS; ++s)
-    if (RowWord(m, s, r)) return false;
-  return true;
-}
-
-bool RowsDiffer(const LlMap& m, int a, int b) {
-  for (int s = 0; s < LL_STRIPS; ++s)
-    if (RowWord(m, s, a) != RowWord(m, s, b)) return true;
-  return false;
-}
-
 inline int Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // ---- polygon ring ----------------------------------------------------
@@ -182,13 +170,26 @@ void StackFull(LlState& st) {
 int LlMapToBoxes(LlState& st) {
   st.boxes.clear();
   st.areaBoxes = 0;
+  // Which rows hold a set cell and which differ from the row below, strip
+  // by strip where a strip's rows lie one after the other. A band's rows
+  // all equal its first, so a row differs from the band's first exactly when
+  // it differs from the row below it.
+  uint32_t any[LL_ROWS] = {}, diff[LL_ROWS] = {};
+  for (int s = 0; s < LL_STRIPS; ++s) {
+    const uint32_t* w = st.result.w + (size_t)s * LL_STRIP_WORDS;
+    any[0] |= w[0];
+    for (int r = 1; r < LL_ROWS; ++r) {
+      any[r] |= w[r];
+      diff[r] |= w[r] ^ w[r - 1];
+    }
+  }
   int j = 0, i = 1;
   while (i <= 1024) {
-    if (RowEmpty(st.result, j)) {
+    if (!any[j]) {
       j = j + 1;
       i = j;
       if (j >= 1024) break;
-    } else if (i == 1024 || RowsDiffer(st.result, i, j)) {
+    } else if (i == 1024 || (i > j && diff[i])) {
       LlRowGroupToBoxes(st, j, i);
       j = i;
       if (st.abortFlag) break;
@@ -207,13 +208,17 @@ void LlRowGroupToBoxes(LlState& st, int j, int i) {
   for (int s = 0; s < LL_STRIPS; ++s) {
     uint32_t w = RowWord(st.result, s, j);
     if ((w == 0 && !open) || (w == 0xffffffffu && open)) continue;
-    for (int b = 0; b < 32; ++b) {
-      int on = (w >> (31 - b)) & 1;
+    // From one change of the bit to the next: a run opens at the first set
+    // bit after b, closes at the first clear one.
+    for (int b = 0; b < 32;) {
+      uint32_t rest = (open ? ~w : w) << b;
+      if (!rest) break;
+      b += __builtin_clz(rest);
       int64_t x = s * 32 + b;
-      if (on && !open) {
+      if (!open) {
         open = 1;
         start = x;
-      } else if (!on && open) {
+      } else {
         open = 0;
         if (st.abortFlag) return;
         if ((int64_t)st.boxes.size() >= LL_MAX_BOXES) {
@@ -286,6 +291,7 @@ namespace {
 // boxes of an area lie on its grid, so a side is its map line (0..1024, 11
 // bits) and a whole entry packs into 64 bits: three sides and the index.
 struct EdgeIndex {
+  static const uint32_t kSides = 1025;  // a side's map line, 0..1024
   std::vector<uint64_t> e;
   std::vector<int32_t> up, pos;
   std::vector<int32_t> row;  // where the entries of each first side start
@@ -297,11 +303,11 @@ struct EdgeIndex {
   void Build(const std::vector<LlBox>& v, Key key) {
     // Counted into rows by the first side, then each row sorted: the searches
     // stay within one row.
-    row.assign(2050, 0);
+    row.assign(kSides + 1, 0);
     size_t live = 0;
-    for (const LlBox& o : v)
-      if (o.layer) {
-        row[(size_t)key(o)[0] + 1]++;
+    for (size_t j = 0; j < v.size(); ++j)
+      if (v[j].layer) {
+        row[(size_t)key(j)[0] + 1]++;
         ++live;
       }
     for (size_t k = 1; k < row.size(); ++k) row[k] += row[k - 1];
@@ -309,7 +315,7 @@ struct EdgeIndex {
     std::vector<int32_t> fill(row.begin(), row.end() - 1);
     for (size_t j = 0; j < v.size(); ++j)
       if (v[j].layer) {
-        std::array<uint32_t, 3> k = key(v[j]);
+        std::array<uint32_t, 3> k = key(j);
         e[(size_t)fill[k[0]]++] = Pack(k[0], k[1], k[2], (uint32_t)j);
       }
     for (size_t k = 0; k + 1 < row.size(); ++k)
@@ -332,7 +338,7 @@ struct EdgeIndex {
   }
   // Lowest live index above `after` with this key; INT32_MAX when none.
   int32_t First(uint32_t a, uint32_t b, uint32_t c, int32_t after) {
-    if (a > 2047 || b > 2047 || c > 2047) return INT32_MAX;
+    if (a >= kSides || b >= kSides || c >= kSides) return INT32_MAX;
     uint64_t probe = Pack(a, b, c, (uint32_t)(after + 1));
     int32_t p = (int32_t)(std::lower_bound(e.begin() + row[a], e.begin() + row[a + 1], probe) - e.begin());
     p = Find(p);
@@ -352,7 +358,8 @@ void LlBoxMerge(LlState& st) {
   std::vector<LlBox>& v = st.boxes;
   int32_t n = (int32_t)v.size();
   const int64_t m = st.set.m;
-  bool onGrid = n < (1 << 23);
+  // A few boxes are merged pairwise sooner than four indexes are built.
+  bool onGrid = n < (1 << 23) && n > 64;
   for (const LlBox& o : v) {
     if (!onGrid) break;
     int64_t sides[4] = {o.l - st.L, o.r - st.L, o.b - st.B, o.t - st.B};
@@ -365,11 +372,14 @@ void LlBoxMerge(LlState& st) {
   }
   auto X = [&](int32_t x) { return (uint32_t)((x - st.L) / m); };
   auto Y = [&](int32_t y) { return (uint32_t)((y - st.B) / m); };
+  // Each box's sides on the map grid, divided out once: l, b, r, t.
+  std::vector<std::array<uint32_t, 4>> g((size_t)n);
+  for (size_t j = 0; j < (size_t)n; ++j) g[j] = {X(v[j].l), Y(v[j].b), X(v[j].r), Y(v[j].t)};
   EdgeIndex below, right, above, left;  // keyed by what box j offers
-  below.Build(v, [&](const LlBox& o) { return std::array<uint32_t, 3>{Y(o.t), X(o.l), X(o.r)}; });
-  right.Build(v, [&](const LlBox& o) { return std::array<uint32_t, 3>{X(o.l), Y(o.t), Y(o.b)}; });
-  above.Build(v, [&](const LlBox& o) { return std::array<uint32_t, 3>{Y(o.b), X(o.l), X(o.r)}; });
-  left.Build(v, [&](const LlBox& o) { return std::array<uint32_t, 3>{X(o.r), Y(o.t), Y(o.b)}; });
+  below.Build(v, [&](size_t j) { return std::array<uint32_t, 3>{g[j][3], g[j][0], g[j][2]}; });
+  right.Build(v, [&](size_t j) { return std::array<uint32_t, 3>{g[j][0], g[j][3], g[j][1]}; });
+  above.Build(v, [&](size_t j) { return std::array<uint32_t, 3>{g[j][1], g[j][0], g[j][2]}; });
+  left.Build(v, [&](size_t j) { return std::array<uint32_t, 3>{g[j][2], g[j][3], g[j][1]}; });
   auto drop = [&](int32_t j) {
     below.Drop(j);
     right.Drop(j);
@@ -382,8 +392,9 @@ void LlBoxMerge(LlState& st) {
     LlBox c = v[(size_t)i];
     int32_t p = i;
     for (;;) {
-      int32_t j = std::min(std::min(below.First(Y(c.b), X(c.l), X(c.r), p), right.First(X(c.r), Y(c.t), Y(c.b), p)),
-                           std::min(above.First(Y(c.t), X(c.l), X(c.r), p), left.First(X(c.l), Y(c.t), Y(c.b), p)));
+      uint32_t cl = X(c.l), cb = Y(c.b), cr = X(c.r), ct = Y(c.t);
+      int32_t j = std::min(std::min(below.First(cb, cl, cr, p), right.First(cr, ct, cb, p)),
+                           std::min(above.First(ct, cl, cr, p), left.First(cl, ct, cb, p)));
       if (j == INT32_MAX) break;
       LlBox& o = v[(size_t)j];
       drop(j);

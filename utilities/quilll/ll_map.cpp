@@ -134,10 +134,12 @@ int LlGridSet(LlState& st) {
   double v[4] = {st.set.bl * st.scale, st.set.bb * st.scale, st.set.br * st.scale, st.set.bt * st.scale};
   for (double x : v)
     if (!(x > -2147483648.0 && x < 2147483648.0)) return 0;
-  st.L0 = (int64_t)v[0];
-  st.B0 = (int64_t)v[1];
-  st.RL = (int64_t)v[2];
-  st.TL = (int64_t)v[3];
+  // Nearest, not truncated: 1.001 um is 1000.9999... units in binary, and the
+  // grid must start on the unit the user typed.
+  st.L0 = std::llround(v[0]);
+  st.B0 = std::llround(v[1]);
+  st.RL = std::llround(v[2]);
+  st.TL = std::llround(v[3]);
   st.S = st.set.m * 1024;
   return 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "host.h"
 #include "ll.h"
@@ -82,18 +83,20 @@ void HeaderFill(LlState& st, const char* name, const char* date, const char* tim
   TLCh.r = (int32_t)st.scale;
 }
 
+// The area lines change with every area: counters, which the frame shows
+// at its own pace, without taking the focus or pausing for each.
 void AreaLine(const LlState& st) {
   char t[300];
   double s = st.scale;
   std::snprintf(t, sizeof t, "Area: L=%.*g%s B=%.*g%s R=%.*g%s T=%.*g%s", 9, st.L / s, Unit(), 9, st.B / s, Unit(),
                 9, st.R / s, Unit(), 9, st.T / s, Unit());
-  StatusShow(514, t);
+  CounterShow(514, t);
 }
 
 void DoneLine(int64_t done, int64_t count) {
   char t[100];
   std::snprintf(t, sizeof t, "%lld of %lld Areas Done", (long long)done, (long long)count);
-  StatusShow(510, t);
+  CounterShow(510, t);
 }
 
 void LogHeaderLl(const LlState& st, const char* date, const char* timeText) {
@@ -133,10 +136,11 @@ int AreaCombine(LlState& st) {
   st.layer = st.set.layA;
   LlScanLayer(st);
   if (st.errorCode || st.abortFlag) return 0;
-  LlMapTrimTops(st.scan);
   if (st.set.nota) LlMapNot(st.scan);
   LlMapClip(st, st.scan);
-  LlMapCopy(st.mapA, st.scan);
+  // Map A takes the scan map's words; the scan map is cleared before its
+  // next layer all the same.
+  std::swap(st.mapA.w, st.scan.w);
   if (st.set.lbt) {
     LlMapFill(st.scan);
   } else {
@@ -144,7 +148,6 @@ int AreaCombine(LlState& st) {
     LlScanLayer(st);
     if (st.errorCode || st.abortFlag) return 0;
   }
-  LlMapTrimTops(st.scan);
   if (st.set.notb) LlMapNot(st.scan);
   LlMapClip(st, st.scan);
   if (st.set.op == 1)
@@ -157,7 +160,7 @@ int AreaCombine(LlState& st) {
     LlMapNot(st.mapA);
     LlMapClip(st, st.mapA);
   }
-  LlMapCopy(st.result, st.mapA);
+  std::swap(st.result.w, st.mapA.w);
   return 1;
 }
 
@@ -192,22 +195,33 @@ int RunAreas(LlState& st) {
         st.totBoxes++;
         MinSizeCheck(st, b);
       }
+      // The room of a few boxes stays for the next area; a large store is
+      // given back.
       st.boxes.clear();
-      st.boxes.shrink_to_fit();
+      if (st.boxes.capacity() > 65536) st.boxes.shrink_to_fit();
       ++done;
+      // Lines nobody would see yet are not made; the last area's always are.
+      bool last = i + 1 == cols && st.B0 + (j + 1) * st.S >= st.TL;
+      if (!last && !CounterDue()) {
+        AbortPoll(0);
+        if (st.abortFlag) return 0;
+        continue;
+      }
       char t[120];
       DoneLine(done, count);
       std::snprintf(t, sizeof t, "Area Box Count: %lld  Total: %lld", (long long)st.areaBoxes,
                     (long long)st.totBoxes);
-      StatusShow(511, t);
+      CounterShow(511, t);
       std::snprintf(t, sizeof t, "Area Poly Count: %lld  Total: %lld", (long long)st.areaPolys,
                     (long long)st.totPolys);
-      StatusShow(512, t);
+      CounterShow(512, t);
       std::snprintf(t, sizeof t, "Area Vertex Count: %lld  Total: %lld", (long long)st.areaVerts,
                     (long long)st.totVerts);
-      StatusShow(513, t);
+      CounterShow(513, t);
       AreaLine(st);
-      AbortPoll(10);
+      // Only for Esc and the windows' repaint: the poll lets the pending
+      // messages through at its own pace; waiting here cost every area.
+      AbortPoll(0);
       if (st.abortFlag) return 0;
     }
   return 1;

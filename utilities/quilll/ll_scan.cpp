@@ -36,6 +36,25 @@ void SpanSet(LlMap& m, int64_t y, int64_t a, int64_t b) {
   w[(size_t)s1 * LL_STRIP_WORDS] |= m1;
 }
 
+// Rows y0 .. y1 - 1 of columns a .. b - 1, clipped to the map: strip by
+// strip, where a strip's rows lie one after the other.
+void BoxSet(LlMap& m, int64_t y0, int64_t y1, int64_t a, int64_t b) {
+  y0 = std::max<int64_t>(y0, 0);
+  y1 = std::min<int64_t>(y1, LL_COLS);
+  a = std::max<int64_t>(a, 0);
+  b = std::min<int64_t>(b, LL_COLS);
+  if (y0 >= y1 || a >= b) return;
+  int64_t last = b - 1;
+  int s0 = (int)(a >> 5), s1 = (int)(last >> 5);
+  for (int s = s0; s <= s1; ++s) {
+    uint32_t mask = 0xffffffffu;
+    if (s == s0) mask &= 0xffffffffu >> (a & 31);
+    if (s == s1) mask &= 0xffffffffu << (31 - (last & 31));
+    uint32_t* w = m.w + (size_t)s * LL_STRIP_WORDS;
+    for (int64_t r = y0; r < y1; ++r) w[r] |= mask;
+  }
+}
+
 inline int Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 void AppendPoint(LlState& st, int64_t x, int64_t y) {
@@ -87,6 +106,14 @@ void WalkPath(void* user, const CwPathRec& p, int depth) { LlScanPath(*static_ca
 }  // namespace
 
 int LlRoundoffWarn(LlState& st, int64_t x, int64_t y, int64_t* px, int64_t* py) {
+  // A point on the grid needs no rounding (nor the division in reals that
+  // every corner of every placement would cost).
+  int64_t dx = x - st.L, dy = y - st.B, mm = st.set.m;
+  if (dx % mm == 0 && dy % mm == 0) {
+    *px = dx / mm;
+    *py = dy / mm;
+    return 1;
+  }
   double m = (double)st.set.m;
   double fx = (double)(x - st.L) / m, fy = (double)(y - st.B) / m;
   int64_t rx = CwNearest(fx), ry = CwNearest(fy);
@@ -107,55 +134,83 @@ int LlRoundoffWarn(LlState& st, int64_t x, int64_t y, int64_t* px, int64_t* py) 
   return 1;
 }
 
-void LlPolyFill(LlState& st, LlMap& map) {
-  const int64_t* X = st.mx;
-  const int64_t* Y = st.my;
-  int n = st.nmp;  // Q0 .. Qn-1 with Qn-1 = Q0
-  if (n < 2) return;
-  int edges = n - 1;
+namespace {
+
+// First column of a crossing: the column whose centre is the first at or
+// right of the edge at the centre line of row r (y = r + 1/2), so that two
+// shapes sharing an edge take each of its cells once, and a shape on the map
+// grid covers exactly the cells inside it.
+int64_t CrossColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r) {
+  if (xa == xb) return xa;
+  int64_t d = yb - ya;
+  const int64_t kSafe = (int64_t)1 << 29;
+  if (std::llabs(xa) < kSafe && std::llabs(xb) < kSafe && std::llabs(ya) < kSafe && std::llabs(yb) < kSafe &&
+      r < kSafe) {
+    // x - 1/2 = n / q exactly, then its ceiling.
+    int64_t n = (2 * xa - 1) * d + (xb - xa) * (2 * r + 1 - 2 * ya), q = 2 * d;
+    if (q < 0) {
+      n = -n;
+      q = -q;
+    }
+    return n >= 0 ? (n + q - 1) / q : -((-n) / q);
+  }
+  long double x = (long double)xa + (long double)(xb - xa) * (long double)(2 * r + 1 - 2 * ya) / (2.0L * d);
+  return (int64_t)std::ceil(x - 0.5L);
+}
+
+// The cells whose centres lie inside the closed list X/Y (n points, the last
+// equal to the first): between crossing pairs, or, with nonzero, wherever
+// the edges wind round the centre.
+void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n, bool nonzero) {
+  if (n < 3) return;
   int64_t ymin = Y[0], ymax = Y[0];
   for (int k = 1; k < n; ++k) {
     ymin = std::min(ymin, Y[k]);
     ymax = std::max(ymax, Y[k]);
   }
   ymin = std::max<int64_t>(ymin, 0);
-  ymax = std::min<int64_t>(ymax, 1024);
-  // Direction of the last edge before each edge whose ends differ in y.
-  static thread_local int8_t prev[LL_POINTS + 1];
-  int d = 0;
-  for (int k = edges - 1; k >= 0 && d == 0; --k) d = Sign(Y[k + 1] - Y[k]);
-  for (int k = 0; k < edges; ++k) {
-    prev[k] = (int8_t)d;
-    int e = Sign(Y[k + 1] - Y[k]);
-    if (e) d = e;
-  }
+  ymax = std::min<int64_t>(ymax, LL_COLS);  // rows ymin .. ymax - 1, never the guard row
+  // A crossing is kept as column x 4 plus its direction (0 down, 2 up), so
+  // one sort orders both.
   int64_t* c = st.cross;
-  for (int64_t y = ymin; y <= ymax; ++y) {
+  for (int64_t y = ymin; y < ymax; ++y) {
     int nc = 0;
-    for (int k = 0; k < edges && nc + 2 <= LL_CROSS; ++k)
-      if (Y[k] == y && Y[k + 1] == y) {
-        c[nc++] = X[k];
-        c[nc++] = X[k + 1];
-      }
-    std::sort(c, c + nc);
-    for (int p = 0; p + 1 < nc; p += 2) SpanSet(map, y, c[p], c[p + 1]);
-    nc = 0;
-    for (int k = 0; k < edges && nc < LL_CROSS; ++k) {
+    for (int k = 0; k + 1 < n && nc < LL_CROSS; ++k) {
       int64_t ya = Y[k], yb = Y[k + 1];
-      int e = Sign(yb - ya);
-      if (ya == y) {
-        if (e != 0 && prev[k] == e) c[nc++] = X[k];
-      } else if ((y > ya && y < yb) || (y < ya && y > yb)) {
-        if (X[k + 1] == X[k])
-          c[nc++] = X[k];
-        else
-          c[nc++] = CwNearest((double)(X[k + 1] - X[k]) * (double)(y - ya) / (double)(yb - ya) + (double)X[k]);
-      }
+      if (ya == yb || y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
+      c[nc++] = CrossColumn(X[k], ya, X[k + 1], yb, y) * 4 + (yb > ya ? 2 : 0);
     }
     std::sort(c, c + nc);
-    for (int p = 0; p + 1 < nc; p += 2) SpanSet(map, y, c[p], c[p + 1]);
+    int wind = 0;
+    for (int p = 0; p + 1 < nc; ++p) {
+      wind += (c[p] & 2) ? 1 : -1;
+      bool in = nonzero ? wind != 0 : (p % 2) == 0;
+      if (in) SpanSet(map, y, c[p] >> 2, c[p + 1] >> 2);
+    }
   }
 }
+
+// One piece of a wide path, in database units, into the scan map.
+void FillPiece(void* ctx, const int64_t* px, const int64_t* py, int np) {
+  LlState& st = *static_cast<LlState*>(ctx);
+  double m = (double)st.set.m;
+  int64_t qx[8], qy[8];
+  for (int j = 0; j < np && j < 8; ++j) {
+    qx[j] = CwNearest((double)(px[j] - st.L) / m);
+    qy[j] = CwNearest((double)(py[j] - st.B) / m);
+  }
+  // A segment along an axis is a box.
+  if (np == 5 && ((qx[0] == qx[1] && qy[1] == qy[2] && qx[2] == qx[3] && qy[3] == qy[0]) ||
+                  (qy[0] == qy[1] && qx[1] == qx[2] && qy[2] == qy[3] && qx[3] == qx[0]))) {
+    BoxSet(st.scan, std::min(qy[0], qy[2]), std::max(qy[0], qy[2]), std::min(qx[0], qx[2]), std::max(qx[0], qx[2]));
+    return;
+  }
+  FillRing(st, st.scan, qx, qy, np < 8 ? np : 8, true);
+}
+
+}  // namespace
+
+void LlPolyFill(LlState& st, LlMap& map) { FillRing(st, map, st.mx, st.my, st.nmp, false); }
 
 void LlPathOutline(LlState& st, int64_t h, bool first, bool hasNext, bool extended, int64_t x0, int64_t y0,
                    int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
@@ -168,17 +223,30 @@ void LlScanBox(LlState& st, const CwBoxRec& bx, int depth) {
   CwCorners(st.walk, depth, &l, &b, &r, &t);
   if ((l < st.L && r < st.L) || (l > st.R && r > st.R) || (b < st.B && t < st.B) || (b > st.T && t > st.T)) return;
   // The five corners as the fill would take them (each may ask about
-  // rounding); a box fills rows bottom..top and columns left..right - 1, and
-  // nothing when it is flat in either direction.
-  int64_t cx[5] = {l, r, r, l, l}, cy[5] = {b, b, t, t, b};
-  int64_t px[5], py[5];
-  st.inPath = 0;
-  for (int k = 0; k < 5; ++k)
-    if (!LlRoundoffWarn(st, cx[k], cy[k], &px[k], &py[k])) return;
-  int64_t pl = px[0], pr = px[1], pb = py[0], pt = py[2];
+  // rounding); a box covers the cells inside it, rows bottom..top - 1 and
+  // columns left..right - 1, and nothing when it is flat in either
+  // direction.
+  int64_t pl, pr, pb, pt, mm = st.set.m;
+  int64_t dl = l - st.L, dr = r - st.L, db = b - st.B, dt = t - st.B;
+  if (dl % mm == 0 && dr % mm == 0 && db % mm == 0 && dt % mm == 0) {
+    // On the grid: no corner asks, and four divisions serve the five.
+    pl = dl / mm;
+    pr = dr / mm;
+    pb = db / mm;
+    pt = dt / mm;
+  } else {
+    int64_t cx[5] = {l, r, r, l, l}, cy[5] = {b, b, t, t, b};
+    int64_t px[5], py[5];
+    st.inPath = 0;
+    for (int k = 0; k < 5; ++k)
+      if (!LlRoundoffWarn(st, cx[k], cy[k], &px[k], &py[k])) return;
+    pl = px[0];
+    pr = px[1];
+    pb = py[0];
+    pt = py[2];
+  }
   if (pl == pr || pb == pt) return;
-  int64_t y0 = std::max<int64_t>(pb, 0), y1 = std::min<int64_t>(pt, 1024);
-  for (int64_t y = y0; y <= y1; ++y) SpanSet(st.scan, y, pl, pr);
+  BoxSet(st.scan, std::min(pb, pt), std::max(pb, pt), std::min(pl, pr), std::max(pl, pr));
 }
 
 void LlScanPath(LlState& st, const CwPathRec& p, int depth) {
@@ -209,24 +277,25 @@ void LlScanPath(LlState& st, const CwPathRec& p, int depth) {
     return;
   }
   int64_t h = aw / 2;
-  for (int i = 0; i + 1 < nv; ++i) {
-    int64_t x0 = p.xy[2 * i], y0 = p.xy[2 * i + 1], x1 = p.xy[2 * i + 2], y1 = p.xy[2 * i + 3];
-    bool next = i + 2 < nv;
-    int64_t x2 = next ? p.xy[2 * i + 4] : 0, y2 = next ? p.xy[2 * i + 5] : 0;
-    CwPoint(st.walk, depth, &x0, &y0);
-    CwPoint(st.walk, depth, &x1, &y1);
-    if (next) CwPoint(st.walk, depth, &x2, &y2);
-    LlPathOutline(st, h, i == 0, next, w < 0, x0, y0, x1, y1, x2, y2);
+  for (int i = 0; i < nv; ++i) {
+    st.vx[i] = p.xy[2 * i];
+    st.vy[i] = p.xy[2 * i + 1];
+    CwPoint(st.walk, depth, &st.vx[i], &st.vy[i]);
   }
-  int n = st.npt;
-  if (n < 4) return;
+  for (int i = 0; i + 1 < nv; ++i) {
+    bool next = i + 2 < nv;
+    LlPathOutline(st, h, i == 0, next, w < 0, st.vx[i], st.vy[i], st.vx[i + 1], st.vy[i + 1], next ? st.vx[i + 2] : 0,
+                  next ? st.vy[i + 2] : 0);
+  }
+  if (st.npt < 4) return;
+  // The outline's points are where rounding is asked about; the area is
+  // filled piece by piece (segments and the wedges of their corners), so
+  // that where the path turns back over itself it stays covered.
   st.inPath = 1;
-  bool ok = AppendMap(st, st.ptX[0], st.ptY[0]) && AppendMap(st, st.ptX[1], st.ptY[1]);
-  for (int i = 3; ok && i < n; i += 2) ok = AppendMap(st, st.ptX[i], st.ptY[i]);
-  int lastEven = (n - 1) % 2 == 0 ? n - 1 : n - 2;
-  for (int i = lastEven; ok && i >= 0; i -= 2) ok = AppendMap(st, st.ptX[i], st.ptY[i]);
+  bool ok = true;
+  for (int i = 0; ok && i < st.npt; ++i) ok = LlRoundoffWarn(st, st.ptX[i], st.ptY[i], &st.mx[i], &st.my[i]) != 0;
   st.inPath = 0;
-  if (ok) FillList(st);
+  if (ok) CwPathPieces(h, w < 0, st.vx, st.vy, nv, FillPiece, &st);
 }
 
 void LlScanLayer(LlState& st) {
@@ -271,6 +340,10 @@ struct StoreCache {
   std::unordered_map<std::string, CachedInsts> insts;
   const CachedObjs* cur = nullptr;
   const CachedInsts* bank[CW_LEVELS] = {};
+  // The cell table's entries as the walk takes them, made once each: the
+  // walk asks for one at every placement of every area.
+  std::vector<CwCellInfo> info;
+  std::vector<char> infoMade;
   CwCellSource src = {};
 };
 
@@ -283,17 +356,36 @@ std::string Key(const char* cell) {
 }
 
 int SInfo(void*, int index, CwCellInfo* out) {
-  std::memset(out, 0, sizeof *out);
-  if (index < 1 || index > Cells.count) return 1;
-  const CellInfo& c = Cells.cell[index];
-  std::snprintf(out->name, sizeof out->name, "%s", c.name);
-  out->rank = c.flags & 0x1f;
-  out->l = c.l;
-  out->b = c.b;
-  out->r = c.r;
-  out->t = c.t;
-  out->nInst = c.nc;
+  if (index < 1 || index > Cells.count) {
+    std::memset(out, 0, sizeof *out);
+    return 1;
+  }
+  if (Cache.info.size() != (size_t)Cells.count + 1) {
+    Cache.info.assign((size_t)Cells.count + 1, CwCellInfo{});
+    Cache.infoMade.assign((size_t)Cells.count + 1, 0);
+  }
+  CwCellInfo& k = Cache.info[(size_t)index];
+  if (!Cache.infoMade[(size_t)index]) {
+    const CellInfo& c = Cells.cell[index];
+    std::memset(&k, 0, sizeof k);
+    std::snprintf(k.name, sizeof k.name, "%s", c.name);
+    k.rank = c.flags & 0x1f;
+    k.l = c.l;
+    k.b = c.b;
+    k.r = c.r;
+    k.t = c.t;
+    k.nInst = c.nc;
+    Cache.infoMade[(size_t)index] = 1;
+  }
+  *out = k;
   return 0;
+}
+
+// Every cell read stays as read for the whole run, so the walk may keep its
+// indexes of a cell's objects and placements from one area to the next.
+int SKept(void*, int level) {
+  if (level < 0) return Cache.cur != nullptr;
+  return level < CW_LEVELS && Cache.bank[level] != nullptr;
 }
 
 int SReadObjects(void*, const char* cell) {
@@ -375,13 +467,15 @@ void SInst(void*, int level, int32_t i, CwInstRec* out) { *out = Cache.bank[leve
 
 const CwCellSource* LlStoreSource(LlState& st) {
   Cache.st = &st;
-  Cache.src = {&st, SInfo, SReadObjects, SBoxCount, SBox, SPathCount, SPath, SReadInstances, SInstCount, SInst, nullptr, nullptr};
+  Cache.src = {&st, SInfo, SReadObjects, SBoxCount, SBox, SPathCount, SPath, SReadInstances, SInstCount, SInst, SKept, nullptr};
   return &Cache.src;
 }
 
 void LlStoreForget() {
   Cache.objs.clear();
   Cache.insts.clear();
+  Cache.info.clear();
+  Cache.infoMade.clear();
   Cache.cur = nullptr;
   for (auto& b : Cache.bank) b = nullptr;
 }

@@ -612,7 +612,52 @@ int MxTrackFind(MxState& st, int64_t lo, int64_t hi) {
 
 namespace {
 
-void NodeBus(MxState& st, MxBus& b, const CellRecs* smash) {
+// What a connector bus may not touch: the pins of other nets (every
+// connector of a placed cell that is not one of the bus's own) and the
+// connector buses and ends already made for other nodes. Keyed by the
+// coordinate across the buses, so a bus looks only at its neighbours.
+struct NetGuard {
+  struct Item {
+    int64_t lo, hi;  // along the connector buses
+    int64_t half;    // half width across (0 for a pin or an end)
+    int owner;       // bus index; -1 for a pin on no node
+    std::string name;
+  };
+  std::multimap<int64_t, Item> items;
+  int64_t widest = 0;
+  void Add(int64_t across, const Item& it) {
+    items.emplace(across, it);
+    widest = std::max(widest, it.half);
+  }
+  // The first item of another net that the bus across a, half width h, from
+  // lo to hi would touch; null when none.
+  const Item* Hit(int64_t a, int64_t h, int64_t lo, int64_t hi, int owner) const {
+    for (auto it = items.lower_bound(a - h - widest); it != items.end() && it->first <= a + h + widest; ++it) {
+      const Item& k = it->second;
+      if (k.owner == owner || std::llabs(it->first - a) > h + k.half) continue;
+      if (k.lo <= hi && lo <= k.hi) return &k;
+    }
+    return nullptr;
+  }
+};
+
+void GuardPins(const MxState& st, NetGuard& g) {
+  std::map<std::pair<int64_t, int64_t>, int> owned;
+  for (size_t i = 0; i < st.buses.size(); ++i)
+    for (const MxConnBus& c : st.buses[i].conns) owned[{c.x, c.y}] = (int)i;
+  for (const MxPlaced& p : st.placed)
+    for (const MxSlotConn& c : p.conn) {
+      int64_t x = p.x + c.x, y = p.y + c.y;
+      auto o = owned.find({x, y});
+      int owner = o == owned.end() ? -1 : o->second;
+      std::string name = owner >= 0 ? "Node " + st.buses[(size_t)owner].name
+                                    : "Pin " + p.dev + "." + std::to_string(c.num);
+      int64_t along = st.set.hor ? y : x;
+      g.Add(st.set.hor ? x : y, {along, along, 0, owner, name});
+    }
+}
+
+void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, NetGuard& guard, int owner) {
   int64_t a = b.lo, e = b.hi;
   if (a > e) std::swap(a, e);
   int track;
@@ -645,9 +690,16 @@ void NodeBus(MxState& st, MxBus& b, const CellRecs* smash) {
     snprintf(n, sizeof n, "%d", b.seq);
     PutText(st, st.set.ctl, st.run.nbw, 0, ex, ey, n);
     st.connEnds++;
-    if (st.set.exb) ConnectorEnd(st, ex, ey, smash);
+    if (st.set.exb) {
+      ConnectorEnd(st, ex, ey, smash);
+      int64_t along = st.set.hor ? ey : ex;
+      guard.Add(st.set.hor ? ex : ey, {along, along, 0, owner, "Node " + b.name});
+    }
   }
-  // Connector buses to the track.
+  // Connector buses to the track; one that would touch another net is not
+  // made, but named in the log and counted, so the run does not end as
+  // complete.
+  int64_t h = st.run.cbw / 2;
   for (const MxConnBus& c : b.conns) {
     int64_t tx, ty;
     if (st.set.hor) {
@@ -657,6 +709,16 @@ void NodeBus(MxState& st, MxBus& b, const CellRecs* smash) {
       tx = v;
       ty = c.y;
     }
+    int64_t across = st.set.hor ? c.x : c.y, from = st.set.hor ? c.y : c.x;
+    int64_t lo = std::min(from, v), hi = std::max(from, v);
+    if (const NetGuard::Item* k = guard.Hit(across, h, lo, hi, owner)) {
+      LogF("Connector Bus of Node %s at X= %.*g Y= %.*g Would Cross %s ... Bus not Made", b.name.c_str(), 9,
+           (double)c.x / st.scale, 9, (double)c.y / st.scale, k->name.c_str());
+      st.crossings++;
+      st.skipped++;
+      continue;
+    }
+    guard.Add(across, {lo, hi, h, owner, "Node " + b.name});
     if (tx != c.x || ty != c.y) Segment(st, st.set.cbl, st.run.cbw, c.x, c.y, tx, ty);
     st.connBuses++;
     ConnectorEnd(st, tx, ty, smash);
@@ -669,7 +731,10 @@ static const CellRecs* Smash = nullptr;
 
 void MxRoute(MxState& st) {
   st.steps = 0;
-  for (MxBus& b : st.buses) {
+  NetGuard guard;
+  GuardPins(st, guard);
+  for (size_t i = 0; i < st.buses.size(); ++i) {
+    MxBus& b = st.buses[i];
     if (Aborted()) return;
     if (b.unrouted) continue;
     if (b.conns.empty()) {
@@ -678,7 +743,7 @@ void MxRoute(MxState& st) {
       st.skipped++;
       continue;
     }
-    NodeBus(st, b, Smash);
+    NodeBus(st, b, Smash, guard, (int)i);
   }
 }
 
@@ -878,7 +943,7 @@ std::string ReadAll(const char* path, int* ok) {
 int MxRun(MxState& st) {
   SatFrame.abortFlag = 0;
   st.completed = 0;
-  st.nodeBuses = st.connBuses = st.connEnds = st.labels = st.skipped = st.spacingWarnings = 0;
+  st.nodeBuses = st.connBuses = st.connEnds = st.labels = st.skipped = st.spacingWarnings = st.crossings = 0;
   st.nb = st.np = st.nv = st.nc = 0;
   st.anyDrawn = 0;
   st.placed.clear();

@@ -105,6 +105,7 @@ struct MxState {
   // Counters.
   long nodeBuses = 0, connBuses = 0, connEnds = 0, labels = 0, skipped = 0;
   long spacingWarnings = 0;
+  long crossings = 0;  // connector buses left out: they would cross another net
   // What the result holds, for its header.
   int64_t nb = 0, np = 0, nv = 0, nc = 0;
   int64_t xl = 0, yb = 0, xr = 0, yt = 0;

@@ -9,6 +9,9 @@
 #   mx_outside_make.py FOLDER row|column
 #     row: cells side by side, pins on their top edge (horizontal buses)
 #     column: cells stacked, pins on their left edge (vertical buses)
+#     stacked: two small cells stacked 60 um apart, pins 1 and 2 on their top
+#       edges at x = 5 and 15 um, one net on each; buses above both must run
+#       through the upper cell's pins
 import os
 import sys
 
@@ -33,6 +36,37 @@ def pin(n):  # connector n of DEV
 def origin(i):
     return (100 * U * i, 0) if row else (0, 100 * U * i)
 
+
+def write(cells, ext):
+    with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
+        f.write("%d\n" % len(cells))
+        for name, (rank, body) in cells.items():
+            l, b, r, t = ext[name]
+            f.write("%s\n%d %d %d %d %d %d %d %d %d\n" % (name, rank, l, b, r, t, body.count("<B>"), body.count("<T>"),
+                                                          0, body.count("<C>")))
+            with open(os.path.join(folder, name + ".tlc"), "w") as c:
+                c.write('<?xml version="1.0"?>\n<TLC>\n' + body + "</TLC>\n")
+    with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
+        f.write("scale=1000\nphysunit=um\n")
+
+
+if layout == "stacked":
+    dev = box(1, 0, 0, 20 * U, 10 * U)
+    for n, x in ((1, 5 * U), (2, 15 * U)):
+        dev += box(21, x - 2 * U, 8 * U, x + 2 * U, 12 * U) + text(11, x, 10 * U, "%d" % n)
+    place = wires = ""
+    for i, oy in enumerate((0, 60 * U)):
+        place += "<C>\nDEV\n0 0 %d 0\n</C>\n" % oy + text(12, 10 * U, oy + 5 * U, "D%d" % (i + 1))
+        level = oy + 20 * U  # each net wired just above its own cell
+        for x in (5 * U, 15 * U):
+            wires += box(21, x - U, oy + 10 * U, x + U, level) + box(22, x - U, level - U, x + U, level + U)
+        wires += box(20, 4 * U, level - U, 16 * U, level + U)
+    cells = {"DEV": (1, dev), "END": (1, box(20, -2 * U, -2 * U, 2 * U, 2 * U) + box(21, -2 * U, -2 * U, 2 * U, 2 * U) +
+                                      box(22, -U, -U, U, U)),
+             "WIRED": (2, place + wires), "ORIG": (2, place)}
+    write(cells, {"DEV": (0, 0, 20 * U, 12 * U), "END": (-2 * U, -2 * U, 2 * U, 2 * U),
+                  "WIRED": (0, 0, 20 * U, 81 * U), "ORIG": (0, 0, 20 * U, 72 * U)})
+    sys.exit(0)
 
 cells = {}
 dev = box(1, 0, 0, 60 * U, 40 * U) if row else box(1, 0, 0, 40 * U, 60 * U)
@@ -73,13 +107,4 @@ ext = {"DEV": (0, 0, 60 * U, 40 * U) if row else (0, 0, 40 * U, 60 * U), "END": 
 far = 6 * 100 * U
 ext["WIRED"] = (0, 0, far, 110 * U) if row else (-110 * U, 0, 40 * U, far)
 ext["ORIG"] = (0, 0, far, 40 * U) if row else (0, 0, 40 * U, far)
-with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
-    f.write("%d\n" % len(cells))
-    for name, (rank, body) in cells.items():
-        l, b, r, t = ext[name]
-        f.write("%s\n%d %d %d %d %d %d %d %d %d\n" % (name, rank, l, b, r, t, body.count("<B>"), body.count("<T>"), 0,
-                                                      body.count("<C>")))
-        with open(os.path.join(folder, name + ".tlc"), "w") as c:
-            c.write('<?xml version="1.0"?>\n<TLC>\n' + body + "</TLC>\n")
-with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
-    f.write("scale=1000\nphysunit=um\n")
+write(cells, ext)

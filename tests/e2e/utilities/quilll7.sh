@@ -84,8 +84,9 @@ abort)
   /usr/bin/python3 "$make_fixture" "$dir" --old-result || fail "fixture"
   cd "$dir" || fail "no work folder"
   old=$(md5sum <RES.tlc)
-  # Map cells of one unit over 150 x 150 um: thousands of areas.
-  printf 'cln=TOP\ntlc=RES\nres=0.001\nbl=0\nbb=0\nbr=150\nbt=150\n' >QuilLL.usf
+  # Map cells of one unit over 1500 x 1500 um: two million areas, so that
+  # the run lasts until Esc is seen (21,000 areas take a second).
+  printf 'cln=TOP\ntlc=RES\nres=0.001\nbl=0\nbb=0\nbr=1500\nbt=1500\n' >QuilLL.usf
   start_ll
   robot command QuilLL7 13 >/dev/null
   q=$(box_text "Error ..." 30000) || fail "no overwrite question"

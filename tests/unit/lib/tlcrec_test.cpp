@@ -248,6 +248,9 @@ TEST(TlcRec, Text) {
        {2, 1, 2, 1, 0, 0, "A"}, "(end)"},
       {"position line missing", Sat(), "2 1 2 0\n<T>\n", TLC_REC_BAD, {}, "<T>"},
       {"text line missing", Sat(), "2 1 2 0\n0 0\n", TLC_REC_BAD, {}, "(end)"},
+      {"text line missing before the closing tag", Sat(), "2 1 2 0\n0 0\n</T>\n", TLC_REC_BAD, {}, "</T>"},
+      {"text line missing before the closing tag, old texts allowed", Narrow(), "2 1 2 0\n0 0\n</T>\n",
+       TLC_REC_BAD, {}, "</T>"},
       {"position past 2^29", Sat(), "2 1 2 0\n0 536870913\nA\n", TLC_REC_BAD, {}, "A"},
   };
   for (const Case& c : cases) {

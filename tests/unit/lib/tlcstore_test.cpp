@@ -227,6 +227,7 @@ TEST(TlcRead, BadRecordsAreReportedAndTheRestIsRead) {
       {"box field not a number", "<B>\n1 0 0 5 x\n</B>\n", "Box Record Read Error"},
       {"box number over 32 bits", "<B>\n1 0 0 5 4294967296\n</B>\n", "Box Record Read Error"},
       {"text without its text line", "<T>\n1 15 2 0\n0 0", "Text Record Read Error"},
+      {"text without its text line before its closing tag", "<T>\n1 15 2 0\n0 0\n</T>\n", "Text Record Read Error"},
   };
   for (const Case& c : cases) {
     TempFolder t;

@@ -1,8 +1,12 @@
 // The hierarchy walk one layer at a time, objects to HP-GL, wide path
 // outlines and whole plot runs.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
 
 #include "drc_store.h"
+#include "hpgl_strokes.h"
 #include "plot_fixture.h"
 #include "q7tlcrw.h"
 #include "temp_folder.h"
@@ -18,6 +22,14 @@ class WalkTest : public PlotTest {
     LayerTableBuild(st);
   }
   void Main(const char* cell) { snprintf(st.set.v[PK_CLN], PLOT_TEXT, "%s", cell); }
+  // A new drawing of the one cell TOP, plotted on layer 1 with pen 1.
+  void OnlyTop(const char* tlc, const char* fill = "") {
+    d = DrcMemDrawing();
+    Cell("TOP", tlc);
+    Finish();
+    Layer(0, 1, 1, fill);
+    Main("TOP");
+  }
   void Pass(int layer) {
     out.clear();
     st.walk.layer = layer;
@@ -108,15 +120,146 @@ TEST_F(WalkTest, SmallBoxesAndPathsAreDropped) {
       {"<P>\n1 0 2\n0 0 0 9\n</P>\n", 1},
   };
   for (const Case& c : cases) {
-    d = DrcMemDrawing();
-    Cell("TOP", c.tlc);
-    Finish();
-    Layer(0, 1, 1);
-    Main("TOP");
+    OnlyTop(c.tlc);
     st.geom.minSize = 2;
     Pass(1);
     EXPECT_EQ(!out.empty(), c.drawn != 0) << c.tlc << out;
   }
+}
+
+// The objects of a flat drawing as the plotter should draw them, one to one
+// in plotter units: thin outlines (box edges, zero-width path segments) and
+// wide paths (their centre lines and the reach of their outline).
+struct Drawn {
+  struct Seg {
+    double x0, y0, x1, y1, reach;
+  };
+  std::vector<std::vector<Seg>> objects;
+  void Box(double l, double b, double r, double t) {
+    objects.push_back({{l, b, r, b, 0}, {r, b, r, t, 0}, {r, t, l, t, 0}, {l, t, l, b, 0}});
+  }
+  void Path(const std::vector<int32_t>& xy, int32_t w) {
+    // A bevelled corner reaches half the width along the segment and half
+    // across it.
+    double reach = w ? std::fabs(w) / 2.0 * std::sqrt(2.0) : 0;
+    std::vector<Seg> o;
+    for (size_t k = 0; k + 3 < xy.size(); k += 2) o.push_back({(double)xy[k], (double)xy[k + 1], (double)xy[k + 2], (double)xy[k + 3], reach});
+    objects.push_back(o);
+  }
+  static double Dist(const Seg& g, double x, double y) {
+    double dx = g.x1 - g.x0, dy = g.y1 - g.y0, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((x - g.x0) * dx + (y - g.y0) * dy) / l2 : 0;
+    t = std::max(0.0, std::min(1.0, t));
+    return std::hypot(x - (g.x0 + t * dx), y - (g.y0 + t * dy));
+  }
+  // A stroke lies on an object: on one of its thin segments, or, for a wide
+  // path, with both ends and its middle within the outline's reach.
+  bool On(const HpglStroke& s) const {
+    for (const auto& o : objects) {
+      if (o.empty()) continue;
+      if (o[0].reach == 0) {
+        for (const Seg& g : o)
+          if (Dist(g, s.x0, s.y0) <= 1 && Dist(g, s.x1, s.y1) <= 1) return true;
+        continue;
+      }
+      auto near = [&](double x, double y) {
+        for (const Seg& g : o)
+          if (Dist(g, x, y) <= g.reach + 1) return true;
+        return false;
+      };
+      if (near(s.x0, s.y0) && near(s.x1, s.y1) && near((s.x0 + s.x1) / 2, (s.y0 + s.y1) / 2)) return true;
+    }
+    return false;
+  }
+};
+
+// Every stroke of the plot lies on an object: the move to the start of the
+// next object is made with the pen up, whatever was drawn before it.
+TEST_F(WalkTest, EveryPenDownMoveIsOnAnObject) {
+  struct Case {
+    const char* what;
+    const char* tlc;
+  } cases[] = {
+      {"a box, then a line from the origin", "<B>\n1 800 800 1200 1200\n</B>\n<P>\n1 0 2\n0 0 300 0\n</P>\n"},
+      {"a polygon, then a line from the origin",
+       "<P>\n1 0 4\n500 500 900 500 700 900 500 500\n</P>\n<P>\n1 0 2\n0 0 0 300\n</P>\n"},
+      {"a box, then a line from where the last line ended",
+       "<P>\n1 0 2\n0 0 100 0\n</P>\n<B>\n1 800 800 1200 1200\n</B>\n<P>\n1 0 2\n100 0 100 300\n</P>\n"},
+  };
+  for (const Case& c : cases) {
+    OnlyTop(c.tlc);
+    for (int ppm : {0, 1}) {
+      st.set.ppm = ppm;
+      st.out = PlotOut();
+      st.out.capture = &out;
+      Pass(1);
+      Drawn want;
+      for (const DrcBoxRec& b : d.cells[0].boxes) want.Box(b.l, b.b, b.r, b.t);
+      for (const DrcMemPath& p : d.cells[0].paths) want.Path(p.xy, p.width);
+      for (const HpglStroke& k : HpglPenDownStrokes(out))
+        EXPECT_TRUE(want.On(k)) << c.what << " ppm " << ppm << ": " << k.x0 << "," << k.y0 << " to " << k.x1 << ","
+                                << k.y1 << " in " << out;
+    }
+  }
+  st.set.ppm = 0;
+
+  // Random cells: boxes, closed and open zero-width paths and wide paths in
+  // any order, with and without poly mode and fills.
+  unsigned seed = std::random_device{}();
+  printf("random plot cells: seed %u\n", seed);
+  std::mt19937 rng(seed);
+  auto r = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int k = 0; k < 60; ++k) {
+    std::string tlc;
+    Drawn want;
+    int32_t lastX = 0, lastY = 0;
+    int n = r(2, 12);
+    for (int j = 0; j < n; ++j) {
+      int kind = r(0, 3);
+      if (kind == 0) {
+        int l = r(-3000, 3000), b = r(-3000, 3000), w = r(20, 2000), h = r(20, 2000);
+        tlc += "<B>\n1 " + std::to_string(l) + " " + std::to_string(b) + " " + std::to_string(l + w) + " " +
+               std::to_string(b + h) + "\n</B>\n";
+        want.Box(l, b, l + w, b + h);
+        continue;
+      }
+      std::vector<int32_t> xy;
+      int nv = r(2, 6);
+      for (int v = 0; v < nv; ++v) {
+        xy.push_back(r(-3000, 3000));
+        xy.push_back(r(-3000, 3000));
+      }
+      // Often from where the last line ended, or from the origin, the pen's
+      // place at the start of a layer.
+      int from = r(0, 2);
+      if (from < 2) {
+        xy[0] = from ? lastX : 0;
+        xy[1] = from ? lastY : 0;
+      }
+      lastX = xy[xy.size() - 2];
+      lastY = xy[xy.size() - 1];
+      if (kind == 1) {  // closed
+        xy.push_back(xy[0]);
+        xy.push_back(xy[1]);
+      }
+      int32_t w = kind == 3 ? 2 * r(5, 100) * (r(0, 1) ? 1 : -1) : 0;
+      tlc += "<P>\n1 " + std::to_string(w) + " " + std::to_string(xy.size() / 2) + "\n";
+      for (int32_t v : xy) tlc += std::to_string(v) + " ";
+      tlc += "\n</P>\n";
+      want.Path(xy, w);
+    }
+    OnlyTop(tlc.c_str(), k % 3 == 0 ? "s" : "");
+    st.set.ppm = k % 2;
+    st.out = PlotOut();
+    st.out.capture = &out;
+    Pass(1);
+    int bad = 0;
+    for (const HpglStroke& s : HpglPenDownStrokes(out))
+      if (!want.On(s) && bad++ < 3)
+        ADD_FAILURE() << "seed " << seed << " cell " << k << ": stroke " << s.x0 << "," << s.y0 << " to " << s.x1 << ","
+                      << s.y1 << " on no object";
+  }
+  st.set.ppm = 0;
 }
 
 TEST_F(WalkTest, WidePathOutlinePoints) {

@@ -302,6 +302,8 @@ TEST_F(Q3dRun, FailuresKeepTheOldResult) {
        {"Box Record Read Error"}},
       {"bad path", "Cut", Header("CUT") + "<P>\n1 0 3\n0 0 1 1\n</P>\n", "10", {"Path Record Read Error"}},
       {"bad text", "Cut", Header("CUT") + "<T>\n1 8\n</T>\n", "10", {"Text Record Read Error"}},
+      {"text without its text line", "Cut", Header("CUT") + ok + "<T>\n1 8 2 0\n0 0\n</T>\n", "10",
+       {"Text Record Read Error"}},
       {"missing source", "Nothere", "", "10", {"TLC File is Missing"}},
       {"lift beyond 32 bits", "Cut", Header("CUT") + "<B>\n2 0 0 10 10\n</B>\n", "3000000",
        {"Projection Beyond the Drawing's 32-bit Range ... Can't Continue"}},

@@ -2,6 +2,7 @@
 // hierarchy against its flat copy, minimum-size notes across area edges, and
 // runs on a drawing folder with the result cell written through a scratch
 // file.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +72,52 @@ TEST(LlRun, BooleanOperations) {
       EXPECT_TRUE(out.empty());
       EXPECT_EQ(polys.size(), 2u);  // the two L-shaped halves of the XOR
     }
+  }
+  HostRecordRemove();
+}
+
+// Shapes on the map grid come back as they were: no gap of one map cell is
+// closed, and a boundary typed in whole units starts the grid on that unit.
+TEST(LlRun, ShapesOnTheMapGridComeBackExactly) {
+  HostRecordInstall();
+  struct Case {
+    const char* what;
+    const char* tlc;
+    std::vector<std::pair<int, std::string>> slots;
+    std::vector<LlBox> want;
+  } cases[] = {
+      {"a gap of one map cell stays open",
+       "<B>\n1 0 0 1000 100\n</B>\n<B>\n1 0 150 1000 300\n</B>\n",
+       {{LL_RES, "0.05"}, {LL_BR, "1"}, {LL_BT, "0.3"}},
+       {{3, 0, 0, 1000, 100}, {3, 0, 150, 1000, 300}}},
+      {"a gap of one map cell across stays open",
+       "<B>\n1 0 0 100 300\n</B>\n<B>\n1 150 0 300 300\n</B>\n",
+       {{LL_RES, "0.05"}, {LL_BR, "0.3"}, {LL_BT, "0.3"}},
+       {{3, 0, 0, 100, 300}, {3, 150, 0, 300, 300}}},
+      {"7 unit map cells from 1.001 um",
+       "<B>\n1 1001 1001 1701 1701\n</B>\n",
+       {{LL_RES, "0.007"}, {LL_BL, "1.001"}, {LL_BB, "1.001"}, {LL_BR, "2.002"}, {LL_BT, "2.002"}},
+       {{3, 1001, 1001, 1701, 1701}}},
+  };
+  for (const Case& c : cases) {
+    DrcMemDrawing d;
+    int top = DrcMemAddCell(d, "TOP");
+    DrcMemReadTlc(d, top, c.tlc);
+    DrcMemFinish(d);
+    DrcMemSource(d);
+    auto st = LlFresh();
+    SetSlots({{LL_LOG, "0"}, {LL_LBT, "Y"}});
+    SetSlots(c.slots);
+    LlSetupApply(*st, 0);
+    std::vector<LlBox> out;
+    st->boxOut = &out;
+    ASSERT_EQ(LlRunSource(*st, &d.src, top), 1) << c.what;
+    ASSERT_EQ(out.size(), c.want.size()) << c.what;
+    std::sort(out.begin(), out.end(), [](const LlBox& a, const LlBox& b) { return a.b != b.b ? a.b < b.b : a.l < b.l; });
+    for (size_t k = 0; k < out.size(); ++k)
+      EXPECT_TRUE(out[k].layer == c.want[k].layer && out[k].l == c.want[k].l && out[k].b == c.want[k].b &&
+                  out[k].r == c.want[k].r && out[k].t == c.want[k].t)
+          << c.what << ": box " << k << " is " << out[k].l << "," << out[k].b << " " << out[k].r << "," << out[k].t;
   }
   HostRecordRemove();
 }

@@ -1,5 +1,6 @@
 // Boxes, polygons and wide paths into the scan map, the rounding question,
 // and the walk as this tool uses it.
+#include <array>
 #include <string>
 
 #include "drc_memsrc.h"
@@ -40,14 +41,26 @@ struct ScanTest : ::testing::Test {
   std::unique_ptr<LlState> st;
 };
 
-TEST_F(ScanTest, BoxCoversItsTopRowUntilTrimmed) {
+TEST_F(ScanTest, BoxCoversTheCellsInsideIt) {
   Box(0, 0, 10, 10);
-  EXPECT_EQ(LlMapCount(st->scan), 110);
-  EXPECT_EQ(LlMapBitGet(st->scan, 9, 10), 1);
-  EXPECT_EQ(LlMapBitGet(st->scan, 10, 0), 0);
-  LlMapTrimTops(st->scan);
   EXPECT_EQ(LlMapCount(st->scan), 100);
   EXPECT_EQ(LlMapBitGet(st->scan, 9, 9), 1);
+  EXPECT_EQ(LlMapBitGet(st->scan, 9, 10), 0);
+  EXPECT_EQ(LlMapBitGet(st->scan, 10, 0), 0);
+  // A gap of one cell between two boxes, across and along, stays open:
+  // neither box takes the cell beyond its top or right edge.
+  LlMapClear(st->scan);
+  Box(0, 20, 10, 22);
+  Box(0, 23, 10, 26);
+  Box(11, 20, 14, 26);
+  EXPECT_EQ(Rows(0, 14, 20, 26),
+            "...............\n"
+            "##########.###.\n"
+            "##########.###.\n"
+            "##########.###.\n"
+            "...........###.\n"
+            "##########.###.\n"
+            "##########.###.\n");
   // Flat boxes, another layer and boxes wholly beside the area set nothing.
   LlMapClear(st->scan);
   Box(3, 4, 9, 4);
@@ -107,15 +120,26 @@ TEST_F(ScanTest, PolygonCrossings) {
   Path({0, 0, 12, 0, 6, 6, 0, 0}, 0);
   EXPECT_EQ(Rows(0, 12, 0, 6),
             ".............\n"
-            ".....##......\n"
-            "....####.....\n"
-            "...######....\n"
-            "..########...\n"
-            ".##########..\n"
-            "############.\n");
+            ".....#.......\n"
+            "....###......\n"
+            "...#####.....\n"
+            "..#######....\n"
+            ".#########...\n"
+            "###########..\n");
   LlMapClear(st->scan);
   Path({0, 0, 6, 0, 6, 3, 6, 6, 0, 6, 0, 0}, 0);  // (6,3) in the middle of a side
-  EXPECT_EQ(LlMapCount(st->scan), 6 * 7);
+  EXPECT_EQ(LlMapCount(st->scan), 6 * 6);
+  // Two triangles sharing a slanted side take each cell along it once: no
+  // crack, no overlap.
+  LlMapClear(st->scan);
+  Path({0, 0, 7, 0, 7, 3, 0, 0}, 0);
+  int64_t lower = LlMapCount(st->scan);
+  LlMapClear(st->scan);
+  Path({0, 0, 7, 3, 0, 3, 0, 0}, 0);
+  int64_t upper = LlMapCount(st->scan);
+  Path({0, 0, 7, 0, 7, 3, 0, 0}, 0);
+  EXPECT_EQ(lower + upper, 21);
+  EXPECT_EQ(LlMapCount(st->scan), 21);
   // An open zero-width path covers nothing.
   LlMapClear(st->scan);
   Path({0, 0, 10, 0, 10, 10, 0, 10}, 0);
@@ -127,18 +151,18 @@ TEST_F(ScanTest, WidePaths) {
     const char* what;
     std::vector<int32_t> xy;
     int32_t w;
-    int64_t l, b, r, t;  // box of set cells (inclusive rows)
+    int64_t l, b, r, t;  // the outline's box
   } cases[] = {
-      {"square ends", {10, 20, 50, 20}, 8, 10, 16, 49, 24},
-      {"extended ends", {10, 20, 50, 20}, -8, 6, 16, 53, 24},
-      {"vertical", {30, 10, 30, 40}, 6, 27, 10, 32, 40},
+      {"square ends", {10, 20, 50, 20}, 8, 10, 16, 50, 24},
+      {"extended ends", {10, 20, 50, 20}, -8, 6, 16, 54, 24},
+      {"vertical", {30, 10, 30, 40}, 6, 27, 10, 33, 40},
   };
   for (const Case& c : cases) {
     LlMapClear(st->scan);
     Path(c.xy, c.w);
-    EXPECT_EQ(LlMapCount(st->scan), (c.r - c.l + 1) * (c.t - c.b + 1)) << c.what;
+    EXPECT_EQ(LlMapCount(st->scan), (c.r - c.l) * (c.t - c.b)) << c.what;
     EXPECT_EQ(LlMapBitGet(st->scan, c.l, c.b), 1) << c.what;
-    EXPECT_EQ(LlMapBitGet(st->scan, c.r, c.t), 1) << c.what;
+    EXPECT_EQ(LlMapBitGet(st->scan, c.r - 1, c.t - 1), 1) << c.what;
   }
   // A 180-degree turn: the joint is bevelled, so the next segment starts
   // with two more points, and nothing spills beyond the width.
@@ -150,6 +174,36 @@ TEST_F(ScanTest, WidePaths) {
     for (int x = 6; x <= 54; ++x) inside += LlMapBitGet(st->scan, x, y);
   EXPECT_GT(inside, 0);
   EXPECT_EQ(LlMapCount(st->scan), inside);
+}
+
+TEST_F(ScanTest, PathsCoverWhereTheyTurnBackOverThemselves) {
+  // Each case covers exactly the cells of its disjoint boxes (map cells of
+  // one unit, so every outline lies on the grid).
+  struct Case {
+    const char* what;
+    std::vector<int32_t> xy;
+    int32_t w;
+    std::vector<std::array<int64_t, 4>> boxes;
+  } cases[] = {
+      {"square corner", {10, 20, 60, 20, 60, 70}, 8, {{10, 16, 64, 24}, {56, 24, 64, 70}}},
+      {"folding back with legs closer than the width", {10, 20, 70, 20, 70, 26, 10, 26}, 8, {{10, 16, 74, 30}}},
+      {"turning straight back", {10, 20, 60, 20, 30, 20}, 8, {{10, 16, 64, 24}}},
+      {"turning back over a segment shorter than the width", {10, 20, 50, 20, 46, 20}, 8, {{10, 16, 54, 24}}},
+      {"serpentine of legs overlapping", {10, 20, 90, 20, 90, 22, 10, 22, 10, 24, 90, 24}, -8, {{6, 16, 94, 28}}},
+  };
+  for (const Case& c : cases) {
+    LlMapClear(st->scan);
+    Path(c.xy, c.w);
+    int64_t want = 0;
+    for (const auto& b : c.boxes) {
+      want += (b[2] - b[0]) * (b[3] - b[1]);
+      int64_t in = 0;
+      for (int64_t y = b[1]; y < b[3]; ++y)
+        for (int64_t x = b[0]; x < b[2]; ++x) in += LlMapBitGet(st->scan, x, y);
+      EXPECT_EQ(in, (b[2] - b[0]) * (b[3] - b[1])) << c.what;
+    }
+    EXPECT_EQ(LlMapCount(st->scan), want) << c.what;
+  }
 }
 
 TEST_F(ScanTest, LongestPathIsKeptWhole) {
@@ -164,7 +218,7 @@ TEST_F(ScanTest, LongestPathIsKeptWhole) {
   EXPECT_EQ(st->npt, 2 * 1040);
   EXPECT_EQ(LlMapBitGet(st->scan, 1020, 300), 1);
   EXPECT_EQ(LlMapBitGet(st->scan, 1, 300), 1);
-  EXPECT_EQ(LlMapCount(st->scan), 1024 * 5);
+  EXPECT_EQ(LlMapCount(st->scan), 1024 * 4);
 }
 
 TEST(LlWalk, PlacedCellOutsideTheAreaIsNeverRead) {
@@ -184,7 +238,7 @@ TEST(LlWalk, PlacedCellOutsideTheAreaIsNeverRead) {
   CwForget(st->walk);
   LlScanLayer(*st);
   EXPECT_EQ(d.reads, 2);  // A and the main cell
-  EXPECT_EQ(LlMapCount(st->scan), 110);
+  EXPECT_EQ(LlMapCount(st->scan), 100);
   EXPECT_EQ(LlMapBitGet(st->scan, 5, 5), 1);
 }
 
@@ -209,7 +263,7 @@ TEST(LlWalk, RanksMustFallAlongTheWalk) {
   d.cells[a - 1].rank = 1;
   CwForget(st->walk);
   LlScanLayer(*st);
-  EXPECT_EQ(LlMapCount(st->scan), 110);
+  EXPECT_EQ(LlMapCount(st->scan), 100);
 }
 
 }  // namespace

@@ -316,6 +316,15 @@ struct MxRunFx : ::testing::Test {
     SatSetup.scale = 1;
     ASSERT_EQ(SatCrfRead(), 0);
   }
+  // The run's log, closed first (its name's case as the file system has it).
+  std::string LogText() {
+    LogClose();
+    std::string logName;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+      if (SatStricmp(e.path().filename().c_str(), "mx.log") == 0) logName = e.path().string();
+    std::ifstream f(logName);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
   std::unique_ptr<MxState> Setup(const std::vector<std::pair<int, const char*>>& more = {}) {
     std::vector<std::pair<int, const char*>> slots = {
         {MX_CLN, "TOP"}, {MX_CFN, "RES"}, {MX_NFN, "top.nod"}, {MX_CEC, "END"}, {MX_WR2, "mx.log"}};
@@ -399,12 +408,7 @@ TEST_F(MxRunFx, LeftOutNodesAreLoggedAndTheRunSaysSo) {
   Write("top.nod", "[TOP]\n?:0\n M1.1  M2.1 \nC:0\n M1.0 \nA:0\n M1.2  M2.2 \n::\n");
   auto st = Setup();
   ASSERT_EQ(MxRun(*st), 1);
-  LogClose();
-  std::string logName;
-  for (auto& e : std::filesystem::directory_iterator(dir))
-    if (SatStricmp(e.path().filename().c_str(), "mx.log") == 0) logName = e.path().string();
-  std::ifstream f(logName);
-  std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string log = LogText();
   EXPECT_NE(log.find("Node ? Left Unrouted"), std::string::npos) << log;
   EXPECT_NE(log.find("Node C Matched No Connector ... No Bus Made"), std::string::npos) << log;
   Rec r = ReadBack("RES.tlc");
@@ -414,6 +418,54 @@ TEST_F(MxRunFx, LeftOutNodesAreLoggedAndTheRunSaysSo) {
   MxResultText(*st, 1, text, sizeof text);
   EXPECT_EQ(std::string(text).rfind("Res.tlc Written", 0), 0u) << text;
   EXPECT_NE(std::string(text).find("2 Items Left Out"), std::string::npos);
+}
+
+// Two placements stacked, pins on their top edges, buses above both: the
+// lower cell's connector buses would run up through the upper cell's pins.
+// They are not made (a short), each is named in the log, and the run says
+// it left items out.
+TEST_F(MxRunFx, ConnectorBusThatWouldCrossAnotherNetIsNotMade) {
+  struct Case {
+    const char* nodes;
+    std::vector<std::string> made, notMade, logged;
+  } cases[] = {
+      {"[TOP]\nA:0\n M1.1  M1.2 \nB:0\n M2.1  M2.2 \n::\n",
+       {"P 51 3 5 70 5 96", "P 51 3 15 70 15 96", "P 49 3 5 96 15 96"},
+       {"P 51 3 5 10 5 88", "P 51 3 15 10 15 88"},
+       {"Connector Bus of Node A at X= 5 Y= 10 Would Cross Node B ... Bus not Made",
+        "Connector Bus of Node A at X= 15 Y= 10 Would Cross Node B ... Bus not Made"}},
+      // B first: A's buses would cross B's pins and the buses made for them.
+      {"[TOP]\nB:0\n M2.1  M2.2 \nA:0\n M1.1  M1.2 \n::\n",
+       {"P 51 3 5 70 5 88", "P 51 3 15 70 15 88"},
+       {"P 51 3 5 10 5 96", "P 51 3 15 10 15 96"},
+       {"Connector Bus of Node A at X= 5 Y= 10 Would Cross Node B ... Bus not Made"}},
+      // A pin on no node is another net all the same.
+      {"[TOP]\nA:0\n M1.1  M1.2 \n::\n", {}, {"P 51 3 5 10 5 88"},
+       {"Connector Bus of Node A at X= 5 Y= 10 Would Cross Pin M2.1 ... Bus not Made"}},
+  };
+  for (const Case& c : cases) {
+    Write("DEV.tlc", "<B>\n1 0 0 20 10\n</B>\n<T>\n5 1 2 0\n5 10\n<![CDATA[1]]>\n</T>\n"
+                     "<T>\n5 1 2 0\n15 10\n<![CDATA[2]]>\n</T>\n");
+    Write("END.tlc", "<B>\n50 -2 -2 2 2\n</B>\n");
+    Write("TOP.tlc", "<C>\nDEV\n0 0 0 0\n</C>\n<C>\nDEV\n0 0 60 0\n</C>\n"
+                     "<T>\n6 1 2 0\n10 5\n<![CDATA[M1]]>\n</T>\n<T>\n6 1 2 0\n10 65\n<![CDATA[M2]]>\n</T>\n");
+    Write("QUIL7.CRF", "3\nDEV\n1 0 0 20 10 1 2 2 0\nEND\n1 -2 -2 2 2 1 0 0 0\nTOP\n2 0 0 20 70 0 2 2 2\n");
+    SatSetup.scale = 1;
+    ASSERT_EQ(SatCrfRead(), 0);
+    Write("top.nod", c.nodes);
+    auto st = Setup({{MX_BXY, "80"}});
+    ASSERT_EQ(MxRun(*st), 1) << c.nodes;
+    std::string log = LogText();
+    Rec r = ReadBack("RES.tlc");
+    for (const std::string& m : c.made) EXPECT_TRUE(Has(r, m)) << c.nodes << m;
+    for (const std::string& m : c.notMade) EXPECT_FALSE(Has(r, m)) << c.nodes << m;
+    for (const std::string& m : c.logged) EXPECT_NE(log.find(m), std::string::npos) << c.nodes << log;
+    EXPECT_EQ(st->crossings, 2) << c.nodes;
+    char text[SAT_TEXT_SIZE];
+    MxResultText(*st, 1, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind("Res.tlc Written", 0), 0u) << text;
+    EXPECT_NE(std::string(text).find("2 Items Left Out"), std::string::npos) << text;
+  }
 }
 
 TEST_F(MxRunFx, FailuresLeaveNoResult) {

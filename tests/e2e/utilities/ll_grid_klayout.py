@@ -1,0 +1,311 @@
+# The layer-logic engine against klayout's Booleans on drawings whose
+# answer lies on the map grid: the known cases (a one-cell gap, 7-unit map
+# cells from 1.001 um, wide paths that fold back over themselves) and a
+# seeded random set of boxes, rectilinear polygons and paths in a placed
+# cell of every orientation, over several areas, for every operation. Data
+# on the grid must come back exactly; paths with slanted edges may differ
+# only by pieces thinner than two map cells.
+#   klayout -b -r ll_grid_klayout.py -rd llrun=PATH [-rd seed=N] [-rd count=N]
+import glob
+import math
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pya
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "unit", "converters", "outside"))
+import tlcflat  # noqa: E402
+
+ORIENT = {0: (1, 0, 0, 1), 1: (0, -1, 1, 0), 2: (-1, 0, 0, -1), 3: (0, 1, -1, 0),
+          4: (1, 0, 0, -1), 5: (0, 1, 1, 0), 6: (-1, 0, 0, 1), 7: (0, -1, -1, 0)}
+
+try:
+    seed = int(seed)  # noqa: F821 (given by -rd)
+except NameError:
+    seed = int(time.time() * 1000) % 1000000007
+try:
+    count = int(count)  # noqa: F821
+except NameError:
+    count = 40
+print("seed %d" % seed)
+rng = random.Random(seed)
+work = tempfile.mkdtemp(prefix="llgrid")
+
+
+def place(o, x, y, p):
+    a, b, c, d = ORIENT[o]
+    return (a * p[0] + b * p[1] + x, c * p[0] + d * p[1] + y)
+
+
+def shapes_extent(cell):
+    xs, ys = [0], [0]
+    for _, l, b, r, t in cell["boxes"]:
+        xs += [l, r]
+        ys += [b, t]
+    for _, w, pts in cell["paths"]:
+        for x, y in pts:
+            xs += [x - abs(w), x + abs(w)]
+            ys += [y - abs(w), y + abs(w)]
+    return xs, ys
+
+
+def write_drawing(folder, cells, order):
+    """cells: name -> {boxes, paths, cells}; order: lowest rank first."""
+    os.makedirs(folder)
+    ext = {}
+    for name in order:
+        c = cells[name]
+        xs, ys = shapes_extent(c)
+        for sub, o, x, y in c["cells"]:
+            l, b, r, t = ext[sub]
+            for p in ((l, b), (r, b), (l, t), (r, t)):
+                q = place(o, x, y, p)
+                xs.append(q[0])
+                ys.append(q[1])
+        ext[name] = (min(xs), min(ys), max(xs), max(ys))
+        with open(os.path.join(folder, name + ".tlc"), "w") as f:
+            f.write('<?xml version="1.0"?>\n<TLC>\n')
+            for b in c["boxes"]:
+                f.write("<B>\n%d %d %d %d %d\n</B>\n" % b)
+            for lyr, w, pts in c["paths"]:
+                rows = [" ".join("%d %d" % p for p in pts[k:k + 8]) for k in range(0, len(pts), 8)]
+                f.write("<P>\n%d %d %d\n%s\n</P>\n" % (lyr, w, len(pts), "\n".join(rows)))
+            for sub, o, x, y in c["cells"]:
+                f.write("<C>\n%s\n%d %d %d 0\n</C>\n" % (sub, o, x, y))
+            f.write("</TLC>\n")
+    with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
+        f.write("%d\n" % len(order))
+        for rank, name in enumerate(order, 1):
+            c = cells[name]
+            l, b, r, t = ext[name]
+            f.write("%s\n%d %d %d %d %d %d %d %d %d\n" % (name, rank, l, b, r, t, len(c["boxes"]), len(c["paths"]),
+                                                          sum(len(p[2]) for p in c["paths"]), len(c["cells"])))
+    with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
+        f.write("scale=1000\nphysunit=um\n")
+
+
+def path_polygon(w, pts):
+    e = abs(w) // 2 if w < 0 else 0
+    return pya.Path([pya.Point(*p) for p in pts], abs(w), e, e).polygon()
+
+
+def layer_region(cells, name, layer, o=0, x=0, y=0):
+    r = pya.Region()
+    c = cells[name]
+    for lyr, l, b, rr, t in c["boxes"]:
+        if lyr == layer:
+            p = [place(o, x, y, q) for q in ((l, b), (rr, b), (rr, t), (l, t))]
+            r.insert(pya.Polygon([pya.Point(*q) for q in p]))
+    for lyr, w, pts in c["paths"]:
+        if lyr != layer:
+            continue
+        q = [place(o, x, y, p) for p in pts]
+        if w == 0:
+            r.insert(pya.Polygon([pya.Point(*p) for p in q[:-1]]))
+        else:
+            r.insert(path_polygon(w, q))
+    for sub, so, sx, sy in c["cells"]:
+        # Placement inside a placement: the sub cell's transform, then ours.
+        a, b, cc, d = ORIENT[o]
+        nx, ny = place(o, x, y, (sx, sy))
+        mo = [k for k, v in ORIENT.items()
+              if v == tuple(sum(ORIENT[o][i * 2 + j] * ORIENT[so][j * 2 + k2] for j in range(2))
+                            for i in range(2) for k2 in range(2))][0]
+        r.insert(layer_region(cells, sub, layer, mo, nx, ny))
+    return r.merged()
+
+
+def read_result(folder):
+    found = [f for f in glob.glob(os.path.join(folder, "*")) if os.path.basename(f).lower() == "res.tlc"]
+    if not found:
+        return None
+    os.replace(found[0], os.path.join(folder, "RES.tlc"))
+    r = pya.Region()
+    res = tlcflat.read_cell(folder, "RES")
+    for lyr, l, b, rr, t in res["boxes"]:
+        if lyr == 3:
+            r.insert(pya.Box(l, b, rr, t))
+    for lyr, _, pts in res["paths"]:
+        if lyr == 3:
+            r.insert(pya.Polygon([pya.Point(x, y) for x, y in pts[:-1]]))
+    return r.merged()
+
+
+def run_case(name, cells, order, m, box, op, flags, exact):
+    """op: 0 AND, 1 OR, 2 XOR; flags: dict of nota notb notc lbt poly (Y/N)."""
+    folder = os.path.join(work, name)
+    write_drawing(folder, cells, order)
+    l, b, r, t = box
+    args = [llrun, folder, "cln=TOP", "tlc=RES", "res=%g" % (m / 1000.0), "bl=%g" % (l / 1000.0),
+            "bb=%g" % (b / 1000.0), "br=%g" % (r / 1000.0), "bt=%g" % (t / 1000.0), "log=%d" % op,
+            "layra=1", "layrb=2", "layrc=3"] + ["%s=%s" % kv for kv in sorted(flags.items())]
+    run = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if run.returncode != 0:
+        return "llrun: %s" % run.stdout.decode(errors="replace").strip()[-300:]
+    got = read_result(folder)
+    if got is None:
+        return "no result cell"
+    clip = pya.Region(pya.Box(l, b, r, t))
+    a = layer_region(cells, order[-1], 1) & clip
+    bb = clip.dup() if flags.get("lbt") == "Y" else layer_region(cells, order[-1], 2) & clip
+    if flags.get("nota") == "Y":
+        a = clip - a
+    if flags.get("notb") == "Y":
+        bb = clip - bb
+    want = (a & bb) if op == 0 else ((a | bb) if op == 1 else (a ^ bb))
+    if flags.get("notc") == "Y":
+        want = clip - want
+    diff = got ^ want
+    if not exact:
+        diff = diff.sized(-m)
+    if not diff.is_empty():
+        return "%d pieces differ, first %s (want area %d, got %d)" % (diff.count(), diff[0], want.area(), got.area())
+    shutil.rmtree(folder)
+    return None
+
+
+failed = 0
+done = 0
+
+
+def check(name, *args):
+    global failed, done
+    why = run_case(name, *args)
+    done += 1
+    if why:
+        failed += 1
+        print("FAIL %s: %s" % (name, why))
+    else:
+        print("ok   %s" % name)
+
+
+def flat(boxes=(), paths=()):
+    return {"TOP": {"boxes": list(boxes), "paths": list(paths), "cells": []}}, ["TOP"]
+
+
+# The known cases.
+TRUE = {"lbt": "Y"}
+check("gap of one map cell", *flat([(1, 0, 0, 1000, 100), (1, 0, 150, 1000, 300)]), 50, (0, 0, 1000, 300), 0,
+      TRUE, True)
+check("7 unit cells from 1.001 um", *flat([(1, 1001, 1001, 1701, 1701)]), 7, (1001, 1001, 2002, 2002), 0, TRUE,
+      True)
+check("path folding back, legs 300 apart", *flat(paths=[(1, 400, [(0, 0), (3000, 0), (3000, 300), (0, 300)])]),
+      50, (-500, -500, 3500, 1000), 0, TRUE, True)
+check("path turning 180 degrees", *flat(paths=[(1, 400, [(0, 0), (3000, 0), (1000, 0)])]), 50,
+      (-500, -500, 3500, 1000), 0, TRUE, True)
+a144 = math.radians(144)
+check("path turning 144 degrees",
+      *flat(paths=[(1, 400, [(0, 0), (2000, 0), (round(2000 + 2000 * math.cos(a144)), round(2000 * math.sin(a144)))])]),
+      10, (-1000, -1000, 3000, 2000), 0, TRUE, False)
+zig = [(20 * k, 0 if k % 2 == 0 else 3000) for k in range(1040)]
+check("zig-zag path of 1040 vertices", *flat(paths=[(1, 200, zig)]), 10, (-500, -500, 21500, 3500), 0, TRUE,
+      False)
+
+# The random set: grid data in a placed cell of every orientation and in the
+# main cell, map cells of 5 units, areas of 5120 units, so a boundary of
+# about 12000 units spans three areas each way.
+M = 5
+
+
+def g(lo, hi):
+    return M * rng.randint(lo // M, hi // M)
+
+
+def rand_box(layer, span):
+    l, b = g(-span, span), g(-span, span)
+    return (layer, l, b, l + g(M, span // 3), b + g(M, span // 3))
+
+
+def rand_rect_polygon(layer, span):
+    reg = pya.Region()
+    x, y = g(-span, span), g(-span, span)
+    for _ in range(rng.randint(2, 4)):
+        w, h = g(M, span // 4), g(M, span // 4)
+        reg.insert(pya.Box(x, y, x + w, y + h))
+        x += rng.choice([-1, 1]) * g(0, w)
+        y += rng.choice([-1, 1]) * g(0, h)
+    for p in reg.merged().each():
+        if p.holes() == 0:
+            pts = [(q.x, q.y) for q in p.each_point_hull()]
+            return (layer, 0, pts + [pts[0]])
+    return None
+
+
+# Segments are never shorter than the width: klayout's outline of a path
+# leaves out part of what lies within half the width of a shorter segment.
+def rand_manhattan_path(layer, span):
+    h = g(M, 60)
+    w = 2 * h * rng.choice([1, -1])
+    x, y = g(-span, span), g(-span, span)
+    pts = [(x, y)]
+    horiz = rng.random() < 0.5
+    for _ in range(rng.randint(1, 6)):
+        px, py = pts[-2] if len(pts) > 1 else pts[-1]
+        leg = abs(x - px) + abs(y - py)
+        if rng.random() < 0.25 and leg >= 2 * abs(w):  # fold back along the last leg
+            back = g(abs(w), leg)
+            x, y = x + (px - x) * back // leg, y + (py - y) * back // leg
+        else:
+            step = rng.choice([-1, 1]) * (abs(w) + g(M, span // 3))
+            if horiz:
+                x += step
+            else:
+                y += step
+            horiz = not horiz
+        pts.append((x, y))
+    return (layer, w, pts)
+
+
+def rand_slanted_path(layer, span):
+    w = 2 * rng.randint(10, 150)
+    x, y = rng.randint(-span, span), rng.randint(-span, span)
+    pts = [(x, y)]
+    ang = rng.uniform(0, 2 * math.pi)
+    for _ in range(rng.randint(1, 5)):
+        ang += math.radians(rng.uniform(-150, 150))
+        d = rng.randint(max(300, 2 * w), span // 2)
+        x, y = x + int(round(d * math.cos(ang))), y + int(round(d * math.sin(ang)))
+        pts.append((x, y))
+    return (layer, w * rng.choice([1, -1]), pts)
+
+
+for k in range(count):
+    slanted = k % 4 == 3
+    leaf = {"boxes": [], "paths": [], "cells": []}
+    top = {"boxes": [], "paths": [], "cells": []}
+    for c, span in ((leaf, 1500), (top, 5000)):
+        for layer in (1, 2):
+            for _ in range(rng.randint(1, 5)):
+                c["boxes"].append(rand_box(layer, span))
+            for _ in range(rng.randint(0, 2)):
+                p = rand_rect_polygon(layer, span)
+                if p:
+                    c["paths"].append(p)
+            for _ in range(rng.randint(0, 3)):
+                p = rand_slanted_path(layer, span) if slanted else rand_manhattan_path(layer, span)
+                if p:
+                    c["paths"].append(p)
+    for o in range(8):
+        if rng.random() < 0.6:
+            top["cells"].append(("LEAF", o, g(-4000, 4000), g(-4000, 4000)))
+    cells = {"LEAF": leaf, "TOP": top}
+    op = rng.randint(0, 2)
+    flags = {key: "Y" if rng.random() < 0.25 else "N" for key in ("nota", "notb", "notc", "lbt", "poly")}
+    if slanted:
+        flags["poly"] = "N"  # the staircases of slanted edges would reach the polygons' vertex limit
+    box = (g(-6500, -5000), g(-6500, -5000), g(5000, 6500), g(5000, 6500))
+    check("random %d op %d %s%s" % (k, op, " ".join(kk for kk, v in sorted(flags.items()) if v == "Y"),
+                                    " slanted" if slanted else ""),
+          cells, ["LEAF", "TOP"], M, box, op, flags, not slanted)
+
+print("%d of %d passed (seed %d)" % (done - failed, done, seed))
+if failed == 0:
+    shutil.rmtree(work, ignore_errors=True)
+else:
+    print("drawings kept in %s" % work)
+sys.exit(1 if failed else 0)
