@@ -373,7 +373,7 @@ TEST(TlcRead, CdataTextsAndLongLines) {
   for (const Case& c : cases) EXPECT_STREQ(getCDATAtext(c.line), c.text);
   TempFolder t;
   std::string longText(120, 'x');
-  t.Write("CELL.TLC", "<T>\n1 15 2 0\n0 0\n" + longText + "\n</T>\n<B>\n1 0 0 1 1\n</B>\n");
+  t.Write("CELL.TLC", "<T>\n1 15 2 0\n0 0\n" + longText + "\n</T>\n<B>\n1 0 0 1 1\n</B>\n</TLC>\n");
   Fresh();
   EXPECT_EQ(TlcReadBPV("CELL"), 0);
   char back[TXTLEN + 1];
@@ -384,7 +384,9 @@ TEST(TlcRead, CdataTextsAndLongLines) {
 
 TEST(TlcRead, RecordAtATimeAndTheEditionsOfTheReader) {
   TempFolder t;
-  t.Write("CELL.TLC", "<H>\nCELL\n</H>\n=C\nA\n2 5 6\n<B>\n1 0 0 1 1\n</B>\n<P>\n1 0 0\n</P>\n<T>\n3 15 2 0\n0 0\nX\n</T>\n");
+  t.Write("CELL.TLC",
+          "<H>\nCELL\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n2 0 0 1 1\n1 2 4 1\n</H>\n=C\nA\n2 5 6\n<B>\n1 0 0 1 1\n"
+          "</B>\n<P>\n1 0 0\n</P>\n<T>\n3 15 2 0\n0 0\nX\n</T>\n</TLC>\n");
   Fresh();
   TlcStore.cellNoOutline = 1;  // converters read references without the outline flag
   ASSERT_EQ(TlcReadOpen("cell"), 1);

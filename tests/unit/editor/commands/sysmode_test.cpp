@@ -15,7 +15,7 @@ namespace {
 
 struct Organizing : CmdFixture {
   void AddCell(const char* name, int rank, const std::string& records) {
-    WriteFile((std::string(name) + ".tlc").c_str(), records);
+    WriteFile((std::string(name) + ".tlc").c_str(), records + "</TLC>\n");
     AddEntry(name, rank);
   }
   // An entry of the list whose file is missing.
@@ -73,7 +73,7 @@ TEST_F(Organizing, SameNameInTwoCasesWarnsAndCompletes) {
   int n = ++CellTable.count;
   snprintf(CellTable.cells[n].name, sizeof CellTable.cells[n].name, "inv");
   CellTable.cells[n].rank = 1;
-  WriteFile("inv.tlc", kBox);
+  WriteFile("inv.tlc", std::string(kBox) + "</TLC>\n");
   EXPECT_EQ(SysOrganize(1), 1);
   ASSERT_EQ(rec->messages.size(), 1u);
   EXPECT_EQ(rec->messages[0].text, "More than One Cell has the Same Name in the Cells List");
@@ -87,7 +87,7 @@ TEST_F(Organizing, ACutLoadIsNotSaved) {
   AddCell("LONG", 1, longPath);
   AddCell("OK", 1, kBox);
   EXPECT_EQ(SysOrganize(1), 0);
-  EXPECT_EQ(ReadFile("LONG.tlc"), longPath);
+  EXPECT_EQ(ReadFile("LONG.tlc"), longPath + "</TLC>\n");
   EXPECT_EQ(LastMessage(), "LONG did not Load Whole ... its TLC File is Left as it is");
   EXPECT_NE(ReadFile("OK.tlc").find("<H>"), std::string::npos);
 }
