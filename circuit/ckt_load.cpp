@@ -42,6 +42,16 @@ void ReadFailed(CktState& st, const char* text, int abortRun) {
   if (abortRun) st.run.abortFlag = 1;
 }
 
+// A cell file read to its end that is not whole (cut short, empty) is the
+// cell's read error: 1 when whole. A read stopped early tells nothing.
+int WholeRead(CktState& st, TlcLineIn* in, const char* name, int abortRun) {
+  if (!in->eof || TlcLineWhole(in)) return 1;
+  char msg[128];
+  TlcCutText(name, msg, sizeof msg);
+  ReadFailed(st, msg, abortRun);
+  return 0;
+}
+
 // A listed cell whose file cannot be opened would give open pins or lost
 // geometry without a word: a counted error naming it, once a run.
 void CellFileMissing(CktState& st, const char* name) {
@@ -86,6 +96,7 @@ int ReadObjs(CktState& st, const char* name, int own, int keepTexts, int64_t dx,
     return 1;
   }
   int bad = TlcReadObjsFrom(st, in, own, keepTexts, dx, dy, depth);
+  if (!bad && !WholeRead(st, in, name, !own)) bad = 1;
   if (TlcLineClose(in)) bad = 1;
   return bad;
 }
@@ -191,7 +202,8 @@ int TlcReadC(CktState& st, const char* name, int level) {
     return 1;
   }
   TlcReadCFrom(st, in, level);
-  return TlcLineClose(in) ? 1 : 0;
+  int bad = WholeRead(st, in, name, 0) ? 0 : 1;
+  return TlcLineClose(in) ? 1 : bad;
 }
 
 int CrfReadFrom(CktState& st, TlcLineIn* in) {

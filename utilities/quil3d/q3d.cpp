@@ -242,6 +242,11 @@ int StackReadElements(StackState& st) {
     ErrorShow("TLC File Read Error");
     return 0;
   }
+  char cut[96];
+  if (!TlcReadWhole(&st.in, cut, sizeof cut)) {
+    ErrorShow(cut);
+    return 0;
+  }
   return 1;
 }
 

@@ -206,6 +206,7 @@ int ReadCell(const char* name, CellRecs& out, const char* what, int* missing) {
     *missing = 1;
     return 0;
   }
+  TlcCopyCut(in->name, name, NAMLEN, 0);
   TlcRewind(in.get());
   if (!in->open) {
     *missing = 1;
@@ -265,6 +266,8 @@ int ReadCell(const char* name, CellRecs& out, const char* what, int* missing) {
         break;
     }
   }
+  char cut[96];
+  if (ok && !TlcReadWhole(in.get(), cut, sizeof cut)) ok = ErrorF("%s%s", what, cut);
   TlcCloseRead(in.get());
   return ok;
 }

@@ -45,7 +45,7 @@ std::unique_ptr<StackState> Fresh(const char* sfn, const std::vector<const char*
 
 std::string Header(const char* name, double scale = 1000) {
   char t[200];
-  snprintf(t, sizeof t, "<H>\n%s\n7.0\n7.0\n%g\num\n01/01/26\n00:00:00\n3 0 0 100 100\n1 1 5 0\n</H>\n", name,
+  snprintf(t, sizeof t, "<H>\n%s\n7.0\n7.0\n%g\num\n01/01/26\n00:00:00\n3 0 0 100 100\n0 0 0 0\n</H>\n", name,
            scale);
   return t;
 }

@@ -307,11 +307,11 @@ struct MxRunFx : ::testing::Test {
   // device texts M1 and M2 on layer 6 (the second only when asked).
   void Drawing(bool secondText = true, const std::string& extraCrf = "") {
     Write("DEV.tlc", "<B>\n1 0 0 20 10\n</B>\n<T>\n5 1 2 0\n0 10\n<![CDATA[1]]>\n</T>\n"
-                     "<T>\n5 1 2 0\n20 10\n<![CDATA[2]]>\n</T>\n");
-    Write("END.tlc", "<B>\n50 -2 -2 2 2\n</B>\n");
+                     "<T>\n5 1 2 0\n20 10\n<![CDATA[2]]>\n</T>\n</TLC>\n");
+    Write("END.tlc", "<B>\n50 -2 -2 2 2\n</B>\n</TLC>\n");
     std::string top = "<C>\nDEV\n0 0 0 0\n</C>\n<C>\nDEV\n0 100 0 0\n</C>\n<T>\n6 1 2 0\n5 5\n<![CDATA[M1]]>\n</T>\n";
     if (secondText) top += "<T>\n6 1 2 0\n105 5\n<![CDATA[M2]]>\n</T>\n";
-    Write("TOP.tlc", top);
+    Write("TOP.tlc", top + "</TLC>\n");
     Write("QUIL7.CRF", "3\nDEV\n1 0 0 20 10 1 2 2 0\nEND\n1 -2 -2 2 2 1 0 0 0\nTOP\n2 0 0 120 10 0 2 2 2\n" + extraCrf);
     SatSetup.scale = 1;
     ASSERT_EQ(SatCrfRead(), 0);
@@ -464,7 +464,7 @@ TEST_F(MxRunFx, MorePlacedCellsThanTheTableHoldsAreRefused) {
   Drawing();
   std::string top;
   for (int i = 0; i <= MX_MAX_CELLS; ++i) top += "<C>\nDEV\n0 " + std::to_string(30 * i) + " 0 0\n</C>\n";
-  Write("TOP.tlc", top);
+  Write("TOP.tlc", top + "</TLC>\n");
   Write("top.nod", "[TOP]\nA:1\n M1.1 \n::\n");
   auto st = Setup();
   EXPECT_EQ(MxRun(*st), 0);
@@ -476,7 +476,7 @@ TEST_F(MxRunFx, MorePlacedCellsThanTheTableHoldsAreRefused) {
 
 TEST_F(MxRunFx, ConnectorTextAbove255IsAWarningNamingIt) {
   Drawing();
-  Write("DEV.tlc", "<T>\n5 1 2 0\n0 10\n<![CDATA[1]]>\n</T>\n<T>\n5 1 2 0\n5 10\n<![CDATA[C300]]>\n</T>\n");
+  Write("DEV.tlc", "<T>\n5 1 2 0\n0 10\n<![CDATA[1]]>\n</T>\n<T>\n5 1 2 0\n5 10\n<![CDATA[C300]]>\n</T>\n</TLC>\n");
   Write("top.nod", "[TOP]\nA:0\n M1.1  M2.1 \n::\n");
   auto st = Setup();
   ASSERT_EQ(MxRun(*st), 1);
