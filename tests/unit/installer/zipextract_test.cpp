@@ -397,6 +397,43 @@ TEST_F(ZipWalk, TheNextHeaderIsWhereTheSizeSays) {
   EXPECT_EQ(dir.Read("Second.bin"), Text("second"));
 }
 
+// A compressed size that points past the end of the file: the decoder
+// reads ahead to the end, yet the member decodes whole. The members after
+// it can't be found: the walk ends there and says so, never as a whole
+// archive. A stored member with such a size really is cut short and says
+// that itself.
+TEST_F(ZipWalk, ASizePastTheEndOfTheFileEndsTheWalkAsDamaged) {
+  Bytes data = Random(3000, 5);
+  struct Case {
+    const char* what;
+    int method;
+    const char* says;
+    bool firstLands;
+  } cases[] = {
+      {"stored", 0, "first.bin ... compressed data length error", false},
+      {"deflated", 8, "a.zip ... ZIP file cut short or damaged", true},
+  };
+  for (const Case& c : cases) {
+    HostRecordInstall();
+    std::vector<Member> ms(2);
+    ms[0].name = "first.bin";
+    ms[0].data = data;
+    ms[0].method = c.method;
+    ms[1].name = "second.bin";
+    ms[1].data = Text("second");
+    Bytes zip = Zip(ms);
+    ms[0].csize = (long long)zip.size();  // far past the end
+    if (c.method == 0) ms[0].usize = ms[0].csize;
+    zip = Zip(ms);
+    EXPECT_EQ(Run(zip), 1) << c.what;
+    ASSERT_EQ(HostRecordTexts().size(), 1u) << c.what;
+    EXPECT_NE(HostRecordTexts()[0].find(c.says), std::string::npos) << c.what << ": " << HostRecordTexts()[0];
+    EXPECT_EQ(dir.List(dir.out).count("Second.bin"), 0u) << c.what;
+    EXPECT_EQ(dir.List(dir.out).count("First.bin"), c.firstLands ? 1u : 0u) << c.what;
+    if (c.firstLands) EXPECT_EQ(dir.Read("First.bin"), data);
+  }
+}
+
 TEST_F(ZipWalk, AnArchiveCutAfterAMemberIsDamaged) {
   std::vector<Member> ms(1);
   ms[0].name = "only.txt";
