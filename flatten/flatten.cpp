@@ -138,9 +138,9 @@ int FlatWriteP(FlatState* st, int d) {
   if (d > 0)
     for (int32_t i = 0; i < TLCp.nv; ++i)
       if (!PointXform(st, d, &TLCp.x[i], &TLCp.y[i])) return 0;
-  WriteP();
-  st->depth[d].paths++;
-  st->total.paths++;
+  const int records = WriteP();  // a long path may take several
+  st->depth[d].paths += records;
+  st->total.paths += records;
   st->depth[d].vertices += TLCp.nv;
   st->total.vertices += TLCp.nv;
   Counters(st, 0);

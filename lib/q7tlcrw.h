@@ -140,7 +140,13 @@ int SatTlcCreate(const char* name);
 void WriteH();
 void WriteC(int level);
 void WriteB();
-void WriteP();
+// A path or polygon of more points than the editor opens is written as
+// several: a path as paths joining end to end, a polygon as closed polygons
+// covering what it covers. The number of records written.
+int WriteP();
+// A path of any number of points as WriteP writes one: paths within the
+// editor's limit joining end to end. The number of records written.
+int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv);
 void WriteT();
 // Closing line (new form) and close: 1 when everything reached the file.
 // With hold a failed scratch is removed (the old cell file stays) and a

@@ -438,8 +438,7 @@ void PathWrite(Interp* in, int32_t w, const int32_t* x, const int32_t* y, int n)
   TLCp.nv = n;
   memcpy(TLCp.x, x, sizeof(int32_t) * (size_t)n);
   memcpy(TLCp.y, y, sizeof(int32_t) * (size_t)n);
-  WriteP();
-  ++in->st->cur.paths;
+  in->st->cur.paths += WriteP();
   in->st->cur.vertices += n;
 }
 

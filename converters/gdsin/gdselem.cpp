@@ -10,6 +10,7 @@
 #include "gdsinpriv.h"
 #include "host.h"
 #include "q7tlcrw.h"
+#include "ringsplit.h"
 
 namespace {
 
@@ -269,93 +270,19 @@ int Text(GdsInState* st, const GdsElement& e) {
   return 1;
 }
 
-struct XY {
-  int64_t x, y;
-};
-
-// The part of ring `in` on one side of the line axis = c (x for axis 0, y
-// for 1): low keeps the side below c. Where the ring crosses the line more
-// than once the part runs back and forth along it, which adds no area.
-void ClipSide(const std::vector<XY>& in, int axis, int64_t c, bool low, std::vector<XY>* out) {
-  out->clear();
-  size_t n = in.size();
-  auto along = [axis](const XY& p) { return axis == 0 ? p.x : p.y; };
-  auto inside = [&](const XY& p) { return low ? along(p) <= c : along(p) >= c; };
-  for (size_t i = 0; i < n; ++i) {
-    const XY& a = in[i];
-    const XY& b = in[(i + 1) % n];
-    bool ia = inside(a), ib = inside(b);
-    if (ia != ib) {
-      // Where edge a-b meets the line; exact for edges across it at right
-      // angles, else the nearest grid point.
-      double t = (double)(c - along(a)) / (double)(along(b) - along(a));
-      XY m;
-      if (axis == 0) {
-        m.x = c;
-        m.y = a.y + std::llround(t * (double)(b.y - a.y));
-      } else {
-        m.y = c;
-        m.x = a.x + std::llround(t * (double)(b.x - a.x));
-      }
-      if (out->empty() || out->back().x != m.x || out->back().y != m.y) out->push_back(m);
-    }
-    if (ib && (out->empty() || out->back().x != b.x || out->back().y != b.y)) out->push_back(b);
-  }
-  while (out->size() > 1 && out->front().x == out->back().x && out->front().y == out->back().y) out->pop_back();
-}
-
-// Cuts a ring at the median of its wider side until every part has room
-// for its closing point within the vertex limit.
-void SplitRing(const std::vector<XY>& ring, int depth, std::vector<std::vector<XY>>* parts) {
-  if (ring.size() < 3) return;  // nothing left on this side
-  if ((int)ring.size() < GDSIN_MAXPTS || depth > 48) {
-    parts->push_back(ring);
-    if ((int)parts->back().size() >= GDSIN_MAXPTS) parts->back().resize(GDSIN_MAXPTS - 1);
-    return;
-  }
-  int64_t lx = ring[0].x, hx = lx, ly = ring[0].y, hy = ly;
-  for (const XY& p : ring) {
-    lx = p.x < lx ? p.x : lx, hx = p.x > hx ? p.x : hx;
-    ly = p.y < ly ? p.y : ly, hy = p.y > hy ? p.y : hy;
-  }
-  int axis = (hx - lx) >= (hy - ly) ? 0 : 1;
-  int64_t lo = axis == 0 ? lx : ly, hi = axis == 0 ? hx : hy;
-  if (hi - lo < 2) {
-    axis = 1 - axis;
-    lo = axis == 0 ? lx : ly, hi = axis == 0 ? hx : hy;
-  }
-  std::vector<int64_t> v;
-  v.reserve(ring.size());
-  for (const XY& p : ring) v.push_back(axis == 0 ? p.x : p.y);
-  std::nth_element(v.begin(), v.begin() + (long)(v.size() / 2), v.end());
-  int64_t c = v[v.size() / 2];
-  if (c <= lo) c = lo + 1;
-  if (c >= hi) c = hi - 1;
-  if (hi - lo < 2) {
-    parts->push_back(ring);
-    parts->back().resize(GDSIN_MAXPTS - 1);
-    return;
-  }
-  std::vector<XY> side;
-  ClipSide(ring, axis, c, true, &side);
-  SplitRing(side, depth + 1, parts);
-  ClipSide(ring, axis, c, false, &side);
-  SplitRing(side, depth + 1, parts);
-}
-
 // A boundary over the vertex limit, written as closed polygons within it
 // that together cover what it covers.
 void SplitOut(GdsInState* st, const GdsElement& e, int tlc) {
-  std::vector<XY> ring;
+  std::vector<RingXY> ring;
   ring.reserve((size_t)e.nAll);
   for (int i = 0; i < e.nAll; ++i)
     if (ring.empty() || ring.back().x != e.xAll[i] || ring.back().y != e.yAll[i]) ring.push_back({e.xAll[i], e.yAll[i]});
   while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) ring.pop_back();
-  std::vector<std::vector<XY>> parts;
-  SplitRing(ring, 0, &parts);
+  std::vector<std::vector<RingXY>> parts;
+  RingSplit(ring, GDSIN_MAXPTS, &parts);
   for (const auto& part : parts) {
     int n = 0;
-    for (const XY& p : part) {
+    for (const RingXY& p : part) {
       TLCp.x[n] = (int32_t)p.x;
       TLCp.y[n] = (int32_t)p.y;
       ++n;
@@ -385,7 +312,7 @@ int Boundary(GdsInState* st, GdsElement& e) {
   if (tlc == 0 || !LyrSelTest(&st->sel, tlc)) return 1;
   LayerUse(st, tlc);
   GeometryNotes(st, e, 0);
-  if (e.nAll) {
+  if (e.nAll && !e.isPath) {
     SplitOut(st, e, tlc);
     return 1;
   }
@@ -400,12 +327,24 @@ int Boundary(GdsInState* st, GdsElement& e) {
     return 1;
   }
   int sign = e.sign;
-  if (e.isPath && e.pathType == 4 && e.n >= 2) {
+  // A path over the vertex limit keeps all its points, to be written as
+  // paths within it that join end to end.
+  int32_t* px = e.nAll ? e.xAll : e.x;
+  int32_t* py = e.nAll ? e.yAll : e.y;
+  const int pn = e.nAll ? e.nAll : e.n;
+  if (e.isPath && e.pathType == 4 && pn >= 2) {
     // The custom extensions become the ends themselves, so the path stays
     // flush: extending it by half its width as well would grow it.
-    Extend(st, &e.x[0], &e.y[0], e.x[1], e.y[1], e.bgnExt, tlc);
-    Extend(st, &e.x[e.n - 1], &e.y[e.n - 1], e.x[e.n - 2], e.y[e.n - 2], e.endExt, tlc);
+    Extend(st, &px[0], &py[0], px[1], py[1], e.bgnExt, tlc);
+    Extend(st, &px[pn - 1], &py[pn - 1], px[pn - 2], py[pn - 2], e.endExt, tlc);
     sign = 1;
+  }
+  if (e.nAll) {
+    int records = WritePathPoints(tlc, (int32_t)(e.width * sign), px, py, pn);
+    st->cellCount.paths += records;
+    st->cellCount.vertices += pn + (records - 1) * (sign < 0 ? 1 : 2);
+    Note(st, "Path of %d Vertices Split into %d Paths in %s", pn, records, st->curName);
+    return 1;
   }
   TLCp.lyr = tlc;
   TLCp.w = e.isPath ? (int32_t)(e.width * sign) : 0;
@@ -414,8 +353,7 @@ int Boundary(GdsInState* st, GdsElement& e) {
   memcpy(TLCp.y, e.y, sizeof(int32_t) * (size_t)e.n);
   if (st->cop && TLCp.w == 0 && (e.x[0] != e.x[e.n - 1] || e.y[0] != e.y[e.n - 1]))
     Note(st, "Open Poly at X=%.*g Y=%.*g L=%d in %s", 9, Phys(st, e.x[0]), 9, Phys(st, e.y[0]), tlc, st->curName);
-  WriteP();
-  st->cellCount.paths += 1;
+  st->cellCount.paths += WriteP();
   st->cellCount.vertices += e.n;
   return 1;
 }
@@ -532,8 +470,9 @@ int ConvRecord(GdsInState* st) {
     case GR_XY: {
       int n = (st->rl - 4) / 8;
       e.nAll = 0;
-      if (n > GDSIN_MAXPTS && e.kind == GE_BOUNDARY && !e.isPath && n <= GDSIN_XYMAX) {
-        // Split into polygons within the limit when the element ends.
+      if (n > GDSIN_MAXPTS && e.kind == GE_BOUNDARY && n <= GDSIN_XYMAX) {
+        // Split into polygons (a path: paths) within the limit when the
+        // element ends.
         for (int i = 0; i < n; ++i) {
           e.xAll[i] = GdsCoord(st, GdsInt4(st, 2 * i), &e.clamped);
           e.yAll[i] = GdsCoord(st, GdsInt4(st, 2 * i + 1), &e.clamped);

@@ -142,8 +142,7 @@ void PutPath(MxState& st, int lyr, int64_t w, const int32_t* x, const int32_t* y
     Take(st, x[i] - h, y[i] - h);
     Take(st, x[i] + h, y[i] + h);
   }
-  WriteP();
-  st.np++;
+  st.np += WriteP();
   st.nv += n;
 }
 
