@@ -124,12 +124,66 @@ TEST(GdsiRead, MissingInputFails) {
   EXPECT_NE(r.con.find("Calma is File Missing"), std::string::npos);
 }
 
-TEST(GdsiRead, UnknownCodesAndOrientationsGoOn) {
-  GdsiRunned r(Cell("T", "?9999 x " + Place("0001A0", "L", 0, 0) + Place("0009Z0", "L", 1, 1)) + Cell("L", ""));
-  EXPECT_NE(r.con.find("??? Unknown Object Code 9999 in T"), std::string::npos);
-  EXPECT_NE(r.con.find("??? Unknown Cell Orientation 0009Z0 in T"), std::string::npos);
-  EXPECT_NE(r.Cell("T").find("<C>\nL\n0 1 1 0\n</C>\n"), std::string::npos);  // keeps the last one
-  EXPECT_EQ(r.rc, 0);
+// The run goes on past an object it can't take and a placement it can't
+// turn, but what it left out or may have placed wrong makes the run fail.
+TEST(GdsiRead, UnknownCodesAndOrientationsGoOnAndFailTheRun) {
+  struct Case {
+    const char* what;
+    std::string objects;
+    const char* report;
+  } cases[] = {
+      {"unknown object code", "?9999 x " + Place("0001A0", "L", 0, 0), "??? Unknown Object Code 9999 in T"},
+      {"unknown orientation", Place("0001A0", "L", 0, 0) + Place("0009Z0", "L", 1, 1),
+       "??? Unknown Cell Orientation 0009Z0 in T"},
+  };
+  for (const Case& c : cases) {
+    GdsiRunned r(Cell("T", c.objects) + Cell("L", ""));
+    EXPECT_NE(r.con.find(c.report), std::string::npos) << c.what;
+    EXPECT_NE(r.Cell("T").find("<C>\nL\n0 0 0 0\n</C>\n"), std::string::npos) << c.what;
+    EXPECT_NE(r.con.find("Files may be Incomplete"), std::string::npos) << c.what;
+    EXPECT_EQ(r.rc, 1) << c.what;
+  }
+  GdsiRunned r(Cell("T", Place("0001A0", "L", 0, 0) + Place("0009Z0", "L", 1, 1)) + Cell("L", ""));
+  EXPECT_NE(r.Cell("T").find("<C>\nL\n0 1 1 0\n</C>\n"), std::string::npos);  // turned as the last one
+}
+
+// Every cell file written is one the editor opens: a polygon of more
+// points than it takes (up to the reader's 1032 and the closing one)
+// becomes closed polygons within 1024 points covering the same area.
+TEST(GdsiRead, PolygonsOverTheEditorsLimitAreSplit) {
+  for (int teeth : {200, 257}) {  // 4 x teeth + 4 points: 804, 1032
+    std::vector<int> xy = {0, 0, 20 * teeth, 0};
+    for (int i = teeth - 1; i >= 0; --i) {
+      int x = 20 * i;
+      xy.insert(xy.end(), {x + 20, 100, x + 10, 100, x + 10, 200, x, 200});
+    }
+    int nv = (int)xy.size() / 2;
+    GdsiRunned r(Cell("COMB", Poly(3, xy)));
+    EXPECT_EQ(r.rc, 0) << r.con;
+    std::string cell = r.Cell("COMB");
+    int64_t total = 0;
+    int pieces = 0;
+    for (size_t p = cell.find("<P>\n"); p != std::string::npos; p = cell.find("<P>\n", p + 1)) {
+      const char* q = cell.c_str() + p + 4;
+      char* end;
+      strtol(q, &end, 10);
+      strtol(end, &end, 10);
+      long n = strtol(end, &end, 10);
+      ASSERT_LE(n, 1024);
+      std::vector<long long> pts;
+      for (long k = 0; k < 2 * n; ++k) pts.push_back(strtoll(end, &end, 10));
+      EXPECT_EQ(pts[0], pts[2 * n - 2]);  // closed
+      EXPECT_EQ(pts[1], pts[2 * n - 1]);
+      long long a = 0;
+      for (long i = 0; i + 1 < n; ++i) a += pts[2 * i] * pts[2 * i + 3] - pts[2 * i + 2] * pts[2 * i + 1];
+      total += a < 0 ? -a : a;
+      ++pieces;
+    }
+    EXPECT_EQ(total, 2 * (20LL * teeth * 100 + 10LL * teeth * 100)) << teeth;
+    EXPECT_EQ(pieces > 1, nv + 1 > 1024) << teeth;
+    // The header counts what the file holds.
+    EXPECT_NE(cell.find("\n0 " + std::to_string(pieces) + " "), std::string::npos) << teeth;
+  }
 }
 
 }  // namespace
