@@ -26,6 +26,9 @@ void SourceReset(TlcLineIn* in, int tlcMode) {
   in->prolog = in->anyRecord = in->endLast = 0;
   in->hdrLeft = in->hdrState = 0;
   in->hdrB = in->hdrP = in->hdrC = 0;
+  in->lastTag = 0;
+  in->dataLines = 0;
+  in->pathLeft = -1;
   in->line[0] = 0;
 }
 
@@ -42,6 +45,9 @@ void NoteOpening(TlcLineIn* in, char letter) {
   }
   in->anyRecord = 1;
   in->endLast = 0;
+  in->lastTag = letter;
+  in->dataLines = 0;
+  in->pathLeft = -1;
   if (letter == 'B') ++in->seenB;
   else if (letter == 'P' || letter == 'T') ++in->seenP;
   else if (letter == 'C') ++in->seenC;
@@ -49,6 +55,30 @@ void NoteOpening(TlcLineIn* in, char letter) {
     in->hdrLeft = kHeaderLines;
     in->hdrState = 0;
   }
+}
+
+// A line of numbers taken by a fast path (never an opening or a header
+// line): what NoteLine would note of it. v holds its first n fields.
+inline void NoteNumbers(TlcLineIn* in, const int64_t* v, int n) {
+  if (in->prolog || !in->lastTag) return;
+  ++in->dataLines;
+  if (in->lastTag == 'P' && in->dataLines == 1) in->pathLeft = v && n >= 3 && v[2] > 0 ? v[2] : -1;
+}
+
+// The integer fields of a line, up to the first that is not one.
+int64_t CountInts(const char* s, size_t n) {
+  int64_t count = 0;
+  const char* end = s + n;
+  while (s < end) {
+    while (s < end && (*s == ' ' || *s == '\t')) ++s;
+    if (s == end) break;
+    if (*s == '-' || *s == '+') ++s;
+    const char* d = s;
+    while (s < end && *s >= '0' && *s <= '9') ++s;
+    if (s == d || (s < end && *s != ' ' && *s != '\t')) break;
+    ++count;
+  }
+  return count;
 }
 
 // Every line read from the bytes, once (a line given back is not new).
@@ -70,6 +100,17 @@ inline void NoteLine(TlcLineIn* in, const char* s, size_t n) {
   }
   if (opening) {
     NoteOpening(in, s[1]);
+  } else if (!in->prolog && in->lastTag && !(n >= 3 && s[0] == '<' && s[1] == '/')) {
+    // A data line of an old-form record (a file with a prolog ends with
+    // its closing line, which says all).
+    ++in->dataLines;
+    if (in->lastTag == 'P') {
+      int64_t v[3];
+      if (in->dataLines == 1)
+        in->pathLeft = TlcParseIntsSpan(s, n, v, 3) == 3 && v[2] > 0 ? v[2] : -1;
+      else if (in->pathLeft > 0)
+        in->pathLeft -= CountInts(s, n) / 2;
+    }
   } else if (n == 5 && memcmp(s, "<TLC>", 5) == 0) {
     in->prolog = 1;
   } else if (n == 6 && memcmp(s, "</TLC>", 6) == 0) {
@@ -300,6 +341,7 @@ int IntsAt(TlcLineIn* in, int64_t* v, int n) {
   if (!nl) return -1;
   in->memPos += static_cast<size_t>(static_cast<const unsigned char*>(nl) - start) + 1;
   in->lineNo++;
+  NoteNumbers(in, v, n);
   return 1;
 }
 
@@ -367,6 +409,7 @@ int IntsLine(TlcLineIn* in, int64_t* v, int n) {
   if (len < 0) return -1;
   in->memPos += static_cast<size_t>(len) + 1;
   in->lineNo++;
+  NoteNumbers(in, v, n);
   return 1;
 }
 
@@ -441,6 +484,15 @@ int TlcLineWhole(const TlcLineIn* in) {
   if (!in->anyRecord && !in->prolog) return 0;  // empty, or no cell file
   if (in->prolog && !in->endLast) return 0;
   if (in->hdrLeft || in->hdrState < 0) return 0;
+  if (!in->endLast) {
+    // Without a closing line the last record must have its lines.
+    static const struct {
+      int tag, lines;
+    } kLines[] = {{'B', 1}, {'C', 2}, {'T', 3}, {'L', 1}, {'R', 1}};
+    for (const auto& k : kLines)
+      if (in->lastTag == k.tag && in->dataLines < k.lines) return 0;
+    if (in->lastTag == 'P' && (in->pathLeft != 0)) return 0;
+  }
   // Without a closing line only the header can tell.
   if (in->hdrState == 0) return in->endLast;
   return in->hdrB <= in->seenB && in->hdrP <= in->seenP && in->hdrC <= in->seenC;
@@ -615,6 +667,7 @@ size_t TlcPeekFields(TlcLineIn* in, int n, int64_t* first) {
 void TlcLineSkip(TlcLineIn* in, size_t bytes) {
   in->memPos += bytes;
   in->lineNo++;
+  NoteNumbers(in, nullptr, 0);
 }
 
 const char* TlcReadDataLine(TlcLineIn* in) {

@@ -66,6 +66,11 @@ struct TlcLineIn {
   int hdrLeft;      // lines of a header still to come before its counts line
   int hdrState;     // 0 none, 1 its counts read, -1 cut or malformed
   int64_t hdrB, hdrP, hdrC;  // the last header's counts
+  // Without a closing line the last record must be whole as well: its
+  // letter, the lines read since it opened and, for a path, the points it
+  // still lacks (-1 until its counts line was read).
+  int lastTag;
+  int64_t dataLines, pathLeft;
   char line[TLC_LINE_LIMIT + 2];
   unsigned char chunk[TLC_CHUNK];
 };

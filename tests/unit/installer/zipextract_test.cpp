@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -527,3 +528,36 @@ TEST_F(ZipWalk, AFolderThatCantBeWrittenIsFatal) {
 }
 
 }  // namespace
+
+// The archive cut at every byte: the walk ends with result 0 only when the
+// cut fell after the start of the archive's directory (the walk's end
+// marker); any shorter file ends damaged. Whatever it writes is a member
+// whole, never a part of one.
+TEST_F(ZipWalk, CutAtEveryByteNeverPassesForWhole) {
+  std::vector<Member> ms(3);
+  ms[0].name = "a.txt";
+  ms[0].data = Text("the first member, stored as it is, fifty bytes!!!!");
+  ms[1].name = "b.bin";
+  ms[1].data = Random(300, 7);
+  ms[1].method = 8;
+  ms[2].name = "c.txt";
+  ms[2].data = Text("the last member");
+  Bytes zip = Zip(ms);
+  Bytes bare = Zip(ms, false);
+  const size_t directory = bare.size();  // where the central directory starts
+  std::map<std::string, Bytes> source = {{"A.txt", ms[0].data}, {"B.bin", ms[1].data}, {"C.txt", ms[2].data}};
+  for (size_t cut = 0; cut <= zip.size(); ++cut) {
+    HostRecordInstall();
+    for (const std::string& f : dir.List(dir.out)) remove((dir.out + "/" + f).c_str());
+    Bytes part(zip.begin(), zip.begin() + (long)cut);
+    int result = Run(part);
+    if (cut >= directory + 4)
+      EXPECT_EQ(result, 0) << "cut at " << cut;
+    else
+      EXPECT_NE(result, 0) << "cut at " << cut;
+    for (const std::string& f : dir.List(dir.out)) {
+      ASSERT_TRUE(source.count(f)) << "cut at " << cut << ": " << f;
+      EXPECT_EQ(dir.Read(f), source[f]) << "cut at " << cut << ": " << f;
+    }
+  }
+}
