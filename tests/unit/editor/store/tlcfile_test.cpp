@@ -753,3 +753,50 @@ TEST_F(TlcFile, OneReadingOfACellGivesWhatTheTwoPassesGave) {
   EXPECT_EQ(CellLoadWhole(none, 1), 1);
   EXPECT_EQ(TlcLoad.objFailed, 1);
 }
+
+namespace {
+
+// What a full disk or an interrupted copy leaves of a cell file is not
+// loaded as the cell: the load fails with the message, so it is never
+// saved over the whole one.
+TEST_F(TlcFile, ACellFileCutShortOrEmptyFailsItsLoad) {
+  const std::string whole =
+      "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nCUT\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n2 0 0 10 10\n"
+      "8 0 0 1\n</H>\n<B>\n1 0 0 1 1\n</B>\n<B>\n1 0 0 2 2\n</B>\n<B>\n1 0 0 3 3\n</B>\n<B>\n1 0 0 4 4\n</B>\n"
+      "<B>\n1 0 0 5 5\n</B>\n<B>\n1 0 0 6 6\n</B>\n<B>\n1 0 0 7 7\n</B>\n<B>\n1 0 0 8 8\n</B>\n<C>\nINV\n0 0 0 0\n</C>\n"
+      "</TLC>\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"whole", whole, true},
+      {"cut after its first box", whole.substr(0, whole.find("</B>") + 5), false},
+      {"cut before its closing line", whole.substr(0, whole.size() - 7), false},
+      {"eight boxes counted, one there",
+       whole.substr(0, whole.find("</B>") + 5) + whole.substr(whole.find("<C>")), false},
+      {"empty", "", false},
+      {"old form, a box short", "=H\nCUT\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n1 0 0 10 10\n2 0 0 0\n=B\n1 0 0 1 1\n",
+       false},
+  };
+  int cell = CellFindAdd("CUT");
+  CellFindAdd("INV");
+  for (const Case& c : cases) {
+    HostRecordInstall();
+    WriteFile("CUT.tlc", c.text);
+    int objects = CellObjLoad(cell);
+    int places = CellInstLoad(cell, 0);
+    EXPECT_EQ(objects, c.loads ? 0 : 1) << c.what;
+    EXPECT_EQ(places, c.loads ? 0 : 1) << c.what;
+    if (c.loads) {
+      EXPECT_EQ(Store.boxCount, 8) << c.what;
+      EXPECT_TRUE(rec->messages.empty()) << c.what;
+    } else {
+      EXPECT_EQ(HostRecordTexts(), (std::vector<std::string>{"CUT.tlc is Incomplete ... Records are Missing",
+                                                             "CUT.tlc is Incomplete ... Records are Missing"}))
+          << c.what;
+    }
+  }
+}
+
+}  // namespace
