@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1085,3 +1086,62 @@ TEST(GdsInRun, SetupCompletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The object records (<B>, <P>, <T>, <C>) of a written cell, each whole.
+std::vector<std::string> Records(const std::string& cell) {
+  std::vector<std::string> out;
+  for (const char* tag : {"<B>\n", "<P>\n", "<T>\n", "<C>\n"}) {
+    std::string close = std::string("</") + (tag + 1);
+    for (size_t p = cell.find(tag); p != std::string::npos; p = cell.find(tag, p + 1)) {
+      size_t e = cell.find(close, p);
+      out.push_back(cell.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The stream cut at every record boundary: the run never ends complete
+// unless the cut fell after the library's end, and no cell it wrote holds
+// a record the whole stream does not give.
+TEST(GdsInBadInput, CutAtEveryRecordNeverCompletes) {
+  Gds g;
+  g.Lib()
+      .Begin("SUB")
+      .Boundary(1, 0, Rect(0, 0, 10, 10))
+      .Path(1, 4, 0, {0, 0, 100, 0, 100, 50})
+      .End()
+      .Begin("TOP")
+      .Sref("SUB", 5, 5)
+      .Boundary(1, 0, {0, 0, 30, 0, 30, 30, 15, 40, 0, 30, 0, 0})
+      .Text(1, 0, 1, 3, 4, "HELLO")
+      .End()
+      .EndLib();
+  std::map<std::string, std::vector<std::string>> whole;
+  {
+    InRun r;
+    ASSERT_TRUE(r.Go(g));
+    for (const char* c : {"SUB", "TOP"}) whole[c] = Records(r.Cell(c));
+    ASSERT_FALSE(whole["TOP"].empty());
+  }
+  std::vector<size_t> cuts;
+  for (size_t at = 0; at < g.b.size();) {
+    cuts.push_back(at);
+    size_t n = ((unsigned char)g.b[at] << 8) | (unsigned char)g.b[at + 1];
+    ASSERT_GE(n, 4u);
+    at += n;
+  }
+  for (size_t cut : cuts) {
+    InRun r;
+    Gds part;
+    part.b = g.b.substr(0, cut);
+    EXPECT_FALSE(r.Go(part)) << "cut at " << cut;
+    EXPECT_EQ(std::string(r.closingText).find("Completed"), std::string::npos) << "cut at " << cut;
+    for (const char* c : {"SUB", "TOP"})
+      for (const std::string& rec : Records(r.Cell(c)))
+        EXPECT_NE(std::find(whole[c].begin(), whole[c].end(), rec), whole[c].end()) << "cut at " << cut << ": " << rec;
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,41 @@ TEST(GdsiRead, PolygonsOverTheEditorsLimitAreSplit) {
     EXPECT_EQ(pieces > 1, nv + 1 > 1024) << teeth;
     // The header counts what the file holds.
     EXPECT_NE(cell.find("\n0 " + std::to_string(pieces) + " "), std::string::npos) << teeth;
+  }
+}
+
+// The file cut at every character: a cut inside a cell fails the run
+// ("Files may be Incomplete"), and no cell written holds a polygon or a
+// placement the whole file does not give. The form has no end marker of
+// its own: a cut right after a cell's end reads as a file of fewer cells.
+TEST(GdsiRead, CutAtEveryCharacterNeverPassesForWhole) {
+  const std::string input = Cell("LEAF", Poly(5, {0, 0, 10, 0, 10, 10, 0, 10}) + Poly(6, {0, 0, 5, 0, 5, 5})) +
+                            Cell("TOP", Place("0001B0", "LEAF", 100, -200) + Poly(5, {1, 1, 2, 1, 2, 2}));
+  GdsiRunned full(input);
+  ASSERT_EQ(full.rc, 0);
+  auto records = [](const std::string& cell) {
+    std::vector<std::string> out;
+    for (const char* tag : {"<P>\n", "<C>\n"})
+      for (size_t p = cell.find(tag); p != std::string::npos; p = cell.find(tag, p + 1))
+        out.push_back(cell.substr(p, cell.find("</", p) - p));
+    return out;
+  };
+  std::map<std::string, std::vector<std::string>> whole = {{"LEAF", records(full.Cell("LEAF"))},
+                                                           {"TOP", records(full.Cell("TOP"))}};
+  const size_t leafEnd = input.find(kDel) + 1;
+  for (size_t cut = 1; cut < input.size(); ++cut) {
+    GdsiRunned r(input.substr(0, cut));
+    const bool betweenCells = cut == leafEnd;
+    if (betweenCells) {
+      EXPECT_EQ(r.rc, 0) << "cut at " << cut;
+      EXPECT_EQ(r.Cell("TOP"), "") << "cut at " << cut;
+    } else {
+      EXPECT_EQ(r.rc, 1) << "cut at " << cut << ": " << r.con;
+      EXPECT_NE(r.con.find("Files may be Incomplete"), std::string::npos) << "cut at " << cut;
+    }
+    for (const char* c : {"LEAF", "TOP"})
+      for (const std::string& rec : records(r.Cell(c)))
+        EXPECT_NE(std::find(whole[c].begin(), whole[c].end(), rec), whole[c].end()) << "cut at " << cut << ": " << rec;
   }
 }
 
