@@ -84,6 +84,9 @@ int64_t CountInts(const char* s, size_t n) {
 // Every line read from the bytes, once (a line given back is not new).
 inline void NoteLine(TlcLineIn* in, const char* s, size_t n) {
   bool opening = (n == 3 && s[0] == '<' && s[2] == '>') || (n == 2 && s[0] == '=');
+  // An old-form text stands bare on its line and may read like an old-form
+  // opening ("=C"): in a text record's third line it is the text.
+  if (opening && s[0] == '=' && in->lastTag == 'T' && in->dataLines == 2 && !in->prolog) opening = false;
   if (in->hdrLeft) {
     if (opening) {
       in->hdrLeft = 0;  // the header ends before its counts: it can't be read

@@ -434,6 +434,10 @@ TEST(TlcLine, WholeFilesAreToldFromCutOnes) {
       {"old form, header written last", kOldRecords + Header("old", 1, 2, 1), 1},
       {"old form cut before a header written last", kOldRecords, 0},
       {"old form counting fewer than it holds", Header("old", 0, 1, 0) + kOldRecords, 1},
+      {"old form ending in a text that reads like an opening",
+       Header("old", 1, 2, 1) + std::string(kOldRecords).substr(0, std::string(kOldRecords).find("AB\n")) + "=C\n", 1},
+      {"old form cut in its last path's points", Header("old", 1, 2, 1) + "=C\nSUB\n0 100 200 0\n=B\n1 0 0 10 10\n"
+       "=T\n3 15 2 0\n5 5\nAB\n=P\n2 4 3\n0 0 10 0\n", 0},
   };
   for (const Case& c : cases)
     for (bool parsed : {false, true}) EXPECT_EQ(WholeAfter(c.text, parsed), c.whole) << c.what << " parsed " << parsed;
