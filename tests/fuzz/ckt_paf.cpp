@@ -18,10 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolder
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolderScope scratch;
   HostSet(nullptr);
-  FILE* f = fopen("in.paf", "wb");
-  if (!f) abort();
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
+  FuzzFileWrite("in.paf", data, size);
   // Names of the kinds a drawing uses, and the first names the file holds.
   const char* names[] = {"NMOS", "pmos", "W", "R1", "", "?", "A_VERY_LONG_DEVICE_CELL_NAME_OF_32"};
   for (const char* n : names) {

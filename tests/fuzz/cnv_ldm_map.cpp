@@ -29,10 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolder
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolderScope scratch;
   HostSet(nullptr);
-  FILE* f = fopen("in.ldm", "wb");
-  if (!f) abort();
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
+  FuzzFileWrite("in.ldm", data, size);
   std::unique_ptr<LdmMap> m(new LdmMap());
   std::unique_ptr<LdmMap> back(new LdmMap());
   // The GDSII converters' range and a small one.

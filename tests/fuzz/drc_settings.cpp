@@ -12,37 +12,19 @@
 #include "fuzz_folder.h"
 #include "host.h"
 
-namespace {
-
-std::string Slurp(const char* path) {
-  std::string s;
-  FILE* f = fopen(path, "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolderInitialize(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolderScope scratch;
   HostSet(nullptr);
-  FILE* f = fopen("in.usf", "wb");
-  if (!f) abort();
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
+  FuzzFileWrite("in.usf", data, size);
   std::unique_ptr<DrcState> st(new DrcState());
   DrcUsfRead(*st, "in.usf");
   if (DrcUsfWrite(*st, "one.usf") == 0) {
     std::unique_ptr<DrcState> back(new DrcState());
     DrcUsfRead(*back, "one.usf");
     if (DrcUsfWrite(*back, "two.usf") != 0) __builtin_trap();
-    if (Slurp("one.usf") != Slurp("two.usf")) __builtin_trap();
+    if (FuzzFileRead("one.usf") != FuzzFileRead("two.usf")) __builtin_trap();
   }
   for (const char* name : {"in.usf", "one.usf", "two.usf"}) remove(name);
   return 0;

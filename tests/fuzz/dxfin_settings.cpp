@@ -15,17 +15,6 @@
 
 namespace {
 
-std::string Slurp(const char* path) {
-  std::string s;
-  FILE* f = fopen(path, "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
 void Check(const DxfInState* st) {
   if (st->nLayers < 0 || st->nLayers > DXFIN_LAYERROWS) __builtin_trap();
   for (int i = 0; i < st->nLayers; ++i)
@@ -39,12 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolder
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolderScope scratch;
   HostSet(nullptr);
-  for (const char* name : {"in.usf", "in.dxf"}) {
-    FILE* f = fopen(name, "wb");
-    if (!f) abort();
-    if (size) fwrite(data, 1, size, f);
-    fclose(f);
-  }
+  for (const char* name : {"in.usf", "in.dxf"}) FuzzFileWrite(name, data, size);
   std::unique_ptr<DxfInState> st(new DxfInState());
   DxfInReset(st.get());
   DxfInUsfRead(st.get(), "in.usf");
@@ -55,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DxfInReset(back.get());
     DxfInUsfRead(back.get(), "one.usf");
     if (DxfInUsfWrite(back.get(), "two.usf") != 0) __builtin_trap();
-    if (Slurp("one.usf") != Slurp("two.usf")) __builtin_trap();
+    if (FuzzFileRead("one.usf") != FuzzFileRead("two.usf")) __builtin_trap();
   }
   // The layer table of the same bytes as a DXF file.
   DxfInReset(st.get());

@@ -20,13 +20,6 @@ SatUsfList Lists[] = {{"font", 4, SAT_SLOT_SIZE, &Fonts[0][0]}, {nullptr, 0, 0, 
 const SatProgram Program = {"FuzzSat", "FuzzSat7", "FUZZSAT", "FUZZSATAC", "", "", {0, 0}, kKeys, nullptr, Lists,
                             nullptr, nullptr, nullptr, nullptr, 0, &SatEditionPlain, nullptr};
 
-void Put(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = fopen(name, "wb");
-  if (!f) abort();
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
-}
-
 void Ended(const char* s, size_t size) {
   if (!memchr(s, 0, size)) __builtin_trap();
 }
@@ -39,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolderScope scratch;
   HostSet(nullptr);
   SatProgramSet(&Program);
-  Put("QUIL7.USF", data, size);
-  Put("FuzzSat.usf", data, size);
-  Put("QUIL7.CRF", data, size);
+  FuzzFileWrite("QUIL7.USF", data, size);
+  FuzzFileWrite("FuzzSat.usf", data, size);
+  FuzzFileWrite("QUIL7.CRF", data, size);
   UsfMainRead();
   Ended(SatSetup.physunit, sizeof SatSetup.physunit);
   UsfRead();

@@ -11,21 +11,6 @@
 #include "store.h"
 #include "swap.h"
 
-namespace {
-
-std::string Slurp(const char* path) {
-  std::string s;
-  FILE* f = fopen(path, "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolderInitialize(argc, argv); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,18 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HostSet(nullptr);
   StoreReset();
   snprintf(Store.tempFolder, sizeof Store.tempFolder, "./");
-  FILE* f = fopen("Swap.bpv", "wb");
-  if (!f) abort();
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
+  FuzzFileWrite("Swap.bpv", data, size);
   if (SwapRead() == 0) {
     if (Store.boxCount < 0 || Store.pathCount < 0 || Store.vertexCount < 0) __builtin_trap();
     const int32_t nb = Store.boxCount, np = Store.pathCount, nv = Store.vertexCount;
     if (SwapWrite() != 0) __builtin_trap();
-    std::string once = Slurp("Swap.bpv");
+    std::string once = FuzzFileRead("Swap.bpv");
     if (once.size() > size) __builtin_trap();  // nothing the file did not hold
     if (SwapRead() != 0 || Store.boxCount != nb || Store.pathCount != np || Store.vertexCount != nv) __builtin_trap();
-    if (SwapWrite() != 0 || Slurp("Swap.bpv") != once) __builtin_trap();
+    if (SwapWrite() != 0 || FuzzFileRead("Swap.bpv") != once) __builtin_trap();
   }
   remove("Swap.bpv");
   StoreReset();

@@ -15,10 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) { return FuzzFolder
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFolderScope scratch;
   HostSet(nullptr);
-  FILE* f = fopen("in.tff", "wb");
-  if (!f) abort();
-  if (size) fwrite(data, 1, size, f);
-  fclose(f);
+  FuzzFileWrite("in.tff", data, size);
   std::unique_ptr<TffState> st(new TffState());
   TffReset(st.get());
   int r = TffFontRead(st.get(), "in.tff");

@@ -27,23 +27,9 @@
 
 namespace {
 
-void Put(const char* name, const std::string& text) {
-  FILE* f = fopen(name, "wb");
-  if (!f) abort();
-  if (!text.empty()) fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
-
-std::string Slurp(const char* path) {
-  std::string s;
-  FILE* f = fopen(path, "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+const char kCellList[] = "2\nSUB\n1 0 0 100 100 0 0 0 0\nTOP\n2 0 0 1000 1000 0 0 0 1\n";
+const char kMap[] = "*LDM built from TOP.gds\n1,0,1\n2,0,2\n";
+const char kCifLayers[] = "(LAYER 1 CIF= CMF);\n(LAYER 2 CIF= CPG);\n";
 
 // A cell file read to its end as the readers read it: whole or not.
 bool Whole(const std::string& text) {
@@ -58,7 +44,7 @@ bool Whole(const std::string& text) {
 
 // Every path record of a written cell file within the editor's limit.
 void EditorOpens(const char* path) {
-  std::string text = Slurp(path);
+  std::string text = FuzzFileRead(path);
   static TlcLineIn in;
   TlcLineOpenMem(&in, text.data(), text.size(), 1);
   while (const char* line = TlcLineGet(&in)) {
@@ -126,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cut = nul ? (size_t)(nul - (const char*)data) : size;
   const std::string top((const char*)data, cut);
   const std::string sub = nul ? std::string(nul + 1, (const char*)data + size) : std::string();
-  Put("TOP.tlc", top);
-  Put("SUB.tlc", sub);
-  Put("QUIL7.CRF", "2\nSUB\n1 0 0 100 100 0 0 0 0\nTOP\n2 0 0 1000 1000 0 0 0 1\n");
-  Put("TOP.ldm", "*LDM built from TOP.gds\n1,0,1\n2,0,2\n");
+  FuzzFileWrite("TOP.tlc", top.data(), top.size());
+  FuzzFileWrite("SUB.tlc", sub.data(), sub.size());
+  FuzzFileWrite("QUIL7.CRF", kCellList, strlen(kCellList));
+  FuzzFileWrite("TOP.ldm", kMap, strlen(kMap));
   const bool topWhole = Whole(top);
 
   {
@@ -146,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CifOutReset(st.get());
     st->fixedNow = 1;
     snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
-    Put("TOP.cif", "(LAYER 1 CIF= CMF);\n(LAYER 2 CIF= CPG);\n");
+    FuzzFileWrite("TOP.cif", kCifLayers, strlen(kCifLayers));
     CifOutSetupApply(st.get(), 0);
     CifOutSelParse(st.get(), st->val[CK_FTR]);
     int r = CifOutGo(st.get());
