@@ -163,24 +163,11 @@ TEST(GdsiRead, PolygonsOverTheEditorsLimitAreSplit) {
     GdsiRunned r(Cell("COMB", Poly(3, xy)));
     EXPECT_EQ(r.rc, 0) << r.con;
     std::string cell = r.Cell("COMB");
-    int64_t total = 0;
     int pieces = 0;
-    for (size_t p = cell.find("<P>\n"); p != std::string::npos; p = cell.find("<P>\n", p + 1)) {
-      const char* q = cell.c_str() + p + 4;
-      char* end;
-      strtol(q, &end, 10);
-      strtol(end, &end, 10);
-      long n = strtol(end, &end, 10);
-      ASSERT_LE(n, 1024);
-      std::vector<long long> pts;
-      for (long k = 0; k < 2 * n; ++k) pts.push_back(strtoll(end, &end, 10));
-      EXPECT_EQ(pts[0], pts[2 * n - 2]);  // closed
-      EXPECT_EQ(pts[1], pts[2 * n - 1]);
-      long long a = 0;
-      for (long i = 0; i + 1 < n; ++i) a += pts[2 * i] * pts[2 * i + 3] - pts[2 * i + 2] * pts[2 * i + 1];
-      total += a < 0 ? -a : a;
-      ++pieces;
-    }
+    bool bad = false;
+    int64_t total = PolygonAreaSum(cell, 1024, &pieces, &bad);
+    EXPECT_FALSE(bad) << teeth;
+    if (total < 0) total = -total;
     EXPECT_EQ(total, 2 * (20LL * teeth * 100 + 10LL * teeth * 100)) << teeth;
     EXPECT_EQ(pieces > 1, nv + 1 > 1024) << teeth;
     // The header counts what the file holds.
