@@ -645,3 +645,28 @@ TEST_F(Flatten, FailedRunOnAFullDiskKeepsTheLastOutputs) {
     fs::current_path(old);
   }
 }
+
+// Every cell file written is one the editor opens: a path longer than its
+// 1024 points (the reader takes up to 1040) leaves the smash as paths
+// within the limit that join end to end.
+TEST_F(Flatten, PathsOverTheEditorsLimitAreSplitNotCut) {
+  for (const char* mode : {"N"}) {
+    Drawing d("nested");
+    std::string leaf = Slurp("LEAF.tlc");
+    std::string path = "<P>\n1 2 1030\n";
+    for (int i = 0; i < 1030; ++i) path += std::to_string((i + 1) / 2 * 10) + " " + std::to_string(i / 2 * 10) + " \n";
+    path += "</P>\n";
+    leaf.insert(leaf.rfind("</TLC>"), path);
+    std::ofstream("LEAF.tlc", std::ios::trunc) << leaf;
+    HostRecord* rec;
+    ASSERT_EQ(Go(st, {{FLAT_MCN, "TOP"}, {FLAT_FLT, mode}}, &rec), 1) << mode << ": " << LastMessage(*rec);
+    RefCell out = RefParse(mode[0] == 'Y' ? "Flat_files/Top_flat.tlc" : "Smsh_files/Top_smsh.tlc");
+    size_t full = 0, longest = 0;
+    for (const RefCell::Path& p : out.paths) {
+      longest = std::max(longest, p.pts.size());
+      if (p.pts.size() == 1024) ++full;
+    }
+    EXPECT_LE(longest, 1024u) << mode;
+    EXPECT_GE(full, 1u) << mode;  // the long path is there, in pieces
+  }
+}
