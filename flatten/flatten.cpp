@@ -544,6 +544,13 @@ static int CopyDeviceCell(FlatListEntry& e) {
     return 0;
   }
   StatusShow(FLAT_ID_TARGET, dst);
+  // Copied unread: a file cut short must not pass into the output as whole.
+  if (SatFileSize(src) >= 0 && !TlcFileWhole(src)) {
+    char msg[128];
+    TlcCutText(e.name, msg, sizeof msg);
+    ErrorShowF("%s", msg);
+    return 0;
+  }
   if (!CopyThrough(src, dst)) {
     if (SatFileSize(src) < 0)
       ErrorShowF("%s.tlc File is Missing ... Can't Continue", e.name);

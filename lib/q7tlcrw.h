@@ -84,6 +84,9 @@ const char* getCDATAtext(const char* line);
 // 0 read; 1 empty name, no file (TlcStore.lastMissing), a record that did
 // not parse, a limit reached, or a read error of the file.
 int TlcReadBPV(const char* name);
+// 1 when the cell file at path (matched as the system matches names) reads
+// whole, for a program that copies a cell file without reading its records.
+int TlcFileWhole(const char* path);
 int TlcReadC(const char* name, int level);
 // Record at a time, for programs that convert records as they read them
 // instead of storing them: open "<name>.TLC", then for each record tag

@@ -200,6 +200,20 @@ int TlcReadC(const char* name, int level) {
   return error;
 }
 
+int TlcFileWhole(const char* path) {
+  static TlcLineIn file;  // large: its chunk buffer
+  TlcLineOpenFile(&file, "", 1);  // resets the source
+  file.file = path ? SatOpen(path, "rb") : nullptr;
+  if (!file.file) return 0;
+  const char* s;
+  size_t n;
+  while (TlcLineSpan(&file, &s, &n)) {
+  }
+  int whole = TlcLineWhole(&file);
+  if (TlcLineClose(&file)) whole = 0;
+  return whole;
+}
+
 TlcLineIn* TlcReaderSource() {
   InName[0] = 0;
   return &In;
