@@ -423,6 +423,7 @@ TEST_F(MxRunFx, FailuresLeaveNoResult) {
     std::vector<std::pair<int, const char*>> slots;
     std::string extraCrf;
     const char* message;
+    const char* cut = nullptr;  // a cell file left without its closing line
   };
   const Case cases[] = {
       {"a placed cell without device text", false, {}, "", "No Device Text on Cell DEV"},
@@ -435,11 +436,17 @@ TEST_F(MxRunFx, FailuresLeaveNoResult) {
       {"a log named like a cell file", true, {{MX_WR2, "RES.tlc"}}, "",
        "Log File Name Stands for a Drawing File ... Not Allowed"},
       {"a missing node file", true, {{MX_NFN, "none.nod"}}, "", "Node File None.nod is Missing ... Can't Continue"},
+      {"a placed cell's file cut short", true, {}, "", "DEV.tlc is Incomplete ... Records are Missing", "DEV.tlc"},
   };
   for (const Case& c : cases) {
     HostRecordInstall().answers.push_back(HOST_IDYES);
     CellInfoReset();
     Drawing(c.secondText, c.extraCrf);
+    if (c.cut) {
+      std::ifstream in(dir + "/" + c.cut);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      Write(c.cut, text.substr(0, text.rfind("</TLC>")));
+    }
     Write("top.nod", "[TOP]\nA:1\n M1.1 \n::\n");
     std::string oldName = std::string(c.slots.empty() || c.slots[0].first != MX_CFN ? "RES" : "Dev") + ".tlc";
     Write("RES.tlc", "old\n");
