@@ -8,7 +8,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "cellwalk.h"
 #include "ckt_ant.h"
 #include "ckt_cap.h"
 #include "ckt_extract.h"
@@ -179,6 +181,34 @@ int32_t CompileCheck(CktState& st) {
   return main;
 }
 
+// The cells a cell places, for the cycle check: only a cell of rank 2 and
+// above is compiled through its placements.
+int PlacesOf(void* ctx, int cell, std::vector<int>* out) {
+  CktState& st = *static_cast<CktState*>(ctx);
+  out->clear();
+  if (cell < 1 || cell > st.store->cellCount) return 0;
+  const CktCell& c = st.store->cells[cell];
+  if ((c.flags & CELL_RANK_MASK) < 2) return 0;
+  TlcPlacedCells(st, c.name, out);
+  return 0;
+}
+
+const char* CellNameOf(void* ctx, int cell) { return static_cast<CktState*>(ctx)->store->cells[cell].name; }
+
+// A cell placed inside itself would be compiled level after level without
+// end: refused, naming the cells, before anything is compiled. 1 when none.
+int CycleCheck(CktState& st, int32_t main) {
+  std::vector<int> cycle;
+  if (CwPlaceCycle(main, PlacesOf, &st, &cycle) != 1) return 1;
+  char msg[300];
+  CwCycleText(cycle, CellNameOf, &st, msg, sizeof msg);
+  if (st.run.log) fprintf(st.run.log.get(), "\nERROR ... %s\n", msg);
+  st.run.errCount++;
+  HostError(msg);
+  st.run.abortFlag = 1;
+  return 0;
+}
+
 // The compile log with its title; 0 when it cannot be written.
 int CompileOpenLog(CktState& st, const CktCell& mc) {
   st.run.log = QFileOpen(InFolder(st, st.set.val[GRP_MAIN][S_WR2]).c_str(), "w");
@@ -289,6 +319,7 @@ int CompileRun(CktState& st) {
   st.compile.mainCell = main;
   st.extract.mainCell = main;
   if (!CompileOpenLog(st, st.store->cells[main])) return 0;
+  if (!CycleCheck(st, main)) return 0;
 
   // The program's hook shows the counters; the writing follows it.
   st.extract.storeWhole = 0;

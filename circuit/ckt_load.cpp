@@ -42,6 +42,18 @@ void ReadFailed(CktState& st, const char* text, int abortRun) {
   if (abortRun) st.run.abortFlag = 1;
 }
 
+// A cell file read to its end that is not whole (cut short, empty): what
+// it lost can't be compiled, so the run stops, said once. 1 when whole. A
+// read stopped early tells nothing.
+int WholeRead(CktState& st, TlcLineIn* in, const char* name) {
+  if (!in->eof || TlcLineWhole(in)) return 1;
+  if (CktStopped(st)) return 0;
+  char msg[128];
+  TlcCutText(name, msg, sizeof msg);
+  ReadFailed(st, msg, 1);
+  return 0;
+}
+
 // A listed cell whose file cannot be opened would give open pins or lost
 // geometry without a word: a counted error naming it, once a run.
 void CellFileMissing(CktState& st, const char* name) {
@@ -86,6 +98,7 @@ int ReadObjs(CktState& st, const char* name, int own, int keepTexts, int64_t dx,
     return 1;
   }
   int bad = TlcReadObjsFrom(st, in, own, keepTexts, dx, dy, depth);
+  if (!bad && !WholeRead(st, in, name)) bad = 1;
   if (TlcLineClose(in)) bad = 1;
   return bad;
 }
@@ -191,7 +204,18 @@ int TlcReadC(CktState& st, const char* name, int level) {
     return 1;
   }
   TlcReadCFrom(st, in, level);
-  return TlcLineClose(in) ? 1 : 0;
+  int bad = WholeRead(st, in, name) ? 0 : 1;
+  return TlcLineClose(in) ? 1 : bad;
+}
+
+void TlcPlacedCells(CktState& st, const char* name, std::vector<int>* out) {
+  out->clear();
+  TlcLineIn* in = Source();
+  if (!OpenCell(st, in, name)) return;
+  CktCellRec rec;
+  while (const char* line = TlcLineGet(in))
+    if (TlcTagOf(line) == TLC_TAG_C && ReadC(in, &rec)) out->push_back(GetCinfo(st, rec.name));
+  TlcLineClose(in);
 }
 
 int CrfReadFrom(CktState& st, TlcLineIn* in) {

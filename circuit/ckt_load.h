@@ -4,6 +4,7 @@
 #define QUIL_CIRCUIT_CKT_LOAD_H
 
 #include <cstdint>
+#include <vector>
 
 #include "tlcrec.h"
 
@@ -50,6 +51,9 @@ void LowerCacheUse(CktState& st, int on);
 int LowerCacheReadC(CktState& st, const char* name, int level, int* result);
 // Instance records of a cell into a bank.
 int TlcReadC(CktState& st, const char* name, int level);
+// The cell-table indices of the cells a cell's file places (0 for a name
+// not in the table), read quietly: the compile reports what does not read.
+void TlcPlacedCells(CktState& st, const char* name, std::vector<int>* out);
 
 // Reader passes over an opened source (the fuzz targets and the tests feed
 // memory through these).

@@ -138,6 +138,8 @@ void Parse(const std::string& path, Entry* e) {
       for (int i = 0; i < path1.nv; i++) e->xy.insert(e->xy.end(), {path1.x[i], path1.y[i]});
     }
   }
+  // A file that is not whole is read the ordinary way, which says so.
+  if (clean && !TlcLineWhole(in)) clean = 0;
   if (TlcLineClose(in)) clean = 0;
   e->clean = clean;
 }
@@ -162,6 +164,7 @@ void ParseC(CktState& st, const std::string& path, Entry* e) {
     e->cells.push_back(rec);
     e->cellIndex.push_back(GetCinfo(st, rec.name));
   }
+  if (clean && !TlcLineWhole(in)) clean = 0;
   if (TlcLineClose(in)) clean = 0;
   e->cClean = clean;
 }

@@ -138,9 +138,9 @@ int FlatWriteP(FlatState* st, int d) {
   if (d > 0)
     for (int32_t i = 0; i < TLCp.nv; ++i)
       if (!PointXform(st, d, &TLCp.x[i], &TLCp.y[i])) return 0;
-  WriteP();
-  st->depth[d].paths++;
-  st->total.paths++;
+  const int records = WriteP();  // a long path may take several
+  st->depth[d].paths += records;
+  st->total.paths += records;
   st->depth[d].vertices += TLCp.nv;
   st->total.vertices += TLCp.nv;
   Counters(st, 0);
@@ -544,6 +544,13 @@ static int CopyDeviceCell(FlatListEntry& e) {
     return 0;
   }
   StatusShow(FLAT_ID_TARGET, dst);
+  // Copied unread: a file cut short must not pass into the output as whole.
+  if (SatFileSize(src) >= 0 && !TlcFileWhole(src)) {
+    char msg[128];
+    TlcCutText(e.name, msg, sizeof msg);
+    ErrorShowF("%s", msg);
+    return 0;
+  }
   if (!CopyThrough(src, dst)) {
     if (SatFileSize(src) < 0)
       ErrorShowF("%s.tlc File is Missing ... Can't Continue", e.name);

@@ -47,7 +47,10 @@ struct ZipState {
   char path[ZIP_PATH_SIZE];
   char hostPath[ZIP_PATH_SIZE + 40];
   uint8_t extra[65536];
-  int sawEof = 0;  // a member ran into the end of the file
+  uint64_t fileSize = 0;
+  int sawEof = 0;    // a member ran into the end of the file and said so
+  int cutShort = 0;  // the walk met the end of the file where a member's
+                     // header or data should go on: said once, at its end
 };
 
 ZipHooks Hooks = {nullptr, nullptr};
@@ -170,12 +173,12 @@ int Member(ZipState* z, FILE* in, const ZipHeader& h, const char* target, ZipRun
   z->name[got] = 0;
   int nulInName = strlen(z->name) != got;
   if (got < keep || (z->nameTooLong && !SeekTo(in, Tell(in) + (h.nameLen - keep)))) {
-    z->sawEof = 1;
+    z->cutShort = 1;
     *stop = 1;
     return ZIP_DAMAGED;
   }
   if (fread(z->extra, 1, h.extraLen, in) != h.extraLen) {
-    z->sawEof = 1;
+    z->cutShort = 1;
     *stop = 1;
     return ZIP_DAMAGED;
   }
@@ -260,7 +263,12 @@ int Member(ZipState* z, FILE* in, const ZipHeader& h, const char* target, ZipRun
       code = ZIP_DAMAGED;
     }
   }
-  if (feof(in)) z->sawEof = 1;
+  // Data said to run past the end of the file: a member that did not
+  // decode was cut short and has said so; one that did holds a wrong size,
+  // so where the next member starts is unknown. Either way the walk ends
+  // there, and not as a whole archive. (The decoder's read-ahead meeting
+  // the end of the file tells nothing: it reads past a member's end.)
+  const bool pastEnd = dataStart + csize > z->fileSize;
   if (code == ZIP_OK) {
     if (Crc32Update(&st->crc, st->window, 0) != h.crc) {
       Say("%s ... compressed data CRC error", z->shown);
@@ -279,8 +287,16 @@ int Member(ZipState* z, FILE* in, const ZipHeader& h, const char* target, ZipRun
     Say("Unable to replace %s file ... Can't continue", z->path);
     code = ZIP_FATAL;
   }
-  // The next header is where the header says, whatever the decoder read.
-  if (!z->sawEof && !SkipData(in, dataStart, h.csize)) *stop = 1;
+  if (pastEnd) {
+    *stop = 1;
+    if (code != ZIP_OK)
+      z->sawEof = 1;
+    else
+      z->cutShort = 1;
+  } else if (!SkipData(in, dataStart, h.csize)) {
+    // The next header is where the header says, whatever the decoder read.
+    *stop = 1;
+  }
   if (code != ZIP_OK) return code;
 
   char line[ZIP_PATH_SIZE + 16];
@@ -351,6 +367,20 @@ int ZipExtract(const char* zipPath, const char* target, ZipRun* run) {
     Say("Out of memory .. Can't continue", nullptr);
     return ZIP_FATAL;
   }
+  {
+    // Where a member's data may reach: its sizes are checked against it.
+    int64_t end = -1;
+#ifdef _WIN32
+    if (_fseeki64(in.get(), 0, SEEK_END) == 0) end = _ftelli64(in.get());
+#else
+    if (fseeko(in.get(), 0, SEEK_END) == 0) end = (int64_t)ftello(in.get());
+#endif
+    if (end < 0 || !SeekTo(in.get(), 0)) {
+      Say("%s file is missing", zipPath);
+      return ZIP_FATAL;
+    }
+    z->fileSize = (uint64_t)end;
+  }
   int result = ZIP_OK;
   for (int first = 1;; first = 0) {
     uint8_t hdr[30];
@@ -365,10 +395,7 @@ int ZipExtract(const char* zipPath, const char* target, ZipRun* run) {
                   sig == SIG_EXTRA_DATA || sig == SIG_SIGNATURE;
       // The last member must be followed by the archive's directory;
       // anything else means members may be missing.
-      if ((!known || got < 4) && !z->sawEof) {
-        Say("%s ... ZIP file cut short or damaged", zipPath);
-        if (result < ZIP_DAMAGED) result = ZIP_DAMAGED;
-      }
+      if ((!known || got < 4) && !z->sawEof) z->cutShort = 1;
       break;
     }
     ZipHeader h;
@@ -384,7 +411,11 @@ int ZipExtract(const char* zipPath, const char* target, ZipRun* run) {
     int stop = 0;
     int code = Member(z.get(), in.get(), h, target, run, &stop);
     if (code > result) result = code;
-    if (run->abort || stop || z->sawEof) break;
+    if (run->abort || stop || z->sawEof || z->cutShort) break;
+  }
+  if (z->cutShort) {
+    Say("%s ... ZIP file cut short or damaged", zipPath);
+    if (result < ZIP_DAMAGED) result = ZIP_DAMAGED;
   }
   return result;
 }

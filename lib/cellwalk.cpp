@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "orient.h"
 
@@ -573,4 +575,73 @@ void CwPathPieces(int64_t h, bool extended, const int64_t* x, const int64_t* y, 
       put(wx, wy, 4);
     }
   }
+}
+
+int CwPlaceCycle(int start, int (*places)(void* ctx, int cell, std::vector<int>* out), void* ctx,
+                 std::vector<int>* cycle) {
+  cycle->clear();
+  // Depth first without recursion (a hierarchy may be deep): a cell is
+  // "open" while it is on the path from start, "done" once all below it
+  // was seen; a placement of an open cell closes a cycle.
+  enum { OPEN = 1, DONE = 2 };
+  std::unordered_map<int, int> mark;
+  struct Frame {
+    int cell;
+    std::vector<int> below;
+    size_t next;
+  };
+  std::vector<Frame> path;
+  auto enter = [&](int cell) -> int {
+    Frame f{cell, {}, 0};
+    if (places(ctx, cell, &f.below) != 0) return -1;
+    mark[cell] = OPEN;
+    path.push_back(std::move(f));
+    return 0;
+  };
+  if (start <= 0) return 0;
+  if (enter(start) < 0) return -1;
+  while (!path.empty()) {
+    Frame& f = path.back();
+    if (f.next == f.below.size()) {
+      mark[f.cell] = DONE;
+      path.pop_back();
+      continue;
+    }
+    int c = f.below[f.next++];
+    if (c <= 0) continue;
+    auto it = mark.find(c);
+    if (it == mark.end()) {
+      if (enter(c) < 0) return -1;
+    } else if (it->second == OPEN) {
+      size_t k = 0;
+      while (path[k].cell != c) ++k;
+      for (; k < path.size(); ++k) cycle->push_back(path[k].cell);
+      cycle->push_back(c);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void CwCycleText(const std::vector<int>& cycle, const char* (*nameOf)(void* ctx, int cell), void* ctx, char* buf,
+                 size_t size) {
+  if (!buf || size == 0) return;
+  buf[0] = 0;
+  if (cycle.empty()) return;
+  auto name = [&](int cell) {
+    const char* n = nameOf(ctx, cell);
+    return n ? n : "?";
+  };
+  // Each cell of the chain places the next: read backwards, each is in the
+  // one before it.
+  std::string chain;
+  for (size_t k = cycle.size(); k-- > 0;) {
+    if (!chain.empty()) chain += " in ";
+    chain += name(cycle[k]);
+    if (chain.size() > 160) {
+      chain += " ...";
+      break;
+    }
+  }
+  snprintf(buf, size, "Cell %.40s Places Itself (%s) ... Can't Continue", name(cycle.front()), chain.c_str());
 }

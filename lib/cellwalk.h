@@ -7,6 +7,7 @@
 #ifndef QUIL_LIB_CELLWALK_H
 #define QUIL_LIB_CELLWALK_H
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -166,6 +167,22 @@ void CwPathBounds(const CwPathRec& p, int32_t maxv, int64_t* l, int64_t* b, int6
 void CwCorners(const CellWalk& w, int depth, int64_t* l, int64_t* b, int64_t* r, int64_t* t);
 // A point at depth into main-cell coordinates.
 void CwPoint(const CellWalk& w, int depth, int64_t* x, int64_t* y);
+
+// Placement cycles: a cell that places itself, directly or through other
+// cells, has no finite hierarchy, and a program that writes or walks one
+// refuses it. From cell start, places (ctx, cell, out) gives the cells
+// (1-based indices; 0, a cell not known, is passed over) that cell places,
+// 0 when it could; every cell below start is asked once. 1 when a cycle
+// was found: *cycle holds it as a chain of cells each placing the next,
+// its first cell again at its end; 0 when there is none; -1 when places
+// failed (nothing more is asked).
+int CwPlaceCycle(int start, int (*places)(void* ctx, int cell, std::vector<int>* out), void* ctx,
+                 std::vector<int>* cycle);
+// The message that refuses a cycle, naming its cells from the innermost
+// placement out: "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't
+// Continue". Always terminated within size.
+void CwCycleText(const std::vector<int>& cycle, const char* (*nameOf)(void* ctx, int cell), void* ctx, char* buf,
+                 size_t size);
 
 // Nearest integer, halves away from zero.
 int64_t CwNearest(double v);

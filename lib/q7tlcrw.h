@@ -84,6 +84,9 @@ const char* getCDATAtext(const char* line);
 // 0 read; 1 empty name, no file (TlcStore.lastMissing), a record that did
 // not parse, a limit reached, or a read error of the file.
 int TlcReadBPV(const char* name);
+// 1 when the cell file at path (matched as the system matches names) reads
+// whole, for a program that copies a cell file without reading its records.
+int TlcFileWhole(const char* path);
 int TlcReadC(const char* name, int level);
 // Record at a time, for programs that convert records as they read them
 // instead of storing them: open "<name>.TLC", then for each record tag
@@ -140,7 +143,13 @@ int SatTlcCreate(const char* name);
 void WriteH();
 void WriteC(int level);
 void WriteB();
-void WriteP();
+// A path or polygon of more points than the editor opens is written as
+// several: a path as paths joining end to end, a polygon as closed polygons
+// covering what it covers. The number of records written.
+int WriteP();
+// A path of any number of points as WriteP writes one: paths within the
+// editor's limit joining end to end. The number of records written.
+int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv);
 void WriteT();
 // Closing line (new form) and close: 1 when everything reached the file.
 // With hold a failed scratch is removed (the old cell file stays) and a

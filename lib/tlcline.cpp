@@ -22,7 +22,103 @@ void SourceReset(TlcLineIn* in, int tlcMode) {
   in->maxChars = TLC_LINE_MAX;
   in->pushedBack = 0;
   in->lineNo = 0;
+  in->seenB = in->seenP = in->seenC = 0;
+  in->prolog = in->anyRecord = in->endLast = 0;
+  in->hdrLeft = in->hdrState = 0;
+  in->hdrB = in->hdrP = in->hdrC = 0;
+  in->lastTag = 0;
+  in->dataLines = 0;
+  in->pathLeft = -1;
   in->line[0] = 0;
+}
+
+// Lines of a header record from its opening to its counts line: name, two
+// versions, scale, unit, date, time, rank and extent, counts.
+const int kHeaderLines = 9;
+
+void NoteOpening(TlcLineIn* in, char letter) {
+  switch (letter) {
+    case 'L': case 'H': case 'R': case 'C': case 'B': case 'P': case 'T':
+      break;
+    default:
+      return;
+  }
+  in->anyRecord = 1;
+  in->endLast = 0;
+  in->lastTag = letter;
+  in->dataLines = 0;
+  in->pathLeft = -1;
+  if (letter == 'B') ++in->seenB;
+  else if (letter == 'P' || letter == 'T') ++in->seenP;
+  else if (letter == 'C') ++in->seenC;
+  else if (letter == 'H') {
+    in->hdrLeft = kHeaderLines;
+    in->hdrState = 0;
+  }
+}
+
+// A line of numbers taken by a fast path (never an opening or a header
+// line): what NoteLine would note of it. v holds its first n fields.
+inline void NoteNumbers(TlcLineIn* in, const int64_t* v, int n) {
+  if (in->prolog || !in->lastTag) return;
+  ++in->dataLines;
+  if (in->lastTag == 'P' && in->dataLines == 1) in->pathLeft = v && n >= 3 && v[2] > 0 ? v[2] : -1;
+}
+
+// The integer fields of a line, up to the first that is not one.
+int64_t CountInts(const char* s, size_t n) {
+  int64_t count = 0;
+  const char* end = s + n;
+  while (s < end) {
+    while (s < end && (*s == ' ' || *s == '\t')) ++s;
+    if (s == end) break;
+    if (*s == '-' || *s == '+') ++s;
+    const char* d = s;
+    while (s < end && *s >= '0' && *s <= '9') ++s;
+    if (s == d || (s < end && *s != ' ' && *s != '\t')) break;
+    ++count;
+  }
+  return count;
+}
+
+// Every line read from the bytes, once (a line given back is not new).
+inline void NoteLine(TlcLineIn* in, const char* s, size_t n) {
+  bool opening = (n == 3 && s[0] == '<' && s[2] == '>') || (n == 2 && s[0] == '=');
+  // An old-form text stands bare on its line and may read like an old-form
+  // opening ("=C"): in a text record's third line it is the text.
+  if (opening && s[0] == '=' && in->lastTag == 'T' && in->dataLines == 2 && !in->prolog) opening = false;
+  if (in->hdrLeft) {
+    if (opening) {
+      in->hdrLeft = 0;  // the header ends before its counts: it can't be read
+      in->hdrState = -1;
+    } else if (--in->hdrLeft == 0) {
+      int64_t v[4];
+      if (TlcParseIntsSpan(s, n, v, 4) == 4) {
+        in->hdrB = v[0], in->hdrP = v[1], in->hdrC = v[3];
+        in->hdrState = 1;
+      } else {
+        in->hdrState = -1;
+      }
+    }
+  }
+  if (opening) {
+    NoteOpening(in, s[1]);
+  } else if (!in->prolog && in->lastTag && !(n >= 3 && s[0] == '<' && s[1] == '/')) {
+    // A data line of an old-form record (a file with a prolog ends with
+    // its closing line, which says all).
+    ++in->dataLines;
+    if (in->lastTag == 'P') {
+      int64_t v[3];
+      if (in->dataLines == 1)
+        in->pathLeft = TlcParseIntsSpan(s, n, v, 3) == 3 && v[2] > 0 ? v[2] : -1;
+      else if (in->pathLeft > 0)
+        in->pathLeft -= CountInts(s, n) / 2;
+    }
+  } else if (n == 5 && memcmp(s, "<TLC>", 5) == 0) {
+    in->prolog = 1;
+  } else if (n == 6 && memcmp(s, "</TLC>", 6) == 0) {
+    in->endLast = 1;
+  }
 }
 
 // Makes bytes available; 0 when the source is used up.
@@ -187,6 +283,7 @@ bool SpanAt(TlcLineIn* in, const char** s, size_t* n) {
       *n = tag;
       in->memPos += tag + 1;
       in->lineNo++;
+      NoteLine(in, *s, tag);
       return true;
     }
   }
@@ -208,6 +305,7 @@ bool SpanAt(TlcLineIn* in, const char** s, size_t* n) {
   *n = len - from;
   in->memPos += take + 1;
   in->lineNo++;
+  NoteLine(in, *s, *n);
   return true;
 }
 
@@ -219,7 +317,8 @@ bool SpanAt(TlcLineIn* in, const char** s, size_t* n) {
 // The general path reads such lines alike: fields end at a blank, a tab or
 // the line's end, and what follows the n-th is never looked at.
 int IntsAt(TlcLineIn* in, int64_t* v, int n) {
-  if (in->pushedBack || in->memPos >= in->memLen) return -1;
+  // A header's lines go the general way, which looks at each.
+  if (in->pushedBack || in->hdrLeft || in->memPos >= in->memLen) return -1;
   const unsigned char* start = in->mem + in->memPos;
   const unsigned char* end = in->mem + in->memLen;
   const unsigned char* p = start;
@@ -245,6 +344,7 @@ int IntsAt(TlcLineIn* in, int64_t* v, int n) {
   if (!nl) return -1;
   in->memPos += static_cast<size_t>(static_cast<const unsigned char*>(nl) - start) + 1;
   in->lineNo++;
+  NoteNumbers(in, v, n);
   return 1;
 }
 
@@ -264,7 +364,7 @@ inline uint32_t Equal32(__m128i a, __m128i b, char c) {
 // is returned (without the newline); the values of its first `values` fields
 // go into v.
 int LineFields(TlcLineIn* in, int64_t* v, int n, int values) {
-  if (in->pushedBack || in->memPos >= in->memLen || in->memLen - in->memPos < 48) return -1;
+  if (in->pushedBack || in->hdrLeft || in->memPos >= in->memLen || in->memLen - in->memPos < 48) return -1;
   const unsigned char* start = in->mem + in->memPos;
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16));
@@ -312,6 +412,7 @@ int IntsLine(TlcLineIn* in, int64_t* v, int n) {
   if (len < 0) return -1;
   in->memPos += static_cast<size_t>(len) + 1;
   in->lineNo++;
+  NoteNumbers(in, v, n);
   return 1;
 }
 
@@ -358,6 +459,7 @@ const char* TlcLineGet(TlcLineIn* in) {
   in->line[len] = 0;
   in->lineNo++;
   TlcTidy(in->line, in->tlcMode);
+  NoteLine(in, in->line, strlen(in->line));
   return in->line;
 }
 
@@ -379,6 +481,33 @@ void TlcLineUngetSpan(TlcLineIn* in, const char* s, size_t n) {
 }
 
 void TlcLineUnget(TlcLineIn* in) { in->pushedBack = 1; }
+
+int TlcLineWhole(const TlcLineIn* in) {
+  if (in->ioError || in->pushedBack) return 0;
+  if (!in->anyRecord && !in->prolog) return 0;  // empty, or no cell file
+  if (in->prolog && !in->endLast) return 0;
+  if (in->hdrLeft || in->hdrState < 0) return 0;
+  if (!in->endLast) {
+    // Without a closing line the last record must have its lines.
+    static const struct {
+      int tag, lines;
+    } kLines[] = {{'B', 1}, {'C', 2}, {'T', 3}, {'L', 1}, {'R', 1}};
+    for (const auto& k : kLines)
+      if (in->lastTag == k.tag && in->dataLines < k.lines) return 0;
+    if (in->lastTag == 'P' && (in->pathLeft != 0)) return 0;
+  }
+  // Without a closing line only the header can tell.
+  if (in->hdrState == 0) return in->endLast;
+  return in->hdrB <= in->seenB && in->hdrP <= in->seenP && in->hdrC <= in->seenC;
+}
+
+void TlcCutText(const char* name, char* buf, size_t size) {
+  if (!buf || size == 0) return;
+  if (name && name[0])
+    snprintf(buf, size, "%.64s.tlc is Incomplete ... Records are Missing", name);
+  else
+    snprintf(buf, size, "TLC File is Incomplete ... Records are Missing");
+}
 
 char* TlcTidy(char* s, int lead) {
   if (!s) return s;
@@ -541,6 +670,7 @@ size_t TlcPeekFields(TlcLineIn* in, int n, int64_t* first) {
 void TlcLineSkip(TlcLineIn* in, size_t bytes) {
   in->memPos += bytes;
   in->lineNo++;
+  NoteNumbers(in, nullptr, 0);
 }
 
 const char* TlcReadDataLine(TlcLineIn* in) {

@@ -56,6 +56,21 @@ struct TlcLineIn {
   int maxChars;    // characters kept of a line (at most TLC_LINE_LIMIT)
   int pushedBack;  // the last line is given again by the next get
   int64_t lineNo;  // lines read so far
+  // What the lines read so far say about the file being whole: a cut file
+  // reads like a shorter whole one, so every line is looked at once as it
+  // comes (TlcLineWhole).
+  int64_t seenB, seenP, seenC;  // openings of boxes, paths and texts, instances
+  int prolog;       // "<TLC>" seen: the file must end with "</TLC>"
+  int anyRecord;    // an opening of either form seen
+  int endLast;      // "</TLC>" seen, and no opening after it
+  int hdrLeft;      // lines of a header still to come before its counts line
+  int hdrState;     // 0 none, 1 its counts read, -1 cut or malformed
+  int64_t hdrB, hdrP, hdrC;  // the last header's counts
+  // Without a closing line the last record must be whole as well: its
+  // letter, the lines read since it opened and, for a path, the points it
+  // still lacks (-1 until its counts line was read).
+  int lastTag;
+  int64_t dataLines, pathLeft;
   char line[TLC_LINE_LIMIT + 2];
   unsigned char chunk[TLC_CHUNK];
 };
@@ -67,6 +82,19 @@ int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode);
 void TlcLineOpenMem(TlcLineIn* in, const void* data, size_t size, int tlcMode);
 // Closes; 0 when no read error was seen, 1 otherwise. Safe to call twice.
 int TlcLineClose(TlcLineIn* in);
+
+// After a reader has read a TLC cell file to its end: 1 when it was whole,
+// 0 when it was empty, opened with "<TLC>" but ended before its closing
+// "</TLC>", or has fewer boxes, paths and texts, or instances than its
+// header counts. A file without a closing line (the old form) is told by
+// its header alone, and one without either is not whole. Records appended
+// after a "</TLC>" with another "</TLC>" behind them, and more records than
+// the header counts, are whole: that is how a selection is copied into a
+// cell.
+int TlcLineWhole(const TlcLineIn* in);
+// The message of a reader for a cell file that is not whole (name without
+// ".tlc"; empty for a source in memory). Always terminated within size.
+void TlcCutText(const char* name, char* buf, size_t size);
 
 // The next tidied line (valid until the next call), or null at the end.
 const char* TlcLineGet(TlcLineIn* in);

@@ -14,8 +14,10 @@ FILE* rTLCfile = nullptr;
 
 namespace {
 
-// The reader's line source: one cell file at a time.
+// The reader's line source: one cell file at a time, and its cell's name
+// (empty for a source the caller opened).
 TlcLineIn In;
+char InName[NAMLEN + 1];
 
 // What the satellites' reader accepts: 32-bit layers, widths and sizes,
 // coordinates within +-2^29, up to 1040 path points (a longer path is
@@ -50,10 +52,22 @@ void RecordError(const char* text) {
 int OpenCell(const char* name) {
   char path[SAT_PATH_SIZE];
   TlcLineOpenFile(&In, "", 1);  // resets the source
+  TlcCopyCut(InName, name, NAMLEN, 0);
   if (!SatFormat(path, sizeof path, "%s.TLC", name)) return 0;
   In.file = SatOpen(path, "rb");
   rTLCfile = In.file;
   return In.file != nullptr;
+}
+
+// A file read to its end that is not whole is the cell's read error (said
+// once: a record that did not read has said it already).
+void WholeCheck(int* error) {
+  if (TlcLineWhole(&In)) return;
+  if (*error) return;
+  char msg[128];
+  TlcCutText(InName, msg, sizeof msg);
+  RecordError(msg);
+  *error = 1;
 }
 
 void CloseCell(int* error) {
@@ -138,6 +152,7 @@ int TlcReadBPVSource() {
         break;  // headers, layers, closing tags, references: not read here
     }
   }
+  WholeCheck(&error);
   return error;
 }
 
@@ -155,6 +170,7 @@ int TlcReadCSource(int level) {
       error = 1;
     }
   }
+  WholeCheck(&error);
   return error;
 }
 
@@ -184,7 +200,24 @@ int TlcReadC(const char* name, int level) {
   return error;
 }
 
-TlcLineIn* TlcReaderSource() { return &In; }
+int TlcFileWhole(const char* path) {
+  static TlcLineIn file;  // large: its chunk buffer
+  TlcLineOpenFile(&file, "", 1);  // resets the source
+  file.file = path ? SatOpen(path, "rb") : nullptr;
+  if (!file.file) return 0;
+  const char* s;
+  size_t n;
+  while (TlcLineSpan(&file, &s, &n)) {
+  }
+  int whole = TlcLineWhole(&file);
+  if (TlcLineClose(&file)) whole = 0;
+  return whole;
+}
+
+TlcLineIn* TlcReaderSource() {
+  InName[0] = 0;
+  return &In;
+}
 
 int TlcReadOpen(const char* name) {
   TlcStore.lastMissing = 0;
@@ -208,6 +241,8 @@ int TlcReadTag() {
 
 int TlcReadEnd() {
   int error = 0;
+  // Only a file read to its end can be told whole.
+  if (In.eof && !In.pushedBack) WholeCheck(&error);
   CloseCell(&error);
   return error;
 }

@@ -18,6 +18,8 @@
 enum {
   NAMLEN = TLC_NAME_MAX,         // cell name characters
   PVSIZ = 1040,                  // path points the satellites keep
+  TLC_EDIT_PATH_MAX = 1024,      // path points the editor opens: every cell
+                                 // file written keeps within it
   TXTLEN = TLC_TEXT_MAX,         // text characters as read
   TLC_VERSION_LEN = TLC_VERSION_MAX,
   TLC_UNIT_LEN = TLC_VERSION_MAX,

@@ -2,12 +2,14 @@
 // lost file ends as a failed close instead of a cell that looks complete.
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
 #include "q7tlcrw.h"
+#include "ringsplit.h"
 #include "safewrite.h"
 #include "satlib.h"
 #include "satutil.h"
@@ -272,21 +274,75 @@ void WriteB() {
   RecFlush(r);
 }
 
-void WriteP() {
-  int32_t nv = TLCp.nv < 0 ? 0 : (TLCp.nv > PVSIZ ? PVSIZ : TLCp.nv);
+namespace {
+
+void WritePoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv) {
   Rec r;
   RecOpen(r, 'P');
-  RecInt(r, TLCp.lyr, ' ');
-  RecInt(r, TLCp.w, ' ');
+  RecInt(r, lyr, ' ');
+  RecInt(r, w, ' ');
   RecInt(r, nv, '\n');
   for (int32_t i = 0; i < nv; ++i) {
-    RecInt(r, TLCp.x[i], ' ');
-    RecInt(r, TLCp.y[i], ' ');
+    RecInt(r, x[i], ' ');
+    RecInt(r, y[i], ' ');
     if ((i + 1) % 5 == 0) RecStr(r, "\n");
   }
   if (nv % 5) RecStr(r, "\n");
   RecClose(r, 'P');
   RecFlush(r);
+}
+
+}  // namespace
+
+int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv) {
+  const int32_t max = TLC_EDIT_PATH_MAX;
+  if (nv <= max) {
+    WritePoints(lyr, w, x, y, nv < 0 ? 0 : nv);
+    return 1;
+  }
+  // Pieces joining end to end. Flush ends (width 0 or above) would leave
+  // the outer corner of a joint open, so each piece starts one segment
+  // back, on the last segment of the one before; extended ends (below 0)
+  // meet at the joint point, each reaching half the width past it, which
+  // fills the corner.
+  const int32_t back = w < 0 ? 1 : 2;
+  int records = 0;
+  for (int32_t from = 0;;) {
+    int32_t n = nv - from < max ? nv - from : max;
+    WritePoints(lyr, w, x + from, y + from, n);
+    ++records;
+    if (from + n >= nv) break;
+    from += n - back;
+  }
+  return records;
+}
+
+int WriteP() {
+  const int32_t nv = TLCp.nv < 0 ? 0 : (TLCp.nv > PVSIZ ? PVSIZ : TLCp.nv);
+  const int32_t max = TLC_EDIT_PATH_MAX;
+  if (nv <= max) {
+    WritePoints(TLCp.lyr, TLCp.w, TLCp.x, TLCp.y, nv);
+    return 1;
+  }
+  if (TLCp.w != 0) return WritePathPoints(TLCp.lyr, TLCp.w, TLCp.x, TLCp.y, nv);
+  int records = 0;
+  // A polygon: closed polygons within the limit covering what it covers.
+  std::vector<std::vector<RingXY>> parts;
+  RingSplitPoints(TLCp.x, TLCp.y, nv, max, &parts);
+  std::vector<int32_t> x, y;
+  for (const auto& part : parts) {
+    x.clear();
+    y.clear();
+    for (const RingXY& p : part) {
+      x.push_back((int32_t)p.x);
+      y.push_back((int32_t)p.y);
+    }
+    x.push_back(x[0]);
+    y.push_back(y[0]);
+    WritePoints(TLCp.lyr, 0, x.data(), y.data(), (int32_t)x.size());
+    ++records;
+  }
+  return records;
 }
 
 void WriteT() {

@@ -108,6 +108,7 @@ struct PlotWalk {
   int64_t x[PLOT_POINTS], y[PLOT_POINTS];
   int n = -1;                        // last point index
   int readErrBPV = 0, readErrC = 0, lastReadFailed = 0;
+  int readFailed = 0;                // a cell of this run could not be read: the plot is not whole
   int layer = 0;
   int firstPass = 0;
   int missingNoted = 0;              // instances of cells not in the cell table

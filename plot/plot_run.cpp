@@ -67,6 +67,7 @@ int PlotRun(PlotState& st) {
   w.firstPass = 1;
   w.loaded[0] = '\0';  // files may have changed since the last run
   w.missingNoted = 0;
+  w.readFailed = 0;
   w.objects = 0;
   st.out.pen = 0;
   st.out.clipped = 0;
@@ -119,6 +120,7 @@ int PlotRun(PlotState& st) {
     Status(st, 502, text);
     w.layer = L;
     PlotLayerTree(st);
+    if (w.readErrBPV || w.readErrC) w.readFailed = 1;
     PlotPut(st, "PU;");
     w.firstPass = 0;
   }
@@ -136,7 +138,9 @@ int PlotRun(PlotState& st) {
 }
 
 void PlotClosing(PlotState& st, int result, char* text, size_t size) {
-  if (!result || st.abortFlag || st.out.failed) {
+  // A cell that could not be read left its objects out (an outline box
+  // stands in its place): such a plot is not finished.
+  if (!result || st.abortFlag || st.out.failed || st.walk.readFailed) {
     snprintf(text, size, "Aborted ... Plot may be Incomplete");
     return;
   }

@@ -10,6 +10,7 @@
 #include "host.h"
 #include "namecheck.h"
 #include "q7tlcrw.h"
+#include "ringsplit.h"
 #include "satutil.h"
 #include "version.h"
 
@@ -471,8 +472,7 @@ void PathWrite(Interp* in, int32_t w, const int32_t* x, const int32_t* y, int n)
   TLCp.nv = n;
   memcpy(TLCp.x, x, sizeof(int32_t) * (size_t)n);
   memcpy(TLCp.y, y, sizeof(int32_t) * (size_t)n);
-  WriteP();
-  ++in->st->cur.paths;
+  in->st->cur.paths += WriteP();
   in->st->cur.vertices += n;
 }
 
@@ -605,11 +605,11 @@ int Polygon(Interp* in) {
   if (n > CIFIN_MAXPOINTS) {
     // Too long for a cell file: closed polygons within the limit that
     // cover the same ground.
-    std::vector<std::vector<CnvXY>> parts;
-    CnvPolySplit(in->allX.data(), in->allY.data(), (int)in->allX.size(), CIFIN_MAXPOINTS, &parts);
+    std::vector<std::vector<RingXY>> parts;
+    RingSplitPoints(in->allX.data(), in->allY.data(), (int)in->allX.size(), CIFIN_MAXPOINTS, &parts);
     for (const auto& part : parts) {
       int k = 0;
-      for (const CnvXY& p : part) {
+      for (const RingXY& p : part) {
         in->px[k] = (int32_t)p.x;
         in->py[k] = (int32_t)p.y;
         ++k;

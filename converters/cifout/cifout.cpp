@@ -535,6 +535,8 @@ static int CellRead(CifOutState* st, const char* name) {
         break;
     }
   }
+  char cut[96];
+  if (ok && !TlcReadWhole(&in, cut, sizeof cut)) ok = Fail(st, cut);
   TlcCloseRead(&in);
   if (!ok) st->abort = 1;
   return ok;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "cellwalk.h"
 #include "cnvcommon.h"
 #include "host.h"
 #include "namecheck.h"
@@ -28,8 +30,9 @@ int Add(const CnvCellWalk* w, const char* name) {
 }
 
 // Reads cell i's header and appends every cell it places that the list
-// lacks. The file is open; the caller closes it.
-int ReadCell(const CnvCellWalk* w, int i) {
+// lacks; what it places goes into *places. The file is open; the caller
+// closes it.
+int ReadCell(const CnvCellWalk* w, int i, std::vector<int>* places) {
   if (!TlcReadH(w->in, w->hdr)) return Fail(w, "Header Record Read Error ... Can't Continue");
   if (w->header) w->header(w->ctx, i);
   w->cells[i].rank = w->hdr->rank;
@@ -46,9 +49,23 @@ int ReadCell(const CnvCellWalk* w, int i) {
       return Fail(w, msg);
     }
     if (!CnvCellFind(w, w->cell->name) && !Add(w, w->cell->name)) return 0;
+    places->push_back(CnvCellFind(w, w->cell->name));
   }
   return 1;
 }
+
+struct Placing {
+  const CnvCellWalk* w;
+  std::vector<std::vector<int>>* places;
+};
+
+int PlacesOf(void* ctx, int cell, std::vector<int>* out) {
+  const Placing* p = static_cast<const Placing*>(ctx);
+  *out = (*p->places)[(size_t)cell];
+  return 0;
+}
+
+const char* NameOf(void* ctx, int cell) { return static_cast<const Placing*>(ctx)->w->cells[cell].name; }
 
 }  // namespace
 
@@ -63,18 +80,29 @@ int CnvCellListWalk(const CnvCellWalk* w, const char* mainName) {
   if (!Add(w, mainName)) return 0;
   // The list grows while it is walked: every cell reached at any depth is
   // read once.
+  std::vector<std::vector<int>> places(1);
   for (int i = 1; i <= *w->count && !*w->abort; ++i) {
+    places.resize((size_t)i + 1);
     if (w->reading && !w->reading(w->ctx, i)) return 0;
     if (!TlcOpenRead(w->in, w->drive, w->folder, w->cells[i].name)) {
       char msg[CNV_PATHLEN + 80];
       snprintf(msg, sizeof msg, w->missing, w->cells[i].name);
       return Fail(w, msg);
     }
-    int ok = ReadCell(w, i);
+    int ok = ReadCell(w, i, &places[(size_t)i]);
     TlcCloseRead(w->in);
     if (!ok) return 0;
   }
   if (*w->abort) return 0;
+  // A cell placed inside itself would be written as a structure that calls
+  // itself: no reader can take it.
+  Placing placing{w, &places};
+  std::vector<int> cycle;
+  if (CwPlaceCycle(1, PlacesOf, &placing, &cycle) == 1) {
+    char msg[300];
+    CwCycleText(cycle, NameOf, &placing, msg, sizeof msg);
+    return Fail(w, msg);
+  }
   if (w->sorting && !w->sorting(w->ctx)) return 0;
   // Insertion sort: cells of equal rank keep the order in which they were
   // found (an exchange sort would not).

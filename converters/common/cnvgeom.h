@@ -74,16 +74,6 @@ int PolyCleanUp(const CnvGeom* g, CnvPath* p);
 // The circulation note of a closed polygon.
 void PolyCirculationCheck(const CnvGeom* g, const CnvPath* p);
 
-// A point of a polygon being split.
-struct CnvXY {
-  int64_t x, y;
-};
-// A polygon of any length (n points, closed or not) as closed polygons of
-// fewer than max points each (room kept for the closing point) that
-// together cover what it covers: cut at the median of its wider side until
-// every part fits. Each part is given without its closing point.
-void CnvPolySplit(const int32_t* x, const int32_t* y, int n, int max, std::vector<std::vector<CnvXY>>* parts);
-
 // Nearest whole number, halves away from zero.
 int64_t CnvRound(double v);
 

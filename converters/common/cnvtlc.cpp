@@ -10,8 +10,15 @@
 
 int TlcOpenRead(TlcIn* in, const char* drive, const char* folder, const char* name) {
   snprintf(in->path, sizeof in->path, "%s%s%s.tlc", drive ? drive : "", folder ? folder : "", name ? name : "");
+  TlcCopyCut(in->name, name, NAMLEN, 0);
   in->open = TlcLineOpenFile(&in->src, in->path, 1);
   return in->open;
+}
+
+int TlcReadWhole(TlcIn* in, char* msg, size_t size) {
+  if (in->open && TlcLineWhole(&in->src)) return 1;
+  TlcCutText(in->name, msg, size);
+  return 0;
 }
 
 void TlcCloseRead(TlcIn* in) {

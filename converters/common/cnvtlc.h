@@ -32,11 +32,16 @@ struct TlcIn {
   TlcLineIn src;
   int open;
   char path[3 * 260 + 8];
+  char name[NAMLEN + 1];  // the cell, for messages
 };
 
 // Opens "%s%s%s.tlc" (drive, folder, name) for reading; 1 on success.
 int TlcOpenRead(TlcIn* in, const char* drive, const char* folder, const char* name);
 void TlcCloseRead(TlcIn* in);
+// After the open cell file was read to its end: 1 when it was whole; else 0
+// with the message for the cell in msg (a file cut short or damaged is the
+// cell's read error, the run must not pass it for whole).
+int TlcReadWhole(TlcIn* in, char* msg, size_t size);
 void TlcRewind(TlcIn* in);
 
 // Next line of the file, tidied (leading blanks and tabs, trailing

@@ -486,8 +486,7 @@ void FigureWrite(Conv* c, int layer, int32_t w, const int32_t* x, const int32_t*
   TLCp.nv = n;
   memcpy(TLCp.x, x, sizeof(int32_t) * (size_t)n);
   memcpy(TLCp.y, y, sizeof(int32_t) * (size_t)n);
-  WriteP();
-  ++c->st->cur.paths;
+  c->st->cur.paths += WriteP();
   c->st->cur.vertices += n;
 }
 

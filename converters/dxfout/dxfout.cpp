@@ -378,6 +378,8 @@ static int DxfElements(DxfOutState* st, int write) {
         break;
     }
   }
+  char cut[96];
+  if (!st->abort && !TlcReadWhole(&st->in, cut, sizeof cut)) return Fail(st, cut);
   return !st->abort;
 }
 

@@ -11,6 +11,7 @@
 #include "gdsinpriv.h"
 #include "host.h"
 #include "q7tlcrw.h"
+#include "ringsplit.h"
 
 namespace {
 
@@ -273,11 +274,11 @@ int Text(GdsInState* st, const GdsElement& e) {
 // A boundary over the vertex limit, written as closed polygons within it
 // that together cover what it covers.
 void SplitOut(GdsInState* st, const GdsElement& e, int tlc) {
-  std::vector<std::vector<CnvXY>> parts;
-  CnvPolySplit(e.xAll, e.yAll, e.nAll, GDSIN_MAXPTS, &parts);
+  std::vector<std::vector<RingXY>> parts;
+  RingSplitPoints(e.xAll, e.yAll, e.nAll, GDSIN_MAXPTS, &parts);
   for (const auto& part : parts) {
     int n = 0;
-    for (const CnvXY& p : part) {
+    for (const RingXY& p : part) {
       TLCp.x[n] = (int32_t)p.x;
       TLCp.y[n] = (int32_t)p.y;
       ++n;
@@ -307,7 +308,7 @@ int Boundary(GdsInState* st, GdsElement& e) {
   if (tlc == 0 || !LyrSelTest(&st->sel, tlc)) return 1;
   LayerUse(st, tlc);
   GeometryNotes(st, e, 0);
-  if (e.nAll) {
+  if (e.nAll && !e.isPath) {
     SplitOut(st, e, tlc);
     return 1;
   }
@@ -322,12 +323,24 @@ int Boundary(GdsInState* st, GdsElement& e) {
     return 1;
   }
   int sign = e.sign;
-  if (e.isPath && e.pathType == 4 && e.n >= 2) {
+  // A path over the vertex limit keeps all its points, to be written as
+  // paths within it that join end to end.
+  int32_t* px = e.nAll ? e.xAll : e.x;
+  int32_t* py = e.nAll ? e.yAll : e.y;
+  const int pn = e.nAll ? e.nAll : e.n;
+  if (e.isPath && e.pathType == 4 && pn >= 2) {
     // The custom extensions become the ends themselves, so the path stays
     // flush: extending it by half its width as well would grow it.
-    Extend(st, &e.x[0], &e.y[0], e.x[1], e.y[1], e.bgnExt, tlc);
-    Extend(st, &e.x[e.n - 1], &e.y[e.n - 1], e.x[e.n - 2], e.y[e.n - 2], e.endExt, tlc);
+    Extend(st, &px[0], &py[0], px[1], py[1], e.bgnExt, tlc);
+    Extend(st, &px[pn - 1], &py[pn - 1], px[pn - 2], py[pn - 2], e.endExt, tlc);
     sign = 1;
+  }
+  if (e.nAll) {
+    int records = WritePathPoints(tlc, (int32_t)(e.width * sign), px, py, pn);
+    st->cellCount.paths += records;
+    st->cellCount.vertices += pn + (records - 1) * (sign < 0 ? 1 : 2);
+    Note(st, "Path of %d Vertices Split into %d Paths in %s", pn, records, st->curName);
+    return 1;
   }
   TLCp.lyr = tlc;
   TLCp.w = e.isPath ? (int32_t)(e.width * sign) : 0;
@@ -336,8 +349,7 @@ int Boundary(GdsInState* st, GdsElement& e) {
   memcpy(TLCp.y, e.y, sizeof(int32_t) * (size_t)e.n);
   if (st->cop && TLCp.w == 0 && (e.x[0] != e.x[e.n - 1] || e.y[0] != e.y[e.n - 1]))
     Note(st, "Open Poly at X=%.*g Y=%.*g L=%d in %s", 9, Phys(st, e.x[0]), 9, Phys(st, e.y[0]), tlc, st->curName);
-  WriteP();
-  st->cellCount.paths += 1;
+  st->cellCount.paths += WriteP();
   st->cellCount.vertices += e.n;
   return 1;
 }
@@ -454,8 +466,9 @@ int ConvRecord(GdsInState* st) {
     case GR_XY: {
       int n = (st->rl - 4) / 8;
       e.nAll = 0;
-      if (n > GDSIN_MAXPTS && e.kind == GE_BOUNDARY && !e.isPath && n <= GDSIN_XYMAX) {
-        // Split into polygons within the limit when the element ends.
+      if (n > GDSIN_MAXPTS && e.kind == GE_BOUNDARY && n <= GDSIN_XYMAX) {
+        // Split into polygons (a path: paths) within the limit when the
+        // element ends.
         for (int i = 0; i < n; ++i) {
           e.xAll[i] = GdsCoord(st, GdsInt4(st, 2 * i), &e.clamped);
           e.yAll[i] = GdsCoord(st, GdsInt4(st, 2 * i + 1), &e.clamped);

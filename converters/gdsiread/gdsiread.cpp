@@ -6,6 +6,8 @@
 
 #include "cnvcommon.h"
 #include "namecheck.h"
+#include "ringsplit.h"
+#include "tlcrec.h"
 
 static const int64_t kCoordMax = (int64_t)1 << 29;
 static const char kPolygon[] = "1040000000000100";
@@ -138,20 +140,44 @@ static void Polygon(GdsiState* st, Cell* c, const char* cell) {
     return;
   }
   AddLayer(st, layer);
-  xy.push_back(xy[0]);
-  xy.push_back(xy[1]);
-  char line[96];
-  snprintf(line, sizeof line, "<P>\n%d %ld %ld\n", layer, 0L, (long)nv + 1);
-  c->body += line;
-  for (int i = 0; i <= nv; ++i) {
-    snprintf(line, sizeof line, "%ld %ld ", (long)xy[2 * i], (long)xy[2 * i + 1]);
-    c->body += line;
-    if ((i + 1) % 5 == 0) c->body += "\n";
+  // More points than the editor opens: closed polygons within its limit
+  // that together cover what the polygon covers.
+  std::vector<std::vector<RingXY>> parts(1);
+  for (int i = 0; i < nv; ++i) {
+    RingXY p = {xy[2 * (size_t)i], xy[2 * (size_t)i + 1]};
+    if (parts[0].empty() || parts[0].back().x != p.x || parts[0].back().y != p.y) parts[0].push_back(p);
   }
-  if ((nv + 1) % 5) c->body += "\n";
-  c->body += "</P>\n";
-  ++c->polys;
-  c->verts += nv + 1;
+  while (parts[0].size() > 1 && parts[0].front().x == parts[0].back().x && parts[0].front().y == parts[0].back().y)
+    parts[0].pop_back();
+  if (nv + 1 > TLC_EDIT_PATH_MAX) {
+    std::vector<RingXY> ring;
+    ring.swap(parts[0]);
+    parts.clear();
+    RingSplit(ring, TLC_EDIT_PATH_MAX, &parts);
+  } else {
+    // As read, the first vertex repeated to close it.
+    parts[0].clear();
+    for (int i = 0; i < nv; ++i) parts[0].push_back({xy[2 * (size_t)i], xy[2 * (size_t)i + 1]});
+  }
+  char line[96];
+  for (const std::vector<RingXY>& part : parts) {
+    const int n = (int)part.size() + 1;
+    snprintf(line, sizeof line, "<P>\n%d %ld %ld\n", layer, 0L, (long)n);
+    c->body += line;
+    for (int i = 0; i < n; ++i) {
+      const RingXY& q = part[(size_t)(i < n - 1 ? i : 0)];
+      snprintf(line, sizeof line, "%ld %ld ", (long)q.x, (long)q.y);
+      c->body += line;
+      if ((i + 1) % 5 == 0) c->body += "\n";
+    }
+    if (n % 5) c->body += "\n";
+    c->body += "</P>\n";
+    ++c->polys;
+    c->verts += n;
+  }
+  if (parts.size() > 1)
+    fprintf(st->con, "\nPolygon of %d Vertices on Layer %d Split into %d Polygons in %s\n", nv + 1, layer,
+            (int)parts.size(), cell);
 }
 
 static int Failed(GdsiState* st, const char* name) {
@@ -188,7 +214,11 @@ static void Placement(GdsiState* st, Cell* c, const char* cell) {
       st->orient = k.o;
       known = 1;
     }
-  if (!known) fprintf(st->con, "\n??? Unknown Cell Orientation %s in %s\n", orient, cell);
+  if (!known) {
+    // Placed all the same, turned as the last one was: it may stand wrong.
+    fprintf(st->con, "\n??? Unknown Cell Orientation %s in %s\n", orient, cell);
+    ++st->dropped;
+  }
   name[GDSI_NAMELEN] = 0;
   if (!CellNameValid(name) || Failed(st, name)) {
     fprintf(st->con, "\n??? Placement of Skipped Cell %s in %s ... Placement Skipped\n", name, cell);
@@ -225,6 +255,7 @@ static int Objects(GdsiState* st, Cell* c, const char* cell) {
       Placement(st, c, cell);
     } else if (strcmp(code, kSkipA) != 0 && strcmp(code, kSkipB) != 0) {
       fprintf(st->con, "\n??? Unknown Object Code %s in %s\n", code, cell);
+      ++st->dropped;  // an object left out
       if (st->ch == ' ') Next(st);
     } else if (st->ch == ' ') {
       Next(st);

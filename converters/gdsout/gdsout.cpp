@@ -425,6 +425,8 @@ static int ConvertCell(GdsOutState* st, const GdsCellEntry* e) {
     // that polled.
     Poll(st, 0);
   }
+  char cut[96];
+  if (ok && !st->abort && !TlcReadWhole(&in, cut, sizeof cut)) ok = Fail(st, cut);
   TlcCloseRead(&in);
   if (!ok) st->abort = 1;
   return st->abort ? 0 : 1;

@@ -185,14 +185,28 @@ struct PendingFile {
   char path[300];
 };
 
+// The instance records of oldName in a cell file; -1 when it can't be read.
+int64_t PlacesOf(const char* file, const char* oldName) {
+  if (!TlcOpen("", file)) return -1;
+  int64_t n = 0;
+  while (const char* line = TlcLineGet(TlcLoad.in))
+    if (TlcTagOf(line) == TLC_TAG_C && TlcReadCell(0) && SatStricmp(TlcRec.cel.name, oldName) == 0) ++n;
+  TlcClose();
+  return n;
+}
+
 // Rewrites a cell file of the drawing line by line: instance records of
-// oldName are dropped (newName null) or renamed; everything else is copied.
-// The result is left as a complete scratch file in pending, to replace the
-// file only when every file of the operation was written. A record that
-// can't be read leaves nothing. 1, 0 not written (said).
+// oldName are dropped (newName null) or renamed; everything else is copied,
+// but for the header's instance count, which loses the dropped ones (a
+// header counting more than the file holds marks a file cut short). The
+// result is left as a complete scratch file in pending, to replace the file
+// only when every file of the operation was written. A record that can't be
+// read, or a file that is not whole, leaves nothing. 1, 0 not written
+// (said).
 int RewriteInstances(const char* file, const char* oldName, const char* newName, std::vector<PendingFile>* pending) {
   char msg[160];
-  if (!TlcOpen("", file)) {
+  int64_t dropped = newName ? 0 : PlacesOf(file, oldName);
+  if (dropped < 0 || !TlcOpen("", file)) {
     snprintf(msg, sizeof msg, "Unable to Read %s TLC File", file);
     HostError(msg);
     return 0;
@@ -202,9 +216,25 @@ int RewriteInstances(const char* file, const char* oldName, const char* newName,
     return 0;
   }
   int bad = 0;
+  int headerLeft = 0;  // lines of a header before its counts line
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     int tag = TlcTagOf(line);
     if (TlcCloseTagOf(line) == TLC_TAG_C) continue;  // written with its record
+    if (tag == TLC_TAG_H) {
+      headerLeft = 9;
+    } else if (tag != TLC_TAG_NONE) {
+      headerLeft = 0;
+    } else if (headerLeft && --headerLeft == 0 && dropped) {
+      int64_t c[4];
+      if (TlcParseInts(line, c, 4) == 4) {
+        char counts[96];
+        snprintf(counts, sizeof counts, "%lld %lld %lld %lld", static_cast<long long>(c[0]),
+                 static_cast<long long>(c[1]), static_cast<long long>(c[2]),
+                 static_cast<long long>(std::max<int64_t>(0, c[3] - dropped)));
+        TlcWriteRaw(counts);
+        continue;
+      }
+    }
     if (tag != TLC_TAG_C) {
       TlcWriteRaw(line);
       continue;
@@ -219,6 +249,11 @@ int RewriteInstances(const char* file, const char* oldName, const char* newName,
       TlcCopyCut(TlcRec.cel.name, newName, TLC_NAME_MAX, 1);
     }
     TlcWriteCellRec();
+  }
+  if (!bad && !TlcLineWhole(TlcLoad.in)) {
+    TlcCutText(file, msg, sizeof msg);
+    HostError(msg);
+    bad = 1;
   }
   if (TlcClose() != 0) bad = 1;
   if (bad) {

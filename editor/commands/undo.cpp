@@ -81,6 +81,49 @@ int BackupAsk(const char* name, int kind) {
   }
 }
 
+// The objects of layer a in a cell file, for the header of a copy that
+// deletes (kind 3) or doubles (kind 2) them: a header counting records the
+// file does not hold reads as a file cut short.
+struct LayerObjects {
+  int32_t boxes = 0, paths = 0, vertices = 0;
+};
+
+static LayerObjects CountLayerObjects(const char* src, const char* name, int a) {
+  LayerObjects n;
+  if (!TlcOpen(src, name)) return n;
+  while (const char* line = TlcLineGet(TlcLoad.in)) {
+    switch (TlcTagOf(line)) {
+      case TLC_TAG_B:
+        if (TlcReadBox(0) && TlcRec.box.lyr == a) ++n.boxes;
+        break;
+      case TLC_TAG_P: {
+        int cut = 0;
+        if (TlcReadPath(0, &cut) && !cut && TlcRec.path.lyr == a) {
+          ++n.paths;
+          n.vertices += TlcRec.path.nv;
+        }
+        break;
+      }
+      case TLC_TAG_T:
+        if (TlcReadText(0) && TlcRec.text.lyr == a) {
+          ++n.paths;
+          n.vertices += TlcRec.text.nv;
+        }
+        break;
+      case TLC_TAG_H:
+      case TLC_TAG_C:
+        TlcSkipRecord(TlcTagOf(line));
+        break;
+      case TLC_TAG_NONE:
+        break;
+      default:
+        TlcSkipRecord(TlcTagOf(line));
+    }
+  }
+  TlcClose();
+  return n;
+}
+
 // Copies a cell file record by record into the scratch file of the source
 // folder, passing each object through the layer operation (kind 0: none),
 // then puts the scratch file in place of the destination.
@@ -101,6 +144,19 @@ static int CopyRecords(const char* src, const char* dst, const char* name, int a
     return 0;
   }
   TlcWriteLayers();
+  LayerObjects moved;
+  if (kind == 2 || kind == 3) {
+    // Counted on a pass of their own: the header comes before the objects.
+    TlcClose();
+    moved = CountLayerObjects(src, name, a);
+    if (!TlcOpen(src, name)) {
+      TlcDrop();
+      snprintf(msg, sizeof msg, "Unable to Read %s TLC File", name);
+      HostError(msg);
+      return 0;
+    }
+  }
+  const int sign = kind == 3 ? -1 : 1;
   int bad = 0;  // a record was not read: the copy lacks it
   auto ReadFault = [](const char* text) {
     HostError(text);
@@ -118,8 +174,14 @@ static int CopyRecords(const char* src, const char* dst, const char* name, int a
   while (const char* line = TlcLineGet(TlcLoad.in)) {
     switch (TlcTagOf(line)) {
       case TLC_TAG_H:
-        if (TlcReadHeader(0)) TlcWriteHeader();
-        else bad = ReadFault("Header Record Read Error");
+        if (TlcReadHeader(0)) {
+          TlcRec.hdr.nb += sign * moved.boxes;
+          TlcRec.hdr.np += sign * moved.paths;
+          TlcRec.hdr.nv += sign * moved.vertices;
+          TlcWriteHeader();
+        } else {
+          bad = ReadFault("Header Record Read Error");
+        }
         break;
       case TLC_TAG_C:
         // The outline flag goes with the instance, as read.

@@ -55,6 +55,16 @@ void Message(const char* text, int warning) {
     HostError(text);
 }
 
+// A cell file read to its end that is not whole fails the load like a
+// record that did not read (once: such a record has said so already).
+void WholeCheck(bool* failed) {
+  if (*failed || TlcLineWhole(Input())) return;
+  char msg[128];
+  TlcCutText(TlcLoad.name, msg, sizeof msg);
+  Message(msg, 0);
+  *failed = true;
+}
+
 // Adding records to the store. Each returns 0 when the record was refused.
 int AddBox() {
   if (Store.boxCount >= BOX_LIMIT) {
@@ -244,6 +254,7 @@ int ObjBody(PlaceKeep* keep = nullptr) {
       TlcSkipRecord(tag);
     }
   }
+  WholeCheck(&failed);
   if (TlcClose() != 0) failed = true;
   if (failed || TlcLoad.error || Store.failed) {
     TlcLoad.objFailed = 1;
@@ -322,6 +333,7 @@ int InstBody(int level) {
     if (TlcReadCell(0)) number = CellNumberForInstance(TlcRec.cel.name);
     if (!InstTake(level, number, TlcRec.cel)) failed = true;
   }
+  WholeCheck(&failed);
   if (TlcClose() != 0) failed = true;
   return InstEnd(level, failed);
 }
@@ -378,6 +390,7 @@ int TlcOpen(const char* folder, const char* name) {
   if (n < 0 || static_cast<size_t>(n) >= sizeof path) return 0;
   TlcPathTidy(path);
   if (!TlcLineOpenFile(in, path, 1)) return 0;
+  TlcCopyCut(TlcLoad.name, name, TLC_NAME_MAX, 0);
   TlcLoad.open = 1;
   return 1;
 }
@@ -400,6 +413,7 @@ void TlcOpenMem(const void* data, size_t size) {
   TlcLineIn* in = Input();
   TlcLineClose(in);
   TlcLineOpenMem(in, data, size, 1);
+  TlcLoad.name[0] = 0;
   TlcLoad.open = 1;
 }
 

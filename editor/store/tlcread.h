@@ -20,6 +20,7 @@ struct TlcLoadState {
   int instFailed;   // last instance load failed
   int64_t ext[4];   // extent accumulator: min x, min y, max x, max y
   long opens;       // cell files opened (how often a load goes to the disk)
+  char name[TLC_NAME_MAX + 1];  // the cell whose file is open (empty: memory)
 };
 
 extern TlcLoadState TlcLoad;

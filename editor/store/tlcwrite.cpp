@@ -668,6 +668,21 @@ int CellWriteOpen(const char* stem, const CellWritePlan& plan) {
   return 1;
 }
 
+// The records CellWriteRun writes of the store: placements (rank above 1
+// only), boxes, and paths and texts (a path without points is passed over).
+void WrittenCounts(int rank, int32_t* nb, int32_t* np, int32_t* nc) {
+  *nb = *np = *nc = 0;
+  if (rank > 1)
+    for (int32_t i = 1; i <= Store.instCount[0]; ++i)
+      if (StoreCellRec(0, i)) ++*nc;
+  for (int32_t i = 1; i <= Store.boxCount; ++i)
+    if (StoreBoxRec(i)) ++*nb;
+  for (int32_t i = 1; i <= Store.pathCount; ++i) {
+    const int32_t* p = StorePathRec(i);
+    if (p && (IsText(p) || (p[2] > 0 && StoreVertexRec(p[2])))) ++*np;
+  }
+}
+
 // Every object of the store to the open file, as records or script lines.
 void CellWriteRun(const char* cellName, const CellWritePlan& plan) {
   const CellEntry* e = plan.e;
@@ -696,10 +711,12 @@ void CellWriteRun(const char* cellName, const CellWritePlan& plan) {
     h.b = e->b;
     h.r = e->r;
     h.t = e->t;
-    h.nb = e->nb;
-    h.np = e->np;
+    // The counts are of the records this file holds, whatever the entry
+    // says (a command may have changed the store since it was updated):
+    // a reader takes a file holding fewer than its header counts for one
+    // cut short.
+    WrittenCounts(rank, &h.nb, &h.np, &h.nc);
     h.nv = e->nv;
-    h.nc = e->nc;
     TlcWriteHeader();
   }
   if (rank > 1) {

@@ -55,8 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> made = Files("out");
   if (r != 0 && r != CODE_UU_DECODED) abort();
   if (made.size() != (r ? 1u : 0u)) abort();
+  // The one file made is the one the decoder names: the input chooses the
+  // name, ".tmp" in it or not, and a scratch file left beside it would make
+  // a second file.
   for (const std::string& m : made)
-    if (m.find(".tmp") != std::string::npos || m.find('/') != std::string::npos) abort();
+    if (m.find('/') != std::string::npos) abort();
+  if (r) {
+    std::string out = uu.output;
+    size_t k = out.find_last_of("/\\");
+    std::string base = k == std::string::npos ? out : out.substr(k + 1);
+    if (!base.empty() && made[0] != base) abort();
+  }
   if (Files(".").size() != 2) abort();  // in.txt and out: nothing escaped the folder
   Empty("out");
 

@@ -80,6 +80,27 @@ inline int FuzzFolderInitialize(int* argc, char*** argv) {
 }
 
 // Entered for the length of one input.
+// The whole of a file; "" when it can't be read.
+inline std::string FuzzFileRead(const char* path) {
+  std::string s;
+  FILE* f = fopen(path, "rb");
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+// Writes bytes as a file; aborts when it can't, since every input would then
+// test nothing.
+inline void FuzzFileWrite(const char* path, const void* data, size_t size) {
+  FILE* f = fopen(path, "wb");
+  if (!f) abort();
+  if (size && fwrite(data, 1, size, f) != size) abort();
+  if (fclose(f) != 0) abort();
+}
+
 struct FuzzFolderScope {
   FuzzFolderScope() { FuzzFolderEnter(); }
   ~FuzzFolderScope() { FuzzFolderLeave(); }

@@ -49,17 +49,6 @@ void CheckStore() {
   }
 }
 
-std::string ReadAll(const char* path) {
-  std::string s;
-  FILE* f = fopen(path, "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
 // The store's records and the load's results, for comparing two loads.
 std::string Snapshot(int result) {
   std::string s = std::to_string(result) + " " + std::to_string(TlcLoad.objFailed) + " " +
@@ -126,19 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TlcHeaderScan();
   TlcClose();
 
-
   // A cell that loaded cleanly writes and reads back to the same file.
   if (objs == 0 && insts == 0) {
     if (CrfWrite("FUZZ", cell, 2) != 1) return 0;
     Check(TlcWriteCell("FUZZ", "FUZZ") == 0);
-    std::string first = ReadAll("FUZZ.tlc");
+    std::string first = FuzzFileRead("FUZZ.tlc");
     StoreReset();
     Check(CellObjLoad(cell) == 0);
     Check(CellInstLoad(cell, 0) == 0);
     CheckStore();
     Check(CrfWrite("FUZZ", cell, 2) == 1);
     Check(TlcWriteCell("FUZZ", "FUZZ") == 0);
-    Check(ReadAll("FUZZ.tlc") == first);
+    Check(FuzzFileRead("FUZZ.tlc") == first);
   }
   return 0;
 }

@@ -62,8 +62,9 @@ int ProjectAll(StackState& st, int k) {
   return 1;
 }
 
-void Written(StackState& st) {
-  st.polys++;
+// records: what WriteP wrote (a long outline takes several).
+void Written(StackState& st, int records) {
+  st.polys += records;
   st.verts += TLCp.nv;
 }
 
@@ -77,8 +78,7 @@ int DoBox(StackState& st) {
   std::memcpy(TLCp.x, st.path.x, sizeof(int32_t) * (size_t)st.path.nv);
   std::memcpy(TLCp.y, st.path.y, sizeof(int32_t) * (size_t)st.path.nv);
   if (!ProjectAll(st, k)) return 0;
-  WriteP();
-  Written(st);
+  Written(st, WriteP());
   return 1;
 }
 
@@ -108,8 +108,7 @@ int DoPath(StackState& st) {
   TLCp.lyr = p.lyr;
   TLCp.w = 0;
   if (!ProjectAll(st, k)) return 0;
-  WriteP();
-  Written(st);
+  Written(st, WriteP());
   return 1;
 }
 
@@ -242,6 +241,11 @@ int StackReadElements(StackState& st) {
     ErrorShow("TLC File Read Error");
     return 0;
   }
+  char cut[96];
+  if (!TlcReadWhole(&st.in, cut, sizeof cut)) {
+    ErrorShow(cut);
+    return 0;
+  }
   return 1;
 }
 
@@ -288,8 +292,7 @@ int StackLegend(StackState& st) {
       Take(st, px[i], py[i]);
     }
     Take(st, X, Y);
-    WriteP();
-    Written(st);
+    Written(st, WriteP());
   }
   return 1;
 }

@@ -142,8 +142,7 @@ void PutPath(MxState& st, int lyr, int64_t w, const int32_t* x, const int32_t* y
     Take(st, x[i] - h, y[i] - h);
     Take(st, x[i] + h, y[i] + h);
   }
-  WriteP();
-  st.np++;
+  st.np += WriteP();
   st.nv += n;
 }
 
@@ -206,6 +205,7 @@ int ReadCell(const char* name, CellRecs& out, const char* what, int* missing) {
     *missing = 1;
     return 0;
   }
+  TlcCopyCut(in->name, name, NAMLEN, 0);
   TlcRewind(in.get());
   if (!in->open) {
     *missing = 1;
@@ -265,6 +265,8 @@ int ReadCell(const char* name, CellRecs& out, const char* what, int* missing) {
         break;
     }
   }
+  char cut[96];
+  if (ok && !TlcReadWhole(in.get(), cut, sizeof cut)) ok = ErrorF("%s%s", what, cut);
   TlcCloseRead(in.get());
   return ok;
 }

@@ -23,10 +23,12 @@ cdrive="$WINEPREFIX/drive_c"
 names=('..\x' '../x' 'C:\x' '\\server\x' CON NUL COM1 AUX 'A:B' 'A*B' 'A?B' $'A\001B' $'A\177B'
        ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 '')
 
-# A cell file: tlc NAME RANK [BODY].
+# A cell file: tlc NAME RANK [BODY [PLACEMENTS]]; its header counts its boxes.
 tlc() {
+  local boxes
+  boxes=$(printf '%s' "${3:-}" | grep -c '^<B>$' || true)
   printf '<?xml version="1.0"?>\n<TLC>\n<H>\n%s\n7.0.91\n7.0.91\n1000\num\n12/10/26\n13:00:00\n' "$1"
-  printf '%s 0 0 100 100\n1 0 0 %s\n</H>\n%s</TLC>\n' "$2" "${4:-0}" "${3:-}"
+  printf '%s 0 0 100 100\n%s 0 0 %s\n</H>\n%s</TLC>\n' "$2" "$boxes" "${4:-0}" "${3:-}"
 }
 
 # The drawing: LEAF and TOP, TOP placing LEAF and every hostile name, the

@@ -611,6 +611,24 @@ TEST(CktNetlist, BadInputIsReportedAndCounted) {
        "Aborted ... Files may be Incomplete"},
       {"a main cell not in the drawing", "NOSUCH", nullptr, nullptr, {}, 0, "Cell NOSUCH is Missing ... Can't Continue",
        1, ""},
+      // A placement cycle would be compiled level after level without end.
+      {"a cell placed inside itself", "CHAIN3", nullptr,
+       [](const std::string& f) { Replace(f + "INV.tlc", "</TLC>", "<C>\nCHAIN3\n0 0 0 0\n</C>\n</TLC>"); }, {}, 0,
+       "Cell CHAIN3 Places Itself (CHAIN3 in INV in CHAIN3) ... Can't Continue", 1,
+       "Aborted ... Files may be Incomplete"},
+      // What a full disk leaves: a lower cell's file ends at a record boundary.
+      {"a lower cell cut short", "CHAIN3", nullptr,
+       [](const std::string& f) {
+         std::string text = ReadAll(f + "NMOS.tlc");
+         WriteAll(f + "NMOS.tlc", text.substr(0, text.find("</B>") + 5));
+       },
+       {}, 0, "NMOS.tlc is Incomplete ... Records are Missing", 1, "Aborted ... Files may be Incomplete"},
+      {"a main cell cut short", "INV", nullptr,
+       [](const std::string& f) {
+         std::string text = ReadAll(f + "INV.tlc");
+         WriteAll(f + "INV.tlc", text.substr(0, text.rfind("<T>")));
+       },
+       {}, 0, "INV.tlc is Incomplete ... Records are Missing", 1, "Aborted ... Files may be Incomplete"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

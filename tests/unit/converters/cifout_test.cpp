@@ -364,6 +364,13 @@ TEST(CifOutRun, FailuresAreNeverCompleted) {
        "Too Many Tokens in Text Template ... Can't Continue"},
       {"outside path", TlcCell("TOP", 2, "<C>\n..\\SUB\n0 0 0 0\n</C>\n"), "(LAYER 1 CIF= A);", nullptr, nullptr,
        "Incorrect Cell Name \"..\\SUB\" in TOP.tlc ... Can't Continue"},
+      {"cut short", [] {
+         std::string t = TlcCell("TOP", 1, "<B>\n1 0 0 5 5\n</B>\n<B>\n1 0 0 6 6\n</B>\n");
+         return t.substr(0, t.size() - 7);  // no "</TLC>"
+       }(),
+       "(LAYER 1 CIF= A);", nullptr, nullptr, "TOP.tlc is Incomplete ... Records are Missing"},
+      {"placing itself", TlcCell("TOP", 2, "<C>\nTOP\n0 0 0 0\n</C>\n"), "(LAYER 1 CIF= A);", nullptr, nullptr,
+       "Cell TOP Places Itself (TOP in TOP) ... Can't Continue"},
   };
   for (const Case& c : cases) {
     OutRun run;

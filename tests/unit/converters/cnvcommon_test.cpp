@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,19 +302,19 @@ TEST(CnvTlc, PathRecordsBeyondTheBufferFailButKeepTheFileInStep) {
   TlcCloseRead(&in);
 }
 
-// The writers' cell walk: how names are kept and compared, and the order.
-// Placed names come upper-cased from the records; the main cell "mid" is
-// placed again as "MID" by LEAF.
-TEST(CnvCells, WalkKeepsComparesAndOrdersAsAsked) {
+// The writers' cell walk: how names are kept and compared. Placed names
+// come upper-cased from the records; the main cell "mid" is placed again as
+// "MID" by LEAF, which makes a placement cycle either way: the cells it
+// names show how the names were kept and compared.
+TEST(CnvCells, WalkKeepsAndComparesNamesAsAsked) {
   struct Case {
     const char* name;
-    int upper, noCase, descending;
-    std::vector<std::string> order;
+    int upper, noCase;
+    const char* message;
   } cases[] = {
-      {"as they stand", 0, 0, 0, {"LEAF", "mid", "MID"}},
-      {"kept upper-cased", 1, 0, 0, {"LEAF", "MID"}},
-      {"compared without case", 0, 1, 0, {"LEAF", "mid"}},
-      {"descending", 1, 1, 1, {"MID", "LEAF"}},
+      {"as they stand", 0, 0, "Cell LEAF Places Itself (LEAF in MID in LEAF) ... Can't Continue"},
+      {"kept upper-cased", 1, 0, "Cell MID Places Itself (MID in LEAF in MID) ... Can't Continue"},
+      {"compared without case", 0, 1, "Cell mid Places Itself (mid in LEAF in mid) ... Can't Continue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,12 +328,63 @@ TEST(CnvCells, WalkKeepsComparesAndOrdersAsAsked) {
     CnvCell cell;
     CnvCellEntry cells[9];
     int n = 0, abort = 0;
-    CnvCellWalk w = {cells, &n, 8, in.get(), &hdr, &cell, "", "", c.upper, c.noCase, c.descending,
+    CnvCellWalk w = {cells, &n, 8, in.get(), &hdr, &cell, "", "", c.upper, c.noCase, 0,
                      "%s Missing", "Cell Read Error", &abort, nullptr, nullptr, nullptr, nullptr};
-    ASSERT_EQ(CnvCellListWalk(&w, "mid"), 1);
+    EXPECT_EQ(CnvCellListWalk(&w, "mid"), 0);
+    EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(abort, 1);
+    HostRecordRemove();
+  }
+}
+
+// A cell placed inside itself, directly or through others, is refused with
+// the cells named; a cell placed twice on different paths is no cycle, and
+// the list is ordered by rank either way, found order kept among equals.
+TEST(CnvCells, PlacementCyclesAreRefusedAndTheListOrderedByRank) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> cells;  // name, what it places
+    int descending;
+    const char* message;  // null: walked into order
     std::vector<std::string> order;
-    for (int i = 1; i <= n; ++i) order.push_back(cells[i].name);
-    EXPECT_EQ(order, c.order);
+  } cases[] = {
+      {"TOP in TOP", {{"TOP", "TOP"}}, 0, "Cell TOP Places Itself (TOP in TOP) ... Can't Continue", {}},
+      {"AAA in BBB in AAA", {{"TOP", "AAA"}, {"AAA", "BBB"}, {"BBB", "AAA"}}, 0,
+       "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", {}},
+      {"three deep", {{"TOP", "AAA"}, {"AAA", "BBB"}, {"BBB", "CCC"}, {"CCC", "AAA"}}, 0,
+       "Cell AAA Places Itself (AAA in CCC in BBB in AAA) ... Can't Continue", {}},
+      {"a diamond", {{"TOP", "AAA"}, {"TOP", "BBB"}, {"AAA", "CCC"}, {"BBB", "CCC"}, {"CCC", ""}}, 0, nullptr,
+       {"CCC", "AAA", "BBB", "TOP"}},
+      {"a diamond, descending", {{"TOP", "AAA"}, {"TOP", "BBB"}, {"AAA", "CCC"}, {"BBB", "CCC"}, {"CCC", ""}}, 1,
+       nullptr, {"TOP", "AAA", "BBB", "CCC"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDir dir;
+    HostRecordInstall();
+    std::map<std::string, std::string> body;
+    for (const auto& e : c.cells) {
+      std::string& b = body[e.first];
+      if (e.second[0]) b += std::string("<C>\n") + e.second + "\n0 0 0 0\n</C>\n";
+    }
+    for (const auto& f : body)
+      WriteText(f.first + ".tlc", TlcCell(f.first.c_str(), f.first == "TOP" ? 3 : f.first == "CCC" ? 1 : 2, f.second));
+    std::unique_ptr<TlcIn> in(new TlcIn());
+    CnvHdr hdr;
+    CnvCell cell;
+    CnvCellEntry cells[9];
+    int n = 0, abort = 0;
+    CnvCellWalk w = {cells, &n, 8, in.get(), &hdr, &cell, "", "", 1, 1, c.descending,
+                     "%s Missing", "Cell Read Error", &abort, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(CnvCellListWalk(&w, "TOP"), c.message ? 0 : 1);
+    if (c.message) {
+      EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{c.message});
+    } else {
+      EXPECT_TRUE(HostRecordTexts().empty());
+      std::vector<std::string> order;
+      for (int i = 1; i <= n; ++i) order.push_back(cells[i].name);
+      EXPECT_EQ(order, c.order);
+    }
     HostRecordRemove();
   }
 }

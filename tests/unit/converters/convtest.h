@@ -188,4 +188,26 @@ void CutSweep(const std::string& text, size_t end, Run run) {
   }
 }
 
+// The polygons (width 0) a reader wrote into a cell file: each closed and
+// of at most maxPoints points (else *bad is set), their areas doubled and
+// summed with their sign; their number in *count.
+inline int64_t PolygonAreaSum(const std::string& text, long maxPoints, int* count, bool* bad) {
+  int64_t total = 0;
+  *count = 0;
+  *bad = false;
+  for (const std::string& r : CellRecsParse(text).recs) {
+    if (r[0] != 'P') continue;
+    char* end;
+    strtol(r.c_str() + 1, &end, 10);
+    if (strtol(end, &end, 10) != 0) continue;  // a path
+    long n = strtol(end, &end, 10);
+    std::vector<int64_t> pts;
+    for (long k = 0; k < 2 * n; ++k) pts.push_back(strtoll(end, &end, 10));
+    if (n > maxPoints || n < 2 || pts[0] != pts[2 * n - 2] || pts[1] != pts[2 * n - 1]) *bad = true;
+    for (long i = 0; i + 1 < n; ++i) total += pts[2 * i] * pts[2 * i + 3] - pts[2 * i + 2] * pts[2 * i + 1];
+    ++*count;
+  }
+  return total;
+}
+
 #endif

@@ -185,6 +185,7 @@ TEST(DxfOutRun, StopsWithTheirMessages) {
       {"bad box", "<B>\n1 0 0\n</B>\n", nullptr, "Box Layer Read Error"},
       {"outside name", "<C>\n..\\SUB\n0 0 0 0\n</C>\n", nullptr, "Incorrect Cell Name"},
       {"unwritable", "<B>\n1 0 0 10 20\n</B>\n", "NODIR/TOP.dxf", "Unable to Write DXF File ... Can't Continue"},
+      {"placing itself", "<C>\nTOP\n0 0 0 0\n</C>\n", nullptr, "Cell TOP Places Itself (TOP in TOP) ... Can't Continue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -777,6 +778,55 @@ TEST(GdsInBadInput, BoundaryOverTheVertexLimitIsSplit) {
   }
 }
 
+// A path beyond the vertex limit is not cut: it becomes paths within the
+// limit that join end to end (flush ends overlap a segment so that the
+// joint keeps its corner; extended ends meet at the joint), and the log
+// names it a path.
+TEST(GdsInBadInput, PathOverTheVertexLimitIsSplitIntoJoiningPaths) {
+  struct Case {
+    int points;
+    int type;  // path end type
+    std::vector<std::pair<int, int>> pieces;  // first and last point of each
+  } cases[] = {
+      {1024, 0, {{0, 1023}}},
+      {1030, 0, {{0, 1023}, {1022, 1029}}},
+      {1030, 2, {{0, 1023}, {1023, 1029}}},
+      {2100, 0, {{0, 1023}, {1022, 2045}, {2044, 2099}}},
+  };
+  for (const Case& c : cases) {
+    InRun r;
+    std::vector<int32_t> xy;
+    for (int i = 0; i < c.points; ++i) xy.insert(xy.end(), {(i + 1) / 2 * 10, i / 2 * 10});
+    Gds g;
+    g.Lib().Begin("TOP").Path(1, 4, c.type, xy).End().EndLib();
+    ASSERT_TRUE(r.Go(g)) << c.points;
+    std::string cell = r.Cell("TOP");
+    size_t k = 0;
+    for (size_t p = cell.find("<P>\n"); p != std::string::npos; p = cell.find("<P>\n", p + 1), ++k) {
+      ASSERT_LT(k, c.pieces.size()) << c.points;
+      const char* q = cell.c_str() + p + 4;
+      char* end;
+      strtol(q, &end, 10);
+      long w = strtol(end, &end, 10);
+      long nv = strtol(end, &end, 10);
+      EXPECT_EQ(w, c.type == 2 ? -4 : 4) << c.points;
+      int first = c.pieces[k].first, last = c.pieces[k].second;
+      ASSERT_EQ(nv, last - first + 1) << c.points << " piece " << k;
+      for (int i = first; i <= last; ++i) {
+        long x = strtol(end, &end, 10), y = strtol(end, &end, 10);
+        ASSERT_EQ(x, xy[2 * (size_t)i]) << c.points << " point " << i;
+        ASSERT_EQ(y, xy[2 * (size_t)i + 1]) << c.points << " point " << i;
+      }
+    }
+    EXPECT_EQ(k, c.pieces.size()) << c.points;
+    std::string log = r.Log();
+    EXPECT_EQ(log.find("Boundary"), std::string::npos) << log;
+    std::string note = "Path of " + std::to_string(c.points) + " Vertices Split into " + std::to_string(c.pieces.size()) +
+                       " Paths in TOP";
+    EXPECT_EQ(log.find(note) != std::string::npos, c.pieces.size() > 1) << log;
+  }
+}
+
 TEST(GdsInBadInput, StructureDefinedTwiceKeepsItsFirstCell) {
   InRun r;
   GdsInState* st = r.st;
@@ -1036,3 +1086,62 @@ TEST(GdsInRun, SetupCompletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The object records (<B>, <P>, <T>, <C>) of a written cell, each whole.
+std::vector<std::string> Records(const std::string& cell) {
+  std::vector<std::string> out;
+  for (const char* tag : {"<B>\n", "<P>\n", "<T>\n", "<C>\n"}) {
+    std::string close = std::string("</") + (tag + 1);
+    for (size_t p = cell.find(tag); p != std::string::npos; p = cell.find(tag, p + 1)) {
+      size_t e = cell.find(close, p);
+      out.push_back(cell.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The stream cut at every record boundary: the run never ends complete
+// unless the cut fell after the library's end, and no cell it wrote holds
+// a record the whole stream does not give.
+TEST(GdsInBadInput, CutAtEveryRecordNeverCompletes) {
+  Gds g;
+  g.Lib()
+      .Begin("SUB")
+      .Boundary(1, 0, Rect(0, 0, 10, 10))
+      .Path(1, 4, 0, {0, 0, 100, 0, 100, 50})
+      .End()
+      .Begin("TOP")
+      .Sref("SUB", 5, 5)
+      .Boundary(1, 0, {0, 0, 30, 0, 30, 30, 15, 40, 0, 30, 0, 0})
+      .Text(1, 0, 1, 3, 4, "HELLO")
+      .End()
+      .EndLib();
+  std::map<std::string, std::vector<std::string>> whole;
+  {
+    InRun r;
+    ASSERT_TRUE(r.Go(g));
+    for (const char* c : {"SUB", "TOP"}) whole[c] = Records(r.Cell(c));
+    ASSERT_FALSE(whole["TOP"].empty());
+  }
+  std::vector<size_t> cuts;
+  for (size_t at = 0; at < g.b.size();) {
+    cuts.push_back(at);
+    size_t n = ((unsigned char)g.b[at] << 8) | (unsigned char)g.b[at + 1];
+    ASSERT_GE(n, 4u);
+    at += n;
+  }
+  for (size_t cut : cuts) {
+    InRun r;
+    Gds part;
+    part.b = g.b.substr(0, cut);
+    EXPECT_FALSE(r.Go(part)) << "cut at " << cut;
+    EXPECT_EQ(std::string(r.closingText).find("Completed"), std::string::npos) << "cut at " << cut;
+    for (const char* c : {"SUB", "TOP"})
+      for (const std::string& rec : Records(r.Cell(c)))
+        EXPECT_NE(std::find(whole[c].begin(), whole[c].end(), rec), whole[c].end()) << "cut at " << cut << ": " << rec;
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,12 +126,88 @@ TEST(GdsiRead, MissingInputFails) {
   EXPECT_NE(r.con.find("Calma is File Missing"), std::string::npos);
 }
 
-TEST(GdsiRead, UnknownCodesAndOrientationsGoOn) {
-  GdsiRunned r(Cell("T", "?9999 x " + Place("0001A0", "L", 0, 0) + Place("0009Z0", "L", 1, 1)) + Cell("L", ""));
-  EXPECT_NE(r.con.find("??? Unknown Object Code 9999 in T"), std::string::npos);
-  EXPECT_NE(r.con.find("??? Unknown Cell Orientation 0009Z0 in T"), std::string::npos);
-  EXPECT_NE(r.Cell("T").find("<C>\nL\n0 1 1 0\n</C>\n"), std::string::npos);  // keeps the last one
-  EXPECT_EQ(r.rc, 0);
+// The run goes on past an object it can't take and a placement it can't
+// turn, but what it left out or may have placed wrong makes the run fail.
+TEST(GdsiRead, UnknownCodesAndOrientationsGoOnAndFailTheRun) {
+  struct Case {
+    const char* what;
+    std::string objects;
+    const char* report;
+  } cases[] = {
+      {"unknown object code", "?9999 x " + Place("0001A0", "L", 0, 0), "??? Unknown Object Code 9999 in T"},
+      {"unknown orientation", Place("0001A0", "L", 0, 0) + Place("0009Z0", "L", 1, 1),
+       "??? Unknown Cell Orientation 0009Z0 in T"},
+  };
+  for (const Case& c : cases) {
+    GdsiRunned r(Cell("T", c.objects) + Cell("L", ""));
+    EXPECT_NE(r.con.find(c.report), std::string::npos) << c.what;
+    EXPECT_NE(r.Cell("T").find("<C>\nL\n0 0 0 0\n</C>\n"), std::string::npos) << c.what;
+    EXPECT_NE(r.con.find("Files may be Incomplete"), std::string::npos) << c.what;
+    EXPECT_EQ(r.rc, 1) << c.what;
+  }
+  GdsiRunned r(Cell("T", Place("0001A0", "L", 0, 0) + Place("0009Z0", "L", 1, 1)) + Cell("L", ""));
+  EXPECT_NE(r.Cell("T").find("<C>\nL\n0 1 1 0\n</C>\n"), std::string::npos);  // turned as the last one
+}
+
+// Every cell file written is one the editor opens: a polygon of more
+// points than it takes (up to the reader's 1032 and the closing one)
+// becomes closed polygons within 1024 points covering the same area.
+TEST(GdsiRead, PolygonsOverTheEditorsLimitAreSplit) {
+  for (int teeth : {200, 257}) {  // 4 x teeth + 4 points: 804, 1032
+    std::vector<int> xy = {0, 0, 20 * teeth, 0};
+    for (int i = teeth - 1; i >= 0; --i) {
+      int x = 20 * i;
+      xy.insert(xy.end(), {x + 20, 100, x + 10, 100, x + 10, 200, x, 200});
+    }
+    int nv = (int)xy.size() / 2;
+    GdsiRunned r(Cell("COMB", Poly(3, xy)));
+    EXPECT_EQ(r.rc, 0) << r.con;
+    std::string cell = r.Cell("COMB");
+    int pieces = 0;
+    bool bad = false;
+    int64_t total = PolygonAreaSum(cell, 1024, &pieces, &bad);
+    EXPECT_FALSE(bad) << teeth;
+    if (total < 0) total = -total;
+    EXPECT_EQ(total, 2 * (20LL * teeth * 100 + 10LL * teeth * 100)) << teeth;
+    EXPECT_EQ(pieces > 1, nv + 1 > 1024) << teeth;
+    // The header counts what the file holds.
+    EXPECT_NE(cell.find("\n0 " + std::to_string(pieces) + " "), std::string::npos) << teeth;
+  }
+}
+
+// The file cut at every character: a cut inside a cell fails the run
+// ("Files may be Incomplete"), and no cell written holds a polygon or a
+// placement the whole file does not give. The form has no end marker of
+// its own: a cut right after a cell's end reads as a file of fewer cells.
+TEST(GdsiRead, CutAtEveryCharacterNeverPassesForWhole) {
+  const std::string input = Cell("LEAF", Poly(5, {0, 0, 10, 0, 10, 10, 0, 10}) + Poly(6, {0, 0, 5, 0, 5, 5})) +
+                            Cell("TOP", Place("0001B0", "LEAF", 100, -200) + Poly(5, {1, 1, 2, 1, 2, 2}));
+  GdsiRunned full(input);
+  ASSERT_EQ(full.rc, 0);
+  auto records = [](const std::string& cell) {
+    std::vector<std::string> out;
+    for (const char* tag : {"<P>\n", "<C>\n"})
+      for (size_t p = cell.find(tag); p != std::string::npos; p = cell.find(tag, p + 1))
+        out.push_back(cell.substr(p, cell.find("</", p) - p));
+    return out;
+  };
+  std::map<std::string, std::vector<std::string>> whole = {{"LEAF", records(full.Cell("LEAF"))},
+                                                           {"TOP", records(full.Cell("TOP"))}};
+  const size_t leafEnd = input.find(kDel) + 1;
+  for (size_t cut = 1; cut < input.size(); ++cut) {
+    GdsiRunned r(input.substr(0, cut));
+    const bool betweenCells = cut == leafEnd;
+    if (betweenCells) {
+      EXPECT_EQ(r.rc, 0) << "cut at " << cut;
+      EXPECT_EQ(r.Cell("TOP"), "") << "cut at " << cut;
+    } else {
+      EXPECT_EQ(r.rc, 1) << "cut at " << cut << ": " << r.con;
+      EXPECT_NE(r.con.find("Files may be Incomplete"), std::string::npos) << "cut at " << cut;
+    }
+    for (const char* c : {"LEAF", "TOP"})
+      for (const std::string& rec : records(r.Cell(c)))
+        EXPECT_NE(std::find(whole[c].begin(), whole[c].end(), rec), whole[c].end()) << "cut at " << cut << ": " << rec;
+  }
 }
 
 }  // namespace

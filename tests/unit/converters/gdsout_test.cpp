@@ -407,6 +407,15 @@ TEST(GdsOutConvert, BadInputStopsAndIsNeverCompleted) {
       {"no scale", TlcCell("TOP", 1, "", 0), "", "TLC Scale is Missing ... Can't Continue"},
       {"name leaving the folder", TlcCell("TOP", 2, "<C>\n..\\..\\SUB\n0 0 0 0\n</C>\n"), "",
        "Incorrect Cell Name \"..\\..\\SUB\" in TOP.tlc ... Can't Continue"},
+      // What a full disk leaves: a cell file without its closing line.
+      {"cell cut short", TlcCell("TOP", 2, "<C>\nSUB\n0 0 0 0\n</C>\n"),
+       [] {
+         std::string t = TlcCell("SUB", 1, "<B>\n1 0 0 5 5\n</B>\n<B>\n1 0 0 6 6\n</B>\n");
+         return t.substr(0, t.size() - 7);  // no "</TLC>"
+       }(),
+       "SUB.tlc is Incomplete ... Records are Missing"},
+      {"cell placing itself", TlcCell("TOP", 2, "<C>\nSUB\n0 0 0 0\n</C>\n"), TlcCell("SUB", 2, "<C>\nTOP\n0 0 0 0\n</C>\n"),
+       "Cell TOP Places Itself (TOP in SUB in TOP) ... Can't Continue"},
   };
   for (const Case& c : cases) {
     RunDir run;

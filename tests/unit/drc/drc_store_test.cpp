@@ -205,14 +205,14 @@ TEST_F(StoreTest, CellsReadOnceARunUnlessBeyondTheStoreLimits) {
 
     EXPECT_EQ(DrcStoreReads(), 3) << k;
   }
-  std::ofstream(dir / "A.TLC") << "<B>\n1 0 0 4 4\n</B>\n";
+  std::ofstream(dir / "A.TLC") << "<B>\n1 0 0 4 4\n</B>\n</TLC>\n";
   EXPECT_TRUE(Walk(DrcStoreSource(st), top) == want);
   DrcStoreReset();
   EXPECT_FALSE(Walk(DrcStoreSource(st), top) == want);
 
   // Records beyond what may be kept: read each time they are needed, as
   // before, and mapped the same.
-  std::ofstream(dir / "A.TLC") << "<B>\n1 0 0 40 10\n</B>\n<P>\n1 6 3\n0 20 30 20 30 50\n</P>\n";
+  std::ofstream(dir / "A.TLC") << "<B>\n1 0 0 40 10\n</B>\n<P>\n1 6 3\n0 20 30 20 30 50\n</P>\n</TLC>\n";
   for (size_t budget : {(size_t)0, (size_t)90}) {  // nothing, then A and BB but not TOP
     DrcStoreReset();
     DrcStoreKeepBudget(budget);

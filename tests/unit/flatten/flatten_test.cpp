@@ -233,9 +233,18 @@ TEST_F(Flatten, BrokenDrawingsStopTheRunAndLeaveNoOutputCell) {
       {"unreadable record",
        [] {
          std::ofstream f("MID.tlc", std::ios::app);
-         f << "<P>\n1 0 2000\n0 0\n</P>\n";
+         f << "<P>\n1 0 2000\n0 0\n</P>\n</TLC>\n";
        },
        "Path Record Read Error"},
+      // What a full disk leaves: the file ends at a record boundary.
+      {"cell file cut short",
+       [] {
+         std::string text = Slurp("MID.tlc");
+         std::ofstream("MID.tlc", std::ios::trunc) << text.substr(0, text.find("</C>") + 5);
+       },
+       "MID.tlc is Incomplete ... Records are Missing"},
+      {"empty leaf cell file", [] { std::ofstream("LEAF.tlc", std::ios::trunc); },
+       "LEAF.tlc is Incomplete ... Records are Missing"},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"Y", "N"}) {
@@ -295,10 +304,11 @@ TEST_F(Flatten, DeviceAreaTableFullStopsTheRun) {
       top << "<C>\nD" << i << "\n0 " << i * 20 << " 0 0\n</C>\n";
     }
     for (int i = 1; i < c.placements; ++i) top << "<C>\nD0\n0 " << i * 20 << " 0 0\n</C>\n";
+    top << "</TLC>\n";
     crf << "BIGTOP\n2 0 0 1 1 0 0 0 " << c.devices + c.placements << "\n";
     crf.close();
     top.close();
-    std::ofstream("D0.tlc") << "<T>\n2 15 2 0\n0 0\n<![CDATA[C]]>\n</T>\n";  // a connector text
+    std::ofstream("D0.tlc") << "<T>\n2 15 2 0\n0 0\n<![CDATA[C]]>\n</T>\n</TLC>\n";  // a connector text
     HostRecord* rec;
     EXPECT_EQ(Go(st, {{FLAT_MCN, "BIGTOP"}}, &rec), 0) << c.name;
     EXPECT_TRUE(HasMessage(*rec, c.message)) << c.name << ": " << ::testing::PrintToString(HostRecordTexts());
@@ -308,7 +318,7 @@ TEST_F(Flatten, DeviceAreaTableFullStopsTheRun) {
 
 TEST_F(Flatten, CoordinatesBeyondTheDrawingRangeStopTheRun) {
   Drawing d("nested");
-  std::ofstream("FAR.tlc") << "<C>\nMID\n0 536870500 0 0\n</C>\n";
+  std::ofstream("FAR.tlc") << "<C>\nMID\n0 536870500 0 0\n</C>\n</TLC>\n";
   std::string list = Slurp("QUIL7.CRF");
   list.replace(0, 1, "5");
   list.erase(list.find_last_not_of('\n') + 1);
@@ -381,6 +391,7 @@ TEST_F(Flatten, HierarchyDeeperThanTheStoreIsRefused) {
       std::ofstream f("C" + std::to_string(i) + ".tlc");
       f << "<B>\n1 0 0 " << i << " 1\n</B>\n";
       if (i > 1) f << "<C>\nC" << i - 1 << "\n0 1 0 0\n</C>\n";
+      f << "</TLC>\n";
     }
     crf.close();
     HostRecord* rec;
@@ -582,10 +593,10 @@ TEST_F(Flatten, TheChosenCellIsFlattenedWhenRanksTie) {
     Drawing d("nested");
     std::ofstream("QUIL7.CRF") << "4\nLEAF\n1 0 0 8 9 1 3 13 0\nM1\n24 0 0 10 10 0 0 0 1\n"
                                   "M2\n24 0 0 10 10 0 0 0 1\nTOP\n24 0 0 10 10 1 0 0 3\n";
-    std::ofstream("M1.tlc") << "<B>\n1 0 0 1 1\n</B>\n<C>\nLEAF\n0 0 0 0\n</C>\n";
-    std::ofstream("M2.tlc") << "<B>\n1 0 0 2 2\n</B>\n<C>\nLEAF\n0 0 0 0\n</C>\n";
+    std::ofstream("M1.tlc") << "<B>\n1 0 0 1 1\n</B>\n<C>\nLEAF\n0 0 0 0\n</C>\n</TLC>\n";
+    std::ofstream("M2.tlc") << "<B>\n1 0 0 2 2\n</B>\n<C>\nLEAF\n0 0 0 0\n</C>\n</TLC>\n";
     std::ofstream("TOP.tlc") << "<B>\n1 0 0 3 3\n</B>\n<C>\nLEAF\n0 0 0 0\n</C>\n<C>\nM1\n0 100 0 0\n</C>\n"
-                                "<C>\nM2\n0 200 0 0\n</C>\n";
+                                "<C>\nM2\n0 200 0 0\n</C>\n</TLC>\n";
     HostRecord* rec;
     ASSERT_EQ(Go(st, {{FLAT_MCN, "TOP"}, {FLAT_FLT, mode}}, &rec), 1) << mode << ": " << LastMessage(*rec);
     std::string out = mode[0] == 'Y' ? "Flat_files/Top_flat.tlc" : "Smsh_files/Top_smsh.tlc";
@@ -632,5 +643,30 @@ TEST_F(Flatten, FailedRunOnAFullDiskKeepsTheLastOutputs) {
     for (auto& e : fs::directory_iterator(outDir)) second[e.path().filename()] = Slurp(e.path());
     EXPECT_EQ(second, first) << mode << ": the first run's outputs changed, or a scratch file stayed";
     fs::current_path(old);
+  }
+}
+
+// Every cell file written is one the editor opens: a path longer than its
+// 1024 points (the reader takes up to 1040) leaves the smash as paths
+// within the limit that join end to end.
+TEST_F(Flatten, PathsOverTheEditorsLimitAreSplitNotCut) {
+  for (const char* mode : {"N"}) {
+    Drawing d("nested");
+    std::string leaf = Slurp("LEAF.tlc");
+    std::string path = "<P>\n1 2 1030\n";
+    for (int i = 0; i < 1030; ++i) path += std::to_string((i + 1) / 2 * 10) + " " + std::to_string(i / 2 * 10) + " \n";
+    path += "</P>\n";
+    leaf.insert(leaf.rfind("</TLC>"), path);
+    std::ofstream("LEAF.tlc", std::ios::trunc) << leaf;
+    HostRecord* rec;
+    ASSERT_EQ(Go(st, {{FLAT_MCN, "TOP"}, {FLAT_FLT, mode}}, &rec), 1) << mode << ": " << LastMessage(*rec);
+    RefCell out = RefParse(mode[0] == 'Y' ? "Flat_files/Top_flat.tlc" : "Smsh_files/Top_smsh.tlc");
+    size_t full = 0, longest = 0;
+    for (const RefCell::Path& p : out.paths) {
+      longest = std::max(longest, p.pts.size());
+      if (p.pts.size() == 1024) ++full;
+    }
+    EXPECT_LE(longest, 1024u) << mode;
+    EXPECT_GE(full, 1u) << mode;  // the long path is there, in pieces
   }
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -397,6 +398,43 @@ TEST_F(ZipWalk, TheNextHeaderIsWhereTheSizeSays) {
   EXPECT_EQ(dir.Read("Second.bin"), Text("second"));
 }
 
+// A compressed size that points past the end of the file: the decoder
+// reads ahead to the end, yet the member decodes whole. The members after
+// it can't be found: the walk ends there and says so, never as a whole
+// archive. A stored member with such a size really is cut short and says
+// that itself.
+TEST_F(ZipWalk, ASizePastTheEndOfTheFileEndsTheWalkAsDamaged) {
+  Bytes data = Random(3000, 5);
+  struct Case {
+    const char* what;
+    int method;
+    const char* says;
+    bool firstLands;
+  } cases[] = {
+      {"stored", 0, "first.bin ... compressed data length error", false},
+      {"deflated", 8, "a.zip ... ZIP file cut short or damaged", true},
+  };
+  for (const Case& c : cases) {
+    HostRecordInstall();
+    std::vector<Member> ms(2);
+    ms[0].name = "first.bin";
+    ms[0].data = data;
+    ms[0].method = c.method;
+    ms[1].name = "second.bin";
+    ms[1].data = Text("second");
+    Bytes zip = Zip(ms);
+    ms[0].csize = (long long)zip.size();  // far past the end
+    if (c.method == 0) ms[0].usize = ms[0].csize;
+    zip = Zip(ms);
+    EXPECT_EQ(Run(zip), 1) << c.what;
+    ASSERT_EQ(HostRecordTexts().size(), 1u) << c.what;
+    EXPECT_NE(HostRecordTexts()[0].find(c.says), std::string::npos) << c.what << ": " << HostRecordTexts()[0];
+    EXPECT_EQ(dir.List(dir.out).count("Second.bin"), 0u) << c.what;
+    EXPECT_EQ(dir.List(dir.out).count("First.bin"), c.firstLands ? 1u : 0u) << c.what;
+    if (c.firstLands) EXPECT_EQ(dir.Read("First.bin"), data);
+  }
+}
+
 TEST_F(ZipWalk, AnArchiveCutAfterAMemberIsDamaged) {
   std::vector<Member> ms(1);
   ms[0].name = "only.txt";
@@ -490,3 +528,36 @@ TEST_F(ZipWalk, AFolderThatCantBeWrittenIsFatal) {
 }
 
 }  // namespace
+
+// The archive cut at every byte: the walk ends with result 0 only when the
+// cut fell after the start of the archive's directory (the walk's end
+// marker); any shorter file ends damaged. Whatever it writes is a member
+// whole, never a part of one.
+TEST_F(ZipWalk, CutAtEveryByteNeverPassesForWhole) {
+  std::vector<Member> ms(3);
+  ms[0].name = "a.txt";
+  ms[0].data = Text("the first member, stored as it is, fifty bytes!!!!");
+  ms[1].name = "b.bin";
+  ms[1].data = Random(300, 7);
+  ms[1].method = 8;
+  ms[2].name = "c.txt";
+  ms[2].data = Text("the last member");
+  Bytes zip = Zip(ms);
+  Bytes bare = Zip(ms, false);
+  const size_t directory = bare.size();  // where the central directory starts
+  std::map<std::string, Bytes> source = {{"A.txt", ms[0].data}, {"B.bin", ms[1].data}, {"C.txt", ms[2].data}};
+  for (size_t cut = 0; cut <= zip.size(); ++cut) {
+    HostRecordInstall();
+    for (const std::string& f : dir.List(dir.out)) remove((dir.out + "/" + f).c_str());
+    Bytes part(zip.begin(), zip.begin() + (long)cut);
+    int result = Run(part);
+    if (cut >= directory + 4)
+      EXPECT_EQ(result, 0) << "cut at " << cut;
+    else
+      EXPECT_NE(result, 0) << "cut at " << cut;
+    for (const std::string& f : dir.List(dir.out)) {
+      ASSERT_TRUE(source.count(f)) << "cut at " << cut << ": " << f;
+      EXPECT_EQ(dir.Read(f), source[f]) << "cut at " << cut << ": " << f;
+    }
+  }
+}

@@ -362,3 +362,83 @@ TEST(TlcLine, CopyCutAndTidy) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Header(const char* form, int nb, int np, int nc) {
+  std::string open = std::string(form) == "new" ? "<H>\n" : "=H\n";
+  std::string close = std::string(form) == "new" ? "</H>\n" : "";
+  return open + "CELL\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n2 0 0 10 10\n" + std::to_string(nb) + " " +
+         std::to_string(np) + " 9 " + std::to_string(nc) + "\n" + close;
+}
+
+const char kProlog[] = "<?xml version=\"1.0\"?>\n<TLC>\n";
+const char kNewRecords[] =
+    "<C>\nSUB\n0 100 200 0\n</C>\n<B>\n1 0 0 10 10\n</B>\n<P>\n2 4 3\n0 0 10 0 10 10 \n</P>\n"
+    "<T>\n3 15 2 0\n5 5\n<![CDATA[AB]]>\n</T>\n";
+const char kOldRecords[] = "=C\nSUB\n0 100 200 0\n=B\n1 0 0 10 10\n=P\n2 4 3\n0 0 10 0 10 10\n=T\n3 15 2 0\n5 5\nAB\n";
+
+// Reads a source to its end as the record readers do (their fast paths
+// for number lines included) or line by line: whether it was whole.
+int WholeAfter(const std::string& text, bool parsed) {
+  Source s(text);
+  if (!parsed) {
+    s.Lines();
+  } else {
+    while (const char* line = TlcLineGet(s.in.get())) {
+      int tag = TlcTagOf(line);
+      int64_t v[5];
+      if (tag == TLC_TAG_H) {
+        for (int i = 0; i < 7 && TlcReadDataLine(s.in.get()); ++i) {
+        }
+        TlcReadInts(s.in.get(), v, 5);
+        TlcReadInts(s.in.get(), v, 4);
+      } else if (tag == TLC_TAG_B) {
+        TlcReadInts(s.in.get(), v, 5);
+      }
+    }
+  }
+  return TlcLineWhole(s.in.get());
+}
+
+}  // namespace
+
+// A cell file cut where a full disk or an interrupted copy cuts it reads
+// like a shorter whole one: only its closing line or its header's counts
+// tell.
+TEST(TlcLine, WholeFilesAreToldFromCutOnes) {
+  const std::string whole = kProlog + Header("new", 1, 2, 1) + kNewRecords + "</TLC>\n";
+  const std::string old = Header("old", 1, 2, 1) + kOldRecords;
+  struct Case {
+    const char* what;
+    std::string text;
+    int whole;
+  } cases[] = {
+      {"new form", whole, 1},
+      {"new form without its closing line", whole.substr(0, whole.size() - 7), 0},
+      {"new form, 8 boxes counted, 1 there", kProlog + Header("new", 8, 2, 1) + kNewRecords + "</TLC>\n", 0},
+      {"new form, an instance counted and none there",
+       kProlog + Header("new", 1, 2, 2) + kNewRecords + "</TLC>\n", 0},
+      {"new form, header written last", kProlog + std::string(kNewRecords) + Header("new", 1, 2, 1) + "</TLC>\n", 1},
+      {"new form without a header", kProlog + std::string(kNewRecords) + "</TLC>\n", 1},
+      {"records copied in after the closing line", whole + kNewRecords + "</TLC>\n", 1},
+      {"records copied in, cut before their closing line", whole + kNewRecords, 0},
+      {"a header ending before its counts", kProlog + std::string("<H>\nCELL\n7.0.91\n</H>\n") + kNewRecords + "</TLC>\n",
+       0},
+      {"the prolog alone", kProlog, 0},
+      {"empty", "", 0},
+      {"no cell file at all", "hello\nworld\n", 0},
+      {"old form", old, 1},
+      {"old form cut at a record boundary", old.substr(0, old.find("=T")), 0},
+      {"old form without a header", kOldRecords, 0},
+      {"old form, header written last", kOldRecords + Header("old", 1, 2, 1), 1},
+      {"old form cut before a header written last", kOldRecords, 0},
+      {"old form counting fewer than it holds", Header("old", 0, 1, 0) + kOldRecords, 1},
+      {"old form ending in a text that reads like an opening",
+       Header("old", 1, 2, 1) + std::string(kOldRecords).substr(0, std::string(kOldRecords).find("AB\n")) + "=C\n", 1},
+      {"old form cut in its last path's points", Header("old", 1, 2, 1) + "=C\nSUB\n0 100 200 0\n=B\n1 0 0 10 10\n"
+       "=T\n3 15 2 0\n5 5\nAB\n=P\n2 4 3\n0 0 10 0\n", 0},
+  };
+  for (const Case& c : cases)
+    for (bool parsed : {false, true}) EXPECT_EQ(WholeAfter(c.text, parsed), c.whole) << c.what << " parsed " << parsed;
+}

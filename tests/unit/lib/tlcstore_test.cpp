@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -374,7 +375,7 @@ TEST(TlcRead, CdataTextsAndLongLines) {
   for (const Case& c : cases) EXPECT_STREQ(getCDATAtext(c.line), c.text);
   TempFolder t;
   std::string longText(120, 'x');
-  t.Write("CELL.TLC", "<T>\n1 15 2 0\n0 0\n" + longText + "\n</T>\n<B>\n1 0 0 1 1\n</B>\n");
+  t.Write("CELL.TLC", "<T>\n1 15 2 0\n0 0\n" + longText + "\n</T>\n<B>\n1 0 0 1 1\n</B>\n</TLC>\n");
   Fresh();
   EXPECT_EQ(TlcReadBPV("CELL"), 0);
   char back[TXTLEN + 1];
@@ -385,7 +386,9 @@ TEST(TlcRead, CdataTextsAndLongLines) {
 
 TEST(TlcRead, RecordAtATimeAndTheEditionsOfTheReader) {
   TempFolder t;
-  t.Write("CELL.TLC", "<H>\nCELL\n</H>\n=C\nA\n2 5 6\n<B>\n1 0 0 1 1\n</B>\n<P>\n1 0 0\n</P>\n<T>\n3 15 2 0\n0 0\nX\n</T>\n");
+  t.Write("CELL.TLC",
+          "<H>\nCELL\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n2 0 0 1 1\n1 2 4 1\n</H>\n=C\nA\n2 5 6\n<B>\n1 0 0 1 1\n"
+          "</B>\n<P>\n1 0 0\n</P>\n<T>\n3 15 2 0\n0 0\nX\n</T>\n</TLC>\n");
   Fresh();
   TlcStore.cellNoOutline = 1;  // converters read references without the outline flag
   ASSERT_EQ(TlcReadOpen("cell"), 1);
@@ -442,5 +445,82 @@ TEST(TlcRead, OrientXYMovesPointsByTheirCode) {
     OrientXY(c.o, &x, &y);
     EXPECT_EQ(x, c.x) << c.o;
     EXPECT_EQ(y, c.y) << c.o;
+  }
+}
+
+namespace {
+
+// The records of a cell in both forms, each record's lines together.
+struct SweepCell {
+  const char* form;
+  std::vector<std::string> lines;
+};
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at + 1));
+  return out;
+}
+
+}  // namespace
+
+// The cell file cut at every line, as a full disk or a broken copy leaves
+// it: the reads fail unless nothing was cut (the closing line, or in the
+// old form the last record, is the end), and what a cut read does store
+// is never more than the source held: no box, path point or placement of
+// its own.
+TEST(TlcRead, CutAtEveryLineNeverReadsAsWhole) {
+  const std::string header[2] = {
+      "<H>\nCELL\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n2 0 0 50 50\n2 2 9 2\n</H>\n",
+      "=H\nCELL\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n2 0 0 50 50\n2 2 9 2\n"};
+  const std::string records[2] = {
+      "<C>\nSUB\n0 10 20 0\n</C>\n<B>\n1 0 0 10 10\n</B>\n<P>\n2 4 7\n0 0 10 0 10 10 20 10 20 20 \n30 20 30 30 \n</P>\n"
+      "<C>\nSUB\n1 30 40 0\n</C>\n<T>\n3 15 2 0\n5 5\n<![CDATA[AB]]>\n</T>\n<B>\n1 20 20 30 30\n</B>\n",
+      "=C\nSUB\n0 10 20 0\n=B\n1 0 0 10 10\n=P\n2 4 7\n0 0 10 0 10 10 20 10 20 20\n30 20 30 30\n"
+      "=C\nSUB\n1 30 40 0\n=T\n3 15 2 0\n5 5\nAB\n=B\n1 20 20 30 30\n"};
+  const SweepCell cells[] = {
+      {"new form", Split("<?xml version=\"1.0\"?>\n<TLC>\n" + header[0] + records[0] + "</TLC>\n")},
+      {"new form, header last", Split("<?xml version=\"1.0\"?>\n<TLC>\n" + records[0] + header[0] + "</TLC>\n")},
+      {"old form", Split(header[1] + records[1])},
+      {"old form, header last", Split(records[1] + header[1])},
+  };
+  const std::vector<std::vector<int32_t>> boxes = {{1, 0, 0, 10, 10}, {1, 20, 20, 30, 30}};
+  const int32_t path[] = {0, 0, 10, 0, 10, 10, 20, 10, 20, 20, 30, 20, 30, 30};
+  for (const SweepCell& c : cells) {
+    for (size_t keep = 0; keep <= c.lines.size(); ++keep) {
+      std::string text;
+      for (size_t i = 0; i < keep; ++i) text += c.lines[i];
+      TempFolder t;
+      t.Write("CELL.TLC", text);
+      Fresh();
+      const bool whole = keep == c.lines.size();
+      const int objects = TlcReadBPV("CELL");
+      const int places = TlcReadC("CELL", 0);
+      EXPECT_EQ(objects, whole ? 0 : 1) << c.form << ", " << keep << " lines";
+      EXPECT_EQ(places, whole ? 0 : 1) << c.form << ", " << keep << " lines";
+      if (!whole) {
+        EXPECT_FALSE(HostRecordTexts().empty()) << c.form << ", " << keep << " lines";
+      }
+      // What was stored is the source's.
+      ASSERT_LE(TlcStore.nB, 2);
+      for (int32_t n = 1; n <= TlcStore.nB; ++n) {
+        std::vector<int32_t> b;
+        for (int f = 0; f < 5; ++f) b.push_back(getB(f, n));
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), b), boxes.end()) << c.form << ", " << keep << " lines";
+      }
+      ASSERT_LE(TlcStore.nP, 2);
+      for (int32_t n = 1; n <= TlcStore.nP; ++n) {
+        if (getP(0, n) < 0) continue;  // the text
+        int k = 0;
+        for (int32_t v = getP(2, n); v; v = getV(3, v), ++k) {
+          ASSERT_LT(k, 7);
+          EXPECT_EQ(getV(1, v), path[2 * k]);
+          EXPECT_EQ(getV(2, v), path[2 * k + 1]);
+        }
+        EXPECT_EQ(k, 7) << c.form << ", " << keep << " lines";  // a path is whole or not there
+      }
+      EXPECT_LE(TlcStore.nA[0], 2);
+    }
   }
 }

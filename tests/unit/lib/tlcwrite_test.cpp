@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "q7tlcrw.h"
 #include "satlib.h"
@@ -59,7 +60,7 @@ TEST(TlcWrite, PathsTakeFiveVerticesALine) {
   static int n;
   for (const Case& c : cases) {
     n = c.n;
-    std::string got = WriteOne(0, [] { Path(n); }, WriteP);
+    std::string got = WriteOne(0, [] { Path(n); }, [] { WriteP(); });
     EXPECT_EQ(got, std::string(prolog) + c.body + "</TLC>\n") << c.n;
   }
 }
@@ -67,24 +68,131 @@ TEST(TlcWrite, PathsTakeFiveVerticesALine) {
 // A full path is longer than the writer's record buffer: its lines must
 // still come whole and in order.
 TEST(TlcWrite, FullPathOfWideNumbers) {
-  std::string want = "=P\n-1 2147483647 " + std::to_string(PVSIZ) + "\n";
+  std::string want = "=P\n-1 2147483647 " + std::to_string(TLC_EDIT_PATH_MAX) + "\n";
   char pair[40];
-  for (int i = 0; i < PVSIZ; ++i) {
+  for (int i = 0; i < TLC_EDIT_PATH_MAX; ++i) {
     snprintf(pair, sizeof pair, "%d %d ", -2000000000 + i, INT32_MIN + i);
     want += pair;
     if ((i + 1) % 5 == 0) want += "\n";
   }
-  if (PVSIZ % 5) want += "\n";
+  if (TLC_EDIT_PATH_MAX % 5) want += "\n";
   std::string got = WriteOne(1, [] {
     TLCp.lyr = -1;
     TLCp.w = INT32_MAX;
-    TLCp.nv = PVSIZ + 7;  // more than a record holds: cut to PVSIZ
-    for (int i = 0; i < PVSIZ; ++i) {
+    TLCp.nv = TLC_EDIT_PATH_MAX;
+    for (int i = 0; i < TLC_EDIT_PATH_MAX; ++i) {
       TLCp.x[i] = -2000000000 + i;
       TLCp.y[i] = INT32_MIN + i;
     }
-  }, WriteP);
+  }, [] { WriteP(); });
   EXPECT_EQ(got, want);
+}
+
+namespace {
+
+// The path records of a written cell file, read back.
+std::vector<std::vector<std::pair<int32_t, int32_t>>> PathsOf(const std::string& file, std::vector<int32_t>* widths) {
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> out;
+  std::istringstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line != "<P>") continue;
+    int32_t lyr, w, nv;
+    in >> lyr >> w >> nv;
+    widths->push_back(w);
+    out.emplace_back();
+    for (int32_t i = 0; i < nv; ++i) {
+      int32_t x, y;
+      in >> x >> y;
+      out.back().push_back({x, y});
+    }
+  }
+  return out;
+}
+
+int64_t Area2(const std::vector<std::pair<int32_t, int32_t>>& ring) {
+  int64_t a = 0;
+  for (size_t i = 0; i + 1 < ring.size(); ++i)
+    a += (int64_t)ring[i].first * ring[i + 1].second - (int64_t)ring[i + 1].first * ring[i].second;
+  return a < 0 ? -a : a;
+}
+
+int Points;
+int32_t Width;
+
+}  // namespace
+
+// Every cell file a satellite writes is one the editor opens: a path of
+// more points than it takes becomes paths that join end to end (flush ends
+// overlap a segment, so the joint keeps its corner), a polygon becomes
+// closed polygons covering the same area. Nothing is cut.
+TEST(TlcWrite, LongPathsAndPolygonsAreSplitAtTheEditorsLimit) {
+  struct Case {
+    const char* what;
+    int points;
+    int32_t width;
+    std::vector<std::pair<int, int>> pieces;  // first and last source point of each
+  } cases[] = {
+      {"path at the limit", 1024, 10, {{0, 1023}}},
+      {"flush path over it", 1030, 10, {{0, 1023}, {1022, 1029}}},
+      {"extended path over it", 1030, -10, {{0, 1023}, {1023, 1029}}},
+      {"flush path of the most a record holds", PVSIZ, 4, {{0, 1023}, {1022, 1039}}},
+  };
+  for (const Case& c : cases) {
+    Points = c.points;
+    Width = c.width;
+    std::string got = WriteOne(0, [] {
+      TLCp.lyr = 5;
+      TLCp.w = Width;
+      TLCp.nv = Points;
+      for (int i = 0; i < Points; ++i) {  // a staircase: every point a corner
+        TLCp.x[i] = (i + 1) / 2 * 100;
+        TLCp.y[i] = i / 2 * 100;
+      }
+    }, [] { EXPECT_EQ(WriteP(), Points > TLC_EDIT_PATH_MAX ? 2 : 1); });
+    std::vector<int32_t> widths;
+    auto paths = PathsOf(got, &widths);
+    ASSERT_EQ(paths.size(), c.pieces.size()) << c.what;
+    for (size_t k = 0; k < paths.size(); ++k) {
+      int first = c.pieces[k].first, last = c.pieces[k].second;
+      ASSERT_EQ(paths[k].size(), (size_t)(last - first + 1)) << c.what << " " << k;
+      for (int i = first; i <= last; ++i)
+        EXPECT_EQ(paths[k][(size_t)(i - first)], std::make_pair((i + 1) / 2 * 100, i / 2 * 100)) << c.what << " " << i;
+      EXPECT_EQ(widths[k], c.width);
+    }
+  }
+
+  // A polygon of 1029 corners (a staircase closed below): closed parts of
+  // at most 1024 points whose areas add up to its own.
+  std::string got = WriteOne(0, [] {
+    TLCp.lyr = 5;
+    TLCp.w = 0;
+    int n = 0;
+    for (int i = 0; i < 1026; ++i) {
+      TLCp.x[n] = (i + 1) / 2 * 100;
+      TLCp.y[n++] = i / 2 * 100 + 100;
+    }
+    TLCp.x[n] = TLCp.x[n - 1];
+    TLCp.y[n++] = 0;
+    TLCp.x[n] = 0;
+    TLCp.y[n++] = 0;
+    TLCp.x[n] = 0;  // closed
+    TLCp.y[n++] = 100;
+    TLCp.nv = n;
+  }, [] { EXPECT_GE(WriteP(), 2); });
+  std::vector<int32_t> widths;
+  auto parts = PathsOf(got, &widths);
+  ASSERT_GE(parts.size(), 2u);
+  int64_t sum = 0;
+  for (const auto& part : parts) {
+    EXPECT_LE(part.size(), (size_t)TLC_EDIT_PATH_MAX);
+    EXPECT_EQ(part.front(), part.back());  // closed
+    sum += Area2(part);
+  }
+  // The staircase's area: column k (100 wide) stands (k + 1) x 100 high.
+  int64_t columns = 513, want = 0;
+  for (int64_t k = 0; k < columns; ++k) want += 2 * 100 * (k + 1) * 100;
+  EXPECT_EQ(sum, want);
 }
 
 TEST(TlcWrite, RecordsInBothForms) {

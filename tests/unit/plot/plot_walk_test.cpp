@@ -442,8 +442,8 @@ TEST_F(WalkTest, ARunThroughTheStorePassesOverLayersNotPlotted) {
   Cell("A", a);
   Cell("TOP", top);
   Finish();
-  tmp.Write("A.TLC", a);
-  tmp.Write("TOP.TLC", top);
+  tmp.Write("A.TLC", std::string(a) + "</TLC>\n");
+  tmp.Write("TOP.TLC", std::string(top) + "</TLC>\n");
   Main("TOP");
   snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
   snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
@@ -474,6 +474,59 @@ TEST_F(WalkTest, ARunThroughTheStorePassesOverLayersNotPlotted) {
     auto plotted = [&](int layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
     EXPECT_EQ(TlcStore.passB, plotted(2) ? 0 : 1);
     EXPECT_EQ(TlcStore.passP, plotted(1) ? 0 : 2);
+  }
+  DrcStoreReset();
+}
+
+// A cell that can't be read (a record that does not parse, a file cut
+// short) is said, its outline stands in for it, and the plot is not
+// reported finished.
+TEST_F(WalkTest, ACellThatCantBeReadLeavesThePlotUnfinished) {
+  TempFolder tmp;
+  const std::string a = "<?xml version=\"1.0\"?>\n<TLC>\n<B>\n1 0 0 5000 5000\n</B>\n</TLC>\n";
+  const std::string top = "<?xml version=\"1.0\"?>\n<TLC>\n<C>\nA\n0 0 0 0\n</C>\n<B>\n1 0 0 100 100\n</B>\n</TLC>\n";
+  Cell("A", a.c_str());
+  Cell("TOP", top.c_str());
+  Finish();
+  Layer(0, 1, 1);
+  Main("TOP");
+  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
+  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
+  SetupApply(st);
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string text;
+    const char* says;  // null: read whole
+  } cases[] = {
+      {"whole", "A.TLC", a, nullptr},
+      {"a path record that does not read", "A.TLC",
+       "<?xml version=\"1.0\"?>\n<TLC>\n<B>\n1 0 0 5000 5000\n</B>\n<P>\n1 0 3\n0 0\n</P>\n</TLC>\n",
+       "Path Record Read Error"},
+      {"a lower cell cut short", "A.TLC", a.substr(0, a.size() - 7), "A.tlc is Incomplete ... Records are Missing"},
+      {"an empty lower cell", "A.TLC", "", "A.tlc is Incomplete ... Records are Missing"},
+      {"the main cell cut short", "TOP.TLC", top.substr(0, top.find("<B>")),
+       "TOP.tlc is Incomplete ... Records are Missing"},
+  };
+  for (const Case& c : cases) {
+    tmp.Write("A.TLC", a);
+    tmp.Write("TOP.TLC", top);
+    tmp.Write(c.file, c.text);
+    DrcStoreReset();
+    PlotUseStore(st);
+    HostRecordInstall();
+    out.clear();
+    ASSERT_EQ(PlotRun(st), 1) << c.what;
+    char text[SAT_TEXT_SIZE];
+    PlotClosing(st, 1, text, sizeof text);
+    if (!c.says) {
+      EXPECT_NE(std::string(text).find("Plot Finished ..."), std::string::npos) << c.what << ": " << text;
+      EXPECT_TRUE(HostRecordTexts().empty()) << c.what;
+      continue;
+    }
+    std::vector<std::string> texts = HostRecordTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.says), texts.end()) << c.what;
+    EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete") << c.what;
   }
   DrcStoreReset();
 }

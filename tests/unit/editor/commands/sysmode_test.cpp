@@ -16,7 +16,7 @@ namespace {
 
 struct Organizing : CmdFixture {
   void AddCell(const char* name, int rank, const std::string& records) {
-    WriteFile((std::string(name) + ".tlc").c_str(), records);
+    WriteFile((std::string(name) + ".tlc").c_str(), records + "</TLC>\n");
     AddEntry(name, rank);
   }
   // An entry of the list whose file is missing.
@@ -74,7 +74,7 @@ TEST_F(Organizing, SameNameInTwoCasesWarnsAndCompletes) {
   int n = ++CellTable.count;
   snprintf(CellTable.cells[n].name, sizeof CellTable.cells[n].name, "inv");
   CellTable.cells[n].rank = 1;
-  WriteFile("inv.tlc", kBox);
+  WriteFile("inv.tlc", std::string(kBox) + "</TLC>\n");
   EXPECT_EQ(SysOrganize(1), 1);
   ASSERT_EQ(rec->messages.size(), 1u);
   EXPECT_EQ(rec->messages[0].text, "More than One Cell has the Same Name in the Cells List");
@@ -88,7 +88,7 @@ TEST_F(Organizing, ACutLoadIsNotSaved) {
   AddCell("LONG", 1, longPath);
   AddCell("OK", 1, kBox);
   EXPECT_EQ(SysOrganize(1), 0);
-  EXPECT_EQ(ReadFile("LONG.tlc"), longPath);
+  EXPECT_EQ(ReadFile("LONG.tlc"), longPath + "</TLC>\n");
   EXPECT_EQ(LastMessage(), "LONG did not Load Whole ... its TLC File is Left as it is");
   EXPECT_NE(ReadFile("OK.tlc").find("<H>"), std::string::npos);
 }
@@ -215,6 +215,22 @@ TEST_F(SysOps, ReLayerMovesAndAsksForAFullTarget) {
   EXPECT_EQ(LastMessage(), "Wrong Layers");
   EXPECT_EQ(SysReLayer("*", 300, 0, 3), 0);
   EXPECT_EQ(LastMessage(), "Wrong Layer");
+}
+
+// Copying doubles a layer's objects and deleting drops them: the header
+// counts what the file then holds, so the cell still loads whole.
+TEST_F(SysOps, ReLayerCopyAndDeleteKeepTheHeaderTrue) {
+  rec->answers = {HOST_IDYES, HOST_IDYES, HOST_IDYES};
+  EXPECT_EQ(SysReLayer("LOW", 5, 9, 2), 1);
+  EXPECT_NE(ReadFile("LOW.tlc").find("<B>\n9 0 0 10 20"), std::string::npos);
+  EXPECT_EQ(CellObjLoad(CellFind("LOW")), 0);
+  EXPECT_EQ(Store.boxCount, 2);
+  EXPECT_EQ(SysReLayer("LOW", 5, 0, 3), 1);
+  EXPECT_EQ(SysReLayer("LOW", 6, 0, 3), 1);
+  EXPECT_EQ(ReadFile("LOW.tlc").find("<P>"), std::string::npos);
+  EXPECT_EQ(CellObjLoad(CellFind("LOW")), 0) << ReadFile("LOW.tlc");
+  EXPECT_EQ(Store.boxCount, 1);
+  EXPECT_EQ(Store.pathCount, 0);
 }
 
 // An operation declined at one of its questions, or refused before them,

@@ -36,7 +36,10 @@ TEST_F(Undoing, ElevenAddsLeaveTenFilesOneALine) {
   ASSERT_EQ(TlcOpen("", "Undobkup9"), 1);
   ASSERT_EQ(TlcHeaderScan(), 1);
   TlcClose();
-  EXPECT_EQ(TlcRec.hdr.nb, 0);  // header counts come from the table entry
+  // The header counts what the file holds (the table entry is not updated
+  // for a backup): a reader takes fewer records than counted for a file cut
+  // short.
+  EXPECT_EQ(TlcRec.hdr.nb, 1);
   ASSERT_EQ(BackupLoad("Undobkup9"), 0);
   EXPECT_EQ(Store.boxCount, 1);
 }

@@ -30,6 +30,7 @@ drawing() {
   for o in 1 2 3 4 5 6 7; do
     printf '<C>\nLEAF\n%d %d %d 0\n</C>\n' "$o" $((o * 211)) $((o * -97 + 13)) >>"$1/SUB.tlc"
   done
+  printf '</TLC>\n' >>"$1/SUB.tlc"  # records added after the end close again
 }
 
 # --- Smsh ---------------------------------------------------------------------------

@@ -211,7 +211,7 @@ TEST_F(TlcFile, TagsMatchWholeLinesAndRecordsAreConsumedWhole) {
   WriteFile("T.tlc",
             "=T\n10 800 2 0\n0 0\n=C\n"
             "<B> x\n1 0 0 5 5\n"
-            "=C\nINV\n0 1 2 0\n");
+            "=C\nINV\n0 1 2 0\n</TLC>\n");
   int cell = CellFindAdd("T");
   CellFindAdd("INV");
   ASSERT_EQ(Load(cell), std::make_pair(0, 0));
@@ -273,7 +273,7 @@ TEST_F(TlcFile, PathVertexLimitOfTheEditor) {
     HostRecordInstall();
     std::string f = "<P>\n7 0 " + std::to_string(n) + "\n";
     for (int i = 0; i < n; ++i) f += std::to_string(i) + " " + std::to_string(-i) + (i % 5 == 4 ? " \n" : " ");
-    f += "\n</P>\n<B>\n1 0 0 1 1\n</B>\n";
+    f += "\n</P>\n<B>\n1 0 0 1 1\n</B>\n</TLC>\n";
     WriteFile("LONG.tlc", f);
     int result = CellObjLoad(cell);
     EXPECT_EQ(Store.boxCount, 1) << n;  // the record's lines were consumed whole
@@ -294,7 +294,7 @@ TEST_F(TlcFile, CellPlacingItselfSavesTheSameFileEveryTime) {
   // Its own placements, turned and moved, are no part of its outline: taken
   // from its last entry they widened the extent at every save.
   WriteFile("SELF.tlc",
-            "<B>\n5 -100 -50 300 200\n</B>\n<C>\nSELF\n6 0 0 0\n</C>\n<C>\nSELF\n1 1000 -400 0\n</C>\n");
+            "<B>\n5 -100 -50 300 200\n</B>\n<C>\nSELF\n6 0 0 0\n</C>\n<C>\nSELF\n1 1000 -400 0\n</C>\n</TLC>\n");
   int self = CellFindAdd("SELF");
   std::string first;
   for (int save = 0; save < 3; ++save) {
@@ -314,7 +314,7 @@ TEST_F(TlcFile, UnresolvedInstanceNamesAreKeptAndWrittenBack) {
   int known = CellFindAdd("KNOWN");
   WriteFile("TOP.tlc",
             "<C>\nghost\n1 10 20 0\n</C>\n<C>\nKNOWN\n0 0 0 0\n</C>\n<C>\nGHOST\n2 5 5 1\n</C>\n"
-            "<C>\nOTHER\n0 1 1 0\n</C>\n");
+            "<C>\nOTHER\n0 1 1 0\n</C>\n</TLC>\n");
   int top = CellFindAdd("TOP");
   ASSERT_EQ(Load(top), std::make_pair(0, 0));
   ASSERT_EQ(Store.instCount[0], 4);
@@ -335,7 +335,7 @@ TEST_F(TlcFile, UnresolvedInstanceNamesAreKeptAndWrittenBack) {
   EXPECT_EQ(CellObjLoad(ghost), 1);  // never a file of its own
   // A name that no cell can carry is a malformed record.
   HostRecordInstall();
-  WriteFile("TOP.tlc", "<C>\nA.B\n0 0 0 0\n</C>\n<C>\nCON\n0 0 0 0\n</C>\n<C>\nOK\n0 0 0 0\n</C>\n");
+  WriteFile("TOP.tlc", "<C>\nA.B\n0 0 0 0\n</C>\n<C>\nCON\n0 0 0 0\n</C>\n<C>\nOK\n0 0 0 0\n</C>\n</TLC>\n");
   EXPECT_EQ(CellInstLoad(top, 0), 1);
   EXPECT_EQ(Store.instCount[0], 1);
   EXPECT_EQ(HostRecordTexts(), (std::vector<std::string>{"Cell Record Read Error", "Cell Record Read Error"}));
@@ -375,7 +375,7 @@ TEST_F(TlcFile, LimitChecksBeforeTheFileIsOpened) {
 }
 
 TEST_F(TlcFile, InstanceLimitIsTheLevelBeingLoaded) {
-  WriteFile("SUB.tlc", "<C>\nA\n0 0 0 0\n</C>\n<C>\nA\n0 5 5 0\n</C>\n");
+  WriteFile("SUB.tlc", "<C>\nA\n0 0 0 0\n</C>\n<C>\nA\n0 5 5 0\n</C>\n</TLC>\n");
   int sub = CellFindAdd("SUB");
   CellFindAdd("A");
   // A full level 0 does not stop a load into level 3.
@@ -398,7 +398,7 @@ TEST_F(TlcFile, InstanceLimitIsTheLevelBeingLoaded) {
 }
 
 TEST_F(TlcFile, LimitsDuringALoad) {
-  WriteFile("L.tlc", "<B>\n1 0 0 1 1\n</B>\n<B>\n1 0 0 2 2\n</B>\n<P>\n1 0 3\n0 0 1 1 2 2\n</P>\n");
+  WriteFile("L.tlc", "<B>\n1 0 0 1 1\n</B>\n<B>\n1 0 0 2 2\n</B>\n<P>\n1 0 3\n0 0 1 1 2 2\n</P>\n</TLC>\n");
   int cell = CellFindAdd("L");
   // Append after a store that is one box and two vertices short of full.
   Store.boxCount = BOX_LIMIT - 1;
@@ -753,3 +753,50 @@ TEST_F(TlcFile, OneReadingOfACellGivesWhatTheTwoPassesGave) {
   EXPECT_EQ(CellLoadWhole(none, 1), 1);
   EXPECT_EQ(TlcLoad.objFailed, 1);
 }
+
+namespace {
+
+// What a full disk or an interrupted copy leaves of a cell file is not
+// loaded as the cell: the load fails with the message, so it is never
+// saved over the whole one.
+TEST_F(TlcFile, ACellFileCutShortOrEmptyFailsItsLoad) {
+  const std::string whole =
+      "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nCUT\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n2 0 0 10 10\n"
+      "8 0 0 1\n</H>\n<B>\n1 0 0 1 1\n</B>\n<B>\n1 0 0 2 2\n</B>\n<B>\n1 0 0 3 3\n</B>\n<B>\n1 0 0 4 4\n</B>\n"
+      "<B>\n1 0 0 5 5\n</B>\n<B>\n1 0 0 6 6\n</B>\n<B>\n1 0 0 7 7\n</B>\n<B>\n1 0 0 8 8\n</B>\n<C>\nINV\n0 0 0 0\n</C>\n"
+      "</TLC>\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"whole", whole, true},
+      {"cut after its first box", whole.substr(0, whole.find("</B>") + 5), false},
+      {"cut before its closing line", whole.substr(0, whole.size() - 7), false},
+      {"eight boxes counted, one there",
+       whole.substr(0, whole.find("</B>") + 5) + whole.substr(whole.find("<C>")), false},
+      {"empty", "", false},
+      {"old form, a box short", "=H\nCUT\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n1 0 0 10 10\n2 0 0 0\n=B\n1 0 0 1 1\n",
+       false},
+  };
+  int cell = CellFindAdd("CUT");
+  CellFindAdd("INV");
+  for (const Case& c : cases) {
+    HostRecordInstall();
+    WriteFile("CUT.tlc", c.text);
+    int objects = CellObjLoad(cell);
+    int places = CellInstLoad(cell, 0);
+    EXPECT_EQ(objects, c.loads ? 0 : 1) << c.what;
+    EXPECT_EQ(places, c.loads ? 0 : 1) << c.what;
+    if (c.loads) {
+      EXPECT_EQ(Store.boxCount, 8) << c.what;
+      EXPECT_TRUE(rec->messages.empty()) << c.what;
+    } else {
+      EXPECT_EQ(HostRecordTexts(), (std::vector<std::string>{"CUT.tlc is Incomplete ... Records are Missing",
+                                                             "CUT.tlc is Incomplete ... Records are Missing"}))
+          << c.what;
+    }
+  }
+}
+
+}  // namespace

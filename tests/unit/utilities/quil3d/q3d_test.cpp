@@ -45,7 +45,7 @@ std::unique_ptr<StackState> Fresh(const char* sfn, const std::vector<const char*
 
 std::string Header(const char* name, double scale = 1000) {
   char t[200];
-  snprintf(t, sizeof t, "<H>\n%s\n7.0\n7.0\n%g\num\n01/01/26\n00:00:00\n3 0 0 100 100\n1 1 5 0\n</H>\n", name,
+  snprintf(t, sizeof t, "<H>\n%s\n7.0\n7.0\n%g\num\n01/01/26\n00:00:00\n3 0 0 100 100\n0 0 0 0\n</H>\n", name,
            scale);
   return t;
 }
@@ -359,6 +359,38 @@ TEST_F(Q3dRun, OutlineLongerThanARecordIsLeftOutWithAWarning) {
   char text[SAT_TEXT_SIZE];
   StackResultText(*st, text, sizeof text);
   EXPECT_EQ(std::string(text).rfind("Zig_3D.tlc Created with 1 Objects Left Out", 0), 0u);
+}
+
+// Every cell file written is one the editor opens: a polygon of more than
+// its 1024 points (the reader takes 1040) is written as closed polygons
+// within the limit covering the same area, nothing left out.
+TEST_F(Q3dRun, PolygonsOverTheEditorsLimitAreSplit) {
+  // A staircase of 1026 corners closed below: 1029 points and its first again.
+  std::string p = "<P>\n1 0 1030\n";
+  std::vector<std::pair<int64_t, int64_t>> ring;
+  for (int i = 0; i < 1026; ++i) ring.push_back({(i + 1) / 2 * 100, i / 2 * 100 + 100});
+  ring.push_back({ring.back().first, 0});
+  ring.push_back({0, 0});
+  ring.push_back({0, 100});
+  ring.push_back(ring.front());
+  for (const auto& q : ring) p += std::to_string(q.first) + " " + std::to_string(q.second) + "\n";
+  p += "</P>\n";
+  Write("Big.tlc", Header("BIG") + p);
+  auto st = Fresh("Big", {"1"});
+  ASSERT_EQ(StackRun(*st), STACK_CREATED);
+  Cell c = ReadBack("Big_3D.tlc");
+  int64_t area = 0;
+  size_t parts = 0;
+  for (const Poly& q : c.polys) {
+    EXPECT_LE(q.x.size(), 1024u);
+    if (q.x.size() <= 5) continue;  // the legend square
+    ++parts;
+    for (size_t i = 0; i + 1 < q.x.size(); ++i) area += (int64_t)q.x[i] * q.y[i + 1] - (int64_t)q.x[i + 1] * q.y[i];
+  }
+  EXPECT_GE(parts, 2u);
+  int64_t want = 0;
+  for (int64_t k = 0; k < 513; ++k) want += 2 * 100 * (k + 1) * 100;
+  EXPECT_EQ(area < 0 ? -area : area, want);  // angles 0: the projection keeps the shape
 }
 
 TEST_F(Q3dRun, OldRecordFormAndAReplacedResult) {

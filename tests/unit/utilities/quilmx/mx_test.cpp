@@ -307,11 +307,11 @@ struct MxRunFx : ::testing::Test {
   // device texts M1 and M2 on layer 6 (the second only when asked).
   void Drawing(bool secondText = true, const std::string& extraCrf = "") {
     Write("DEV.tlc", "<B>\n1 0 0 20 10\n</B>\n<T>\n5 1 2 0\n0 10\n<![CDATA[1]]>\n</T>\n"
-                     "<T>\n5 1 2 0\n20 10\n<![CDATA[2]]>\n</T>\n");
-    Write("END.tlc", "<B>\n50 -2 -2 2 2\n</B>\n");
+                     "<T>\n5 1 2 0\n20 10\n<![CDATA[2]]>\n</T>\n</TLC>\n");
+    Write("END.tlc", "<B>\n50 -2 -2 2 2\n</B>\n</TLC>\n");
     std::string top = "<C>\nDEV\n0 0 0 0\n</C>\n<C>\nDEV\n0 100 0 0\n</C>\n<T>\n6 1 2 0\n5 5\n<![CDATA[M1]]>\n</T>\n";
     if (secondText) top += "<T>\n6 1 2 0\n105 5\n<![CDATA[M2]]>\n</T>\n";
-    Write("TOP.tlc", top);
+    Write("TOP.tlc", top + "</TLC>\n");
     Write("QUIL7.CRF", "3\nDEV\n1 0 0 20 10 1 2 2 0\nEND\n1 -2 -2 2 2 1 0 0 0\nTOP\n2 0 0 120 10 0 2 2 2\n" + extraCrf);
     SatSetup.scale = 1;
     ASSERT_EQ(SatCrfRead(), 0);
@@ -445,10 +445,10 @@ TEST_F(MxRunFx, ConnectorBusThatWouldCrossAnotherNetIsNotMade) {
   };
   for (const Case& c : cases) {
     Write("DEV.tlc", "<B>\n1 0 0 20 10\n</B>\n<T>\n5 1 2 0\n5 10\n<![CDATA[1]]>\n</T>\n"
-                     "<T>\n5 1 2 0\n15 10\n<![CDATA[2]]>\n</T>\n");
-    Write("END.tlc", "<B>\n50 -2 -2 2 2\n</B>\n");
+                     "<T>\n5 1 2 0\n15 10\n<![CDATA[2]]>\n</T>\n</TLC>\n");
+    Write("END.tlc", "<B>\n50 -2 -2 2 2\n</B>\n</TLC>\n");
     Write("TOP.tlc", "<C>\nDEV\n0 0 0 0\n</C>\n<C>\nDEV\n0 0 60 0\n</C>\n"
-                     "<T>\n6 1 2 0\n10 5\n<![CDATA[M1]]>\n</T>\n<T>\n6 1 2 0\n10 65\n<![CDATA[M2]]>\n</T>\n");
+                     "<T>\n6 1 2 0\n10 5\n<![CDATA[M1]]>\n</T>\n<T>\n6 1 2 0\n10 65\n<![CDATA[M2]]>\n</T>\n</TLC>\n");
     Write("QUIL7.CRF", "3\nDEV\n1 0 0 20 10 1 2 2 0\nEND\n1 -2 -2 2 2 1 0 0 0\nTOP\n2 0 0 20 70 0 2 2 2\n");
     SatSetup.scale = 1;
     ASSERT_EQ(SatCrfRead(), 0);
@@ -475,6 +475,7 @@ TEST_F(MxRunFx, FailuresLeaveNoResult) {
     std::vector<std::pair<int, const char*>> slots;
     std::string extraCrf;
     const char* message;
+    const char* cut = nullptr;  // a cell file left without its closing line
   };
   const Case cases[] = {
       {"a placed cell without device text", false, {}, "", "No Device Text on Cell DEV"},
@@ -487,11 +488,17 @@ TEST_F(MxRunFx, FailuresLeaveNoResult) {
       {"a log named like a cell file", true, {{MX_WR2, "RES.tlc"}}, "",
        "Log File Name Stands for a Drawing File ... Not Allowed"},
       {"a missing node file", true, {{MX_NFN, "none.nod"}}, "", "Node File None.nod is Missing ... Can't Continue"},
+      {"a placed cell's file cut short", true, {}, "", "DEV.tlc is Incomplete ... Records are Missing", "DEV.tlc"},
   };
   for (const Case& c : cases) {
     HostRecordInstall().answers.push_back(HOST_IDYES);
     CellInfoReset();
     Drawing(c.secondText, c.extraCrf);
+    if (c.cut) {
+      std::ifstream in(dir + "/" + c.cut);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      Write(c.cut, text.substr(0, text.rfind("</TLC>")));
+    }
     Write("top.nod", "[TOP]\nA:1\n M1.1 \n::\n");
     std::string oldName = std::string(c.slots.empty() || c.slots[0].first != MX_CFN ? "RES" : "Dev") + ".tlc";
     Write("RES.tlc", "old\n");
@@ -516,7 +523,7 @@ TEST_F(MxRunFx, MorePlacedCellsThanTheTableHoldsAreRefused) {
   Drawing();
   std::string top;
   for (int i = 0; i <= MX_MAX_CELLS; ++i) top += "<C>\nDEV\n0 " + std::to_string(30 * i) + " 0 0\n</C>\n";
-  Write("TOP.tlc", top);
+  Write("TOP.tlc", top + "</TLC>\n");
   Write("top.nod", "[TOP]\nA:1\n M1.1 \n::\n");
   auto st = Setup();
   EXPECT_EQ(MxRun(*st), 0);
@@ -528,7 +535,7 @@ TEST_F(MxRunFx, MorePlacedCellsThanTheTableHoldsAreRefused) {
 
 TEST_F(MxRunFx, ConnectorTextAbove255IsAWarningNamingIt) {
   Drawing();
-  Write("DEV.tlc", "<T>\n5 1 2 0\n0 10\n<![CDATA[1]]>\n</T>\n<T>\n5 1 2 0\n5 10\n<![CDATA[C300]]>\n</T>\n");
+  Write("DEV.tlc", "<T>\n5 1 2 0\n0 10\n<![CDATA[1]]>\n</T>\n<T>\n5 1 2 0\n5 10\n<![CDATA[C300]]>\n</T>\n</TLC>\n");
   Write("top.nod", "[TOP]\nA:0\n M1.1  M2.1 \n::\n");
   auto st = Setup();
   ASSERT_EQ(MxRun(*st), 1);

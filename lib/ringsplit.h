@@ -1,0 +1,22 @@
+// A polygon of more points than a record may hold, cut into polygons that
+// each fit and together cover what it covers.
+#ifndef QUIL_LIB_RINGSPLIT_H
+#define QUIL_LIB_RINGSPLIT_H
+
+#include <cstdint>
+#include <vector>
+
+struct RingXY {
+  int64_t x, y;
+};
+
+// Cuts a ring (its closing point not repeated) at the median of its wider
+// side until every part has fewer than maxPoints points, so that each part
+// closed again fits maxPoints. Parts come in order into *parts (appended);
+// a part that can be cut no further (a degenerate ring) is cut short.
+void RingSplit(const std::vector<RingXY>& ring, int maxPoints, std::vector<std::vector<RingXY>>* parts);
+// The same for a polygon as records hold it: repeated points and a
+// repeated closing point are dropped first.
+void RingSplitPoints(const int32_t* x, const int32_t* y, int n, int maxPoints, std::vector<std::vector<RingXY>>* parts);
+
+#endif
