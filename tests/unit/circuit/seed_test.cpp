@@ -147,6 +147,7 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"rows, a name on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on the first row", cktfix::InverterRows(6), kFull},
+      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
