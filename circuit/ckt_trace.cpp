@@ -1847,6 +1847,13 @@ int SeedGroups(CktState& st) {
   // A later placement that meets nothing outside itself adds no pair of
   // its own: its objects are left out of the search.
   std::vector<uint8_t>& alone = sd.alone;
+  // The areas of what each placement meets (objects of the cell's own and
+  // other placements), block k's from near[k] to near[k + 1].
+  struct Rect {
+    int32_t l, b, r, t;
+  };
+  std::vector<int32_t> near;
+  std::vector<Rect> nearArea;
   alone.assign(sd.blocks.size(), 0);
   {
     struct Item {
@@ -1899,16 +1906,29 @@ int SeedGroups(CktState& st) {
     std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.l < y.l; });
     std::vector<uint8_t>& met = sd.met;
     met.assign(sd.blocks.size(), 0);
+    near.assign(sd.blocks.size() + 1, 0);
+    std::vector<std::pair<int32_t, Rect>> meeting;  // (block, the area of what it meets)
     for (size_t i = 0; i < items.size(); i++)
       for (size_t j = i + 1; j < items.size() && items[j].l <= items[i].r; j++) {
         const Item& x = items[i];
         const Item& y = items[j];
         if (x.block < 0 && y.block < 0) continue;
         if (y.b > x.t || x.b > y.t) continue;
-        if (x.block >= 0) met[(size_t)x.block] = 1;
-        if (y.block >= 0) met[(size_t)y.block] = 1;
+        if (x.block >= 0) {
+          met[(size_t)x.block] = 1;
+          meeting.push_back({x.block, Rect{(int32_t)y.l, (int32_t)y.b, (int32_t)y.r, (int32_t)y.t}});
+        }
+        if (y.block >= 0) {
+          met[(size_t)y.block] = 1;
+          meeting.push_back({y.block, Rect{(int32_t)x.l, (int32_t)x.b, (int32_t)x.r, (int32_t)x.t}});
+        }
       }
     for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
+    for (const auto& m : meeting) near[(size_t)m.first + 1]++;
+    for (size_t k = 1; k < near.size(); k++) near[k] += near[k - 1];
+    nearArea.resize(meeting.size());
+    std::vector<int32_t> at(near.begin(), near.end() - 1);
+    for (const auto& m : meeting) nearArea[(size_t)at[(size_t)m.first]++] = m.second;
   }
   // A first placement whose objects are its cell's as compiled, moved,
   // takes that compile's groups: its own pairs are not tested again, and
@@ -1939,12 +1959,22 @@ int SeedGroups(CktState& st) {
     }
   }
   // The pairs within a twin, or within a placement grouped by its cell's
-  // compile, are not wanted.
+  // compile, are not wanted: of its objects only those whose bounds meet
+  // the area of something outside it can be in a wanted pair (the other
+  // object lies in that area, and is kept by the same rule when it is in a
+  // placement of that kind too).
   auto keep = [&](int32_t code) -> int32_t {
     int32_t k = blockOf[(size_t)idOf(code)];
     if (k < 0) return 1;
     if (left(k)) return 0;
-    return twinOf[(size_t)k] != k || pre[(size_t)k] ? k + 2 : 1;
+    if (twinOf[(size_t)k] == k && !pre[(size_t)k]) return 1;
+    int32_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
+    int32_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
+    for (int32_t a = near[(size_t)k]; a < near[(size_t)k + 1]; a++) {
+      const Rect& m = nearArea[(size_t)a];
+      if (Meets(l, b, r, t, m.l, m.b, m.r, m.t)) return k + 2;
+    }
+    return 0;
   };
   MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, [&](int32_t a, int32_t b) {
     if (oneWay || CktStopped(st)) return;
