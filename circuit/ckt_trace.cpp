@@ -68,8 +68,22 @@ struct Grid {
   struct Area {
     int64_t l, b, r, t;  // l > r when the block has no object with bounds
     int32_t box0, box1, path0, path1;
+    int32_t src;     // the area whose objects these are, moved (itself when none)
+    int64_t dx, dy;  // from src's objects to these
   };
   std::vector<Area> areas;  // in store order; empty when not usable
+  // The objects of a source area in a grid of their own, made when a
+  // window first meets the area or one of its copies: a window then looks
+  // at the objects near it, not at all of them. Items are box n - box0 and
+  // -(path n - path0) - 1; sideX 0 until made.
+  struct AreaObjects {
+    int sideX = 0, sideY = 0;
+    int64_t x0 = 0, y0 = 0;
+    double kx = 0, ky = 0;
+    std::vector<int32_t> head, item;
+  };
+  std::vector<AreaObjects> areaObjects;  // by source area
+  std::vector<int32_t> areaRel;          // scratch of a query
   int32_t looseBoxes = 0, loosePaths = 0;  // objects before the first block
   int64_t scanLeft = 0;
   // A coarse grid over the blocks' areas and the objects before them:
@@ -380,6 +394,77 @@ int AreaCell(int64_t v, int64_t origin, double scale, int side) {
   return c < 0 ? 0 : c >= side ? side - 1 : (int)c;
 }
 
+// Blocks of fewer objects are looked at whole.
+const int32_t kAreaGridObjects = 64;
+
+// The items of source area k whose bounds' grid cells meet the window, in
+// store order (boxes, then paths), without repeats; the grid is made on
+// first ask, about one cell per object, about as wide as high. 0 when the window takes most of
+// the grid (every object is then looked at, as cheaply).
+int AreaObjectsNear(CktState& st, int32_t k, int64_t L, int64_t B, int64_t R, int64_t T, std::vector<int32_t>& out) {
+  Grid& g = st.trace->grid;
+  const Grid::Area& a = g.areas[(size_t)k];
+  if (g.areaObjects.size() < g.areas.size()) g.areaObjects.resize(g.areas.size());
+  Grid::AreaObjects& o = g.areaObjects[(size_t)k];
+  auto cell = [](int64_t v, int64_t origin, double scale, int side) {
+    double c = ((double)v - (double)origin) * scale;
+    return c < 0 ? 0 : c >= side ? side - 1 : (int)c;
+  };
+  if (o.sideX == 0) {
+    int32_t n = (a.box1 - a.box0) + (a.path1 - a.path0);
+    double w = a.l <= a.r ? (double)(a.r - a.l) + 1 : 1, h = a.l <= a.r ? (double)(a.t - a.b) + 1 : 1;
+    double edge = std::max(1.0, std::sqrt(w * h / std::max<int32_t>(n, 1)));
+    o.sideX = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
+    o.sideY = (int)std::min(1024.0, std::max(1.0, std::ceil(h / edge)));
+    while ((int64_t)o.sideX * o.sideY > 4 * (int64_t)n + 16) {
+      if (o.sideX >= o.sideY) o.sideX = (o.sideX + 1) / 2;
+      else o.sideY = (o.sideY + 1) / 2;
+    }
+    o.x0 = a.l <= a.r ? a.l : 0;
+    o.y0 = a.l <= a.r ? a.b : 0;
+    o.kx = o.sideX / w;
+    o.ky = o.sideY / h;
+    o.head.assign((size_t)o.sideX * o.sideY + 1, 0);
+    for (int pass = 0; pass < 2; pass++) {
+      if (pass == 1) {
+        for (size_t c = 1; c < o.head.size(); c++) o.head[c] += o.head[c - 1];
+        o.item.assign((size_t)o.head.back(), 0);
+      }
+      auto put = [&](int32_t item, int64_t l, int64_t b, int64_t r, int64_t t) {
+        int ax = cell(l, o.x0, o.kx, o.sideX), bx = cell(r, o.x0, o.kx, o.sideX);
+        int ay = cell(b, o.y0, o.ky, o.sideY), by = cell(t, o.y0, o.ky, o.sideY);
+        for (int cy = ay; cy <= by; cy++)
+          for (int cx = ax; cx <= bx; cx++) {
+            size_t c = (size_t)cy * o.sideX + cx;
+            if (pass == 0) o.head[c + 1]++;
+            else o.item[(size_t)--o.head[c + 1]] = item;
+          }
+      };
+      for (int32_t i = a.box0; i < a.box1; i++) put(i - a.box0, g.bl[i], g.bb[i], g.br[i], g.bt[i]);
+      for (int32_t i = a.path0; i < a.path1; i++)
+        if (g.pl[i] <= g.pr[i]) put(-(i - a.path0) - 1, g.pl[i], g.pb[i], g.pr[i], g.pt[i]);
+    }
+    for (size_t c = 0; c + 1 < o.head.size(); c++) o.head[c] = o.head[c + 1];
+    o.head.back() = (int32_t)o.item.size();
+  }
+  out.clear();
+  int ax = cell(L, o.x0, o.kx, o.sideX), bx = cell(R, o.x0, o.kx, o.sideX);
+  int ay = cell(B, o.y0, o.ky, o.sideY), by = cell(T, o.y0, o.ky, o.sideY);
+  if (4 * (int64_t)(bx - ax + 1) * (by - ay + 1) > (int64_t)o.sideX * o.sideY) return 0;
+  for (int cy = ay; cy <= by; cy++)
+    for (int cx = ax; cx <= bx; cx++) {
+      size_t c = (size_t)cy * o.sideX + cx;
+      out.insert(out.end(), o.item.begin() + o.head[c], o.item.begin() + o.head[c + 1]);
+    }
+  // Boxes ascending, then paths ascending (-1, -2, ... from the end).
+  std::sort(out.begin(), out.end(), [](int32_t x, int32_t y) {
+    if ((x >= 0) != (y >= 0)) return x >= 0;
+    return x >= 0 ? x < y : x > y;
+  });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return 1;
+}
+
 int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vector<int32_t>& boxes,
               std::vector<int32_t>& paths) {
   Grid& g = st.trace->grid;
@@ -440,15 +525,37 @@ int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vec
   auto pathIn = [&](int32_t i) {
     if (g.pl[i] <= g.pr[i] && Meets(g.pl[i], g.pb[i], g.pr[i], g.pt[i], L, B, R, T)) paths.push_back(i);
   };
-  // Store order: the loose objects come before every block.
+  // Store order: the loose objects come before every block. A block of
+  // many objects looks only at those its source's grid puts near the
+  // window (moved back); each is still tested by its own bounds.
+  auto nearOf = [&](int32_t k) {
+    const Grid::Area& a = g.areas[(size_t)k];
+    if ((a.box1 - a.box0) + (a.path1 - a.path0) < kAreaGridObjects) return 0;
+    return AreaObjectsNear(st, a.src, (int64_t)L - a.dx, (int64_t)B - a.dy, (int64_t)R - a.dx, (int64_t)T - a.dy,
+                           g.areaRel);
+  };
   for (int32_t e : g.hitLoose)
     if (e < g.looseBoxes) boxes.push_back(e + 1);
-  for (int32_t k : g.hitBlocks)
-    for (int32_t i = g.areas[(size_t)k].box0; i < g.areas[(size_t)k].box1; i++) boxIn(i);
+  for (int32_t k : g.hitBlocks) {
+    const Grid::Area& a = g.areas[(size_t)k];
+    if (!nearOf(k)) {
+      for (int32_t i = a.box0; i < a.box1; i++) boxIn(i);
+      continue;
+    }
+    for (int32_t rel : g.areaRel)
+      if (rel >= 0) boxIn(a.box0 + rel);
+  }
   for (int32_t e : g.hitLoose)
     if (e >= g.looseBoxes) paths.push_back(e + 1 - g.looseBoxes);
-  for (int32_t k : g.hitBlocks)
-    for (int32_t i = g.areas[(size_t)k].path0; i < g.areas[(size_t)k].path1; i++) pathIn(i);
+  for (int32_t k : g.hitBlocks) {
+    const Grid::Area& a = g.areas[(size_t)k];
+    if (!nearOf(k)) {
+      for (int32_t i = a.path0; i < a.path1; i++) pathIn(i);
+      continue;
+    }
+    for (int32_t rel : g.areaRel)
+      if (rel < 0) pathIn(a.path0 + (-rel - 1));
+  }
   return 1;
 }
 
@@ -1127,6 +1234,7 @@ void IndexDrop(CktState& st) {
   g.layersBuilt = 0;
   g.objects = 0;
   g.areas.clear();
+  g.areaObjects.clear();
   g.looseBoxes = g.loosePaths = 0;
   g.scanLeft = 0;
   g.areaSide = 0;
@@ -1148,6 +1256,7 @@ void AreasBuild(CktState& st) {
   Grid& g = st.trace->grid;
   const std::vector<SeedBlock>& blocks = st.trace->seed.blocks;
   g.areas.clear();
+  g.areaObjects.clear();
   if (blocks.empty()) return;
   int32_t nb = st.store->nb, np = st.store->np;
   int32_t box = blocks[0].box0, path = blocks[0].path0;
@@ -1161,12 +1270,15 @@ void AreasBuild(CktState& st) {
   g.loosePaths = blocks[0].path0 - 1;
   g.areas.reserve(blocks.size());
   for (const SeedBlock& k : blocks) {
-    Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1};
+    Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1,
+                 (int32_t)g.areas.size(), 0, 0};
     // A copy's area is its source's moved.
     int64_t dx, dy;
     if (k.copyOf >= 0 && (size_t)k.copyOf < g.areas.size() && TwinShift(st, blocks[(size_t)k.copyOf], k, &dx, &dy)) {
       const Grid::Area& f = g.areas[(size_t)k.copyOf];
       if (f.l <= f.r) a.l = f.l + dx, a.b = f.b + dy, a.r = f.r + dx, a.t = f.t + dy;
+      if (f.src == k.copyOf && f.box1 - f.box0 == k.box1 - k.box0 && f.path1 - f.path0 == k.path1 - k.path0)
+        a.src = k.copyOf, a.dx = dx, a.dy = dy;
       g.areas.push_back(a);
       continue;
     }
