@@ -1,6 +1,7 @@
 // Layer tracing: node numbers spread from object to touching object through
 // the trace table until nothing changes.
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <map>
@@ -1966,6 +1967,7 @@ int SeedGroups(CktState& st) {
   };
   std::vector<int32_t> near;
   std::vector<Rect> nearArea;
+  std::vector<Rect> blockArea(sd.blocks.size(), Rect{1, 1, 0, 0});  // of the objects counted; l > r: none
   alone.assign(sd.blocks.size(), 0);
   {
     struct Item {
@@ -2014,6 +2016,7 @@ int SeedGroups(CktState& st) {
       if (box[k].l <= box[k].r) {
         box[k].block = (int32_t)k;
         items.push_back(box[k]);
+        blockArea[k] = Rect{(int32_t)box[k].l, (int32_t)box[k].b, (int32_t)box[k].r, (int32_t)box[k].t};
       }
     std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.l < y.l; });
     std::vector<uint8_t>& met = sd.met;
@@ -2074,19 +2077,57 @@ int SeedGroups(CktState& st) {
   // compile, are not wanted: of its objects only those whose bounds meet
   // the area of something outside it can be in a wanted pair (the other
   // object lies in that area, and is kept by the same rule when it is in a
-  // placement of that kind too).
+  // placement of that kind too). An object within the placement's area
+  // meets such an area where it meets the part inside the placement's
+  // area, so twins whose parts lie alike (rows tied to the same straps)
+  // share which objects are kept, worked out once on the first twin's.
+  auto meetsNear = [&](int32_t k, int32_t code) {
+    int32_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
+    int32_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
+    for (int32_t a = near[(size_t)k]; a < near[(size_t)k + 1]; a++) {
+      const Rect& m = nearArea[(size_t)a];
+      if (Meets(l, b, r, t, m.l, m.b, m.r, m.t)) return 1;
+    }
+    return 0;
+  };
+  std::map<std::vector<int64_t>, std::vector<uint8_t>> keptAlike;
+  std::vector<const std::vector<uint8_t>*> kept(sd.blocks.size(), nullptr);
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (left((int32_t)k) || (twinOf[k] == (int32_t)k && !pre[k]) || blockArea[k].l > blockArea[k].r) continue;
+    const SeedBlock& b = sd.blocks[k];
+    const SeedBlock& f = sd.blocks[(size_t)twinOf[k]];
+    int64_t dx = 0, dy = 0;
+    if (twinOf[k] != (int32_t)k && !TwinShift(st, f, b, &dx, &dy)) continue;
+    const Rect& e = blockArea[k];
+    std::vector<std::array<int64_t, 4>> parts;
+    for (int32_t a = near[k]; a < near[k + 1]; a++) {
+      const Rect& m = nearArea[(size_t)a];
+      parts.push_back({std::max(m.l, e.l) - dx, std::max(m.b, e.b) - dy, std::min(m.r, e.r) - dx,
+                       std::min(m.t, e.t) - dy});
+    }
+    std::sort(parts.begin(), parts.end());
+    std::vector<int64_t> key{twinOf[k]};
+    for (const auto& q : parts) key.insert(key.end(), q.begin(), q.end());
+    auto it = keptAlike.find(key);
+    if (it == keptAlike.end()) {
+      std::vector<uint8_t> mask((size_t)(b.box1 - b.box0) + (b.path1 - b.path0), 0);
+      for (int32_t i = b.box0; i < b.box1; i++) mask[(size_t)(i - b.box0)] = (uint8_t)meetsNear((int32_t)k, i);
+      for (int32_t i = b.path0; i < b.path1; i++)
+        mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)meetsNear((int32_t)k, -i);
+      it = keptAlike.emplace(std::move(key), std::move(mask)).first;
+    }
+    kept[k] = &it->second;
+  }
   auto keep = [&](int32_t code) -> int32_t {
     int32_t k = blockOf[(size_t)idOf(code)];
     if (k < 0) return 1;
     if (left(k)) return 0;
     if (twinOf[(size_t)k] == k && !pre[(size_t)k]) return 1;
-    int32_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
-    int32_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
-    for (int32_t a = near[(size_t)k]; a < near[(size_t)k + 1]; a++) {
-      const Rect& m = nearArea[(size_t)a];
-      if (Meets(l, b, r, t, m.l, m.b, m.r, m.t)) return k + 2;
-    }
-    return 0;
+    const SeedBlock& b = sd.blocks[(size_t)k];
+    const std::vector<uint8_t>* mask = kept[(size_t)k];
+    if (mask && (code > 0 || g.pl[-code] <= g.pr[-code]))  // a path without bounds lies nowhere
+      return (*mask)[(size_t)(code > 0 ? code - b.box0 : b.box1 - b.box0 - code - b.path0)] ? k + 2 : 0;
+    return meetsNear(k, code) ? k + 2 : 0;
   };
   MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, [&](int32_t a, int32_t b) {
     if (oneWay || CktStopped(st)) return;
