@@ -2195,8 +2195,15 @@ int SeedGroups(CktState& st) {
       for (int32_t i = f.path0; i < f.path1; i++) all[(size_t)moved(nb + i)] = moved(own[(size_t)nb + i]);
       continue;
     }
-    for (int32_t i = f.box0; i < f.box1; i++) GroupsJoin(all, moved(i), moved(own[(size_t)i]));
-    for (int32_t i = f.path0; i < f.path1; i++) GroupsJoin(all, moved(nb + i), moved(own[(size_t)nb + i]));
+    // An object still a root (the least id of its group) goes straight
+    // under its twin group's root moved, which is less.
+    auto join = [&](int32_t x, int32_t r) {
+      if (x == r) return;
+      if (all[(size_t)x] == x && r < x) all[(size_t)x] = r;
+      else GroupsJoin(all, x, r);
+    };
+    for (int32_t i = f.box0; i < f.box1; i++) join(moved(i), moved(own[(size_t)i]));
+    for (int32_t i = f.path0; i < f.path1; i++) join(moved(nb + i), moved(own[(size_t)nb + i]));
   }
   // Two real numbers in one group: which objects keep which, and the clash
   // messages, come from the order of the passes.
