@@ -761,9 +761,9 @@ void ContactsDrop(CktState& st) { st.trace->contacts = Contacts(); }
 // met in the one cell that holds the lower left corner of where their
 // bounds meet. Objects that span many cells (rails, wells) ask the index
 // instead.
-template <class K, class F>
+template <class K, class S, class F>
 void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vector<int16_t>& layP,
-                  const LayerMask& srcLayers, const LayerMask& anyWanted, K&& keep, F&& pair) {
+                  const LayerMask& srcLayers, const LayerMask& anyWanted, K&& keep, S&& skip, F&& pair) {
   Grid& g = st.trace->grid;
   int32_t nb = st.store->nb, np = st.store->np;
   struct Part {
@@ -790,11 +790,12 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
   // What the caller leaves out is asked first: it is most of a cell whose
   // placements stand alone.
   // keep: 0 leaves an object out, k > 0 takes it, its pairs with others
-  // of the same k >= 2 not wanted.
-  for (int32_t i = 1; i <= nb; i++)
+  // of the same k >= 2 not wanted. skip(id) (boxes 1..nb, then path n as
+  // nb + n): the first id from id on that keep may take.
+  for (int32_t i = skip(1); i <= nb; i = skip(i + 1))
     if (g.br[i] > g.bl[i] && g.bt[i] > g.bb[i])
       if (int32_t k = keep(i)) join(i, layB[i], k - 2);
-  for (int32_t i = 1; i <= np; i++)
+  for (int32_t i = skip(nb + 1) - nb; i <= np; i = skip(nb + i + 1) - nb)
     if (layP[i] >= 0)
       if (int32_t k = keep(-i)) join(-i, layP[i], k - 2);
   int32_t n = (int32_t)part.size();
@@ -898,7 +899,8 @@ void ContactsCollect(CktState& st) {
   owner.reserve(2 * ((size_t)nb + np));
   target.reserve(2 * ((size_t)nb + np));
   auto layerOf = [&](int32_t code) { return code > 0 ? c.layB[code] : c.layP[-code]; };
-  MeetingPairs(st, c.layB, c.layP, srcLayers, anyWanted, [](int32_t) { return 1; }, [&](int32_t a, int32_t b) {
+  MeetingPairs(st, c.layB, c.layP, srcLayers, anyWanted, [](int32_t) { return 1; }, [](int32_t id) { return id; },
+               [&](int32_t a, int32_t b) {
     int la = layerOf(a), lb = layerOf(b);
     if (c.wanted[(size_t)la].test((size_t)lb)) {
       owner.push_back(a > 0 ? a : nb - a);
@@ -2097,8 +2099,12 @@ int SeedGroups(CktState& st) {
     }
     return 0;
   };
-  std::map<std::vector<int64_t>, std::vector<uint8_t>> keptAlike;
-  std::vector<const std::vector<uint8_t>*> kept(sd.blocks.size(), nullptr);
+  struct Kept {
+    std::vector<uint8_t> mask;  // by place in the placement: boxes, then paths
+    std::vector<int32_t> at;    // the places kept, ascending
+  };
+  std::map<std::vector<int64_t>, Kept> keptAlike;
+  std::vector<const Kept*> kept(sd.blocks.size(), nullptr);
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     if (left((int32_t)k) || (twinOf[k] == (int32_t)k && !pre[k]) || blockArea[k].l > blockArea[k].r) continue;
     const SeedBlock& b = sd.blocks[k];
@@ -2117,11 +2123,14 @@ int SeedGroups(CktState& st) {
     for (const auto& q : parts) key.insert(key.end(), q.begin(), q.end());
     auto it = keptAlike.find(key);
     if (it == keptAlike.end()) {
-      std::vector<uint8_t> mask((size_t)(b.box1 - b.box0) + (b.path1 - b.path0), 0);
-      for (int32_t i = b.box0; i < b.box1; i++) mask[(size_t)(i - b.box0)] = (uint8_t)meetsNear((int32_t)k, i);
+      Kept m;
+      m.mask.assign((size_t)(b.box1 - b.box0) + (b.path1 - b.path0), 0);
+      for (int32_t i = b.box0; i < b.box1; i++) m.mask[(size_t)(i - b.box0)] = (uint8_t)meetsNear((int32_t)k, i);
       for (int32_t i = b.path0; i < b.path1; i++)
-        mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)meetsNear((int32_t)k, -i);
-      it = keptAlike.emplace(std::move(key), std::move(mask)).first;
+        m.mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)meetsNear((int32_t)k, -i);
+      for (size_t r = 0; r < m.mask.size(); r++)
+        if (m.mask[r]) m.at.push_back((int32_t)r);
+      it = keptAlike.emplace(std::move(key), std::move(m)).first;
     }
     kept[k] = &it->second;
   }
@@ -2131,12 +2140,36 @@ int SeedGroups(CktState& st) {
     if (left(k)) return 0;
     if (twinOf[(size_t)k] == k && !pre[(size_t)k]) return 1;
     const SeedBlock& b = sd.blocks[(size_t)k];
-    const std::vector<uint8_t>* mask = kept[(size_t)k];
-    if (mask && (code > 0 || g.pl[-code] <= g.pr[-code]))  // a path without bounds lies nowhere
-      return (*mask)[(size_t)(code > 0 ? code - b.box0 : b.box1 - b.box0 - code - b.path0)] ? k + 2 : 0;
+    const Kept* m = kept[(size_t)k];
+    if (m && (code > 0 || g.pl[-code] <= g.pr[-code]))  // a path without bounds lies nowhere
+      return m->mask[(size_t)(code > 0 ? code - b.box0 : b.box1 - b.box0 - code - b.path0)] ? k + 2 : 0;
     return meetsNear(k, code) ? k + 2 : 0;
   };
-  MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, [&](int32_t a, int32_t b) {
+  // Past the objects of a placement left out, or to its next object kept
+  // (or a path of it without bounds, which keep asks about itself).
+  auto skip = [&](int32_t id) -> int32_t {
+    if (id > nb + np) return id;
+    int32_t k = blockOf[(size_t)id];
+    if (k < 0) return id;
+    const SeedBlock& b = sd.blocks[(size_t)k];
+    int isPath = id > nb;
+    int32_t end = isPath ? nb + b.path1 : b.box1;
+    if (left(k)) return end;
+    const Kept* m = kept[(size_t)k];
+    if (!m || (isPath && g.pl[id - nb] > g.pr[id - nb])) return id;
+    int32_t boxes = b.box1 - b.box0;
+    int32_t rel = isPath ? boxes + (id - nb - b.path0) : id - b.box0;
+    auto at = std::lower_bound(m->at.begin(), m->at.end(), rel);
+    int32_t next = at == m->at.end() ? INT32_MAX : *at;
+    if (!isPath) return next < boxes ? b.box0 + next : end;
+    // Paths without bounds between here and the next kept one are asked about.
+    for (int32_t i = id; i < end; i++) {
+      int32_t r = boxes + (i - nb - b.path0);
+      if (r >= next || g.pl[i - nb] > g.pr[i - nb]) return i;
+    }
+    return end;
+  };
+  MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, skip, [&](int32_t a, int32_t b) {
     if (oneWay || CktStopped(st)) return;
     int32_t ia = idOf(a), ib = idOf(b);
     int32_t block = blockOf[(size_t)ia];
