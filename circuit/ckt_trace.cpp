@@ -84,7 +84,7 @@ struct Grid {
     std::vector<int32_t> head, item;
   };
   std::vector<AreaObjects> areaObjects;  // by source area
-  std::vector<int32_t> areaRel, areaRelFrom;  // scratch of a query
+  std::vector<int32_t> areaRel;          // scratch of a query
   int32_t looseBoxes = 0, loosePaths = 0;  // objects before the first block
   int64_t scanLeft = 0;
   // A coarse grid over the blocks' areas and the objects before them:
@@ -398,11 +398,10 @@ int AreaCell(int64_t v, int64_t origin, double scale, int side) {
 // Blocks of fewer objects are looked at whole.
 const int32_t kAreaGridObjects = 64;
 
-// Appends the items of source area k whose bounds' grid cells meet the
-// window, in store order (boxes, then paths), without repeats; the grid is
-// made on first ask, about one cell per object, about as wide as high. 0
-// when the window takes most of the grid (every object is then looked at,
-// as cheaply).
+// The items of source area k whose bounds' grid cells meet the window, in
+// store order (boxes, then paths), without repeats; the grid is made on
+// first ask, about one cell per object, about as wide as high. 0 when the window takes most of
+// the grid (every object is then looked at, as cheaply).
 int AreaObjectsNear(CktState& st, int32_t k, int64_t L, int64_t B, int64_t R, int64_t T, std::vector<int32_t>& out) {
   Grid& g = st.trace->grid;
   const Grid::Area& a = g.areas[(size_t)k];
@@ -449,7 +448,7 @@ int AreaObjectsNear(CktState& st, int32_t k, int64_t L, int64_t B, int64_t R, in
     for (size_t c = 0; c + 1 < o.head.size(); c++) o.head[c] = o.head[c + 1];
     o.head.back() = (int32_t)o.item.size();
   }
-  size_t from = out.size();
+  out.clear();
   int ax = cell(L, o.x0, o.kx, o.sideX), bx = cell(R, o.x0, o.kx, o.sideX);
   int ay = cell(B, o.y0, o.ky, o.sideY), by = cell(T, o.y0, o.ky, o.sideY);
   if (4 * (int64_t)(bx - ax + 1) * (by - ay + 1) > (int64_t)o.sideX * o.sideY) return 0;
@@ -459,11 +458,11 @@ int AreaObjectsNear(CktState& st, int32_t k, int64_t L, int64_t B, int64_t R, in
       out.insert(out.end(), o.item.begin() + o.head[c], o.item.begin() + o.head[c + 1]);
     }
   // Boxes ascending, then paths ascending (-1, -2, ... from the end).
-  std::sort(out.begin() + (std::ptrdiff_t)from, out.end(), [](int32_t x, int32_t y) {
+  std::sort(out.begin(), out.end(), [](int32_t x, int32_t y) {
     if ((x >= 0) != (y >= 0)) return x >= 0;
     return x >= 0 ? x < y : x > y;
   });
-  out.erase(std::unique(out.begin() + (std::ptrdiff_t)from, out.end()), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return 1;
 }
 
@@ -530,40 +529,34 @@ int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vec
   // Store order: the loose objects come before every block. A block of
   // many objects looks only at those its source's grid puts near the
   // window (moved back); each is still tested by its own bounds.
-  std::vector<int32_t>& rel = g.areaRel;
-  std::vector<int32_t>& relFrom = g.areaRelFrom;  // block j's: relFrom[j] .. relFrom[j + 1]; -1 all of them
-  rel.clear();
-  relFrom.assign(g.hitBlocks.size() + 1, 0);
-  for (size_t j = 0; j < g.hitBlocks.size(); j++) {
-    const Grid::Area& a = g.areas[(size_t)g.hitBlocks[j]];
-    size_t at = rel.size();
-    int near = (a.box1 - a.box0) + (a.path1 - a.path0) >= kAreaGridObjects &&
-               AreaObjectsNear(st, a.src, (int64_t)L - a.dx, (int64_t)B - a.dy, (int64_t)R - a.dx, (int64_t)T - a.dy,
-                               rel);
-    if (!near) rel.resize(at);
-    relFrom[j] = near ? (int32_t)at : -1;
-    relFrom[j + 1] = (int32_t)rel.size();
-  }
-  auto blocksIn = [&](int isPath) {
-    for (size_t j = 0; j < g.hitBlocks.size(); j++) {
-      const Grid::Area& a = g.areas[(size_t)g.hitBlocks[j]];
-      if (relFrom[j] < 0) {
-        for (int32_t i = isPath ? a.path0 : a.box0; i < (isPath ? a.path1 : a.box1); i++)
-          isPath ? pathIn(i) : boxIn(i);
-        continue;
-      }
-      for (int32_t k = relFrom[j]; k < relFrom[j + 1]; k++) {
-        if (!isPath && rel[(size_t)k] >= 0) boxIn(a.box0 + rel[(size_t)k]);
-        if (isPath && rel[(size_t)k] < 0) pathIn(a.path0 + (-rel[(size_t)k] - 1));
-      }
-    }
+  auto nearOf = [&](int32_t k) {
+    const Grid::Area& a = g.areas[(size_t)k];
+    if ((a.box1 - a.box0) + (a.path1 - a.path0) < kAreaGridObjects) return 0;
+    return AreaObjectsNear(st, a.src, (int64_t)L - a.dx, (int64_t)B - a.dy, (int64_t)R - a.dx, (int64_t)T - a.dy,
+                           g.areaRel);
   };
   for (int32_t e : g.hitLoose)
     if (e < g.looseBoxes) boxes.push_back(e + 1);
-  blocksIn(0);
+  for (int32_t k : g.hitBlocks) {
+    const Grid::Area& a = g.areas[(size_t)k];
+    if (!nearOf(k)) {
+      for (int32_t i = a.box0; i < a.box1; i++) boxIn(i);
+      continue;
+    }
+    for (int32_t rel : g.areaRel)
+      if (rel >= 0) boxIn(a.box0 + rel);
+  }
   for (int32_t e : g.hitLoose)
     if (e >= g.looseBoxes) paths.push_back(e + 1 - g.looseBoxes);
-  blocksIn(1);
+  for (int32_t k : g.hitBlocks) {
+    const Grid::Area& a = g.areas[(size_t)k];
+    if (!nearOf(k)) {
+      for (int32_t i = a.path0; i < a.path1; i++) pathIn(i);
+      continue;
+    }
+    for (int32_t rel : g.areaRel)
+      if (rel < 0) pathIn(a.path0 + (-rel - 1));
+  }
   return 1;
 }
 
