@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cmath>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <cstdio>
 #include <cstring>
@@ -535,28 +536,32 @@ int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vec
     return AreaObjectsNear(st, a.src, (int64_t)L - a.dx, (int64_t)B - a.dy, (int64_t)R - a.dx, (int64_t)T - a.dy,
                            g.areaRel);
   };
+  // The blocks' boxes (isPath false) or paths.
+  auto blocksIn = [&](auto isPath) {
+    for (int32_t k : g.hitBlocks) {
+      const Grid::Area& a = g.areas[(size_t)k];
+      int near = nearOf(k);
+      if constexpr (isPath) {
+        if (!near)
+          for (int32_t i = a.path0; i < a.path1; i++) pathIn(i);
+        else
+          for (int32_t rel : g.areaRel)
+            if (rel < 0) pathIn(a.path0 + (-rel - 1));
+      } else {
+        if (!near)
+          for (int32_t i = a.box0; i < a.box1; i++) boxIn(i);
+        else
+          for (int32_t rel : g.areaRel)
+            if (rel >= 0) boxIn(a.box0 + rel);
+      }
+    }
+  };
   for (int32_t e : g.hitLoose)
     if (e < g.looseBoxes) boxes.push_back(e + 1);
-  for (int32_t k : g.hitBlocks) {
-    const Grid::Area& a = g.areas[(size_t)k];
-    if (!nearOf(k)) {
-      for (int32_t i = a.box0; i < a.box1; i++) boxIn(i);
-      continue;
-    }
-    for (int32_t rel : g.areaRel)
-      if (rel >= 0) boxIn(a.box0 + rel);
-  }
+  blocksIn(std::false_type());
   for (int32_t e : g.hitLoose)
     if (e >= g.looseBoxes) paths.push_back(e + 1 - g.looseBoxes);
-  for (int32_t k : g.hitBlocks) {
-    const Grid::Area& a = g.areas[(size_t)k];
-    if (!nearOf(k)) {
-      for (int32_t i = a.path0; i < a.path1; i++) pathIn(i);
-      continue;
-    }
-    for (int32_t rel : g.areaRel)
-      if (rel < 0) pathIn(a.path0 + (-rel - 1));
-  }
+  blocksIn(std::true_type());
   return 1;
 }
 
