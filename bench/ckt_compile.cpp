@@ -1,9 +1,11 @@
 // Compile time (circuit file, node list file and log) of N x N inverter
 // arrays: the time per transistor must stay flat as the array grows.
-//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows] [--connectors] [--set KEY=V ...] [N ...]
+//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows | --straps] [--connectors] [--set KEY=V ...] [N ...]
 //   (default 10 30 100, best of 3; each --set adds a setting to every compile,
 //   e.g. --set tts=N to leave the tracking script out)
 // With --rows each drawing is N placements of a row cell of N inverters.
+// With --straps the rows are of abutting inverters carrying their own rails,
+// each row tied to supply straps of the main cell.
 // With --keep each drawing stays in DIR/N for the outside comparison
 // (bench/ckt_compile.sh writes its GDSII file and runs klayout on it).
 // With --connectors the main cell first gets a connector text at every
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
   int best = 3;
   bool outputs = false;
   bool rows = false;  // N rows of a row cell instead of a flat array
+  bool straps = false;  // rows of abutting inverters tied to straps
   bool connectors = false;
   std::vector<int> sizes;
   for (int i = 1; i < argc; i++) {
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
     else if (strcmp(argv[i], "--best") == 0 && i + 1 < argc) best = atoi(argv[++i]);
     else if (strcmp(argv[i], "--outputs") == 0) outputs = true;
     else if (strcmp(argv[i], "--rows") == 0) rows = true;
+    else if (strcmp(argv[i], "--straps") == 0) straps = true;
     else if (strcmp(argv[i], "--connectors") == 0) connectors = true;
     else if (strcmp(argv[i], "--set") == 0 && i + 1 < argc) g_setKeys.push_back(argv[++i]);
     else sizes.push_back(atoi(argv[i]));
@@ -197,7 +201,8 @@ int main(int argc, char** argv) {
       char tmpl[] = "/tmp/ckt_compile_XXXXXX";
       folder = std::string(mkdtemp(tmpl)) + "/";
     }
-    cktfix::Drawing d = rows ? cktfix::InverterRows(n) : cktfix::InverterArray(n);
+    cktfix::Drawing d = straps ? cktfix::InverterStrappedRows(n)
+                        : rows ? cktfix::InverterRows(n) : cktfix::InverterArray(n);
     d.Get("INV").Text(12, 2, -3, "MN").Text(12, 2, 33, "MP");  // device texts
     d.Write(folder);
     FILE* f = fopen((folder + "bench.paf").c_str(), "w");
@@ -212,7 +217,7 @@ int main(int argc, char** argv) {
     long transistors = 2L * n * n;
     double per = s * 1e6 / (double)transistors;
     char name[40];
-    snprintf(name, sizeof name, rows ? "rows %dx%d" : "array %dx%d", n, n);
+    snprintf(name, sizeof name, straps ? "straps %dx%d" : rows ? "rows %dx%d" : "array %dx%d", n, n);
     printf("%-16s %12ld %10.4f %12ld %14.2f %8d\n", name, transistors, s, bytes, per, errors);
     if (prevPer > 0) printf("%-16s growth of time per transistor: %.2f\n", "", per / prevPer);
     prevPer = per;

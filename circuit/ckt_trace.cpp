@@ -1,9 +1,11 @@
 // Layer tracing: node numbers spread from object to touching object through
 // the trace table until nothing changes.
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +70,22 @@ struct Grid {
   struct Area {
     int64_t l, b, r, t;  // l > r when the block has no object with bounds
     int32_t box0, box1, path0, path1;
+    int32_t src;     // the area whose objects these are, moved (itself when none)
+    int64_t dx, dy;  // from src's objects to these
   };
   std::vector<Area> areas;  // in store order; empty when not usable
+  // The objects of a source area in a grid of their own, made when a
+  // window first meets the area or one of its copies: a window then looks
+  // at the objects near it, not at all of them. Items are box n - box0 and
+  // -(path n - path0) - 1; sideX 0 until made.
+  struct AreaObjects {
+    int sideX = 0, sideY = 0;
+    int64_t x0 = 0, y0 = 0;
+    double kx = 0, ky = 0;
+    std::vector<int32_t> head, item;
+  };
+  std::vector<AreaObjects> areaObjects;  // by source area
+  std::vector<int32_t> areaRel;          // scratch of a query
   int32_t looseBoxes = 0, loosePaths = 0;  // objects before the first block
   int64_t scanLeft = 0;
   // A coarse grid over the blocks' areas and the objects before them:
@@ -380,6 +396,77 @@ int AreaCell(int64_t v, int64_t origin, double scale, int side) {
   return c < 0 ? 0 : c >= side ? side - 1 : (int)c;
 }
 
+// Blocks of fewer objects are looked at whole.
+const int32_t kAreaGridObjects = 64;
+
+// The items of source area k whose bounds' grid cells meet the window, in
+// store order (boxes, then paths), without repeats; the grid is made on
+// first ask, about one cell per object, about as wide as high. 0 when the window takes most of
+// the grid (every object is then looked at, as cheaply).
+int AreaObjectsNear(CktState& st, int32_t k, int64_t L, int64_t B, int64_t R, int64_t T, std::vector<int32_t>& out) {
+  Grid& g = st.trace->grid;
+  const Grid::Area& a = g.areas[(size_t)k];
+  if (g.areaObjects.size() < g.areas.size()) g.areaObjects.resize(g.areas.size());
+  Grid::AreaObjects& o = g.areaObjects[(size_t)k];
+  auto cell = [](int64_t v, int64_t origin, double scale, int side) {
+    double c = ((double)v - (double)origin) * scale;
+    return c < 0 ? 0 : c >= side ? side - 1 : (int)c;
+  };
+  if (o.sideX == 0) {
+    int32_t n = (a.box1 - a.box0) + (a.path1 - a.path0);
+    double w = a.l <= a.r ? (double)(a.r - a.l) + 1 : 1, h = a.l <= a.r ? (double)(a.t - a.b) + 1 : 1;
+    double edge = std::max(1.0, std::sqrt(w * h / std::max<int32_t>(n, 1)));
+    o.sideX = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
+    o.sideY = (int)std::min(1024.0, std::max(1.0, std::ceil(h / edge)));
+    while ((int64_t)o.sideX * o.sideY > 4 * (int64_t)n + 16) {
+      if (o.sideX >= o.sideY) o.sideX = (o.sideX + 1) / 2;
+      else o.sideY = (o.sideY + 1) / 2;
+    }
+    o.x0 = a.l <= a.r ? a.l : 0;
+    o.y0 = a.l <= a.r ? a.b : 0;
+    o.kx = o.sideX / w;
+    o.ky = o.sideY / h;
+    o.head.assign((size_t)o.sideX * o.sideY + 1, 0);
+    for (int pass = 0; pass < 2; pass++) {
+      if (pass == 1) {
+        for (size_t c = 1; c < o.head.size(); c++) o.head[c] += o.head[c - 1];
+        o.item.assign((size_t)o.head.back(), 0);
+      }
+      auto put = [&](int32_t item, int64_t l, int64_t b, int64_t r, int64_t t) {
+        int ax = cell(l, o.x0, o.kx, o.sideX), bx = cell(r, o.x0, o.kx, o.sideX);
+        int ay = cell(b, o.y0, o.ky, o.sideY), by = cell(t, o.y0, o.ky, o.sideY);
+        for (int cy = ay; cy <= by; cy++)
+          for (int cx = ax; cx <= bx; cx++) {
+            size_t c = (size_t)cy * o.sideX + cx;
+            if (pass == 0) o.head[c + 1]++;
+            else o.item[(size_t)--o.head[c + 1]] = item;
+          }
+      };
+      for (int32_t i = a.box0; i < a.box1; i++) put(i - a.box0, g.bl[i], g.bb[i], g.br[i], g.bt[i]);
+      for (int32_t i = a.path0; i < a.path1; i++)
+        if (g.pl[i] <= g.pr[i]) put(-(i - a.path0) - 1, g.pl[i], g.pb[i], g.pr[i], g.pt[i]);
+    }
+    for (size_t c = 0; c + 1 < o.head.size(); c++) o.head[c] = o.head[c + 1];
+    o.head.back() = (int32_t)o.item.size();
+  }
+  out.clear();
+  int ax = cell(L, o.x0, o.kx, o.sideX), bx = cell(R, o.x0, o.kx, o.sideX);
+  int ay = cell(B, o.y0, o.ky, o.sideY), by = cell(T, o.y0, o.ky, o.sideY);
+  if (4 * (int64_t)(bx - ax + 1) * (by - ay + 1) > (int64_t)o.sideX * o.sideY) return 0;
+  for (int cy = ay; cy <= by; cy++)
+    for (int cx = ax; cx <= bx; cx++) {
+      size_t c = (size_t)cy * o.sideX + cx;
+      out.insert(out.end(), o.item.begin() + o.head[c], o.item.begin() + o.head[c + 1]);
+    }
+  // Boxes ascending, then paths ascending (-1, -2, ... from the end).
+  std::sort(out.begin(), out.end(), [](int32_t x, int32_t y) {
+    if ((x >= 0) != (y >= 0)) return x >= 0;
+    return x >= 0 ? x < y : x > y;
+  });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return 1;
+}
+
 int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vector<int32_t>& boxes,
               std::vector<int32_t>& paths) {
   Grid& g = st.trace->grid;
@@ -440,15 +527,41 @@ int AreaQuery(CktState& st, int32_t L, int32_t B, int32_t R, int32_t T, std::vec
   auto pathIn = [&](int32_t i) {
     if (g.pl[i] <= g.pr[i] && Meets(g.pl[i], g.pb[i], g.pr[i], g.pt[i], L, B, R, T)) paths.push_back(i);
   };
-  // Store order: the loose objects come before every block.
+  // Store order: the loose objects come before every block. A block of
+  // many objects looks only at those its source's grid puts near the
+  // window (moved back); each is still tested by its own bounds.
+  auto nearOf = [&](int32_t k) {
+    const Grid::Area& a = g.areas[(size_t)k];
+    if ((a.box1 - a.box0) + (a.path1 - a.path0) < kAreaGridObjects) return 0;
+    return AreaObjectsNear(st, a.src, (int64_t)L - a.dx, (int64_t)B - a.dy, (int64_t)R - a.dx, (int64_t)T - a.dy,
+                           g.areaRel);
+  };
+  // The blocks' boxes (isPath false) or paths.
+  auto blocksIn = [&](auto isPath) {
+    for (int32_t k : g.hitBlocks) {
+      const Grid::Area& a = g.areas[(size_t)k];
+      int near = nearOf(k);
+      if constexpr (isPath) {
+        if (!near)
+          for (int32_t i = a.path0; i < a.path1; i++) pathIn(i);
+        else
+          for (int32_t rel : g.areaRel)
+            if (rel < 0) pathIn(a.path0 + (-rel - 1));
+      } else {
+        if (!near)
+          for (int32_t i = a.box0; i < a.box1; i++) boxIn(i);
+        else
+          for (int32_t rel : g.areaRel)
+            if (rel >= 0) boxIn(a.box0 + rel);
+      }
+    }
+  };
   for (int32_t e : g.hitLoose)
     if (e < g.looseBoxes) boxes.push_back(e + 1);
-  for (int32_t k : g.hitBlocks)
-    for (int32_t i = g.areas[(size_t)k].box0; i < g.areas[(size_t)k].box1; i++) boxIn(i);
+  blocksIn(std::false_type());
   for (int32_t e : g.hitLoose)
     if (e >= g.looseBoxes) paths.push_back(e + 1 - g.looseBoxes);
-  for (int32_t k : g.hitBlocks)
-    for (int32_t i = g.areas[(size_t)k].path0; i < g.areas[(size_t)k].path1; i++) pathIn(i);
+  blocksIn(std::true_type());
   return 1;
 }
 
@@ -646,9 +759,9 @@ void ContactsDrop(CktState& st) { st.trace->contacts = Contacts(); }
 // met in the one cell that holds the lower left corner of where their
 // bounds meet. Objects that span many cells (rails, wells) ask the index
 // instead.
-template <class K, class F>
+template <class K, class S, class F>
 void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vector<int16_t>& layP,
-                  const LayerMask& srcLayers, const LayerMask& anyWanted, K&& keep, F&& pair) {
+                  const LayerMask& srcLayers, const LayerMask& anyWanted, K&& keep, S&& skip, F&& pair) {
   Grid& g = st.trace->grid;
   int32_t nb = st.store->nb, np = st.store->np;
   struct Part {
@@ -675,11 +788,12 @@ void MeetingPairs(CktState& st, const std::vector<int16_t>& layB, const std::vec
   // What the caller leaves out is asked first: it is most of a cell whose
   // placements stand alone.
   // keep: 0 leaves an object out, k > 0 takes it, its pairs with others
-  // of the same k >= 2 not wanted.
-  for (int32_t i = 1; i <= nb; i++)
+  // of the same k >= 2 not wanted. skip(id) (boxes 1..nb, then path n as
+  // nb + n): the first id from id on that keep may take.
+  for (int32_t i = skip(1); i <= nb; i = skip(i + 1))
     if (g.br[i] > g.bl[i] && g.bt[i] > g.bb[i])
       if (int32_t k = keep(i)) join(i, layB[i], k - 2);
-  for (int32_t i = 1; i <= np; i++)
+  for (int32_t i = skip(nb + 1) - nb; i <= np; i = skip(nb + i + 1) - nb)
     if (layP[i] >= 0)
       if (int32_t k = keep(-i)) join(-i, layP[i], k - 2);
   int32_t n = (int32_t)part.size();
@@ -783,7 +897,8 @@ void ContactsCollect(CktState& st) {
   owner.reserve(2 * ((size_t)nb + np));
   target.reserve(2 * ((size_t)nb + np));
   auto layerOf = [&](int32_t code) { return code > 0 ? c.layB[code] : c.layP[-code]; };
-  MeetingPairs(st, c.layB, c.layP, srcLayers, anyWanted, [](int32_t) { return 1; }, [&](int32_t a, int32_t b) {
+  MeetingPairs(st, c.layB, c.layP, srcLayers, anyWanted, [](int32_t) { return 1; }, [](int32_t id) { return id; },
+               [&](int32_t a, int32_t b) {
     int la = layerOf(a), lb = layerOf(b);
     if (c.wanted[(size_t)la].test((size_t)lb)) {
       owner.push_back(a > 0 ? a : nb - a);
@@ -1127,6 +1242,7 @@ void IndexDrop(CktState& st) {
   g.layersBuilt = 0;
   g.objects = 0;
   g.areas.clear();
+  g.areaObjects.clear();
   g.looseBoxes = g.loosePaths = 0;
   g.scanLeft = 0;
   g.areaSide = 0;
@@ -1148,6 +1264,7 @@ void AreasBuild(CktState& st) {
   Grid& g = st.trace->grid;
   const std::vector<SeedBlock>& blocks = st.trace->seed.blocks;
   g.areas.clear();
+  g.areaObjects.clear();
   if (blocks.empty()) return;
   int32_t nb = st.store->nb, np = st.store->np;
   int32_t box = blocks[0].box0, path = blocks[0].path0;
@@ -1161,12 +1278,15 @@ void AreasBuild(CktState& st) {
   g.loosePaths = blocks[0].path0 - 1;
   g.areas.reserve(blocks.size());
   for (const SeedBlock& k : blocks) {
-    Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1};
+    Grid::Area a{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, k.box0, k.box1, k.path0, k.path1,
+                 (int32_t)g.areas.size(), 0, 0};
     // A copy's area is its source's moved.
     int64_t dx, dy;
     if (k.copyOf >= 0 && (size_t)k.copyOf < g.areas.size() && TwinShift(st, blocks[(size_t)k.copyOf], k, &dx, &dy)) {
       const Grid::Area& f = g.areas[(size_t)k.copyOf];
       if (f.l <= f.r) a.l = f.l + dx, a.b = f.b + dy, a.r = f.r + dx, a.t = f.t + dy;
+      if (f.src == k.copyOf && f.box1 - f.box0 == k.box1 - k.box0 && f.path1 - f.path0 == k.path1 - k.path0)
+        a.src = k.copyOf, a.dx = dx, a.dy = dy;
       g.areas.push_back(a);
       continue;
     }
@@ -1847,6 +1967,14 @@ int SeedGroups(CktState& st) {
   // A later placement that meets nothing outside itself adds no pair of
   // its own: its objects are left out of the search.
   std::vector<uint8_t>& alone = sd.alone;
+  // The areas of what each placement meets (objects of the cell's own and
+  // other placements), block k's from near[k] to near[k + 1].
+  struct Rect {
+    int32_t l, b, r, t;
+  };
+  std::vector<int32_t> near;
+  std::vector<Rect> nearArea;
+  std::vector<Rect> blockArea(sd.blocks.size(), Rect{1, 1, 0, 0});  // of the objects counted; l > r: none
   alone.assign(sd.blocks.size(), 0);
   {
     struct Item {
@@ -1895,20 +2023,34 @@ int SeedGroups(CktState& st) {
       if (box[k].l <= box[k].r) {
         box[k].block = (int32_t)k;
         items.push_back(box[k]);
+        blockArea[k] = Rect{(int32_t)box[k].l, (int32_t)box[k].b, (int32_t)box[k].r, (int32_t)box[k].t};
       }
     std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.l < y.l; });
     std::vector<uint8_t>& met = sd.met;
     met.assign(sd.blocks.size(), 0);
+    near.assign(sd.blocks.size() + 1, 0);
+    std::vector<std::pair<int32_t, Rect>> meeting;  // (block, the area of what it meets)
     for (size_t i = 0; i < items.size(); i++)
       for (size_t j = i + 1; j < items.size() && items[j].l <= items[i].r; j++) {
         const Item& x = items[i];
         const Item& y = items[j];
         if (x.block < 0 && y.block < 0) continue;
         if (y.b > x.t || x.b > y.t) continue;
-        if (x.block >= 0) met[(size_t)x.block] = 1;
-        if (y.block >= 0) met[(size_t)y.block] = 1;
+        if (x.block >= 0) {
+          met[(size_t)x.block] = 1;
+          meeting.push_back({x.block, Rect{(int32_t)y.l, (int32_t)y.b, (int32_t)y.r, (int32_t)y.t}});
+        }
+        if (y.block >= 0) {
+          met[(size_t)y.block] = 1;
+          meeting.push_back({y.block, Rect{(int32_t)x.l, (int32_t)x.b, (int32_t)x.r, (int32_t)x.t}});
+        }
       }
     for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
+    for (const auto& m : meeting) near[(size_t)m.first + 1]++;
+    for (size_t k = 1; k < near.size(); k++) near[k] += near[k - 1];
+    nearArea.resize(meeting.size());
+    std::vector<int32_t> at(near.begin(), near.end() - 1);
+    for (const auto& m : meeting) nearArea[(size_t)at[(size_t)m.first]++] = m.second;
   }
   // A first placement whose objects are its cell's as compiled, moved,
   // takes that compile's groups: its own pairs are not tested again, and
@@ -1939,14 +2081,93 @@ int SeedGroups(CktState& st) {
     }
   }
   // The pairs within a twin, or within a placement grouped by its cell's
-  // compile, are not wanted.
+  // compile, are not wanted: of its objects only those whose bounds meet
+  // the area of something outside it can be in a wanted pair (the other
+  // object lies in that area, and is kept by the same rule when it is in a
+  // placement of that kind too). An object within the placement's area
+  // meets such an area where it meets the part inside the placement's
+  // area, so twins whose parts lie alike (rows tied to the same straps)
+  // share which objects are kept, worked out once on the first twin's.
+  auto meetsNear = [&](int32_t k, int32_t code) {
+    int32_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
+    int32_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
+    for (int32_t a = near[(size_t)k]; a < near[(size_t)k + 1]; a++) {
+      const Rect& m = nearArea[(size_t)a];
+      if (Meets(l, b, r, t, m.l, m.b, m.r, m.t)) return 1;
+    }
+    return 0;
+  };
+  struct Kept {
+    std::vector<uint8_t> mask;  // by place in the placement: boxes, then paths
+    std::vector<int32_t> at;    // the places kept, ascending
+  };
+  std::map<std::vector<int64_t>, Kept> keptAlike;
+  std::vector<const Kept*> kept(sd.blocks.size(), nullptr);
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (left((int32_t)k) || (twinOf[k] == (int32_t)k && !pre[k]) || blockArea[k].l > blockArea[k].r) continue;
+    const SeedBlock& b = sd.blocks[k];
+    const SeedBlock& f = sd.blocks[(size_t)twinOf[k]];
+    int64_t dx = 0, dy = 0;
+    if (twinOf[k] != (int32_t)k && !TwinShift(st, f, b, &dx, &dy)) continue;
+    const Rect& e = blockArea[k];
+    std::vector<std::array<int64_t, 4>> parts;
+    for (int32_t a = near[k]; a < near[k + 1]; a++) {
+      const Rect& m = nearArea[(size_t)a];
+      parts.push_back({std::max(m.l, e.l) - dx, std::max(m.b, e.b) - dy, std::min(m.r, e.r) - dx,
+                       std::min(m.t, e.t) - dy});
+    }
+    std::sort(parts.begin(), parts.end());
+    std::vector<int64_t> key{twinOf[k]};
+    for (const auto& q : parts) key.insert(key.end(), q.begin(), q.end());
+    auto it = keptAlike.find(key);
+    if (it == keptAlike.end()) {
+      Kept m;
+      m.mask.assign((size_t)(b.box1 - b.box0) + (b.path1 - b.path0), 0);
+      for (int32_t i = b.box0; i < b.box1; i++) m.mask[(size_t)(i - b.box0)] = (uint8_t)meetsNear((int32_t)k, i);
+      for (int32_t i = b.path0; i < b.path1; i++)
+        m.mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)meetsNear((int32_t)k, -i);
+      for (size_t r = 0; r < m.mask.size(); r++)
+        if (m.mask[r]) m.at.push_back((int32_t)r);
+      it = keptAlike.emplace(std::move(key), std::move(m)).first;
+    }
+    kept[k] = &it->second;
+  }
   auto keep = [&](int32_t code) -> int32_t {
     int32_t k = blockOf[(size_t)idOf(code)];
     if (k < 0) return 1;
     if (left(k)) return 0;
-    return twinOf[(size_t)k] != k || pre[(size_t)k] ? k + 2 : 1;
+    if (twinOf[(size_t)k] == k && !pre[(size_t)k]) return 1;
+    const SeedBlock& b = sd.blocks[(size_t)k];
+    const Kept* m = kept[(size_t)k];
+    if (m && (code > 0 || g.pl[-code] <= g.pr[-code]))  // a path without bounds lies nowhere
+      return m->mask[(size_t)(code > 0 ? code - b.box0 : b.box1 - b.box0 - code - b.path0)] ? k + 2 : 0;
+    return meetsNear(k, code) ? k + 2 : 0;
   };
-  MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, [&](int32_t a, int32_t b) {
+  // Past the objects of a placement left out, or to its next object kept
+  // (or a path of it without bounds, which keep asks about itself).
+  auto skip = [&](int32_t id) -> int32_t {
+    if (id > nb + np) return id;
+    int32_t k = blockOf[(size_t)id];
+    if (k < 0) return id;
+    const SeedBlock& b = sd.blocks[(size_t)k];
+    int isPath = id > nb;
+    int32_t end = isPath ? nb + b.path1 : b.box1;
+    if (left(k)) return end;
+    const Kept* m = kept[(size_t)k];
+    if (!m || (isPath && g.pl[id - nb] > g.pr[id - nb])) return id;
+    int32_t boxes = b.box1 - b.box0;
+    int32_t rel = isPath ? boxes + (id - nb - b.path0) : id - b.box0;
+    auto at = std::lower_bound(m->at.begin(), m->at.end(), rel);
+    int32_t next = at == m->at.end() ? INT32_MAX : *at;
+    if (!isPath) return next < boxes ? b.box0 + next : end;
+    // Paths without bounds between here and the next kept one are asked about.
+    for (int32_t i = id; i < end; i++) {
+      int32_t r = boxes + (i - nb - b.path0);
+      if (r >= next || g.pl[i - nb] > g.pr[i - nb]) return i;
+    }
+    return end;
+  };
+  MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, skip, [&](int32_t a, int32_t b) {
     if (oneWay || CktStopped(st)) return;
     int32_t ia = idOf(a), ib = idOf(b);
     int32_t block = blockOf[(size_t)ia];
@@ -2005,8 +2226,15 @@ int SeedGroups(CktState& st) {
       for (int32_t i = f.path0; i < f.path1; i++) all[(size_t)moved(nb + i)] = moved(own[(size_t)nb + i]);
       continue;
     }
-    for (int32_t i = f.box0; i < f.box1; i++) GroupsJoin(all, moved(i), moved(own[(size_t)i]));
-    for (int32_t i = f.path0; i < f.path1; i++) GroupsJoin(all, moved(nb + i), moved(own[(size_t)nb + i]));
+    // An object still a root (the least id of its group) goes straight
+    // under its twin group's root moved, which is less.
+    auto join = [&](int32_t x, int32_t r) {
+      if (x == r) return;
+      if (all[(size_t)x] == x && r < x) all[(size_t)x] = r;
+      else GroupsJoin(all, x, r);
+    };
+    for (int32_t i = f.box0; i < f.box1; i++) join(moved(i), moved(own[(size_t)i]));
+    for (int32_t i = f.path0; i < f.path1; i++) join(moved(nb + i), moved(own[(size_t)nb + i]));
   }
   // Two real numbers in one group: which objects keep which, and the clash
   // messages, come from the order of the passes.

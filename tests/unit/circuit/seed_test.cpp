@@ -147,6 +147,9 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"rows, a name on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on the first row", cktfix::InverterRows(6), kFull},
+      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull},
+      {"abutting rows chained, the main cell on an output", cktfix::InverterStrappedRows(5), kFull},
+      {"abutting rows chained by paths, a name on one", cktfix::InverterStrappedRows(5), kFull},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
@@ -177,6 +180,24 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   top("rows, a name on a row standing apart").Text(10, 65, 202, "OTHER");
   top("rows, two names on a row standing apart").Text(10, 65, 202, "OTHER").Text(10, 125, 202, "THIRD");
   top("rows, two names on the first row").Text(10, 65, 42, "OTHER").Text(10, 125, 42, "THIRD");
+  // Placements meeting others' inner objects: a wire cell from each
+  // inverter's output to the next one's gate, and a box of TOP with a name
+  // on an output inside a row; or the wires drawn as paths, and a name of
+  // TOP on one of them inside a row (found among the row's objects).
+  for (int paths = 0; paths < 2; paths++) {
+    cktfix::Drawing& d = drawing(paths ? "abutting rows chained by paths, a name on one"
+                                       : "abutting rows chained, the main cell on an output");
+    cktfix::Cell wire;
+    wire.name = "WIRE";
+    wire.l = 25, wire.b = 18, wire.r = 78, wire.t = 22;
+    if (paths) wire.Path(7, 4, {{25, 20}, {76, 20}});
+    else wire.Box(7, 25, 18, 78, 22);
+    wire.Box(6, 72, 18, 78, 22);
+    d.cells.insert(d.cells.begin(), wire);
+    for (int c = 0; c + 1 < 5; c++) d.Get("ROW").Inst("WIRE", 0, c * 60L, 0);
+    if (paths) d.Get("TOP").Text(10, 110, 180, "WIRED");
+    else d.Get("TOP").Box(7, 142, 90, 148, 110).Text(10, 145, 100, "TAPPED");
+  }
   int32_t seeded = 0, ghosted = 0;
   for (Case& k : cases) {
     SCOPED_TRACE(k.name);
