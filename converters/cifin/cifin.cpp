@@ -8,6 +8,7 @@
 #include "cnvtlcout.h"
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "q7tlcrw.h"
 #include "satutil.h"
 #include "version.h"
@@ -1191,6 +1192,7 @@ int CifInClosing(CifInState* st, int converted, char* text, int size) {
 }
 
 int CifInGo(CifInState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   char text[200];
   int done = CifInClosing(st, CifInConvert(st), text, sizeof text);
   return CnvGoShow(done, 0, text);

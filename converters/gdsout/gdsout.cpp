@@ -511,9 +511,7 @@ static int RunOpenStream(GdsOutState* st) {
   fprintf(st->log, "-----------------------------------------------------------\n");
   HostStatus("Writing GDS File ...");
   // Written beside the old file, which is replaced only by a complete one.
-  if (!SafeWriteScratchName(st->gdsScratch, sizeof st->gdsScratch, st->val[GK_GFN]) ||
-      !GdsRecOpen(&st->rec, st->gdsScratch)) {
-    st->gdsScratch[0] = 0;
+  if (!GdsRecOpen(&st->rec, st->val[GK_GFN])) {
     char msg[3 * CNV_PATHLEN];
     snprintf(msg, sizeof msg, "Unable to Write GDS File %s ... Can't Continue", st->val[GK_GFN]);
     return Fail(st, msg);
@@ -576,18 +574,11 @@ static int Run(GdsOutState* st) {
 // listing makes an otherwise complete run a failure.
 static int CloseAll(GdsOutState* st, int ok) {
   char msg[CNV_PATHLEN + 60];
-  if (st->rec.out && !GdsRecClose(&st->rec) && ok) {
+  if (st->rec.out && (!ok || st->abort)) {
+    GdsRecDrop(&st->rec);  // the earlier file stays
+  } else if (st->rec.out && !GdsRecClose(&st->rec) && ok) {
     snprintf(msg, sizeof msg, "Unable to Write GDS File %s ... Can't Continue", st->val[GK_GFN]);
     ok = Fail(st, msg);
-  }
-  if (st->gdsScratch[0]) {
-    if (!ok || st->abort) {
-      remove(st->gdsScratch);
-    } else if (!SafeWriteReplace(st->gdsScratch, st->val[GK_GFN])) {
-      snprintf(msg, sizeof msg, "Unable to Write GDS File %s ... Can't Continue", st->val[GK_GFN]);
-      ok = Fail(st, msg);
-    }
-    st->gdsScratch[0] = 0;
   }
   if (!CnvFileClose(&st->rec.listing) && ok) ok = Fail(st, "Unable to Write Gds Text File ... Can't Continue");
   if (!CnvFileClose(&st->log) && ok) ok = Fail(st, "Unable to Write Log File ... Can't Continue");

@@ -49,7 +49,9 @@ struct InRun {
   int Go(const std::string& cif) {
     WriteText("IN.cif", cif);
     CifInSetupApply(st, 0);
-    return CifInGo(st);
+    int r = CifInGo(st);
+    if (getenv("QDBG")) for (auto& m : host->messages) fprintf(stderr, "MSG %s\n", m.text.c_str());
+    return r;
   }
 };
 

@@ -1,0 +1,430 @@
+// The output gate (outgate.h). Platform calls are in gatefs.h.
+#include "outgate.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "gatefs.h"
+#include "satutil.h"
+
+namespace {
+
+#ifdef _WIN32
+const char kSep = '\\';
+#else
+const char kSep = '/';
+#endif
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = (char)tolower((unsigned char)c);
+  return s;
+}
+
+// Drops trailing dots and blanks from every part of the name, as Windows
+// does when it opens a file ("QUIL7.CRF." and "QUIL7.CRF " are QUIL7.CRF);
+// parts made of dots alone (".", "..") stay.
+std::string DropTrailing(const char* path) {
+  std::string out;
+  std::string part;
+  auto flush = [&]() {
+    bool dots = !part.empty() && part.find_first_not_of('.') == std::string::npos;
+    if (!dots) {
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    }
+    out += part;
+    part.clear();
+  };
+  for (const char* p = path; *p; ++p) {
+    if (IsSep(*p)) {
+      flush();
+      out += *p;
+    } else {
+      part += *p;
+    }
+  }
+  flush();
+  return out;
+}
+
+// The host path of a system-form name, trailing dots and blanks dropped;
+// "" when it can't be had.
+std::string HostOf(const char* path) {
+  if (!path || !*path) return "";
+  std::string tidy = DropTrailing(path);
+  if (tidy.empty() || IsSep(tidy.back())) return "";
+  char host[GATE_PATH_SIZE];
+  if (!SatHostPathTo(host, sizeof host, tidy.c_str())) return "";
+  return host;
+}
+
+size_t LastSep(const std::string& p) {
+  size_t a = p.find_last_of("/\\");
+#ifdef _WIN32
+  // "C:name" has its folder before the colon.
+  if (a == std::string::npos && p.size() >= 2 && p[1] == ':') return 1;
+#endif
+  return a;
+}
+
+// The folder part of a host path ("." for a bare name) and the name.
+std::string FolderOf(const std::string& host) {
+  size_t k = LastSep(host);
+  if (k == std::string::npos) return ".";
+  if (k == 0) return host.substr(0, 1);
+#ifdef _WIN32
+  if (k == 1 && host[1] == ':') return host.substr(0, 2) + ".";
+  if (k == 2 && host[1] == ':') return host.substr(0, 3);
+#endif
+  return host.substr(0, k);
+}
+
+std::string LeafOf(const std::string& host) {
+  size_t k = LastSep(host);
+  return k == std::string::npos ? host : host.substr(k + 1);
+}
+
+typedef std::tuple<uint64_t, uint64_t> IdKey;
+typedef std::tuple<uint64_t, uint64_t, std::string> NameKey;
+
+bool Known(const GateFileId& id) { return id.volume != 0 || id.index != 0; }
+
+struct Where {
+  int kind = GATEFS_MISSING;
+  GateFileId id;
+  bool folderKnown = false;
+  GateFileId folder;
+  std::string leaf;  // lower case
+};
+
+Where Locate(const std::string& host) {
+  Where w;
+  w.kind = GateFsKind(host.c_str(), &w.id);
+  GateFileId f;
+  if (GateFsKind(FolderOf(host).c_str(), &f) == GATEFS_FOLDER && Known(f)) {
+    w.folderKnown = true;
+    w.folder = f;
+  }
+  w.leaf = Lower(LeafOf(host));
+  return w;
+}
+
+struct ProtectedSet {
+  std::set<IdKey> ids;
+  std::set<NameKey> names;
+  void Add(const Where& w) {
+    if (w.kind != GATEFS_MISSING && Known(w.id)) ids.insert(IdKey(w.id.volume, w.id.index));
+    if (w.folderKnown) names.insert(NameKey(w.folder.volume, w.folder.index, w.leaf));
+  }
+  bool Has(const Where& w) const {
+    if (w.kind != GATEFS_MISSING && Known(w.id) && ids.count(IdKey(w.id.volume, w.id.index))) return true;
+    return w.folderKnown && names.count(NameKey(w.folder.volume, w.folder.index, w.leaf));
+  }
+  void Clear() {
+    ids.clear();
+    names.clear();
+  }
+};
+
+struct GateState {
+  ProtectedSet always, run;
+  int lastRefusal = GATE_OPEN_OK;
+  unsigned counter = 0;
+  std::map<FILE*, std::unique_ptr<SafeWrite>> open;  // GateFopen's files
+  std::map<std::string, int> faults;  // GateTestFault: lower-case leaf, fault
+};
+
+GateState& Gate() {
+  static GateState g;
+  return g;
+}
+
+const char* const kDrawingExt[] = {".tlc", ".usf", ".ldm", ".crf", ".dbd"};
+
+int CheckHost(const std::string& host, int kind, Where* out) {
+  Where w = Locate(host);
+  if (out) *out = w;
+  if (w.kind == GATEFS_FOLDER || w.kind == GATEFS_OTHER) return GATE_REFUSED_NOT_A_FILE;
+  if (kind == GATE_OWN) return GATE_OPEN_OK;
+  if (Gate().always.Has(w) || Gate().run.Has(w)) return GATE_REFUSED_PROTECTED;
+  if (kind == GATE_REPORT) {
+    size_t dot = w.leaf.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : w.leaf.substr(dot);
+    for (const char* e : kDrawingExt)
+      if (ext == e) return GATE_REFUSED_DRAWING_NAME;
+  }
+  return GATE_OPEN_OK;
+}
+
+int FaultOf(const std::string& host);
+
+bool TextMode(const char* mode) { return !strchr(mode, 'b'); }
+
+// A scratch name in the folder of host that no file has, created: the open
+// scratch file, or null.
+FILE* MakeScratch(const std::string& host, int text, char* scratch, size_t size) {
+  std::string folder = FolderOf(host);
+  size_t k = LastSep(host);
+  std::string prefix = k == std::string::npos ? "" : host.substr(0, k + 1);
+  GateState& g = Gate();
+  int fault = FaultOf(host);
+  if (fault == GATE_FAULT_NO_SCRATCH) return nullptr;
+  for (int tries = 0; tries < 100; ++tries) {
+    uint32_t x = GateFsProcessNumber() * 2654435761u ^ (uint32_t)time(nullptr) * 40503u ^ (++g.counter * 2246822519u);
+    x ^= x >> 15;
+    x *= 2654435761u;
+    x ^= x >> 13;
+    char name[64];
+    snprintf(name, sizeof name, GATE_SCRATCH_PREFIX "%08x.$q7", (unsigned)x);
+    std::string s = prefix + name;
+    if (s.size() + 1 > size) return nullptr;
+    int clash = 0;
+    FILE* f = GateFsCreateNew(s.c_str(), text, &clash);
+    if (f) {
+      snprintf(scratch, size, "%s", s.c_str());
+      if (fault == GATE_FAULT_FULL) {
+        // Every write to come fails, as on a full disk.
+        FILE* full = freopen("/dev/full", "wb", f);
+        if (!full) {
+          GateFsRemove(scratch);
+          scratch[0] = 0;
+        }
+        return full;
+      }
+      return f;
+    }
+    if (!clash) return nullptr;
+  }
+  return nullptr;
+}
+
+// Copies the file at from to the end of the open file to: 1 done.
+int CopyInto(const char* from, FILE* to) {
+  FILE* in = fopen(from, "rb");
+  if (!in) return 0;
+  char buf[65536];
+  size_t got;
+  int ok = 1;
+  while ((got = fread(buf, 1, sizeof buf, in)) > 0)
+    if (fwrite(buf, 1, got, to) != got) ok = 0;
+  if (ferror(in)) ok = 0;
+  fclose(in);
+  return ok;
+}
+
+bool IsGateScratch(const char* path) {
+  std::string leaf = LeafOf(path ? path : "");
+  return leaf.compare(0, strlen(GATE_SCRATCH_PREFIX), GATE_SCRATCH_PREFIX) == 0;
+}
+
+int FaultOf(const std::string& host) {
+  if (Gate().faults.empty()) return GATE_FAULT_NONE;
+  auto it = Gate().faults.find(Lower(LeafOf(host)));
+  return it == Gate().faults.end() ? GATE_FAULT_NONE : it->second;
+}
+
+void Drop(SafeWrite* sw) {
+  if (!sw->f) return;
+  QFileClose(&sw->f);
+  if (sw->scratch[0]) GateFsRemove(sw->scratch);
+  sw->scratch[0] = 0;
+}
+
+}  // namespace
+
+SafeWrite::SafeWrite(SafeWrite&& o) noexcept : f(std::move(o.f)), kind(o.kind) {
+  memcpy(path, o.path, sizeof path);
+  memcpy(scratch, o.scratch, sizeof scratch);
+  o.path[0] = o.scratch[0] = 0;
+}
+
+SafeWrite& SafeWrite::operator=(SafeWrite&& o) noexcept {
+  if (this != &o) {
+    Drop(this);
+    f = std::move(o.f);
+    kind = o.kind;
+    memcpy(path, o.path, sizeof path);
+    memcpy(scratch, o.scratch, sizeof scratch);
+    o.path[0] = o.scratch[0] = 0;
+  }
+  return *this;
+}
+
+SafeWrite::~SafeWrite() { Drop(this); }
+
+void GateProtect(const char* path) {
+  std::string host = HostOf(path);
+  if (!host.empty()) Gate().run.Add(Locate(host));
+}
+
+void GateProtectAlways(const char* path) {
+  std::string host = HostOf(path);
+  if (!host.empty()) Gate().always.Add(Locate(host));
+}
+
+void GateRunBegin() { Gate().run.Clear(); }
+
+void GateReset() {
+  Gate().faults.clear();
+  Gate().run.Clear();
+  Gate().always.Clear();
+  Gate().lastRefusal = GATE_OPEN_OK;
+}
+
+int GateIsProtected(const char* path) {
+  std::string host = HostOf(path);
+  if (host.empty()) return 0;
+  Where w = Locate(host);
+  return Gate().always.Has(w) || Gate().run.Has(w);
+}
+
+int GateDrawingName(const char* path) {
+  std::string host = HostOf(path);
+  if (host.empty()) return 0;
+  std::string leaf = Lower(LeafOf(host));
+  size_t dot = leaf.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : leaf.substr(dot);
+  for (const char* e : kDrawingExt)
+    if (ext == e) return 1;
+  return 0;
+}
+
+int GateCheck(const char* path, int kind) {
+  std::string host = HostOf(path);
+  if (host.empty() || host.size() + 1 > GATE_PATH_SIZE) return GATE_REFUSED_BAD_NAME;
+  return CheckHost(host, kind, nullptr);
+}
+
+int GateLastRefusal() { return Gate().lastRefusal; }
+
+int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
+  GateState& g = Gate();
+  Drop(sw);
+  sw->path[0] = sw->scratch[0] = 0;
+  sw->kind = kind;
+  if (!mode || (mode[0] != 'w' && mode[0] != 'a')) mode = "wb";
+  std::string host = HostOf(path);
+  if (host.empty() || host.size() + 1 > sizeof sw->path) {
+    g.lastRefusal = GATE_REFUSED_BAD_NAME;
+    return 0;
+  }
+  Where w;
+  int why = CheckHost(host, kind, &w);
+  if (why != GATE_OPEN_OK) {
+    g.lastRefusal = why;
+    return 0;
+  }
+  snprintf(sw->path, sizeof sw->path, "%s", host.c_str());
+  int append = mode[0] == 'a';
+  int text = TextMode(mode);
+  FILE* f = MakeScratch(host, append ? 0 : text, sw->scratch, sizeof sw->scratch);
+  if (!f) {
+    sw->path[0] = sw->scratch[0] = 0;
+    g.lastRefusal = GATE_CANT_CREATE;
+    return 0;
+  }
+  sw->f = QFile(f);
+  if (append) {
+    // The earlier content first, byte for byte; then the file goes on in the
+    // mode asked for.
+    int ok = w.kind != GATEFS_FILE || CopyInto(host.c_str(), f);
+    if (!QFileClose(&sw->f)) ok = 0;
+    if (ok) sw->f = QFile(fopen(sw->scratch, mode));
+    if (!ok || !sw->f) {
+      Drop(sw);
+      GateFsRemove(sw->scratch);
+      sw->path[0] = sw->scratch[0] = 0;
+      g.lastRefusal = GATE_CANT_CREATE;
+      return 0;
+    }
+  }
+  if (kind == GATE_REPORT) g.run.Add(w);  // an earlier output of this run from now on
+  g.lastRefusal = GATE_OPEN_OK;
+  return 1;
+}
+
+int GateSetAside(SafeWrite* sw, int failed) {
+  if (!sw->f) return 0;
+  if (fflush(sw->f.get()) != 0) failed = 1;
+  if (!QFileClose(&sw->f)) failed = 1;
+  if (failed) {
+    GateFsRemove(sw->scratch);
+    sw->scratch[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int GateCommit(SafeWrite* sw, int failed) {
+  if (!GateSetAside(sw, failed)) return 0;
+  int ok = SafeWriteReplace(sw->scratch, sw->path);
+  sw->scratch[0] = 0;
+  if (ok && sw->kind == GATE_REPORT) Gate().run.Add(Locate(sw->path));
+  return ok;
+}
+
+void GateDiscardScratch(const char* scratch) {
+  if (scratch && scratch[0] && IsGateScratch(scratch)) GateFsRemove(scratch);
+}
+
+int SafeWriteReplace(const char* scratch, const char* path) {
+  if (!scratch || !scratch[0] || !path || !path[0]) return 0;
+  int kind = GateFsKind(path, nullptr);
+  if (kind == GATEFS_FOLDER || kind == GATEFS_OTHER) {
+    GateDiscardScratch(scratch);
+    return 0;
+  }
+  if (kind == GATEFS_FILE) GateFsCopyRights(path, scratch);
+  if (FaultOf(path) != GATE_FAULT_REPLACE && GateFsReplace(scratch, path)) return 1;
+  GateDiscardScratch(scratch);
+  return 0;
+}
+
+FILE* GateFopen(const char* path, const char* mode, int kind) {
+  std::unique_ptr<SafeWrite> sw(new SafeWrite);
+  if (!GateOpen(sw.get(), path, mode, kind)) return nullptr;
+  FILE* f = sw->f.get();
+  Gate().open[f] = std::move(sw);
+  return f;
+}
+
+int GateFclose(FILE* f, int failed) {
+  if (!f) return 0;
+  GateState& g = Gate();
+  auto it = g.open.find(f);
+  if (it == g.open.end()) {
+    int bad = ferror(f) != 0;
+    if (fclose(f) != 0) bad = 1;
+    return !bad;
+  }
+  std::unique_ptr<SafeWrite> sw = std::move(it->second);
+  g.open.erase(it);
+  return GateCommit(sw.get(), failed);
+}
+
+void GateDropAll() { Gate().open.clear(); }
+
+void GateTestFault(const char* leaf, int fault) {
+  if (!leaf) {
+    Gate().faults.clear();
+    return;
+  }
+  std::string k = Lower(DropTrailing(leaf));
+  if (fault == GATE_FAULT_NONE)
+    Gate().faults.erase(k);
+  else
+    Gate().faults[k] = fault;
+}
