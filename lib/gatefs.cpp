@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 int GateFsKind(const char* path, GateFileId* id) {
@@ -47,6 +49,13 @@ void GateFsCopyRights(const char* from, const char* to) {
   struct stat st;
   if (stat(from, &st) == 0 && chmod(to, st.st_mode & 07777) != 0) {
   }
+}
+
+int GateFsFullName(const char* path, char* out, size_t size) {
+  char buf[PATH_MAX];
+  if (!path || !realpath(path, buf)) return 0;
+  int n = snprintf(out, size, "%s", buf);
+  return n >= 0 && (size_t)n < size;
 }
 
 unsigned GateFsProcessNumber() { return (unsigned)getpid(); }

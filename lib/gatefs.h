@@ -5,6 +5,7 @@
 #ifndef QUIL_LIB_GATEFS_H
 #define QUIL_LIB_GATEFS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,6 +33,9 @@ int GateFsRemove(const char* path);
 // Gives to the access rights of from (both existing); quietly does nothing
 // where it can't.
 void GateFsCopyRights(const char* from, const char* to);
+// The full name of an existing file or folder (links resolved where the
+// system can): 1 done.
+int GateFsFullName(const char* path, char* out, size_t size);
 // A number that differs between processes (for scratch names).
 unsigned GateFsProcessNumber();
 

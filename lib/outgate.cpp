@@ -105,33 +105,69 @@ bool Known(const GateFileId& id) { return id.volume != 0 || id.index != 0; }
 struct Where {
   int kind = GATEFS_MISSING;
   GateFileId id;
+  std::string full;  // full name of the file, when it exists
   bool folderKnown = false;
   GateFileId folder;
+  std::string folderFull;
   std::string leaf;  // lower case
 };
+
+std::string FullName(const std::string& path) {
+  char buf[GATE_PATH_SIZE * 2];
+  return GateFsFullName(path.c_str(), buf, sizeof buf) ? std::string(buf) : std::string();
+}
 
 Where Locate(const std::string& host) {
   Where w;
   w.kind = GateFsKind(host.c_str(), &w.id);
+  if (w.kind != GATEFS_MISSING) w.full = FullName(host);
   GateFileId f;
-  if (GateFsKind(FolderOf(host).c_str(), &f) == GATEFS_FOLDER && Known(f)) {
+  std::string folder = FolderOf(host);
+  if (GateFsKind(folder.c_str(), &f) == GATEFS_FOLDER && Known(f)) {
     w.folderKnown = true;
     w.folder = f;
+    w.folderFull = FullName(folder);
   }
   w.leaf = Lower(LeafOf(host));
   return w;
 }
 
+// 1 while the file or folder registered under name still is the one of that
+// identity: a protected file removed since (and its number given to a new
+// file) no longer counts.
+bool StillThere(const std::string& name, const GateFileId& id) {
+  GateFileId now;
+  if (name.empty() || GateFsKind(name.c_str(), &now) == GATEFS_MISSING) return false;
+  return now.volume == id.volume && now.index == id.index;
+}
+
 struct ProtectedSet {
-  std::set<IdKey> ids;
-  std::set<NameKey> names;
+  std::map<IdKey, std::string> ids;     // identity: the full name it had
+  std::map<NameKey, std::string> names; // folder identity and name: the folder's full name
   void Add(const Where& w) {
-    if (w.kind != GATEFS_MISSING && Known(w.id)) ids.insert(IdKey(w.id.volume, w.id.index));
-    if (w.folderKnown) names.insert(NameKey(w.folder.volume, w.folder.index, w.leaf));
+    if (w.kind != GATEFS_MISSING && Known(w.id)) ids[IdKey(w.id.volume, w.id.index)] = w.full;
+    if (w.folderKnown) names[NameKey(w.folder.volume, w.folder.index, w.leaf)] = w.folderFull;
   }
-  bool Has(const Where& w) const {
-    if (w.kind != GATEFS_MISSING && Known(w.id) && ids.count(IdKey(w.id.volume, w.id.index))) return true;
-    return w.folderKnown && names.count(NameKey(w.folder.volume, w.folder.index, w.leaf));
+  bool Has(const Where& w) {
+    if (w.kind != GATEFS_MISSING && Known(w.id)) {
+      auto it = ids.find(IdKey(w.id.volume, w.id.index));
+      if (it != ids.end()) {
+        if (StillThere(it->second, w.id)) return true;
+        ids.erase(it);
+      }
+    }
+    if (w.folderKnown) {
+      auto it = names.find(NameKey(w.folder.volume, w.folder.index, w.leaf));
+      if (it != names.end()) {
+        if (StillThere(it->second, w.folder)) return true;
+        names.erase(it);
+      }
+    }
+    return false;
+  }
+  void Remove(const Where& w) {
+    if (w.kind != GATEFS_MISSING && Known(w.id)) ids.erase(IdKey(w.id.volume, w.id.index));
+    if (w.folderKnown) names.erase(NameKey(w.folder.volume, w.folder.index, w.leaf));
   }
   void Clear() {
     ids.clear();
@@ -142,6 +178,7 @@ struct ProtectedSet {
 struct GateState {
   ProtectedSet always, run;
   int lastRefusal = GATE_OPEN_OK;
+  int inRun = 0;  // between GateRunBegin and GateRunEnd
   unsigned counter = 0;
   std::map<FILE*, std::unique_ptr<SafeWrite>> open;  // GateFopen's files
   std::map<std::string, int> faults;  // GateTestFault: lower-case leaf, fault
@@ -266,6 +303,7 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& o) noexcept {
 SafeWrite::~SafeWrite() { Drop(this); }
 
 void GateProtect(const char* path) {
+  if (!Gate().inRun) return;
   std::string host = HostOf(path);
   if (!host.empty()) Gate().run.Add(Locate(host));
 }
@@ -275,10 +313,23 @@ void GateProtectAlways(const char* path) {
   if (!host.empty()) Gate().always.Add(Locate(host));
 }
 
-void GateRunBegin() { Gate().run.Clear(); }
+void GateForget(const char* path) {
+  std::string host = HostOf(path);
+  if (!host.empty()) Gate().run.Remove(Locate(host));
+}
+
+void GateRunBegin() {
+  Gate().run.Clear();
+  Gate().inRun = 1;
+}
+
+void GateRunEnd() {
+  Gate().run.Clear();
+  Gate().inRun = 0;
+}
 
 void GateReset() {
-  Gate().faults.clear();
+  Gate().inRun = 0;
   Gate().run.Clear();
   Gate().always.Clear();
   Gate().lastRefusal = GATE_OPEN_OK;
@@ -351,7 +402,7 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
       return 0;
     }
   }
-  if (kind == GATE_REPORT) g.run.Add(w);  // an earlier output of this run from now on
+  if (kind == GATE_REPORT && g.inRun) g.run.Add(w);  // an earlier output of this run from now on
   g.lastRefusal = GATE_OPEN_OK;
   return 1;
 }
@@ -372,7 +423,7 @@ int GateCommit(SafeWrite* sw, int failed) {
   if (!GateSetAside(sw, failed)) return 0;
   int ok = SafeWriteReplace(sw->scratch, sw->path);
   sw->scratch[0] = 0;
-  if (ok && sw->kind == GATE_REPORT) Gate().run.Add(Locate(sw->path));
+  if (ok && sw->kind == GATE_REPORT && Gate().inRun) Gate().run.Add(Locate(sw->path));
   return ok;
 }
 

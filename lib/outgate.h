@@ -80,16 +80,23 @@ struct SafeWrite {
 
 // ---- The protected set ----
 // A file the run reads (its input, cells, rule file, layer map): refused as
-// a target until GateRunBegin. SatOpen registers every file it opens for
-// reading; readers that open files otherwise call this.
+// a target until the run ends. SatOpen registers every file it opens for
+// reading; readers that open files otherwise call this. Outside a run (the
+// editor between commands, a satellite before Go) nothing is registered.
 void GateProtect(const char* path);
 // The same for the whole life of the program (its settings files, the
 // drawing's cell list, the running drawing's files).
 void GateProtectAlways(const char* path);
+// Takes back GateProtect for a file the run has read whole and is to
+// replace on purpose (the CIF file that carries its own layer table).
+void GateForget(const char* path);
 // A new run: forgets the files the last run read and wrote (the lasting
-// ones stay).
+// ones stay) and from now on registers what this one reads and writes.
 void GateRunBegin();
-// Forgets everything (tests).
+// The end of a run: what it read and wrote is forgotten, nothing more is
+// registered until the next GateRunBegin.
+void GateRunEnd();
+// Forgets everything but the test faults (a program's start; tests).
 void GateReset();
 // 1 when path (system form) is a protected file by identity or name.
 int GateIsProtected(const char* path);
@@ -131,7 +138,8 @@ void GateDropAll();
 // disk (where the system has a full device; else as GATE_FAULT_NO_SCRATCH),
 // GATE_FAULT_NO_SCRATCH: no scratch file (as in a read-only folder),
 // GATE_FAULT_REPLACE: a scratch that can't be put in place.
-// GATE_FAULT_NONE forgets leaf's fault; a null leaf forgets every fault.
+// GATE_FAULT_NONE forgets leaf's fault; a null leaf forgets every fault
+// (GateReset does not).
 enum { GATE_FAULT_NONE = 0, GATE_FAULT_FULL = 1, GATE_FAULT_NO_SCRATCH = 2, GATE_FAULT_REPLACE = 3 };
 void GateTestFault(const char* leaf, int fault);
 

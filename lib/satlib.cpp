@@ -195,6 +195,7 @@ void SatRunFinish(int result) {
   LogClose();
   TlcAbandon();
   TlcHeldDrop();
+  GateRunEnd();
 }
 
 int SatGoRun() {

@@ -380,7 +380,13 @@ int SatReplace(const char* scratch, const char* path) {
 }
 
 long long SatFileSize(const char* path) {
-  FILE* f = SatOpen(path, "rb");
+  // A look at the file, not a read of the run: not protected for it.
+  if (!path || !*path) return -1;
+#ifdef _WIN32
+  FILE* f = fopen(path, "rb");
+#else
+  FILE* f = fopen(HostPath(path).c_str(), "rb");
+#endif
   if (!f) return -1;
   // A regular file's size is its directory entry's: the closing messages ask
   // for the size of what a run just wrote (hundreds of megabytes for a

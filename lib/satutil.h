@@ -63,7 +63,8 @@ int SatRemove(const char* path);
 // Puts a complete scratch file in the place of path (lib/safewrite.h); on
 // failure the scratch is removed and path kept. 1 when replaced.
 int SatReplace(const char* scratch, const char* path);
-// Size of a file in bytes, -1 when it can't be had.
+// Size of a file in bytes, -1 when it can't be had (or it is not there). A
+// look only: the file is not protected as one the run reads.
 long long SatFileSize(const char* path);
 // Copies a file whole: 1 done, 0 failed.
 int SatCopyFile(const char* from, const char* to);

@@ -51,7 +51,7 @@ void CifInReset(CifInState* st) {
   st->date[0] = st->time[0] = 0;
   memset(&st->now, 0, sizeof st->now);
   st->fixedNow = 0;
-  if (st->log) fclose(st->log);
+  if (st->log) GateFclose(st->log, 1);
   st->log = nullptr;
   st->newName = nullptr;
   st->listLine = nullptr;
@@ -1030,7 +1030,7 @@ void CifCallTransform(CifSrc* s, int64_t a, int64_t b, int* orient, int64_t* x, 
 static int LayersTld(CifInState* st) {
   char path[2 * CNV_PATHLEN + 20];
   snprintf(path, sizeof path, "%slayers_%s.tld", st->outFolder, st->cifName);
-  FILE* f = SatOpen(path, "wt");
+  FILE* f = GateFopen(path, "wt", GATE_REPORT);
   if (!f) return 0;
   fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
   for (int i = 0; i < st->nLayers; ++i) fprintf(f, "%.8s %d\n", st->layers[i].name, st->layers[i].tlc);
@@ -1111,7 +1111,7 @@ static int Run(CifInState* st) {
   Counter(st, 500, "Analyzing Cell Hierarchy ...");
   if (!Ranks(st) || !CellNames(st)) return 0;
 
-  st->log = SatOpen(st->val[CI_WR2], "wt");
+  st->log = GateFopen(st->val[CI_WR2], "wt", GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
   fprintf(st->log, "*** CIF to TLC Conversion Log  %s  %s  %s\n\n", QUIL_VERSION, st->date, st->time);
   fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
@@ -1167,6 +1167,7 @@ static int CellsSettle(CifInState* st, int keep) {
 }
 
 int CifInConvert(CifInState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   TlcWriter.hold = 1;
   int ok = Run(st) && !st->abort;
   TlcAbandon();
@@ -1192,7 +1193,6 @@ int CifInClosing(CifInState* st, int converted, char* text, int size) {
 }
 
 int CifInGo(CifInState* st) {
-  GateRunBegin();  // a run of its own (lib/outgate.h)
   char text[200];
   int done = CifInClosing(st, CifInConvert(st), text, sizeof text);
   return CnvGoShow(done, 0, text);

@@ -7,7 +7,7 @@
 
 #include "cnvcommon.h"
 #include "host.h"
-#include "safewrite.h"
+#include "outgate.h"
 #include "version.h"
 
 const char* const GdsOutKeys[GDSOUT_NKEYS + 1] = {
@@ -481,7 +481,7 @@ static int RunCheck(GdsOutState* st, double* metres) {
 
 // The log and the listing, each with its head.
 static int RunOpenLogs(GdsOutState* st) {
-  st->log = fopen(st->val[GK_WR2], "wt");
+  st->log = GateFopen(st->val[GK_WR2], "wt", GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
   fprintf(st->log, "*** TLC to GDS Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
   fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
@@ -494,7 +494,7 @@ static int RunOpenLogs(GdsOutState* st) {
   fprintf(st->log, "Filtered Layers: %s\n\n", st->val[GK_FTR]);
 
   if (st->wtx) {
-    st->rec.listing = fopen("GdsWrite.txt", "wt");
+    st->rec.listing = GateFopen("GdsWrite.txt", "wt", GATE_REPORT);
     if (!st->rec.listing) return Fail(st, "Unable to Write Gds Text File ... Can't Continue");
     fprintf(st->rec.listing, "*** TLC to GDS Conversion  %s  %s  %s\n\n", kVersion, st->date, st->time);
     fprintf(st->rec.listing, "Note: Read Text with Fixed Pitch Font\n\n");
@@ -586,6 +586,7 @@ static int CloseAll(GdsOutState* st, int ok) {
 }
 
 int GdsOutConvert(GdsOutState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   int ok = Run(st);
   ok = CloseAll(st, ok && !st->abort);
   return ok && !st->abort;

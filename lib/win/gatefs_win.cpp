@@ -62,4 +62,10 @@ int GateFsRemove(const char* path) { return DeleteFileA(path) != 0; }
 
 void GateFsCopyRights(const char*, const char*) {}
 
+int GateFsFullName(const char* path, char* out, size_t size) {
+  if (!path || !size) return 0;
+  DWORD n = GetFullPathNameA(path, (DWORD)size, out, nullptr);
+  return n > 0 && n < size;
+}
+
 unsigned GateFsProcessNumber() { return (unsigned)GetCurrentProcessId(); }

@@ -50,8 +50,14 @@ int Through(const std::string& path, const std::string& text, int kind, int fail
 
 struct GateFolder : ::testing::Test {
   TempFolder t;
-  void SetUp() override { GateReset(); }
-  void TearDown() override { GateReset(); }
+  void SetUp() override {
+    GateReset();
+    GateRunBegin();
+  }
+  void TearDown() override {
+    GateReset();
+    GateTestFault(nullptr, 0);
+  }
 };
 
 TEST_F(GateFolder, WritesWholeAndReplacesInOneStep) {
@@ -201,6 +207,7 @@ TEST_F(GateFolder, ProtectedFilesAreRefusedByEverySpelling) {
   for (const std::string& f : files) WriteAll(d / f, "content of " + f + "\n");
   fs::current_path(d);
   GateReset();
+  GateRunBegin();
   for (const std::string& f : files) GateProtect(f.c_str());
   // A link to the drawing folder and a link to a file.
   fs::create_directory_symlink(d, t.dir / "alias");
@@ -288,6 +295,17 @@ TEST_F(GateFolder, FilesTheRunReadsAreProtectedAsTheyAreOpened) {
   EXPECT_EQ(Through("out.cir.", "second", GATE_FILE), -1);
   GateRunBegin();
   EXPECT_EQ(Through("out.cir", "next run", GATE_REPORT), 1);
+  // Outside a run (the editor between commands) reads and reports are not
+  // registered; the lasting protections stay.
+  GateRunEnd();
+  GateProtectAlways("QUIL7.CRF");
+  f = SatOpen("inv.tlc", "r");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(Through("inv.tlc", "saved", GATE_FILE), 1);
+  EXPECT_EQ(Through("list.txt", "1", GATE_REPORT), 1);
+  EXPECT_EQ(Through("list.txt", "2", GATE_REPORT), 1);
+  EXPECT_EQ(Through("quil7.crf", "x", GATE_FILE), -1);
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
@@ -295,6 +313,7 @@ TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
   MountedFolder small(64);
   if (!small.mounted) GTEST_SKIP() << small.reason;
   GateReset();
+  GateRunBegin();
   std::string path = small.path + "/BIG.gds";
   std::string old(20 * 1024, 'o');
   ASSERT_EQ(Through(path, old, GATE_REPORT), 1);
