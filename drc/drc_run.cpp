@@ -17,6 +17,7 @@
 #include "drc_state.h"
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "qfile.h"
 #include "version.h"
 
@@ -31,28 +32,6 @@ double Now() {
 }
 
 bool Stopped(DrcState& st) { return st.g.abortFlag || st.g.stopCode; }
-
-void Lower(std::string& s) {
-  for (char& c : s) c = (char)std::tolower((unsigned char)c);
-}
-
-std::string BaseName(const char* path) {
-  std::string s(path);
-  size_t p = s.find_last_of("/\\:");
-  if (p != std::string::npos) s = s.substr(p + 1);
-  Lower(s);
-  return s;
-}
-
-// A log must not be a file of the drawing: the rule file, a cell, a
-// settings file (QUIL7.USF among them), a layer map or the cell list.
-bool LogNameRefused(const char* log, const char* rules) {
-  std::string l = BaseName(log), r = BaseName(rules);
-  if (l == r) return true;
-  for (const char* ext : {".tlc", ".usf", ".ldm", ".crf"})
-    if (l.size() >= 4 && l.compare(l.size() - 4, 4, ext) == 0) return true;
-  return false;
-}
 
 std::string InFolder(DrcState& st, const char* name) {
   if (!st.run.folder[0]) return name;
@@ -109,7 +88,7 @@ int Refuse(DrcState& st, const char* text) {
 }  // namespace
 
 void DrcRunReset(DrcState& st) {
-  if (st.run.log) std::fclose(st.run.log);
+  if (st.run.log) GateFclose(st.run.log, 1);
   std::memset(&st.run, 0, sizeof st.run);
   st.run.pauseMs = 10;
 }
@@ -254,18 +233,15 @@ bool MainCellOpen(DrcState& st) {
   return true;
 }
 
-// The log: never the rule file or a cell file, and a log that cannot be
-// opened stops the run rather than being written to.
+// The log: through the output gate, never the rule file, a cell file or any
+// file of the drawing by whatever spelling, and a log that cannot be opened
+// stops the run rather than being written to.
 bool LogOpen(DrcState& st) {
-  if (st.run.log) std::fclose(st.run.log);
+  if (st.run.log) GateFclose(st.run.log, 1);
   st.run.log = nullptr;
   char t[600];
   std::snprintf(t, sizeof t, "Unable to Write Log File %s ... Can't Continue", st.set.v[K_WR2]);
-  if (LogNameRefused(st.set.v[K_WR2], st.set.v[K_CKF])) {
-    DrcErrorShow(st, t);
-    return false;
-  }
-  st.run.log = std::fopen(InFolder(st, st.set.v[K_WR2]).c_str(), DrcFlag(st, K_ERS) ? "w" : "a");
+  st.run.log = GateFopen(InFolder(st, st.set.v[K_WR2]).c_str(), DrcFlag(st, K_ERS) ? "w" : "a", GATE_REPORT);
   if (!st.run.log) {
     DrcErrorShow(st, t);
     return false;
@@ -554,6 +530,7 @@ int ChecksRun(DrcState& st, DrcRuleSrc* src, int cfn) {
 }  // namespace
 
 int DrcRun(DrcState& st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   RunBegin(st);
   if (!ScaleOk(st)) return 0;
   QFile rules = RulesOpen(st);
@@ -585,7 +562,7 @@ int DrcGo(DrcState& st) {
   }
   Final(st, text);
   if (st.run.log) {
-    std::fclose(st.run.log);
+    GateFclose(st.run.log, std::ferror(st.run.log) != 0);  // in place when written whole
     st.run.log = nullptr;
   }
   ReleaseAll(st);

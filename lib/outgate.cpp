@@ -194,6 +194,10 @@ const char* const kDrawingExt[] = {".tlc", ".usf", ".ldm", ".crf", ".dbd"};
 int CheckHost(const std::string& host, int kind, Where* out) {
   Where w = Locate(host);
   if (out) *out = w;
+  if (kind == GATE_REPORT_OR_PORT) {
+    if (w.kind == GATEFS_OTHER) return GATE_OPEN_OK;  // a port
+    kind = GATE_REPORT;
+  }
   if (w.kind == GATEFS_FOLDER || w.kind == GATEFS_OTHER) return GATE_REFUSED_NOT_A_FILE;
   if (kind == GATE_OWN) return GATE_OPEN_OK;
   if (Gate().always.Has(w) || Gate().run.Has(w)) return GATE_REFUSED_PROTECTED;
@@ -273,9 +277,19 @@ int FaultOf(const std::string& host) {
   return it == Gate().faults.end() ? GATE_FAULT_NONE : it->second;
 }
 
+// Closes the gate's own handle straight (never back through GateFclose):
+// 1 when every byte was written.
+int CloseOwn(QFile* q) {
+  FILE* f = q->release();
+  if (!f) return 1;
+  int bad = ferror(f) != 0;
+  if (fclose(f) != 0) bad = 1;
+  return !bad;
+}
+
 void Drop(SafeWrite* sw) {
   if (!sw->f) return;
-  QFileClose(&sw->f);
+  CloseOwn(&sw->f);
   if (sw->scratch[0]) GateFsRemove(sw->scratch);
   sw->scratch[0] = 0;
 }
@@ -379,6 +393,13 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
     return 0;
   }
   snprintf(sw->path, sizeof sw->path, "%s", host.c_str());
+  if (kind == GATE_REPORT_OR_PORT && w.kind == GATEFS_OTHER) {
+    // A port: written straight (no scratch; the close ends it).
+    sw->f = QFile(fopen(host.c_str(), mode));
+    g.lastRefusal = sw->f ? GATE_OPEN_OK : GATE_CANT_CREATE;
+    return sw->f ? 1 : 0;
+  }
+  if (kind == GATE_REPORT_OR_PORT) sw->kind = kind = GATE_REPORT;
   int append = mode[0] == 'a';
   int text = TextMode(mode);
   FILE* f = MakeScratch(host, append ? 0 : text, sw->scratch, sizeof sw->scratch);
@@ -392,7 +413,7 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
     // The earlier content first, byte for byte; then the file goes on in the
     // mode asked for.
     int ok = w.kind != GATEFS_FILE || CopyInto(host.c_str(), f);
-    if (!QFileClose(&sw->f)) ok = 0;
+    if (!CloseOwn(&sw->f)) ok = 0;
     if (ok) sw->f = QFile(fopen(sw->scratch, mode));
     if (!ok || !sw->f) {
       Drop(sw);
@@ -410,9 +431,9 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
 int GateSetAside(SafeWrite* sw, int failed) {
   if (!sw->f) return 0;
   if (fflush(sw->f.get()) != 0) failed = 1;
-  if (!QFileClose(&sw->f)) failed = 1;
+  if (!CloseOwn(&sw->f)) failed = 1;
   if (failed) {
-    GateFsRemove(sw->scratch);
+    if (sw->scratch[0]) GateFsRemove(sw->scratch);
     sw->scratch[0] = 0;
     return 0;
   }
@@ -420,6 +441,7 @@ int GateSetAside(SafeWrite* sw, int failed) {
 }
 
 int GateCommit(SafeWrite* sw, int failed) {
+  if (sw->f && !sw->scratch[0]) return GateSetAside(sw, failed);  // a port
   if (!GateSetAside(sw, failed)) return 0;
   int ok = SafeWriteReplace(sw->scratch, sw->path);
   sw->scratch[0] = 0;
@@ -466,7 +488,10 @@ int GateFclose(FILE* f, int failed) {
   return GateCommit(sw.get(), failed);
 }
 
-void GateDropAll() { Gate().open.clear(); }
+void GateDropAll() {
+  std::map<FILE*, std::unique_ptr<SafeWrite>> open;
+  open.swap(Gate().open);
+}
 
 void GateTestFault(const char* leaf, int fault) {
   if (!leaf) {

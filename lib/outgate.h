@@ -47,6 +47,10 @@ enum GateKind {
   // (its own settings file, the editor's cells and cell list): written whole;
   // only a folder in its place is refused.
   GATE_OWN = 2,
+  // A report that may go to a port instead of a file (the plotter's HP-GL
+  // to LPT1): a device of that name is written straight, being no file to
+  // keep whole; any other name is a GATE_REPORT.
+  GATE_REPORT_OR_PORT = 3,
 };
 
 // Why the last open was refused (GateLastRefusal).

@@ -87,7 +87,9 @@ TEST_F(GateFolder, FailedOrCancelledWriteKeepsTheEarlierFile) {
     if (c.oldThere) WriteAll("A.cir", "old");
     EXPECT_EQ(Through("A.cir", "new", GATE_FILE, c.failed), c.result) << c.what;
     EXPECT_EQ(fs::exists("A.cir"), c.after != nullptr) << c.what;
-    if (c.after) EXPECT_EQ(ReadAll("A.cir"), c.after) << c.what;
+    if (c.after) {
+      EXPECT_EQ(ReadAll("A.cir"), c.after) << c.what;
+    }
     EXPECT_EQ(Leftovers(t.dir), 0) << c.what;
   }
   // Given up without a commit (the handle goes out of scope): dropped.

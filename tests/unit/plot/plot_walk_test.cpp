@@ -273,13 +273,15 @@ TEST_F(WalkTest, ARun) {
   PlotClosing(st, 1, text, sizeof text);
   EXPECT_EQ(std::string(text), "File or Port:  top.plt\n\nTotal Time:  0hr 0min 0sec\n\nPlot Finished ...");
 
-  // Escape with Yes inside the layer loop: the trailer is written and the
-  // run reported aborted.
+  // Escape with Yes inside the layer loop: the trailer is written (a port
+  // is left with its pen up) and the run reported aborted; a plot file is
+  // not put in place, the earlier whole plot stays.
+  std::string whole = plot;
   HostRecordGet().abortAfterPolls = 0;
   ASSERT_EQ(PlotRun(st), 1);
   plot = tmp.Read("top.plt");
-  EXPECT_EQ(plot.substr(plot.size() - 10), "PU;LT;SP0;");
-  EXPECT_EQ(Count(plot, "ER"), 1);
+  EXPECT_EQ(plot, whole);
+  EXPECT_EQ(Count(plot, "ER"), 2);
   PlotClosing(st, 1, text, sizeof text);
   EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete");
   HostRecordGet().abortAfterPolls = -1;
