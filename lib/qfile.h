@@ -46,8 +46,9 @@ struct QFile {
 // For reading (a file read in a run is protected from the run's outputs).
 // Files are written only through the output gate (GateFopen, GateOpen).
 inline QFile QFileOpen(const char* path, const char* mode) {
+  if (!path || !mode || mode[0] != 'r' || mode[1] == '+' || (mode[1] && mode[2] == '+')) return QFile();
   FILE* f = fopen(path, mode);
-  if (f && mode && mode[0] == 'r') GateProtect(path);
+  if (f) GateProtect(path);
   return QFile(f);
 }
 

@@ -47,7 +47,9 @@ int SatFormat(char* out, size_t size, const char* fmt, ...) __attribute__((forma
 // Compares without regard to case (ASCII).
 int SatStricmp(const char* a, const char* b);
 
-// Opens a file named in the system's own form (drive letters, backslashes).
+// Opens a file named in the system's own form (drive letters, backslashes),
+// for reading only (files are written through lib/outgate.h); the file is
+// protected from the run's outputs.
 // Off Windows the backslashes become slashes, a drive is dropped and names
 // are matched without regard to case, as the programs expect.
 FILE* SatOpen(const char* path, const char* mode);
