@@ -287,6 +287,10 @@ void CompileReset(CktState& st) {
 int CompileRun(CktState& st) {
   int32_t main = CompileCheck(st);
   if (!main) return 0;
+  // The header, footer and parameter files the run will read are no place
+  // for its outputs (lib/outgate.h), the log opened before them included.
+  for (int k : {S_HFN, S_FFN, S_PAF})
+    if (st.set.val[GRP_MAIN][k][0]) GateProtect(InFolder(st, st.set.val[GRP_MAIN][k]).c_str());
   st.compile.mainCell = main;
   st.extract.mainCell = main;
   if (!CompileOpenLog(st, st.store->cells[main])) return 0;

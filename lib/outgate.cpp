@@ -176,7 +176,8 @@ struct ProtectedSet {
 };
 
 struct GateState {
-  ProtectedSet always, run;
+  ProtectedSet always, run;  // lasting; the files this run reads
+  ProtectedSet outputs;      // the reports this run has written or is writing
   int lastRefusal = GATE_OPEN_OK;
   int inRun = 0;  // between GateRunBegin and GateRunEnd
   unsigned counter = 0;
@@ -200,7 +201,7 @@ int CheckHost(const std::string& host, int kind, Where* out) {
   }
   if (w.kind == GATEFS_FOLDER || w.kind == GATEFS_OTHER) return GATE_REFUSED_NOT_A_FILE;
   if (kind == GATE_OWN) return GATE_OPEN_OK;
-  if (Gate().always.Has(w) || Gate().run.Has(w)) return GATE_REFUSED_PROTECTED;
+  if (Gate().always.Has(w) || Gate().run.Has(w) || Gate().outputs.Has(w)) return GATE_REFUSED_PROTECTED;
   if (kind == GATE_REPORT) {
     size_t dot = w.leaf.rfind('.');
     std::string ext = dot == std::string::npos ? "" : w.leaf.substr(dot);
@@ -329,21 +330,24 @@ void GateProtectAlways(const char* path) {
 
 void GateForget(const char* path) {
   std::string host = HostOf(path);
-  if (!host.empty()) Gate().run.Remove(Locate(host));
+  if (!host.empty()) Gate().run.Remove(Locate(host));  // what the run read, not what it wrote
 }
 
 void GateRunBegin() {
   Gate().run.Clear();
+  Gate().outputs.Clear();
   Gate().inRun = 1;
 }
 
 void GateRunEnd() {
   Gate().run.Clear();
+  Gate().outputs.Clear();
   Gate().inRun = 0;
 }
 
 void GateReset() {
   Gate().inRun = 0;
+  Gate().outputs.Clear();
   Gate().run.Clear();
   Gate().always.Clear();
   Gate().lastRefusal = GATE_OPEN_OK;
@@ -353,7 +357,7 @@ int GateIsProtected(const char* path) {
   std::string host = HostOf(path);
   if (host.empty()) return 0;
   Where w = Locate(host);
-  return Gate().always.Has(w) || Gate().run.Has(w);
+  return Gate().always.Has(w) || Gate().run.Has(w) || Gate().outputs.Has(w);
 }
 
 int GateDrawingName(const char* path) {
@@ -423,7 +427,7 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
       return 0;
     }
   }
-  if (kind == GATE_REPORT && g.inRun) g.run.Add(w);  // an earlier output of this run from now on
+  if (kind == GATE_REPORT && g.inRun) g.outputs.Add(w);  // an earlier output of this run from now on
   g.lastRefusal = GATE_OPEN_OK;
   return 1;
 }
@@ -443,9 +447,20 @@ int GateSetAside(SafeWrite* sw, int failed) {
 int GateCommit(SafeWrite* sw, int failed) {
   if (sw->f && !sw->scratch[0]) return GateSetAside(sw, failed);  // a port
   if (!GateSetAside(sw, failed)) return 0;
+  // A file the run came to read after the output was opened is no more its
+  // place than one read before.
+  if (sw->kind != GATE_OWN) {
+    Where w = Locate(sw->path);
+    if (Gate().always.Has(w) || Gate().run.Has(w)) {
+      GateDiscardScratch(sw->scratch);
+      sw->scratch[0] = 0;
+      Gate().lastRefusal = GATE_REFUSED_PROTECTED;
+      return 0;
+    }
+  }
   int ok = SafeWriteReplace(sw->scratch, sw->path);
   sw->scratch[0] = 0;
-  if (ok && sw->kind == GATE_REPORT && Gate().inRun) Gate().run.Add(Locate(sw->path));
+  if (ok && sw->kind == GATE_REPORT && Gate().inRun) Gate().outputs.Add(Locate(sw->path));
   return ok;
 }
 

@@ -11,7 +11,7 @@
 
 #include "cnvcommon.h"
 #include "host.h"
-#include "safewrite.h"
+#include "outgate.h"
 #include "satlib.h"
 #include "satsetup.h"
 #include "satutil.h"
@@ -335,9 +335,9 @@ struct CodeOut {
     if (open) SafeWriteCommit(&sw, 1);
   }
   int Open(const char* path, const char* mode, int sum) {
-    char host[SAT_PATH_SIZE + 64];
-    if (!SatHostPathTo(host, sizeof host, path)) return 0;
-    open = SafeWriteOpen(&sw, host, mode);
+    // Through the output gate as a report: never a file of the drawing (a
+    // cell, a settings file, the cell list, a layer map) nor the input.
+    open = GateOpen(&sw, path, mode, GATE_REPORT);
     summed = sum;
     if (sum) CodeCrcStart(&crc, 0);
     return open;
