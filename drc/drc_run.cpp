@@ -48,7 +48,11 @@ const char* ResMarker(DrcState& st) {
 void Final(DrcState& st, const char* text) {
   std::string t = std::string("\n") + text + "\n\n";
   DrcLogPut(st, t.c_str());
-  if (st.run.log) std::fflush(st.run.log);
+  // The log takes its place (whole) before the closing message is shown.
+  if (st.run.log) {
+    GateFclose(st.run.log, std::ferror(st.run.log) != 0);
+    st.run.log = nullptr;
+  }
   HostMsgBox(text, "QuilDrc", HOST_CAP_OWN, HOST_OK);
 }
 
