@@ -331,6 +331,7 @@ const char* CompileFinish(CktState& st, int result, int batch) {
   // run that stopped leaves the earlier ones as they were.
   if (!FilesClose(st, !result) && result) {
     HostError("Unable to Write CIR File ... Can't Continue");
+    st.run.abortFlag = 1;
     result = 0;
   }
   if (result)

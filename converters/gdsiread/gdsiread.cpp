@@ -256,6 +256,7 @@ static void WriteCell(GdsiState* st, const char* name, const Cell& c) {
   if (!open) {
     fprintf(st->con, "\n??? Unable to Create %s ... Cell Skipped\n", path);
     ++st->incomplete;
+    st->writeFailed = 1;
     return;
   }
   fprintf(st->con, "\nCreating %s\n", path);

@@ -1,8 +1,10 @@
 // The hierarchy walk one layer at a time, objects to HP-GL, wide path
 // outlines and whole plot runs.
 #include <algorithm>
+#include <filesystem>
 
 #include "drc_store.h"
+#include "outgate.h"
 #include "plot_fixture.h"
 #include "q7tlcrw.h"
 #include "temp_folder.h"
@@ -446,3 +448,43 @@ TEST_F(WalkTest, GoWaitsForTheMainSetup) {
 }
 
 }  // namespace
+
+// Fault 3 of issue 37: the drawing's layer map (or any drawing file, by any
+// spelling) is no plot file, and a plot that fails on a full disk leaves the
+// earlier plot whole, with no scratch file and no "Plot Finished".
+TEST_F(WalkTest, PlotFileIsNeverADrawingFileAndIsWrittenWhole) {
+  TempFolder tmp;
+  Cell("A", "<B>\n1 0 0 5000 5000\n</B>\n");
+  Cell("TOP", "<C>\nA\n0 0 0 0\n</C>\n");
+  Finish();
+  Layer(0, 1, 1);
+  Main("TOP");
+  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
+  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
+  st.out.capture = nullptr;
+  tmp.Write("TOP.ldm", "10,0,1\n");
+  for (const char* name : {"TOP.ldm", "top.LDM.", "Top.ldm ", ".\\TOP.ldm", "QUIL7.CRF", "a.tlc"}) {
+    SCOPED_TRACE(name);
+    snprintf(st.set.v[PK_PFN], PLOT_TEXT, "%s", name);
+    SetupApply(st);
+    EXPECT_STREQ(st.set.plotFile, "Plotfile.plt");
+  }
+  EXPECT_EQ(tmp.Read("TOP.ldm"), "10,0,1\n");
+  snprintf(st.set.v[PK_PFN], PLOT_TEXT, "top.plt");
+  SetupApply(st);
+  ASSERT_EQ(PlotRun(st), 1);
+  const std::string whole = tmp.Read("top.plt");
+  ASSERT_EQ(whole.substr(whole.size() - 10), "PU;LT;SP0;");
+  for (int fault : {GATE_FAULT_FULL, GATE_FAULT_NO_SCRATCH, GATE_FAULT_REPLACE}) {
+    SCOPED_TRACE(fault);
+    GateTestFault("top.plt", fault);
+    int r = PlotRun(st);
+    GateTestFault(nullptr, 0);
+    char text[SAT_TEXT_SIZE];
+    PlotClosing(st, r, text, sizeof text);
+    EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete");
+    EXPECT_EQ(tmp.Read("top.plt"), whole);
+    for (const auto& e : std::filesystem::directory_iterator(tmp.dir))
+      EXPECT_NE(e.path().filename().string().rfind(GATE_SCRATCH_PREFIX, 0), 0u) << e.path();
+  }
+}
