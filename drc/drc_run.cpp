@@ -45,15 +45,23 @@ const char* ResMarker(DrcState& st) {
   return st.set.v[K_RES][0] ? "?" : "";
 }
 
-void Final(DrcState& st, const char* text) {
+// The closing line into the log, the log into its place (whole, through the
+// output gate), then the closing message: a run whose log could not be
+// written whole is not reported complete. 0 when it was not.
+int Final(DrcState& st, const char* text) {
   std::string t = std::string("\n") + text + "\n\n";
   DrcLogPut(st, t.c_str());
-  // The log takes its place (whole) before the closing message is shown.
+  int ok = 1;
   if (st.run.log) {
-    GateFclose(st.run.log, std::ferror(st.run.log) != 0);
+    ok = GateFclose(st.run.log, std::ferror(st.run.log) != 0);
     st.run.log = nullptr;
   }
+  if (!ok) {
+    DrcErrorShow(st, "Unable to Write Log File ... Can't Continue");
+    text = "Aborted ... DRC may be Incomplete";
+  }
   HostMsgBox(text, "QuilDrc", HOST_CAP_OWN, HOST_OK);
+  return ok;
 }
 
 void ReleaseAll(DrcState& st) {
@@ -564,11 +572,7 @@ int DrcGo(DrcState& st) {
     std::snprintf(text, sizeof text, "DRC Completed ...  %d Total Maps%s\n\nTotal Run Time:  %dhr %dmin %dsec",
                   st.x.mapsRun, unwritten, secs / 3600, secs / 60 % 60, secs % 60);
   }
-  Final(st, text);
-  if (st.run.log) {
-    GateFclose(st.run.log, std::ferror(st.run.log) != 0);  // in place when written whole
-    st.run.log = nullptr;
-  }
+  if (!Final(st, text)) r = 0;
   ReleaseAll(st);
   return r;
 }

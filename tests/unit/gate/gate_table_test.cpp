@@ -37,6 +37,7 @@
 #include "dxfin.h"
 #include "dxfout.h"
 #include "flatten.h"
+#include "gdsiread.h"
 #include "gdsout.h"
 #include "host.h"
 #include "host_record.h"
@@ -46,6 +47,8 @@
 #include "quilcode.h"
 #include "satlib.h"
 #include "satsetup.h"
+#include "small_fs.h"
+#include "zipextract.h"
 
 namespace fs = std::filesystem;
 
@@ -71,8 +74,11 @@ const char kCif[] = "(LAYER 1 CIF= CMF);(LAYER 2 CIF= CPG);\nDS 1 1 1;\n9 TOP;\n
 
 std::string Dxf() {
   auto g = [](int code, const std::string& v) { return std::to_string(code) + "\n" + v + "\n"; };
-  return g(0, "SECTION") + g(2, "ENTITIES") + g(0, "LINE") + g(8, "M1") + g(10, "0") + g(20, "0") + g(11, "1") +
-         g(21, "1") + g(0, "ENDSEC") + g(0, "EOF");
+  return g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1009") + g(9, "$TEXTSIZE") + g(40, "2.5") +
+         g(0, "ENDSEC") + g(0, "SECTION") + g(2, "TABLES") + g(0, "TABLE") + g(2, "LAYER") + g(70, "1") +
+         g(0, "LAYER") + g(2, "M1") + g(70, "0") + g(62, "7") + g(6, "CONTINUOUS") + g(0, "ENDTAB") +
+         g(0, "ENDSEC") + g(0, "SECTION") + g(2, "ENTITIES") + g(0, "LINE") + g(8, "M1") + g(10, "0") +
+         g(20, "0") + g(30, "0") + g(11, "1") + g(21, "1") + g(31, "0") + g(0, "ENDSEC") + g(0, "EOF");
 }
 
 // The sample drawing with the files every program may meet: a layer map, a
@@ -80,10 +86,10 @@ std::string Dxf() {
 // converters' inputs, and a link to the folder itself.
 struct DrawingFolder {
   fs::path dir, old;
-  DrawingFolder() {
+  explicit DrawingFolder(const std::string& base = "/tmp") {
     old = fs::current_path();
-    char tmpl[] = "/tmp/quilgateXXXXXX";
-    dir = mkdtemp(tmpl);
+    std::string tmpl = base + "/quilgateXXXXXX";
+    dir = mkdtemp(&tmpl[0]);
     for (const auto& e : fs::directory_iterator(fs::path(Source()) / "samples/demo"))
       if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename());
     Put(dir / "TOP.ldm", "10,0,1\n");
@@ -100,7 +106,8 @@ struct DrawingFolder {
   }
   ~DrawingFolder() {
     fs::current_path(old);
-    fs::remove_all(dir);
+    std::error_code ec;  // a read-only file system goes with its mount
+    fs::remove_all(dir, ec);
   }
   // Every file in the folder (the link not followed) with its bytes.
   std::map<std::string, std::string> Files() const {
@@ -188,9 +195,9 @@ int Ckt(const std::string& target) {
   for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
   CompileReset(st);
   int r = CompileRun(st);
-  CompileFinish(st, r, 1);
+  std::string text = CompileFinish(st, r, 1);
   CompileReset(st);
-  return r;
+  return r && text.find("Finished") != std::string::npos;
 }
 
 int Drc(const std::string& target) {
@@ -303,6 +310,11 @@ int DxfIn(const std::string& target) {
   snprintf(st->val[DI_TPH], DXFIN_VALLEN, "Dxf_files");
   snprintf(st->val[DI_TFN], DXFIN_VALLEN, "Dxf_files/TOP.tlc");
   snprintf(st->val[DI_WR2], DXFIN_VALLEN, "%s", target.c_str());
+  snprintf(st->val[DI_LSU], DXFIN_VALLEN, "1");
+  DxfInSetupApply(st.get(), 0);
+  if (!DxfInLayerScan(st.get())) return 0;
+  for (int i = 0; i < st->nLayers; ++i) snprintf(st->lnam[i], DXFIN_VALLEN, "1");
+  DxfInLayersTake(st.get());
   int r = DxfInGo(st.get());
   DxfInReset(st.get());
   return r;
@@ -431,19 +443,159 @@ TEST(GateTable, OrdinaryNamesAreWritten) {
   struct Case {
     int index;
     const char* name;
-  } cases[] = {{0, "flat.log"}, {2, "drc.log"},  {4, "gds.log"}, {5, "out.gds"}, {6, "cif.log"},
-               {7, "out.cif"},  {8, "dxf.log"},  {9, "out.dxf"}, {10, "in.log"}, {12, "data.txt"}};
+  } cases[] = {{0, "flat.log"}, {1, "ckt.log"}, {2, "drc.log"},  {3, "top.plt"}, {4, "gds.log"},
+               {5, "out.gds"},  {6, "cif.log"}, {7, "out.cif"},  {8, "dxf.log"}, {9, "out.dxf"},
+               {10, "in.log"},  {11, "dxfin.log"}, {12, "data.txt"}};
   for (const Case& c : cases) {
     const Output& o = Outputs()[(size_t)c.index];
     SCOPED_TRACE(o.what);
     HostRecordGet().messages.clear();
     HostRecordGet().answers.clear();
-    o.run(c.name);
+    EXPECT_EQ(o.run(c.name), 1) << (HostRecordGet().messages.empty() ? "" : HostRecordGet().messages.back().text);
     bool made = false;  // names are tidied by the programs (case)
     for (const auto& e : fs::directory_iterator(d.dir))
       made = made || strcasecmp(e.path().filename().string().c_str(), c.name) == 0;
     EXPECT_TRUE(made) << c.name;
     EXPECT_EQ(Scratches(d.dir), 0);
+  }
+  HostRecordRemove();
+}
+
+}  // namespace
+
+namespace {
+
+// GDS-I into the drawing folder: the cells of a small Calma file.
+int GdsI(const std::string&) {
+  const std::string del = "\x7f";
+  std::string input = "!1LEAF ?1040000000000100 L5 0004 0!0!10!0!10!10!0!10!" + del +
+                      "!1MID ?1030000000000104 F 1!2!3!4!0001B0!LEAF!1!2!" + del;
+  FILE* in = fopen("CALMA.TXT", "wb");
+  if (in) {
+    fwrite(input.data(), 1, input.size(), in);
+    fclose(in);
+  }
+  GdsiState st;
+  GdsiReset(&st);
+  FILE* con = fopen("/dev/null", "w");
+  st.con = con;
+  int rc = GdsiRun(&st, "CALMA.TXT");
+  GdsiReset(&st);
+  fclose(con);
+  return rc == 0;
+}
+
+// An archive of two members extracted into the folder "inst".
+int Unzip(const std::string&) {
+  auto put16 = [](std::string& b, unsigned v) {
+    b += (char)(v & 0xff);
+    b += (char)((v >> 8) & 0xff);
+  };
+  auto put32 = [&](std::string& b, unsigned v) {
+    put16(b, v & 0xffff);
+    put16(b, v >> 16);
+  };
+  std::string z;
+  for (const char* name : {"A.txt", "B.tlc"}) {
+    std::string data = std::string("member ") + name + "\n";
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : data) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xffffffffu;
+    put32(z, 0x04034b50);
+    put16(z, 20);
+    put16(z, 0);
+    put16(z, 0);
+    put16(z, 0x6d2c);
+    put16(z, 0x5a8b);
+    put32(z, crc);
+    put32(z, (unsigned)data.size());
+    put32(z, (unsigned)data.size());
+    put16(z, (unsigned)strlen(name));
+    put16(z, 0);
+    z += name;
+    z += data;
+  }
+  put32(z, 0x06054b50);
+  z += std::string(18, '\0');
+  FILE* f = fopen("inst.zip", "wb");
+  if (f) {
+    fwrite(z.data(), 1, z.size(), f);
+    fclose(f);
+  }
+  fs::create_directory("inst");
+  ZipRun run;
+  std::string target = (fs::current_path() / "inst").string() + "\\";
+  return ZipExtract((fs::current_path() / "inst.zip").string().c_str(), target.c_str(), &run) == 0;
+}
+
+bool Claimed(const HostRecord& rec) {
+  for (const HostMessage& m : rec.messages)
+    if (m.text.find("Completed") != std::string::npos || m.text.find("Finished") != std::string::npos) return true;
+  return false;
+}
+
+// Every program that writes, run once on a small file system of its own,
+// then again when the disk is full and when it is read-only: the failed
+// rerun claims nothing, every earlier output is byte-identical and no
+// scratch file is left.
+TEST(GateTable, FullDiskAndReadOnlyRerunsKeepTheEarlierOutputs) {
+  MountedFolder small(16 * 1024);
+  if (!small.mounted) GTEST_SKIP() << small.reason;
+  HostRecord& rec = HostRecordInstall();
+  struct Program {
+    const char* what;
+    std::function<int(const std::string&)> run;
+    const char* name;
+  };
+  const std::vector<Output>& o = Outputs();
+  std::vector<Program> programs = {
+      {"QUILFLAT7", o[0].run, "flat.log"},   {"QUILCKT7", o[1].run, "ckt.log"},
+      {"QUILDRC7", o[2].run, "drc.log"},     {"QUILHPGL7", o[3].run, "top.plt"},
+      {"GDSOUT7", o[5].run, "out.gds"},      {"CIFOUT7", o[7].run, "out.cif"},
+      {"DXFOUT7", o[9].run, "out.dxf"},      {"CIFIN7", o[10].run, "cifin.log"},
+      {"DXFIN7", o[11].run, "dxfin.log"},    {"QUILCODE7", o[12].run, "data.txt"},
+      {"GDSIREAD7", GdsI, ""},               {"SETUP (archive members)", Unzip, ""},
+  };
+  DrawingFolder d(small.path);
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.what);
+    rec.messages.clear();
+    rec.answers.clear();
+    EXPECT_EQ(p.run(p.name), 1) << "the first run did not go through";
+  }
+  const std::map<std::string, std::string> earlier = d.Files();
+  ASSERT_EQ(Scratches(d.dir), 0);
+  // The disk filled to the last byte.
+  {
+    FILE* filler = fopen((fs::path(small.path) / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::string block(4096, 'f');
+    while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+    }
+    fclose(filler);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      fs::remove(fs::path(small.path) / "filler");
+      ASSERT_TRUE(small.MakeReadOnly());
+    }
+    for (const Program& p : programs) {
+      SCOPED_TRACE(std::string(p.what) + (pass ? ", read-only" : ", full disk"));
+      rec.messages.clear();
+      rec.answers.clear();
+      EXPECT_EQ(p.run(p.name), 0);
+      EXPECT_FALSE(Claimed(rec)) << rec.messages.back().text;
+      std::map<std::string, std::string> now = d.Files();
+      for (const auto& kv : earlier) {
+        auto it = now.find(kv.first);
+        ASSERT_TRUE(it != now.end()) << kv.first << " gone";
+        EXPECT_EQ(it->second, kv.second) << kv.first << " changed";
+      }
+      EXPECT_EQ(Scratches(d.dir), 0);
+    }
   }
   HostRecordRemove();
 }
