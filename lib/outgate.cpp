@@ -21,12 +21,6 @@
 
 namespace {
 
-#ifdef _WIN32
-const char kSep = '\\';
-#else
-const char kSep = '/';
-#endif
-
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 
 std::string Lower(std::string s) {

@@ -1,5 +1,5 @@
 // The output gate: every file a program creates or replaces goes through
-// here, and nowhere else (tests/unit/gate/gate_check.sh fails the build's
+// here, and nowhere else (tests/unit/gate/gate_check.py fails the build's
 // tests when a program opens a file for writing any other way).
 //
 // Its two promises:

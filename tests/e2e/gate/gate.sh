@@ -7,6 +7,7 @@
 # byte-identical afterwards, and no scratch file is left.
 #   gate.sh <case>
 source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/../converters/writer_lib.sh"
 
 case_name="${1:?case}"
 
@@ -76,9 +77,16 @@ refused() {
   unchanged "$1"
 }
 
+# finish CLASS [CAPTION]: closes the program, answering OK to boxes of
+# CAPTION (notes its settings bring up again as they are written).
 finish() {
   robot close "$1" >/dev/null
-  wait_gone "$pid" 30 || fail "$1 still running after WM_CLOSE"
+  local start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -n "${2:-}" ] && robot dialog-text "$2" >/dev/null 2>&1; then robot press "$2" OK >/dev/null; fi
+    [ $((SECONDS - start)) -ge 30 ] && fail "$1 still running after WM_CLOSE: $(robot dialogs)"
+    sleep 0.2
+  done
 }
 
 extras() {
@@ -184,23 +192,44 @@ quilhpgl7)
   dir=$(sample_drawing gate_hpgl)
   cd "$dir" || fail "no work folder"
   extras
-  for t in 'TOP.ldm' 'top.LDM.'; do
+  for t in 'TOP.ldm' 'top.LDM.' '.\Top.LDM'; do
     printf 'cln=TOP\npfn=%s\nwrt=100\nwtp=50\nl0=1\np0=1\n' "$t" >QuilHpgl.usf
     remember '^quilhpgl\.usf$|^plotfile\.plt$' 
     quil_start QUILHPGL7.EXE TOP 0 0 100 50
     pid=$QUIL_LAST_PID
-    robot_wait 60 wait-dialog "Initial Setup ..." >/dev/null || fail "no start-up note: $(robot dialogs)"
+    # The settings are read first: the plot file's name is refused at once.
+    BOXES=""
+    start=$SECONDS
+    until robot dialog-text "Initial Setup ..." >/dev/null 2>&1; do
+      if text=$(robot dialog-text QuilHpgl 2>/dev/null); then
+        BOXES+="QuilHpgl: $(printf '%s' "$text" | tr '\n' ' ')"$'\n'
+        robot press QuilHpgl OK >/dev/null
+        sleep 0.3  # the note may come again (each time the settings are applied)
+      fi
+      [ $((SECONDS - start)) -ge 60 ] && fail "no start-up note: $(robot dialogs)"
+      sleep 0.2
+    done
     robot press "Initial Setup ..." OK >/dev/null
     robot_wait 60 wait-class QuilHpgl7 >/dev/null || fail "no window"
     robot command QuilHpgl7 12 >/dev/null
     robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
     robot press "Main Setup" OK >/dev/null
-    dialog_gone "Main Setup" 30 || fail "Main Setup stays"
+    # The settings applied again: the note again, over the dialog.
+    start=$SECONDS
+    while robot dialog-text "Main Setup" >/dev/null 2>&1; do
+      if text=$(robot dialog-text QuilHpgl 2>/dev/null); then
+        BOXES+="QuilHpgl: $(printf '%s' "$text" | tr '\n' ' ')"$'\n'
+        robot press QuilHpgl OK >/dev/null
+      fi
+      [ $((SECONDS - start)) -ge 60 ] && fail "Main Setup stays: $(robot dialogs)"
+      sleep 0.3
+    done
     robot command QuilHpgl7 16 >/dev/null || fail "Go not posted"
-    BOXES=""
     run_to_end 120 "Error ..." "Warning ..." QuilHpgl || fail "$t: no closing message: $BOXES $(robot dialogs)"
-    finish QuilHpgl7
-    said "is a Drawing File ... Using Plotfile.plt" || fail "$t: not refused: $BOXES"
+    finish QuilHpgl7 QuilHpgl
+    # Refused by the gate's rule for drawing files, or before it by the
+    # plotter's own check of the name (a trailing dot): either way Plotfile.plt.
+    said "is a Drawing File ... Using Plotfile.plt" || said 'Illegal Character "."' || fail "$t: not refused: $BOXES"
     said "File or Port:  Plotfile.plt" || fail "$t: plotted elsewhere: $BOXES"
     unchanged "$t"
   done
@@ -238,6 +267,7 @@ cifout7 | dxfout7)
     quil_start "$exe"
     pid=$QUIL_LAST_PID
     robot_wait 60 wait-class "$cls" >/dev/null || fail "no window"
+    setup_and_layers "$cls" "Layer"
     robot command "$cls" 14 >/dev/null || fail "Go not posted"
     BOXES=""
     run_to_end 120 "Error ..." "Warning ..." "$cap" || fail "$t: no closing message: $BOXES $(robot dialogs)"
