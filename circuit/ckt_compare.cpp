@@ -13,6 +13,7 @@
 #include "ckt_settings.h"
 #include "ckt_state.h"
 #include "host.h"
+#include "outgate.h"
 #include "satutil.h"
 
 namespace ckt {
@@ -175,7 +176,7 @@ int RunBody(CktState& st) {
   strftime(clock, sizeof clock, "%H:%M:%S", localtime(&now));
   // The log must never take the place of a list it is about to compare,
   // however the list's name is written.
-  if (!PathSameFile(wc2, lfn) && !PathSameFile(wc2, sfn)) st.compare.log = QFileOpen(wc2, "w");
+  if (!PathSameFile(wc2, lfn) && !PathSameFile(wc2, sfn)) st.compare.log = QFile(GateFopen(wc2, "w", GATE_REPORT));
   if (!st.compare.log) {
     HostMsgBox("Unable to Write LVS Log File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;

@@ -22,14 +22,24 @@
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
+#include "outgate.h"
 
 namespace ckt {
 
 namespace {
 
-void FilesClose(CktState& st) {
-  QFileClose(&st.compile.cir);
-  QFileClose(&st.compile.nod);
+// Closes the circuit and node list files: put in place only when the run
+// went through (failed unset) and they were written whole, else the earlier
+// files stay. 1 when both are in place (or none was open).
+int FilesClose(CktState& st, int failed) {
+  if (failed) {
+    QFileDrop(&st.compile.cir);
+    QFileDrop(&st.compile.nod);
+    return 0;
+  }
+  int ok = QFileClose(&st.compile.cir);
+  if (!QFileClose(&st.compile.nod)) ok = 0;
+  return ok;
 }
 
 std::string InFolder(CktState& st, const char* name) {
@@ -139,8 +149,8 @@ void CellWrite(CktState& st, int32_t cell, int isMain) {
 // per-run memories cleared, the node list's memory, the main cell in the
 // collection. The main cell's index, or 0 when the run cannot start.
 int32_t CompileCheck(CktState& st) {
-  FilesClose(st);
-  QFileClose(&st.run.log);
+  FilesClose(st, 1);
+  QFileDrop(&st.run.log);
   time_t now = time(nullptr);
   st.compile.start = (int64_t)now;
   CompileTimer(st, 0);
@@ -211,7 +221,7 @@ int CycleCheck(CktState& st, int32_t main) {
 
 // The compile log with its title; 0 when it cannot be written.
 int CompileOpenLog(CktState& st, const CktCell& mc) {
-  st.run.log = QFileOpen(InFolder(st, st.set.val[GRP_MAIN][S_WR2]).c_str(), "w");
+  st.run.log = QFile(GateFopen(InFolder(st, st.set.val[GRP_MAIN][S_WR2]).c_str(), "w", GATE_REPORT));
   if (!st.run.log) {
     HostError("Unable to Write Log File ... Can't Continue");
     st.run.abortFlag = 1;
@@ -231,7 +241,7 @@ int OutputOpen(CktState& st, QFile* f, char* buf, size_t bufSize, const CktCell&
                       const char* kind, const char* title, const char* note) {
   char name[100];
   snprintf(name, sizeof name, "%s%s", mc.name, ext);
-  *f = QFileOpen(InFolder(st, name).c_str(), "w");
+  *f = QFile(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
   if (!*f) {
     char msg[80];
     snprintf(msg, sizeof msg, "Unable to Write %s File ... Can't Continue", kind);
@@ -304,7 +314,7 @@ int CompilePass(CktState& st, int32_t main, int pass) {
 }  // namespace
 
 void CompileReset(CktState& st) {
-  FilesClose(st);
+  FilesClose(st, 1);
   AntFree(st);
   int32_t* list = st.compile.nodeList;
   void (*shown)(CktState&, int32_t, int) = st.compile.cellShown;
@@ -316,6 +326,10 @@ void CompileReset(CktState& st) {
 int CompileRun(CktState& st) {
   int32_t main = CompileCheck(st);
   if (!main) return 0;
+  // The header, footer and parameter files the run will read are no place
+  // for its outputs (lib/outgate.h), the log opened before them included.
+  for (int k : {S_HFN, S_FFN, S_PAF})
+    if (st.set.val[GRP_MAIN][k][0]) GateProtect(InFolder(st, st.set.val[GRP_MAIN][k]).c_str());
   st.compile.mainCell = main;
   st.extract.mainCell = main;
   if (!CompileOpenLog(st, st.store->cells[main])) return 0;
@@ -353,13 +367,19 @@ const char* CompileFinish(CktState& st, int result, int batch) {
   int h = (int)(secs / 3600), m = (int)(secs / 60 % 60), s = (int)(secs % 60);
   char cell[CKT_VALUE];
   snprintf(cell, sizeof cell, "%s", PathFix(st.set.val[GRP_MAIN][S_CFN]));
+  // The circuit and node list files take their places only now, whole; a
+  // run that stopped leaves the earlier ones as they were.
+  if (!FilesClose(st, !result) && result) {
+    HostError("Unable to Write CIR File ... Can't Continue");
+    st.run.abortFlag = 1;
+    result = 0;
+  }
   if (result)
     snprintf(text, sizeof text,
              "\nFinished ...\n\nCircuit File:  %s.cir\n\n%d Warnings  %d Errors\n\nFinal Compile Time: %d hr %d min %d sec",
              cell, st.run.warnCount, st.run.errCount, h, m, s);
   else
     snprintf(text, sizeof text, "Aborted ... Files may be Incomplete");
-  FilesClose(st);
   AntFree(st);
   LowerCacheUse(st, 0);
   st.run.clockStart = -1;  // the clock is the compile's only

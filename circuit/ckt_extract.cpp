@@ -17,6 +17,7 @@
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
+#include "outgate.h"
 
 namespace ckt {
 
@@ -814,7 +815,7 @@ int ExtractRun(CktState& st, const char* mainName, const char* logPath) {
   }
   st.extract.mainCell = main;
   if (logPath) {
-    st.run.log = QFileOpen(logPath, "w");
+    st.run.log = QFile(GateFopen(logPath, "w", GATE_REPORT));
     if (!st.run.log) {
       HostError("Unable to Write Log File ... Can't Continue");
       st.run.abortFlag = 1;

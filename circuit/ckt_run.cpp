@@ -6,6 +6,7 @@
 
 #include "ckt_state.h"
 #include "host.h"
+#include "outgate.h"
 
 namespace ckt {
 
@@ -28,6 +29,7 @@ void CktRunReset(CktState& st) {
 }
 
 void CktRunBegin(CktState& st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   st.run.abortFlag = 0;
   st.run.oomFlag = 0;
   st.run.warnCount = 0;

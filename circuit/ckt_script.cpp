@@ -19,6 +19,7 @@
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
+#include "outgate.h"
 
 namespace ckt {
 
@@ -353,7 +354,7 @@ int ScriptWrite(CktState& st, int32_t cell) {
   StatusLine(st, "Writing Connector Script File", 1);
   std::string name = std::string(c.name) + "_ctxt.txt";
   name = PathFix(name.c_str());
-  QFile f = QFileOpen(InFolder(st, name).c_str(), "w");
+  QFile f(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
   if (!f) {
     HostMsgBox("Unable to Write Connector Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;
@@ -432,7 +433,7 @@ int TrackWrite(CktState& st, int32_t cell) {
   const CktCell& c = st.store->cells[cell];
   StatusLine(st, "Writing Node Track Script File", 1);
   std::string name = PathFix((std::string(c.name) + "_track.txt").c_str());
-  QFile f = QFileOpen(InFolder(st, name).c_str(), "w");
+  QFile f(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
   if (!f) {
     HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;

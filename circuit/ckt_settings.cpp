@@ -12,6 +12,7 @@
 #include "ckt_store.h"
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 
 namespace ckt {
 
@@ -400,7 +401,7 @@ int UsfRead(CktState& st, const char* path) {
 int UsfWrite(CktState& st, const char* path) {
   BuildKeys();
   for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
-  FILE* f = fopen(path, "w");
+  FILE* f = GateFopen(path, "w", GATE_OWN);  // its own settings file
   if (!f) return 0;
   for (int g = 0; g < CKT_GROUPS; g++)
     for (int s = 0; s < g_keyCount[g]; s++) fprintf(f, "%s%s\n", g_keys[g][s], st.set.val[g][s]);
@@ -409,7 +410,7 @@ int UsfWrite(CktState& st, const char* path) {
     fprintf(f, "rdf%d=%s\n", n, st.set.rdf[n]);
   }
   int bad = ferror(f);
-  if (fclose(f) != 0) bad = 1;
+  if (!GateFclose(f, bad)) bad = 1;
   return bad ? 0 : 1;
 }
 

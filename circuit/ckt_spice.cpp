@@ -15,6 +15,7 @@
 #include "ckt_settings.h"
 #include "ckt_state.h"
 #include "ckt_store.h"
+#include "outgate.h"
 
 namespace ckt {
 
@@ -475,6 +476,7 @@ int CktCopyFile(CktState& st, const char* path) {
   char full[600];
   FILE* f = fopen(ResolvePath(st, path, full, sizeof full), "r");
   if (!f) return 1;
+  GateProtect(full);  // read by the run: no output of it
   char msg[400];
   snprintf(msg, sizeof msg, "\n* Start of %s\n", path);
   CktPrint(st, msg);

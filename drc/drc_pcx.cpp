@@ -11,6 +11,7 @@
 
 #include "drc_state.h"
 #include "host.h"
+#include "outgate.h"
 
 
 const uint8_t PcxPalette[16][3] = {
@@ -178,7 +179,8 @@ int PcxRunEncode(const uint8_t* line, int n, uint8_t* out) {
 
 int PcxWrite(const DrcState& st, const char* path, int left, int top, int width, int rows, int32_t areaL, int32_t areaB,
              int32_t areaR, int32_t areaT, int messages) {
-  FILE* f = std::fopen(path, "wb");
+  // Through the output gate: never a drawing file, whole or not at all.
+  FILE* f = GateFopen(path, "wb", GATE_REPORT);
   if (!f) {
     if (messages) HostError("Can't Open Map File");
     return 0;
@@ -217,11 +219,11 @@ int PcxWrite(const DrcState& st, const char* path, int left, int top, int width,
     }
     for (int b = 0; b < 4; ++b) std::fwrite(code, 1, (size_t)PcxRunEncode(plane[b], n, code), f);
   }
+  // A truncated map file would pass for a map with nothing on it: the gate
+  // puts only a whole one in place.
   bool ok = std::ferror(f) == 0;
-  if (std::fclose(f) != 0) ok = false;
+  if (!GateFclose(f, !ok)) ok = false;
   if (!ok) {
-    // A truncated map file would pass for a map with nothing on it.
-    std::remove(path);
     if (messages) HostError("Can't Open Map File");
     return 0;
   }

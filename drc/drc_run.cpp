@@ -17,6 +17,7 @@
 #include "drc_state.h"
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "qfile.h"
 #include "version.h"
 
@@ -32,28 +33,6 @@ double Now() {
 
 bool Stopped(DrcState& st) { return st.g.abortFlag || st.g.stopCode; }
 
-void Lower(std::string& s) {
-  for (char& c : s) c = (char)std::tolower((unsigned char)c);
-}
-
-std::string BaseName(const char* path) {
-  std::string s(path);
-  size_t p = s.find_last_of("/\\:");
-  if (p != std::string::npos) s = s.substr(p + 1);
-  Lower(s);
-  return s;
-}
-
-// A log must not be a file of the drawing: the rule file, a cell, a
-// settings file (QUIL7.USF among them), a layer map or the cell list.
-bool LogNameRefused(const char* log, const char* rules) {
-  std::string l = BaseName(log), r = BaseName(rules);
-  if (l == r) return true;
-  for (const char* ext : {".tlc", ".usf", ".ldm", ".crf"})
-    if (l.size() >= 4 && l.compare(l.size() - 4, 4, ext) == 0) return true;
-  return false;
-}
-
 std::string InFolder(DrcState& st, const char* name) {
   if (!st.run.folder[0]) return name;
   if (name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':')) return name;
@@ -66,11 +45,23 @@ const char* ResMarker(DrcState& st) {
   return st.set.v[K_RES][0] ? "?" : "";
 }
 
-void Final(DrcState& st, const char* text) {
+// The closing line into the log, the log into its place (whole, through the
+// output gate), then the closing message: a run whose log could not be
+// written whole is not reported complete. 0 when it was not.
+int Final(DrcState& st, const char* text) {
   std::string t = std::string("\n") + text + "\n\n";
   DrcLogPut(st, t.c_str());
-  if (st.run.log) std::fflush(st.run.log);
+  int ok = 1;
+  if (st.run.log) {
+    ok = GateFclose(st.run.log, std::ferror(st.run.log) != 0);
+    st.run.log = nullptr;
+  }
+  if (!ok) {
+    DrcErrorShow(st, "Unable to Write Log File ... Can't Continue");
+    text = "Aborted ... DRC may be Incomplete";
+  }
   HostMsgBox(text, "QuilDrc", HOST_CAP_OWN, HOST_OK);
+  return ok;
 }
 
 void ReleaseAll(DrcState& st) {
@@ -109,7 +100,7 @@ int Refuse(DrcState& st, const char* text) {
 }  // namespace
 
 void DrcRunReset(DrcState& st) {
-  if (st.run.log) std::fclose(st.run.log);
+  if (st.run.log) GateFclose(st.run.log, 1);
   std::memset(&st.run, 0, sizeof st.run);
   st.run.pauseMs = 10;
 }
@@ -254,18 +245,15 @@ bool MainCellOpen(DrcState& st) {
   return true;
 }
 
-// The log: never the rule file or a cell file, and a log that cannot be
-// opened stops the run rather than being written to.
+// The log: through the output gate, never the rule file, a cell file or any
+// file of the drawing by whatever spelling, and a log that cannot be opened
+// stops the run rather than being written to.
 bool LogOpen(DrcState& st) {
-  if (st.run.log) std::fclose(st.run.log);
+  if (st.run.log) GateFclose(st.run.log, 1);
   st.run.log = nullptr;
   char t[600];
   std::snprintf(t, sizeof t, "Unable to Write Log File %s ... Can't Continue", st.set.v[K_WR2]);
-  if (LogNameRefused(st.set.v[K_WR2], st.set.v[K_CKF])) {
-    DrcErrorShow(st, t);
-    return false;
-  }
-  st.run.log = std::fopen(InFolder(st, st.set.v[K_WR2]).c_str(), DrcFlag(st, K_ERS) ? "w" : "a");
+  st.run.log = GateFopen(InFolder(st, st.set.v[K_WR2]).c_str(), DrcFlag(st, K_ERS) ? "w" : "a", GATE_REPORT);
   if (!st.run.log) {
     DrcErrorShow(st, t);
     return false;
@@ -554,6 +542,7 @@ int ChecksRun(DrcState& st, DrcRuleSrc* src, int cfn) {
 }  // namespace
 
 int DrcRun(DrcState& st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   RunBegin(st);
   if (!ScaleOk(st)) return 0;
   QFile rules = RulesOpen(st);
@@ -583,11 +572,7 @@ int DrcGo(DrcState& st) {
     std::snprintf(text, sizeof text, "DRC Completed ...  %d Total Maps%s\n\nTotal Run Time:  %dhr %dmin %dsec",
                   st.x.mapsRun, unwritten, secs / 3600, secs / 60 % 60, secs % 60);
   }
-  Final(st, text);
-  if (st.run.log) {
-    std::fclose(st.run.log);
-    st.run.log = nullptr;
-  }
+  if (!Final(st, text)) r = 0;
   ReleaseAll(st);
   return r;
 }

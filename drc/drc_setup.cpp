@@ -9,6 +9,7 @@
 
 #include "drc_state.h"
 #include "host.h"
+#include "outgate.h"
 
 
 const char* const DrcKeyName[K_COUNT] = {
@@ -122,11 +123,11 @@ int DrcUsfRead(DrcState& st, const char* path) {
 
 int DrcUsfWrite(DrcState& st, const char* path) {
   DrcSetupApply(st, 0);
-  FILE* f = std::fopen(path, "w");
+  FILE* f = GateFopen(path, "w", GATE_OWN);  // its own settings file
   if (!f) return 1;
   for (int k = 0; k < K_COUNT; ++k) std::fprintf(f, "%s%s\n", DrcKeyName[k], st.set.v[k]);
   for (int i = 0; i < DRC_RECENT; ++i) std::fprintf(f, "rdp%d=%s\nrdf%d=%s\n", i, st.set.rdp[i], i, st.set.rdf[i]);
-  return std::fclose(f) != 0 ? 1 : 0;
+  return GateFclose(f, std::ferror(f) != 0) ? 0 : 1;
 }
 
 void DrcSetupApply(DrcState& st, int nameChecks) {

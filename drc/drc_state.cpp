@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "host.h"
+#include "outgate.h"
 
 DrcState::DrcState() { DrcEngineReset(*this); }
 
 DrcState::~DrcState() {
   MapperFree(*this);
   DrcMapReset(*this);
-  if (run.log) std::fclose(run.log);
+  if (run.log) GateFclose(run.log, 1);
 }
 
 void DrcSharedReset(DrcState& st) {

@@ -224,9 +224,12 @@ int Member(ZipState* z, FILE* in, const ZipHeader& h, const char* target, ZipRun
     return ZIP_DAMAGED;
   }
 
-  // Written beside its place; the place is taken only when all is right.
+  // Written beside its place through the output gate, which refuses the
+  // archive itself, a folder of that name (it is no file that can be
+  // opened) and every file the run reads; the place is taken only when all
+  // is right.
   SafeWrite sw;
-  if (!SafeWriteOpen(&sw, z->hostPath, "wb")) {
+  if (!GateOpen(&sw, z->path, "wb", GATE_FILE)) {
     Say("Unable to open %s file ... Can't continue", z->path);
     if (!SkipData(in, dataStart, csize)) *stop = 1;
     return ZIP_FATAL;
@@ -355,6 +358,7 @@ int ZipNameSafe(const char* name, size_t len, int* why) {
 }
 
 int ZipExtract(const char* zipPath, const char* target, ZipRun* run) {
+  GateRunBegin();  // a run of its own (lib/outgate.h); the archive is read through SatOpen
   ZipRun quiet;
   if (!run) run = &quiet;
   QFile in(SatOpen(zipPath, "rb"));

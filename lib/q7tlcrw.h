@@ -113,7 +113,7 @@ struct TlcWriterState {
   char folder[260] = "";
   char path[260] = "";    // the cell file SatTlcCreate stands for
   int hold = 0;           // cells are written to scratch files kept for TlcSettle
-  char scratch[270] = ""; // the open scratch file (with hold): path + ".tmp"
+  char scratch[270] = ""; // unused: the output gate keeps the scratch names
   // Set after SatTlcCreate by a program that writes its cell only through
   // these calls: boxes, paths and placements then gather here and reach the
   // stream a buffer at a time (each stream call costs under Wine), ahead of
@@ -161,5 +161,7 @@ void TlcAbandon();
 // The held scratch of cell name: keep puts it in the place of the old cell
 // file, else it is removed. 1 when the cell file holds the new content.
 int TlcSettle(const char* name, int keep);
+// Removes every held scratch not settled (the frame, at the end of a run).
+void TlcHeldDrop();
 
 #endif

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host.h"
+#include "outgate.h"
 #include "q7tlcrw.h"
 #include "satutil.h"
 
@@ -37,7 +38,8 @@ SatLibState SatLib;
 void SatSetupReset() { SatSetup = SatSetupState(); }
 
 void SatProgramSet(const SatProgram* prog, void* st) {
-  if (SatFrame.log) fclose(SatFrame.log);
+  if (SatFrame.log) GateFclose(SatFrame.log, 1);
+  GateReset();  // a program starts with nothing protected but what it reads
   SatFrame = SatFrameState();
   SatFrame.prog = prog;
   SatFrame.st = st;
@@ -147,25 +149,30 @@ void CounterShow(int id, const char* text) {
 int CounterDue() { return SatLib.display->counterDue ? SatLib.display->counterDue() : 1; }
 
 int LogOpen(const char* path) {
-  if (SatFrame.log) fclose(SatFrame.log);
+  if (SatFrame.log) GateFclose(SatFrame.log, 1);
   SatLib.logFailed = 0;
-  SatFrame.log = SatOpen(path, "w");
+  SatFrame.log = GateFopen(path, "w", GATE_REPORT);
   return SatFrame.log != nullptr;
 }
 
 int LogClose() {
   if (!SatFrame.log) return 1;
-  int bad = ferror(SatFrame.log) != 0;
-  if (fclose(SatFrame.log) != 0) bad = 1;
+  // A log that lost a line is not put in place: the earlier one stays.
+  int bad = ferror(SatFrame.log) != 0 || SatLib.logFailed;
+  if (!GateFclose(SatFrame.log, bad)) bad = 1;
   SatFrame.log = nullptr;
-  return !(bad || SatLib.logFailed);
+  return !bad;
 }
 
 int LogFailed() { return SatFrame.log && (SatLib.logFailed || ferror(SatFrame.log)); }
 
 // An error shown before Go (its refusal, a setup check) must not stop the
 // run that follows.
-void SatRunBegin() { SatFrame.abortFlag = 0; }
+// A run forgets what the last one read and wrote (lib/outgate.h).
+void SatRunBegin() {
+  SatFrame.abortFlag = 0;
+  GateRunBegin();
+}
 
 int SatRunWork() {
   const SatProgram* prog = SatFrame.prog;
@@ -187,6 +194,8 @@ void SatRunFinish(int result) {
   LogNote(text);
   LogClose();
   TlcAbandon();
+  TlcHeldDrop();
+  GateRunEnd();
 }
 
 int SatGoRun() {

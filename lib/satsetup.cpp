@@ -6,6 +6,7 @@
 
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "satlib.h"
 #include "satutil.h"
 #include "tlcline.h"
@@ -58,6 +59,7 @@ void CellInfoReset() {
 }
 
 int UsfMainRead() {
+  GateProtectAlways("QUIL7.USF");  // a drawing file: never an output
   FILE* f = SatOpen("QUIL7.USF", "r");
   if (!f) return 1;
   char line[1024];
@@ -122,6 +124,7 @@ int UsfRead() {
   if (!prog) return 1;
   char name[SAT_PATH_SIZE];
   snprintf(name, sizeof name, "%s.usf", prog->displayName);
+  GateProtectAlways(name);  // only its own writer (UsfWrite) replaces it
   FILE* f = SatOpen(name, "r");
   if (!f) return 1;
   char line[SAT_SLOT_SIZE + 8];
@@ -158,7 +161,7 @@ int UsfWrite() {
   if (prog->setupApply) prog->setupApply(SatFrame.st, 0);
   char name[SAT_PATH_SIZE];
   snprintf(name, sizeof name, "%s.usf", prog->displayName);
-  FILE* f = SatOpen(name, "w");
+  FILE* f = GateFopen(name, "w", GATE_OWN);
   if (!f) return 1;
   int bad = 0;
   for (int i = 0; prog->keys && i < SAT_SLOTS && prog->keys[i]; ++i)
@@ -174,7 +177,7 @@ int UsfWrite() {
     }
   }
   if (ferror(f)) bad = 1;
-  if (fclose(f) != 0) bad = 1;
+  if (!GateFclose(f, bad)) bad = 1;
   return bad;
 }
 
@@ -212,6 +215,9 @@ void RecentClean(char list[][260]) {
 int SatCrfRead() { return SatCrfReadAs("CELLS7.CRF File Error ... Keeping Valid Cells"); }
 
 int SatCrfReadAs(const char* badCountText) {
+  GateProtectAlways("QUIL7.CRF");
+  GateProtectAlways("CELLS7.DBD");
+  GateProtectAlways("CELLS6.DBD");
   FILE* f = SatOpen("QUIL7.CRF", "r");
   if (!f) f = SatOpen("CELLS7.DBD", "r");
   if (!f) f = SatOpen("CELLS6.DBD", "r");

@@ -1,6 +1,6 @@
 #include "satutil.h"
 
-#include "safewrite.h"
+#include "outgate.h"
 
 #include <cctype>
 #include <cerrno>
@@ -34,8 +34,31 @@ struct SatUtilState {
 SatUtilState SatUtil;
 
 #ifndef _WIN32
+// The short (8.3) name Windows gives a long name, in its first form
+// ("SETTIN~1.USF"); a name that is already short is its own short name.
+std::string ShortName(const std::string& name) {
+  auto bad = [](char c) { return strchr("+,;=[] ", c) != nullptr; };
+  size_t dot = name.rfind('.');
+  std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+  bool isShort = base.size() <= 8 && ext.size() <= 3 && base.find('.') == std::string::npos;
+  for (char c : name)
+    if (bad(c)) isShort = false;
+  std::string b, e;
+  for (char c : base)
+    if (c != '.' && c != ' ') b += bad(c) ? '_' : (char)toupper((unsigned char)c);
+  for (char c : ext)
+    if (c != ' ') e += bad(c) ? '_' : (char)toupper((unsigned char)c);
+  if (!isShort) {
+    if (b.size() > 6) b.resize(6);
+    b += "~1";
+  }
+  if (e.size() > 3) e.resize(3);
+  return e.empty() ? b : b + "." + e;
+}
+
 // Finds an entry of folder dir whose name equals name without regard to
-// case; exact matches win.
+// case; exact matches win; a name with a tilde may be an entry's short name.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   struct stat st;
   std::string exact = dir.empty() ? name : dir == "/" ? "/" + name : dir + "/" + name;
@@ -47,6 +70,15 @@ std::string MatchEntry(const std::string& dir, const std::string& name) {
     if (strcasecmp(e->d_name, name.c_str()) == 0) {
       found = e->d_name;
       break;
+    }
+  }
+  if (found.empty() && name.find('~') != std::string::npos) {
+    rewinddir(d);
+    while (struct dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.' && strcasecmp(ShortName(e->d_name).c_str(), name.c_str()) == 0) {
+        found = e->d_name;
+        break;
+      }
     }
   }
   closedir(d);
@@ -292,11 +324,16 @@ int RunCommandLine(char* out, size_t size, const char* program, const char* argu
 
 FILE* SatOpen(const char* path, const char* mode) {
   if (!path || !*path) return nullptr;
+  // For reading only: files are written through the output gate.
+  if (!mode || mode[0] != 'r' || strchr(mode, '+')) return nullptr;
 #ifdef _WIN32
-  return fopen(path, mode);
+  FILE* f = fopen(path, mode);
 #else
-  return fopen(HostPath(path).c_str(), mode);
+  FILE* f = fopen(HostPath(path).c_str(), mode);
 #endif
+  // A file the run reads is no output of it (lib/outgate.h).
+  if (f) GateProtect(path);
+  return f;
 }
 
 int SatMkdir(const char* path) {
@@ -345,7 +382,13 @@ int SatReplace(const char* scratch, const char* path) {
 }
 
 long long SatFileSize(const char* path) {
-  FILE* f = SatOpen(path, "rb");
+  // A look at the file, not a read of the run: not protected for it.
+  if (!path || !*path) return -1;
+#ifdef _WIN32
+  FILE* f = fopen(path, "rb");
+#else
+  FILE* f = fopen(HostPath(path).c_str(), "rb");
+#endif
   if (!f) return -1;
   // A regular file's size is its directory entry's: the closing messages ask
   // for the size of what a run just wrote (hundreds of megabytes for a
@@ -373,7 +416,7 @@ long long SatFileSize(const char* path) {
 int SatCopyFile(const char* from, const char* to) {
   FILE* in = SatOpen(from, "rb");
   if (!in) return 0;
-  FILE* out = SatOpen(to, "wb");
+  FILE* out = GateFopen(to, "wb", GATE_FILE);
   if (!out) {
     fclose(in);
     return 0;
@@ -386,6 +429,6 @@ int SatCopyFile(const char* from, const char* to) {
   if (ferror(in)) ok = 0;
   fclose(in);
   if (ferror(out)) ok = 0;
-  if (fclose(out) != 0) ok = 0;
+  if (!GateFclose(out, !ok)) ok = 0;
   return ok;
 }

@@ -47,7 +47,9 @@ int SatFormat(char* out, size_t size, const char* fmt, ...) __attribute__((forma
 // Compares without regard to case (ASCII).
 int SatStricmp(const char* a, const char* b);
 
-// Opens a file named in the system's own form (drive letters, backslashes).
+// Opens a file named in the system's own form (drive letters, backslashes),
+// for reading only (files are written through lib/outgate.h); the file is
+// protected from the run's outputs.
 // Off Windows the backslashes become slashes, a drive is dropped and names
 // are matched without regard to case, as the programs expect.
 FILE* SatOpen(const char* path, const char* mode);
@@ -63,7 +65,8 @@ int SatRemove(const char* path);
 // Puts a complete scratch file in the place of path (lib/safewrite.h); on
 // failure the scratch is removed and path kept. 1 when replaced.
 int SatReplace(const char* scratch, const char* path);
-// Size of a file in bytes, -1 when it can't be had.
+// Size of a file in bytes, -1 when it can't be had (or it is not there). A
+// look only: the file is not protected as one the run reads.
 long long SatFileSize(const char* path);
 // Copies a file whole: 1 done, 0 failed.
 int SatCopyFile(const char* from, const char* to);

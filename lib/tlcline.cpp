@@ -1,4 +1,5 @@
 #include "tlcline.h"
+#include "outgate.h"
 
 #include <cctype>
 #include <cmath>
@@ -230,6 +231,7 @@ int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode) {
   SourceReset(in, tlcMode);
   if (!path || !path[0]) return 0;
   in->file = fopen(path, "rb");
+  if (in->file) GateProtect(path);  // a file the run reads is no output of it
   return in->file ? 1 : 0;
 }
 

@@ -1,8 +1,11 @@
 // The satellites' TLC writer. Every write is checked, so a full disk or a
 // lost file ends as a failed close instead of a cell that looks complete.
 #include <cstdarg>
+#include <cctype>
 #include <cstring>
 #include <vector>
+#include <map>
+#include <string>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -19,6 +22,24 @@ int& WriteOldTlc = TlcWriter.oldForm;
 FILE*& wTLCfile = TlcWriter.file;
 
 namespace {
+
+// The cell file being written (its scratch, through the output gate), and
+// the complete scratch files held for TlcSettle by cell file path.
+SafeWrite Out;
+int OutHeld = 0;  // TlcWriter.hold when Out was created
+struct HeldCells {
+  std::map<std::string, std::pair<std::string, std::string>> files;  // lower-case path: scratch, target (host form)
+  ~HeldCells() {
+    for (auto& f : files) GateDiscardScratch(f.second.first.c_str());
+  }
+};
+HeldCells Held;
+
+std::string HeldKey(const char* path) {
+  std::string k = path;
+  for (char& c : k) c = (char)tolower((unsigned char)c);
+  return k;
+}
 
 // The gathered records to the file.
 void BatchFlush() {
@@ -220,17 +241,15 @@ int SatTlcCreate(const char* name) {
   TlcWriter.path[0] = '\0';
   TlcWriter.scratch[0] = '\0';
   if (TlcWriter.file) {
-    fclose(TlcWriter.file);
     TlcWriter.file = nullptr;
+    GateCommit(&Out, 1);  // a file left open is dropped
   }
   if (!CellPath(TlcWriter.path, sizeof TlcWriter.path, name)) return 0;
-  if (TlcWriter.hold && !SafeWriteScratchName(TlcWriter.scratch, sizeof TlcWriter.scratch, TlcWriter.path))
-    return 0;
-  TlcWriter.file = SatOpen(TlcWriter.hold ? TlcWriter.scratch : TlcWriter.path, "w");
-  if (!TlcWriter.file) {
-    TlcWriter.scratch[0] = '\0';
-    return 0;
-  }
+  // Every cell goes through the output gate: never over a file the run
+  // reads, and whole or not at all.
+  if (!GateOpen(&Out, TlcWriter.path, "w", GATE_FILE)) return 0;
+  OutHeld = TlcWriter.hold;
+  TlcWriter.file = Out.f.get();
   // Large cells go out in large writes.
   setvbuf(TlcWriter.file, nullptr, _IOFBF, sizeof TlcWriter.batchBuf);
   if (!TlcWriter.oldForm) Put("<?xml version=\"1.0\"?>\n<TLC>\n");
@@ -365,10 +384,20 @@ int TlcWriteClose() {
   if (!TlcWriter.oldForm) Put("</TLC>\n");
   BatchFlush();
   if (ferror(TlcWriter.file)) TlcWriter.failed = 1;
-  if (fclose(TlcWriter.file) != 0) TlcWriter.failed = 1;
   TlcWriter.file = nullptr;
-  // A held cell that failed goes; a complete one waits for TlcSettle.
-  if (TlcWriter.scratch[0] && TlcWriter.failed) SatRemove(TlcWriter.scratch);
+  if (OutHeld) {
+    // A held cell that failed goes; a complete one waits for TlcSettle.
+    std::string scratch = Out.scratch, target = Out.path;
+    if (!GateSetAside(&Out, TlcWriter.failed)) {
+      TlcWriter.failed = 1;
+    } else {
+      std::pair<std::string, std::string>& held = Held.files[HeldKey(TlcWriter.path)];
+      if (!held.first.empty() && held.first != scratch) GateDiscardScratch(held.first.c_str());
+      held = std::make_pair(scratch, target);
+    }
+  } else if (!GateCommit(&Out, TlcWriter.failed)) {
+    TlcWriter.failed = 1;
+  }
   TlcWriter.scratch[0] = '\0';
   return !TlcWriter.failed;
 }
@@ -377,19 +406,24 @@ void TlcAbandon() {
   TlcWriter.batch = 0;
   TlcWriter.batchLen = 0;
   if (!TlcWriter.file) return;
-  fclose(TlcWriter.file);
   TlcWriter.file = nullptr;
-  if (TlcWriter.scratch[0])
-    SatRemove(TlcWriter.scratch);
-  else if (TlcWriter.path[0])
-    SatRemove(TlcWriter.path);
+  GateCommit(&Out, 1);  // the scratch goes; the old cell file stays
   TlcWriter.scratch[0] = '\0';
 }
 
+void TlcHeldDrop() {
+  for (auto& f : Held.files) GateDiscardScratch(f.second.first.c_str());
+  Held.files.clear();
+}
+
 int TlcSettle(const char* name, int keep) {
-  char path[sizeof TlcWriter.path], scratch[sizeof TlcWriter.scratch];
-  if (!CellPath(path, sizeof path, name) || !SafeWriteScratchName(scratch, sizeof scratch, path)) return 0;
-  if (keep) return SatReplace(scratch, path);
-  SatRemove(scratch);
+  char path[sizeof TlcWriter.path];
+  if (!CellPath(path, sizeof path, name)) return 0;
+  auto it = Held.files.find(HeldKey(path));
+  if (it == Held.files.end()) return 0;
+  std::string scratch = it->second.first, target = it->second.second;
+  Held.files.erase(it);
+  if (keep) return SafeWriteReplace(scratch.c_str(), target.c_str());
+  GateDiscardScratch(scratch.c_str());
   return 0;
 }

@@ -187,9 +187,6 @@ void HeaderWrite(PlotState& st);
 void TrailerWrite(PlotState& st);
 // Control-code text with each "ESC" made the escape character.
 void ControlCodes(const char* text, char* out, size_t size);
-// 1 when a name is a drawing file of the folder (a cell file, the cell list,
-// a settings file), which a plot must never overwrite.
-int PlotFileIsDrawing(const char* name);
 
 // ---- walk (plot_walk.cpp) ----
 void PlotLayerTree(PlotState& st);

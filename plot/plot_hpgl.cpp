@@ -341,15 +341,3 @@ void TrailerWrite(PlotState& st) {
   }
 }
 
-int PlotFileIsDrawing(const char* name) {
-  if (!name) return 0;
-  const char* base = name;
-  for (const char* p = name; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  const char* dot = strrchr(base, '.');
-  if (dot && (SatStricmp(dot, ".tlc") == 0 || SatStricmp(dot, ".usf") == 0)) return 1;
-  static const char* const kLists[] = {"QUIL7.CRF", "CELLS7.DBD", "CELLS6.DBD"};
-  for (const char* l : kLists)
-    if (SatStricmp(base, l) == 0) return 1;
-  return 0;
-}

@@ -4,6 +4,7 @@
 
 #include "drc_store.h"
 #include "host.h"
+#include "outgate.h"
 #include "q7tlcrw.h"
 #include "plot.h"
 #include "satlib.h"
@@ -23,7 +24,7 @@ PlotState::PlotState() {
 }
 
 PlotState::~PlotState() {
-  if (out.f) fclose(out.f);
+  if (out.f) GateFclose(out.f, 1);
 }
 
 namespace {
@@ -86,7 +87,9 @@ int PlotRun(PlotState& st) {
   }
   snprintf(st.out.name, sizeof st.out.name, "%s", st.set.plotFile);
   if (!st.out.capture) {
-    st.out.f = PlotFileIsDrawing(st.out.name) ? nullptr : SatOpen(st.out.name, "w");
+    // Through the output gate: never a drawing file or a file the run reads,
+    // and a plot file whole or not at all (a port is written straight).
+    st.out.f = GateFopen(st.out.name, "w", GATE_REPORT_OR_PORT);
     // A plot is megabytes written a command at a time: fewer, larger writes.
     if (st.out.f) setvbuf(st.out.f, nullptr, _IOFBF, 1 << 16);
     if (!st.out.f) {
@@ -130,7 +133,8 @@ int PlotRun(PlotState& st) {
   w.layer = 0;
   if (st.out.f) {
     if (ferror(st.out.f)) st.out.failed = 1;
-    if (fclose(st.out.f) != 0) st.out.failed = 1;
+    // An aborted plot leaves the earlier plot file as it was.
+    if (!GateFclose(st.out.f, st.out.failed || st.abortFlag) && !st.abortFlag) st.out.failed = 1;
     st.out.f = nullptr;
   }
   if (st.out.failed) WriteFailed(st);

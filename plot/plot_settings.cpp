@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "outgate.h"
 #include "plot.h"
 #include "satlib.h"
 #include "satsetup.h"
@@ -169,7 +170,7 @@ void SetupApply(PlotState& st) {
     snprintf(s.plotFile, sizeof s.plotFile, "%s.plt", PathFix(V(st, PK_CLN)));
   } else if (PlotNameCheck(base)) {
     snprintf(s.plotFile, sizeof s.plotFile, "Plotfile.plt");
-  } else if (PlotFileIsDrawing(V(st, PK_PFN))) {
+  } else if (GateDrawingName(V(st, PK_PFN))) {
     // A plot must never take the place of a file of the drawing.
     char text[SAT_TEXT_SIZE];
     snprintf(text, sizeof text, "Plot File \"%s\" is a Drawing File ... Using Plotfile.plt", V(st, PK_PFN));
@@ -399,7 +400,7 @@ int HpglUsfWrite(PlotState& st) {
   PaperApply(st);
   LayerTableBuild(st);
   SetupApply(st);
-  FILE* f = SatOpen("QuilHpgl.usf", "w");
+  FILE* f = GateFopen("QuilHpgl.usf", "w", GATE_OWN);  // its own settings file
   if (!f) return 1;
   int bad = 0;
   for (int k = 0; k < PK_COUNT; ++k)
@@ -409,7 +410,7 @@ int HpglUsfWrite(PlotState& st) {
     if (fprintf(f, "rdf%d=%s\n", i, SatFrame.recentFile[i]) < 0) bad = 1;
   }
   if (ferror(f)) bad = 1;
-  if (fclose(f) != 0) bad = 1;
+  if (!GateFclose(f, bad)) bad = 1;
   return bad;
 }
 

@@ -11,7 +11,7 @@
 
 #include "cnvcommon.h"
 #include "host.h"
-#include "safewrite.h"
+#include "outgate.h"
 #include "satlib.h"
 #include "satsetup.h"
 #include "satutil.h"
@@ -335,9 +335,9 @@ struct CodeOut {
     if (open) SafeWriteCommit(&sw, 1);
   }
   int Open(const char* path, const char* mode, int sum) {
-    char host[SAT_PATH_SIZE + 64];
-    if (!SatHostPathTo(host, sizeof host, path)) return 0;
-    open = SafeWriteOpen(&sw, host, mode);
+    // Through the output gate as a report: never a file of the drawing (a
+    // cell, a settings file, the cell list, a layer map) nor the input.
+    open = GateOpen(&sw, path, mode, GATE_REPORT);
     summed = sum;
     if (sum) CodeCrcStart(&crc, 0);
     return open;
@@ -368,12 +368,7 @@ struct CodeOut {
   }
 };
 
-int Exists(const char* path) {
-  FILE* f = SatOpen(path, "rb");
-  if (!f) return 0;
-  fclose(f);
-  return 1;
-}
+int Exists(const char* path) { return SatFileSize(path) >= 0; }
 
 void SumNameSet(CodeState* st, const char* path) {
   CnvPathSplit(path, nullptr, nullptr, st->sumName, st->sumExt);
@@ -977,6 +972,7 @@ const char* CodeRunTitle(int action, int base64) {
 
 int CodeRun(CodeState* st) {
   SatFrame.abortFlag = 0;
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   st->lineCount = 0;
   if (st->title) st->title(CodeRunTitle(st->action, st->base64));
   int r = 0;
@@ -1056,11 +1052,11 @@ int CodeUsfRead() {
 
 int CodeUsfWrite() {
   SatRectFit(0, 1, 2, 3);
-  FILE* f = SatOpen("Quilcode.usf", "w");
+  FILE* f = GateFopen("Quilcode.usf", "w", GATE_OWN);  // its own settings file
   if (!f) return 1;
   int bad = 0;
   for (int i = 0; i < 4; ++i)
     if (fprintf(f, "%s%s\n", kRectKeys[i], UsfSlot(i)) < 0) bad = 1;
-  if (fclose(f) != 0) bad = 1;
+  if (!GateFclose(f, bad || ferror(f))) bad = 1;
   return bad;
 }

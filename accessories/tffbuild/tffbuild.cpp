@@ -61,10 +61,9 @@ int TffFontRead(TffState* st, const char* path) {
 }
 
 int TffFontWrite(const TffState* st, const char* path) {
-  char host[TFF_PATHLEN + 64];
-  if (!SatHostPathTo(host, sizeof host, path)) return 0;
+  // The font file the program reads and extends: its own, written whole.
   SafeWrite sw;
-  if (!SafeWriteOpen(&sw, host, "wb")) return 0;
+  if (!GateOpen(&sw, path, "wb", GATE_OWN)) return 0;
   int failed = fwrite(st->table, 1, TFF_SIZE, sw.f.get()) != TFF_SIZE;
   return SafeWriteCommit(&sw, failed);
 }
@@ -154,6 +153,7 @@ void CantWrite(TffState* st, const char* path) {
 }  // namespace
 
 int TffBuildOnce(TffState* st, const char* fontPath, const char* charPath, int ch, int assign) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   char text[TFF_PATHLEN + 120];
   int r = TffFontRead(st, fontPath);
   if (r < 0) {

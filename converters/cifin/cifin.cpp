@@ -9,6 +9,7 @@
 #include "cnvtlcout.h"
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "q7tlcrw.h"
 #include "ringsplit.h"
 #include "satutil.h"
@@ -53,7 +54,7 @@ void CifInReset(CifInState* st) {
   st->date[0] = st->time[0] = 0;
   memset(&st->now, 0, sizeof st->now);
   st->fixedNow = 0;
-  if (st->log) fclose(st->log);
+  if (st->log) GateFclose(st->log, 1);
   st->log = nullptr;
   st->newName = nullptr;
   st->listLine = nullptr;
@@ -1159,7 +1160,7 @@ static void FineNote(CifInState* st, char* out, int size) {
 static int LayersTld(CifInState* st) {
   char path[2 * CNV_PATHLEN + 20];
   snprintf(path, sizeof path, "%slayers_%s.tld", st->outFolder, st->cifName);
-  FILE* f = SatOpen(path, "wt");
+  FILE* f = GateFopen(path, "wt", GATE_REPORT);
   if (!f) return 0;
   fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
   for (int i = 0; i < st->nLayers; ++i) fprintf(f, "%.8s %d\n", st->layers[i].name, st->layers[i].tlc);
@@ -1241,7 +1242,7 @@ static int Run(CifInState* st) {
   Counter(st, 500, "Analyzing Cell Hierarchy ...");
   if (!Ranks(st) || !CellNames(st)) return 0;
 
-  st->log = SatOpen(st->val[CI_WR2], "wt");
+  st->log = GateFopen(st->val[CI_WR2], "wt", GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
   fprintf(st->log, "*** CIF to TLC Conversion Log  %s  %s  %s\n\n", QUIL_VERSION, st->date, st->time);
   fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
@@ -1303,6 +1304,7 @@ static int CellsSettle(CifInState* st, int keep) {
 }
 
 int CifInConvert(CifInState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   TlcWriter.hold = 1;
   int ok = Run(st) && !st->abort;
   TlcAbandon();

@@ -1,4 +1,6 @@
 #include "cifout.h"
+#include "outgate.h"
+#include "satutil.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -63,7 +65,7 @@ void CifOutReset(CifOutState* st) {
   st->fixedNow = 0;
   st->drive[0] = st->folder[0] = st->mainName[0] = st->mainExt[0] = 0;
   st->mainUnit[0] = 0;
-  if (st->log) fclose(st->log);
+  if (st->log) GateFclose(st->log, 1);
   st->log = nullptr;
   st->listLine = nullptr;
   st->scaleLine = nullptr;
@@ -621,7 +623,7 @@ static int RunStart(CifOutState* st) {
     SetVal(st, CK_TFN, "?.tlc");
     return Fail(st, "Main TLC File is Missing ... Can't Continue");
   }
-  st->log = fopen(st->val[CK_WR2], "wt");
+  st->log = GateFopen(st->val[CK_WR2], "wt", GATE_REPORT);
   if (!st->log) {
     TlcCloseRead(&in);
     return Fail(st, "Unable to Write Log File ... Can't Continue");
@@ -653,6 +655,9 @@ static int RunLayers(CifOutState* st) {
   int more = 0;
   st->nCif = CifLayerFileRead(st->val[CK_LFN], st->cif, CIF_LAYERROWS, 0, &more);
   if (st->nCif == 0) return Fail(st, "CIF Layer File is Incorrect or Missing ... Can't Continue");
+  // The CIF file carries its own layer table (the layer file by default):
+  // read whole, it may be replaced by the new one.
+  if (PathSameFile(st->val[CK_LFN], st->val[CK_CFN])) GateForget(st->val[CK_LFN]);
   if (more) {
     char msg[120];
     snprintf(msg, sizeof msg, "%d Layers past %d in the CIF Layer File are Ignored", more, CIF_LAYERROWS);
@@ -713,6 +718,7 @@ static int Run(CifOutState* st) {
 }
 
 int CifOutConvert(CifOutState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   int ok = Run(st) && !st->abort;
   TlcCloseRead(&st->in);
   ok = CnvOutScratchEnd(&st->w, st->scratch, st->val[CK_CFN], ok, "Unable to Write CIF File ... Can't Continue",

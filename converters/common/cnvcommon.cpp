@@ -1,4 +1,5 @@
 #include "cnvcommon.h"
+#include "outgate.h"
 
 #include <cctype>
 #include <cstring>
@@ -45,11 +46,6 @@ int CrfMissing() {
     }
   }
   return 1;
-}
-
-FILE* OutFileOpen(const char* path) {
-  if (!path || !*path) return nullptr;
-  return fopen(path, "wb");
 }
 
 double AngleWrap(double a) {
@@ -109,8 +105,9 @@ int CnvYesNo(char* value, int size) {
 
 int CnvFileClose(FILE** f) {
   if (!*f) return 1;
+  // A file of the output gate is put in place only when written whole.
   int bad = ferror(*f) != 0;
-  if (fclose(*f) != 0) bad = 1;
+  if (!GateFclose(*f, bad)) bad = 1;
   *f = nullptr;
   return !bad;
 }

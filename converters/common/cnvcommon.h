@@ -30,7 +30,6 @@ int CnvArgTake(const char* cmdLine, char* arg, int argSize);
 int CrfMissing();
 
 // Opens path for binary writing; null when it can't.
-FILE* OutFileOpen(const char* path);
 
 // Brings an angle into -pi..pi.
 double AngleWrap(double a);

@@ -1,4 +1,5 @@
 #include "cnvldm.h"
+#include "outgate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,12 +16,13 @@ void LdmMapClear(LdmMap* m) {
 }
 
 int LdmMapWrite(const LdmMap* m, const char* path, const char* builtFrom) {
-  FILE* f = (path && *path) ? SatOpen(path, "wt") : nullptr;
+  // The map the program reads and extends: its own file, written whole.
+  FILE* f = (path && *path) ? GateFopen(path, "wt", GATE_OWN) : nullptr;
   if (!f) return 0;
   fprintf(f, "*LDM built from %s\n*gdslayer,datatype,tlclayer\n", builtFrom ? builtFrom : "");
   for (int i = 0; i < m->n; ++i) fprintf(f, "%d,%d,%d\n", m->e[i].gds, m->e[i].datatype, m->e[i].tlc);
   int bad = ferror(f) != 0;
-  if (fclose(f) != 0) bad = 1;
+  if (!GateFclose(f, bad)) bad = 1;
   return bad ? 0 : 1;
 }
 

@@ -2,9 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "host.h"
-#include "safewrite.h"
+#include "outgate.h"
 
 void CnvOutStart(CnvTextOut* w) {
   w->bytes = 0;
@@ -28,7 +29,13 @@ int CnvOutClose(CnvTextOut* w) {
 
 int CnvOutScratchOpen(CnvTextOut* w, char* scratch, size_t size, const char* path) {
   CnvOutStart(w);
-  if (SafeWriteScratchName(scratch, size, path) && (w->out = QFileOpen(scratch, "wb"))) return 1;
+  // Through the output gate: never a drawing file, whole or not at all.
+  if (GateOpen(&w->gate, path, "wb", GATE_REPORT)) {
+    w->out = std::move(w->gate.f);
+    snprintf(scratch, size, "%s", w->gate.scratch);
+    if (scratch[0]) return 1;
+  }
+  GateCommit(&w->gate, 1);
   scratch[0] = 0;
   return 0;
 }
@@ -40,15 +47,16 @@ static int Failed(const char* text, int* abort) {
 }
 
 int CnvOutScratchEnd(CnvTextOut* w, char* scratch, const char* path, int ok, const char* failText, int* abort) {
-  if (!CnvOutClose(w) && ok) ok = Failed(failText, abort);
-  if (scratch[0]) {
-    if (!ok) {
-      remove(scratch);
-    } else if (!SafeWriteReplace(scratch, path)) {
-      ok = Failed(failText, abort);
-    }
-    scratch[0] = 0;
+  (void)path;  // the gate keeps it
+  if (!scratch[0]) {
+    if (!CnvOutClose(w) && ok) ok = Failed(failText, abort);
+    return ok;
   }
+  CnvOutFlush(w);
+  w->gate.f = std::move(w->out);
+  int whole = GateCommit(&w->gate, !ok || w->ioError);
+  if (ok && !whole) ok = Failed(failText, abort);
+  scratch[0] = 0;
   return ok;
 }
 

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "outgate.h"
 #include "qfile.h"
 
 enum { CNV_OUTBUF = 1 << 20 };
 
 struct CnvTextOut {
   QFile out;
+  SafeWrite gate;  // the scratch file out is, while CnvOutScratchOpen's file is open
   int64_t bytes;
   int ioError;
   size_t used;

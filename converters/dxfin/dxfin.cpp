@@ -2,6 +2,7 @@
 // over the BLOCKS section, cell names, the previous cell files, the log, and
 // the construction pass that writes the cells.
 #include "dxfin.h"
+#include "outgate.h"
 
 #include <cctype>
 #include <cmath>
@@ -315,6 +316,7 @@ int PreviousRank(DxfInState* st, const char* cell, int* found) {
     break;
   }
   fclose(f);
+  GateForget(path);  // only looked at: the run's cell of that name may replace it
   return rank;
 }
 
@@ -1076,7 +1078,7 @@ int Construct(DxfInState* st) {
 static int LayersTld(DxfInState* st) {
   char path[2 * CNV_PATHLEN + 20];
   snprintf(path, sizeof path, "%slayers_%s.tld", st->outFolder, st->dxfName);
-  FILE* f = SatOpen(path, "wt");
+  FILE* f = GateFopen(path, "wt", GATE_REPORT);
   if (!f) return 0;
   fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
   for (int i = 0; i < st->nLayers; ++i) {
@@ -1140,7 +1142,7 @@ static int Run(DxfInState* st) {
   CnvPathSplit(st->val[DI_DFN], d, f, st->dxfName, e);
   CnvPathSplit(st->val[DI_TFN], d, f, st->mainName, e);
   if (!InputOpen(st)) return 0;
-  st->log = SatOpen(st->val[DI_WR2], "wt");
+  st->log = GateFopen(st->val[DI_WR2], "wt", GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
   snprintf(msg, sizeof msg, "TLC Scale:  %s per %s\n", st->val[DI_LSU], st->val[DI_PSU]);
   Counter(st, 520, msg);
@@ -1218,6 +1220,7 @@ static int CellsSettle(DxfInState* st, int keep) {
 }
 
 int DxfInRun(DxfInState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   TlcWriter.hold = 1;
   int ok = Run(st) && !st->abort;
   TlcAbandon();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dxfin.h"
+#include "outgate.h"
 #include "satutil.h"
 
 const char* const DxfInKeys[DXFIN_NKEYS + 1] = {
@@ -26,7 +27,7 @@ static void SetVal(DxfInState* st, int k, const char* text) {
 
 void DxfInReset(DxfInState* st) {
   if (st->src.f) fclose(st->src.f);
-  if (st->log) fclose(st->log);
+  if (st->log) GateFclose(st->log, 1);
   memset(st, 0, sizeof *st);
   for (int k = 0; k < DXFIN_NKEYS; ++k) SetVal(st, k, DxfInDefaults[k]);
   st->writeAll = 1;
@@ -141,7 +142,7 @@ int DxfInUsfRead(DxfInState* st, const char* path) {
 
 int DxfInUsfWrite(DxfInState* st, const char* path) {
   DxfInSetupApply(st, 0);
-  FILE* f = SatOpen(path, "w");
+  FILE* f = GateFopen(path, "w", GATE_OWN);  // its own settings file
   if (!f) return 1;
   int bad = 0;
   for (int k = 0; k < DXFIN_NKEYS; ++k)

@@ -1,4 +1,5 @@
 #include "dxfout.h"
+#include "outgate.h"
 
 #include <cctype>
 #include <cmath>
@@ -55,7 +56,7 @@ void DxfOutReset(DxfOutState* st) {
   memset(&st->now, 0, sizeof st->now);
   st->fixedNow = 0;
   st->drive[0] = st->folder[0] = st->mainName[0] = st->mainExt[0] = 0;
-  if (st->log) fclose(st->log);
+  if (st->log) GateFclose(st->log, 1);
   st->log = nullptr;
   st->listLine = nullptr;
   st->scaleLine = nullptr;
@@ -619,7 +620,7 @@ static int RunStart(DxfOutState* st) {
     snprintf(line, sizeof line, "TLC Scale: %.*gunits/%s   DXF Scale: 1unit= 1%s", 9, st->s, "um", "um");
     st->scaleLine(line);
   }
-  st->log = fopen(st->val[DK_WR2], "wt");
+  st->log = GateFopen(st->val[DK_WR2], "wt", GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
   FILE* f = st->log;
   fprintf(f, "*** TLC to DXF Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
@@ -657,6 +658,7 @@ static int Run(DxfOutState* st) {
 }
 
 int DxfOutRun(DxfOutState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   int ok = Run(st) && !st->abort;
   TlcCloseRead(&st->in);
   ok = CnvOutScratchEnd(&st->w, st->scratch, st->val[DK_XFN], ok, "Unable to Write DXF File ... Can't Continue",

@@ -1,5 +1,6 @@
 // Settings, messages and the order of a GDSII-to-TLC conversion.
 #include "gdsin.h"
+#include "outgate.h"
 
 #include <cctype>
 #include <cmath>
@@ -31,8 +32,8 @@ static void SetVal(GdsInState* st, int k, const char* text) {
 
 void GdsInReset(GdsInState* st) {
   if (st->src.f) fclose(st->src.f);
-  if (st->listing) fclose(st->listing);
-  if (st->log) fclose(st->log);
+  if (st->listing) GateFclose(st->listing, 1);
+  if (st->log) GateFclose(st->log, 1);
   memset(st, 0, sizeof *st);
   for (int k = 0; k < GDSIN_NKEYS; ++k) SetVal(st, k, GdsInDefaults[k]);
   LayerSetAll(&st->sel);
@@ -201,7 +202,7 @@ void GdsProgress(GdsInState* st) {
 static FILE* OutOpen(GdsInState* st, const char* name) {
   char path[2 * CNV_PATHLEN];
   snprintf(path, sizeof path, "%s%s", st->outFolder, name);
-  return SatOpen(path, "wt");
+  return GateFopen(path, "wt", GATE_REPORT);
 }
 
 static void CollectionLog(GdsInState* st) {
@@ -224,7 +225,7 @@ static void NamesFile(GdsInState* st) {
     for (int i = 1; i <= st->nSt; ++i)
       fprintf(f, "%-34s %-34s %d\n", st->structs[i].name, st->structs[i].cell, st->structs[i].rank);
     if (ferror(f)) bad = 1;
-    if (fclose(f) != 0) bad = 1;
+    if (!GateFclose(f, bad)) bad = 1;
   }
   if (bad) HostWarning("Unable to Write NAM File ... Conversion will Continue.");
 }
@@ -238,7 +239,7 @@ static int LayersFile(GdsInState* st) {
   for (int i = 0; i < st->nLayers; ++i) fprintf(f, "GDS%d %d\n", st->layers[i], st->layers[i]);
   if (!st->old) fprintf(f, "</L>\n");
   int bad = ferror(f) != 0;
-  if (fclose(f) != 0) bad = 1;
+  if (!GateFclose(f, bad)) bad = 1;
   return !bad;
 }
 
@@ -377,6 +378,7 @@ static int CellsSettle(GdsInState* st, int keep) {
 }
 
 int GdsInConvert(GdsInState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   TlcWriter.hold = 1;
   int ok = Run(st) && !st->abort;
   if (st->cellOpen) {

@@ -8,6 +8,7 @@
 #include "namecheck.h"
 #include "ringsplit.h"
 #include "tlcrec.h"
+#include "outgate.h"
 
 static const int64_t kCoordMax = (int64_t)1 << 29;
 static const char kPolygon[] = "1040000000000100";
@@ -24,6 +25,9 @@ void GdsiReset(GdsiState* st) {
   st->nLayers = 0;
   st->made.clear();
   st->failed.clear();
+  for (const auto& h : st->held) GateDiscardScratch(h.first.c_str());
+  st->held.clear();
+  st->writeFailed = 0;
   st->date[0] = st->time[0] = 0;
   memset(&st->now, 0, sizeof st->now);
   st->fixedNow = 0;
@@ -274,11 +278,16 @@ static int Made(GdsiState* st, const char* name) {
 static void WriteCell(GdsiState* st, const char* name, const Cell& c) {
   char path[3 * 260 + 48];
   snprintf(path, sizeof path, "%s%s%s.tlc", st->drive, st->folder, name);
-  FILE* f = fopen(path, "wb");
+  // Through the output gate, beside the earlier cell file, which only a run
+  // that wrote every cell whole replaces.
+  SafeWrite sw;
+  int open = GateOpen(&sw, path, "wb", GATE_FILE);
+  FILE* f = sw.f.get();
   st->made.push_back(name);
-  if (!f) {
+  if (!open) {
     fprintf(st->con, "\n??? Unable to Create %s ... Cell Skipped\n", path);
     ++st->incomplete;
+    st->writeFailed = 1;
     return;
   }
   fprintf(st->con, "\nCreating %s\n", path);
@@ -290,17 +299,38 @@ static void WriteCell(GdsiState* st, const char* name, const Cell& c) {
   fprintf(f, "<L>\n%d\n", st->nLayers);
   for (int i = 0; i < st->nLayers; ++i) fprintf(f, "L%d %d\n", st->layers[i], st->layers[i]);
   fputs("</L>\n</TLC>\n", f);
-  FILE* g = f;
-  if (!CnvFileClose(&g)) {
+  if (!GateSetAside(&sw, ferror(f) != 0)) {
     fprintf(st->con, "Write Error Occurred\n");
     ++st->incomplete;
+    st->writeFailed = 1;
     return;
   }
+  st->held.push_back(std::make_pair(std::string(sw.scratch), std::string(sw.path)));
   ++st->cells;
 }
 
+// The run's cells into place, or (a cell not written) none of them.
+static void Settle(GdsiState* st) {
+  for (const auto& h : st->held) {
+    if (st->writeFailed) {
+      GateDiscardScratch(h.first.c_str());
+    } else if (!SafeWriteReplace(h.first.c_str(), h.second.c_str())) {
+      fprintf(st->con, "\n??? Unable to Create %s ... Cell Skipped\n", h.second.c_str());
+      ++st->incomplete;
+      --st->cells;
+    }
+  }
+  st->held.clear();
+  if (st->writeFailed) {
+    fputs("\n??? Write Error ... No Cell File was Replaced\n", st->con);
+    st->cells = 0;
+  }
+}
+
 int GdsiRun(GdsiState* st, const char* path) {
+  GateRunBegin();
   st->in = fopen(path, "rb");
+  if (st->in) GateProtect(path);  // the input is no output of the run
   if (!st->in) {
     fputs("Calma is File Missing\n", st->con);
     return 1;
@@ -341,6 +371,7 @@ int GdsiRun(GdsiState* st, const char* path) {
   }
   fclose(st->in);
   st->in = nullptr;
+  Settle(st);
   fprintf(st->con, "\n%d Cells Created\n", st->cells);
   if (st->dropped || st->incomplete) {
     fputs("\n??? Some Cells or Objects were Skipped ... Files may be Incomplete\n", st->con);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum {
@@ -25,6 +26,10 @@ struct GdsiState {
   int layers[GDSI_MAXLAYERS], nLayers;
   std::vector<std::string> made;    // cells of this run (a file is never reopened)
   std::vector<std::string> failed;  // cells refused by name
+  // Complete cells of this run beside the files they replace (scratch,
+  // target): put in place only when no cell failed to be written.
+  std::vector<std::pair<std::string, std::string>> held;
+  int writeFailed;
   char date[16], time[16];
   struct tm now;
   int fixedNow;

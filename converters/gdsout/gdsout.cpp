@@ -7,7 +7,7 @@
 
 #include "cnvcommon.h"
 #include "host.h"
-#include "safewrite.h"
+#include "outgate.h"
 #include "version.h"
 
 const char* const GdsOutKeys[GDSOUT_NKEYS + 1] = {
@@ -483,7 +483,7 @@ static int RunCheck(GdsOutState* st, double* metres) {
 
 // The log and the listing, each with its head.
 static int RunOpenLogs(GdsOutState* st) {
-  st->log = fopen(st->val[GK_WR2], "wt");
+  st->log = GateFopen(st->val[GK_WR2], "wt", GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
   fprintf(st->log, "*** TLC to GDS Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
   fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
@@ -496,7 +496,7 @@ static int RunOpenLogs(GdsOutState* st) {
   fprintf(st->log, "Filtered Layers: %s\n\n", st->val[GK_FTR]);
 
   if (st->wtx) {
-    st->rec.listing = fopen("GdsWrite.txt", "wt");
+    st->rec.listing = GateFopen("GdsWrite.txt", "wt", GATE_REPORT);
     if (!st->rec.listing) return Fail(st, "Unable to Write Gds Text File ... Can't Continue");
     fprintf(st->rec.listing, "*** TLC to GDS Conversion  %s  %s  %s\n\n", kVersion, st->date, st->time);
     fprintf(st->rec.listing, "Note: Read Text with Fixed Pitch Font\n\n");
@@ -513,9 +513,7 @@ static int RunOpenStream(GdsOutState* st) {
   fprintf(st->log, "-----------------------------------------------------------\n");
   HostStatus("Writing GDS File ...");
   // Written beside the old file, which is replaced only by a complete one.
-  if (!SafeWriteScratchName(st->gdsScratch, sizeof st->gdsScratch, st->val[GK_GFN]) ||
-      !GdsRecOpen(&st->rec, st->gdsScratch)) {
-    st->gdsScratch[0] = 0;
+  if (!GdsRecOpen(&st->rec, st->val[GK_GFN])) {
     char msg[3 * CNV_PATHLEN];
     snprintf(msg, sizeof msg, "Unable to Write GDS File %s ... Can't Continue", st->val[GK_GFN]);
     return Fail(st, msg);
@@ -578,18 +576,11 @@ static int Run(GdsOutState* st) {
 // listing makes an otherwise complete run a failure.
 static int CloseAll(GdsOutState* st, int ok) {
   char msg[CNV_PATHLEN + 60];
-  if (st->rec.out && !GdsRecClose(&st->rec) && ok) {
+  if (st->rec.out && (!ok || st->abort)) {
+    GdsRecDrop(&st->rec);  // the earlier file stays
+  } else if (st->rec.out && !GdsRecClose(&st->rec) && ok) {
     snprintf(msg, sizeof msg, "Unable to Write GDS File %s ... Can't Continue", st->val[GK_GFN]);
     ok = Fail(st, msg);
-  }
-  if (st->gdsScratch[0]) {
-    if (!ok || st->abort) {
-      remove(st->gdsScratch);
-    } else if (!SafeWriteReplace(st->gdsScratch, st->val[GK_GFN])) {
-      snprintf(msg, sizeof msg, "Unable to Write GDS File %s ... Can't Continue", st->val[GK_GFN]);
-      ok = Fail(st, msg);
-    }
-    st->gdsScratch[0] = 0;
   }
   if (!CnvFileClose(&st->rec.listing) && ok) ok = Fail(st, "Unable to Write Gds Text File ... Can't Continue");
   if (!CnvFileClose(&st->log) && ok) ok = Fail(st, "Unable to Write Log File ... Can't Continue");
@@ -597,6 +588,7 @@ static int CloseAll(GdsOutState* st, int ok) {
 }
 
 int GdsOutConvert(GdsOutState* st) {
+  GateRunBegin();  // a run of its own (lib/outgate.h)
   int ok = Run(st);
   ok = CloseAll(st, ok && !st->abort);
   return ok && !st->abort;

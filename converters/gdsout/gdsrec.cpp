@@ -1,5 +1,6 @@
 #include "gdsrec.h"
 
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +26,8 @@ static void Flush(GdsRec* r) {
 }
 
 int GdsRecOpen(GdsRec* r, const char* path) {
-  r->out = (path && *path) ? QFileOpen(path, "wb") : QFile();
+  // Through the output gate: never a drawing file, whole or not at all.
+  r->out = (path && *path && GateOpen(&r->gate, path, "wb", GATE_REPORT)) ? std::move(r->gate.f) : QFile();
   r->bytes = 0;
   r->ioError = 0;
   r->used = 0;
@@ -35,8 +37,15 @@ int GdsRecOpen(GdsRec* r, const char* path) {
 int GdsRecClose(GdsRec* r) {
   if (!r->out) return 0;
   Flush(r);
-  if (!QFileClose(&r->out)) r->ioError = 1;
+  r->gate.f = std::move(r->out);
+  if (!GateCommit(&r->gate, r->ioError)) r->ioError = 1;
   return r->ioError ? 0 : 1;
+}
+
+void GdsRecDrop(GdsRec* r) {
+  r->gate.f = std::move(r->out);
+  GateCommit(&r->gate, 1);
+  r->used = 0;
 }
 
 void GdsRecRatio(GdsRec* r, double ratio) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "outgate.h"
 #include "qfile.h"
 
 enum {
@@ -22,6 +23,7 @@ struct GdsCounts {
 
 struct GdsRec {
   QFile out;         // closed with the record writer on every path out
+  SafeWrite gate;    // the output gate's scratch file out is
   int64_t bytes;     // everything written, equals the file size
   int ioError;       // a write or the close failed
   FILE* listing;     // GdsWrite.txt, or null
@@ -38,10 +40,14 @@ struct GdsRec {
 // Clears the state; a stream file still open is closed unchecked.
 void GdsRecReset(GdsRec* r);
 
-// Opens the stream file; 1 on success.
+// Opens the stream file (a scratch file through the output gate); 1 on
+// success.
 int GdsRecOpen(GdsRec* r, const char* path);
-// Flushes and closes it; 1 when every byte reached the file.
+// Flushes and closes it, then puts it in place: 1 when every byte reached
+// the file (else the earlier file stays).
 int GdsRecClose(GdsRec* r);
+// Closes it and leaves the earlier file as it was (a failed run).
+void GdsRecDrop(GdsRec* r);
 
 // The coordinate ratio; an integral ratio multiplies exactly.
 void GdsRecRatio(GdsRec* r, double ratio);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host.h"
+#include "outgate.h"
 #include "safewrite.h"
 #include "satlib.h"
 #include "satutil.h"
@@ -33,10 +34,9 @@ bool IsDrawingFolder(const std::string& folder) {
 
 // Writes text as the whole of path (through a scratch file): 1 done.
 int WriteWhole(const std::string& path, const std::string& text) {
-  char host[400];
-  if (!SatHostPathTo(host, sizeof host, path.c_str())) return 0;
+  // Through the output gate: never the running drawing's own files.
   SafeWrite sw;
-  if (!SafeWriteOpen(&sw, host)) return 0;
+  if (!GateOpen(&sw, path.c_str(), "wb", GATE_FILE)) return 0;
   int bad = fwrite(text.data(), 1, text.size(), sw.f.get()) != text.size();
   return SafeWriteCommit(&sw, bad);
 }
@@ -90,6 +90,15 @@ std::vector<std::string> SetupFiles() {
   return names;
 }
 
+// 1 when folder holds the running drawing's own files, whatever its name.
+bool SameDrawing(const char* folder) {
+  if (!folder[0]) return false;
+  GateProtectAlways("QUIL7.USF");
+  GateProtectAlways("QUIL7.CRF");
+  std::string dir = folder;
+  return GateIsProtected((dir + "\\QUIL7.USF").c_str()) || GateIsProtected((dir + "\\QUIL7.CRF").c_str());
+}
+
 }  // namespace
 
 void CloneFolderOf(char* out, int size, const char* typed) {
@@ -110,8 +119,9 @@ int SysClone(const CloneParams& p) {
   char folder[SAT_PATH_SIZE];
   CloneFolderOf(folder, sizeof folder, p.folder);
   // Cloning onto the drawing itself would overwrite its own setup ("" is
-  // the current folder).
-  if (!PathDiffer(folder, "")) {
+  // the current folder). Its files are compared by identity, which sees
+  // through links and every other spelling of the folder.
+  if (!PathDiffer(folder, "") || SameDrawing(folder)) {
     HostMsgBox("DO NOT Clone to the Current Drawing Folder", kCaption, HOST_CAP_OWN, HOST_OK);
     return 0;
   }

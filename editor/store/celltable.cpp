@@ -9,6 +9,7 @@
 
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "safewrite.h"
 #include "store.h"
 #include "tlcline.h"
@@ -51,6 +52,7 @@ int OpenList(TlcLineIn* in, const char* folder, int names, int tlcMode) {
     if (n < 0 || static_cast<size_t>(n) >= sizeof path) return 0;
     if (TlcLineOpenFile(in, path, tlcMode)) {
       in->maxChars = TLC_LINE_LIMIT;
+      if (!folder[0]) GateProtectAlways(path);  // the running drawing's list: no output's place
       return i + 1;
     }
   }
@@ -107,7 +109,7 @@ int WriteList(const char* path) {
     }
   }
   SafeWrite sw;
-  if (!SafeWriteOpen(&sw, path)) return 0;
+  if (!GateOpen(&sw, path, "wb", GATE_OWN)) return 0;  // the drawing's own cell list
   int bad = fprintf(sw.f.get(), "%d\n", CellTable.count) < 0;
   for (int i = 1; i <= CellTable.count && !bad; ++i) {
     const CellEntry& e = CellTable.cells[i];

@@ -1,6 +1,7 @@
 #include "mainsetup.h"
 
 #include "host.h"
+#include "outgate.h"
 #include "version.h"
 
 #include <cctype>
@@ -24,7 +25,6 @@ const char* const MainSetupOldFileName = "QUIL6.USF";
 namespace {
 
 const char kVersionLine[] = "version=" QUIL_VERSION;
-const char kScratchName[] = "QUIL7.US$";
 
 // Bounds of a setting: a value outside them is not taken and the setting
 // keeps what it held. Without bounds any 32-bit value is taken.
@@ -472,6 +472,7 @@ void EachLine(FILE* f, F use) {
 }
 
 FILE* OpenSetup(const char** used) {
+  GateProtectAlways(MainSetupFileName);  // the running drawing's setup: no output's place
   FILE* f = fopen(MainSetupFileName, "r");
   *used = MainSetupFileName;
   if (!f) {
@@ -631,17 +632,12 @@ int MainSetupWriteStream(FILE* f) {
 
 int MainSetupWrite() {
   // The old file stays until the new one is complete: a full disk or a
-  // failed write must not leave the drawing without its layer table.
-  FILE* f = fopen(kScratchName, "w");
+  // failed write must not leave the drawing without its layer table. The
+  // drawing's own file, through the output gate.
+  FILE* f = GateFopen(MainSetupFileName, "w", GATE_OWN);
   if (!f) return 0;
   int ok = MainSetupWriteStream(f);
-  if (fclose(f) != 0) ok = 0;
-  if (ok && rename(kScratchName, MainSetupFileName) != 0) {
-    // Some systems refuse to rename over an existing file.
-    remove(MainSetupFileName);
-    if (rename(kScratchName, MainSetupFileName) != 0) ok = 0;
-  }
-  if (!ok) remove(kScratchName);
+  if (!GateFclose(f, !ok)) ok = 0;
   return ok;
 }
 

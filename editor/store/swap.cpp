@@ -6,6 +6,7 @@
 
 #include "celltable.h"
 #include "host.h"
+#include "outgate.h"
 #include "satutil.h"
 #include "store.h"
 
@@ -94,7 +95,7 @@ int SwapWriteIn(const char* folder) {
   char path[300];
   if (!SwapPathIn(path, sizeof path, folder)) return 1;
   static Out o;
-  o.f = fopen(path, "wb");
+  o.f = GateFopen(path, "wb", GATE_OWN);  // the editor's own spare-folder file
   if (!o.f) return 1;
   o.failed = 0;
   o.used = 0;
@@ -122,7 +123,7 @@ int SwapWriteIn(const char* folder) {
   if (!code) PutRecord(&o, nullptr, VERTEX_FIELDS);
   if (o.used && fwrite(o.buf, 1, o.used, o.f) != o.used) o.failed = 1;
   if (ferror(o.f)) o.failed = 1;
-  if (fclose(o.f) != 0) o.failed = 1;
+  if (!GateFclose(o.f, o.failed)) o.failed = 1;
   o.f = nullptr;
   if (!code && o.failed) code = 5;
   // A file cut short by a full disk is no use to anyone.

@@ -11,6 +11,7 @@
 
 #include "host.h"
 #include "msgbox.h"
+#include "outgate.h"
 #include "satutil.h"
 #include "setup.h"
 #include "setupcore.h"
@@ -262,9 +263,9 @@ int FolderCreate(HWND dlg) {
   SetupFolderIcon(path, title);
   char crf[300];
   snprintf(crf, sizeof crf, "%s\\QUIL7.CRF", path);
-  FILE* f = fopen(crf, "wt");
+  FILE* f = GateFopen(crf, "wt", GATE_FILE);
   int ok = f && fputs("0\n", f) >= 0;
-  if (f && fclose(f) != 0) ok = 0;
+  if (f && !GateFclose(f, !ok)) ok = 0;
   if (!ok) {
     PlainPath("Unable to write %s file ... Can't continue", crf);
     return 0;
@@ -331,11 +332,10 @@ int ZipExpandOne(const char* zipFolder, const char* zipName, const char* target)
 int WriteArchive() {
   char path[300];
   snprintf(path, sizeof path, "%s\\%s", Setup.zipsPath, kSetupZip);
-  FILE* f = fopen(path, "wb");
+  FILE* f = GateFopen(path, "wb", GATE_FILE);
   if (!f) return 0;
   int ok = fwrite(Setup.archive, 1, Setup.archiveSize, f) == Setup.archiveSize;
-  if (fclose(f) != 0) ok = 0;
-  if (!ok) remove(path);
+  if (!GateFclose(f, !ok)) ok = 0;
   return ok;
 }
 

@@ -192,6 +192,28 @@ wait_file() {
   done
 }
 
+# wait_written PATH SECONDS [PATTERN]: as wait_file, but a file a program
+# is still writing through the output gate (lib/outgate.h) counts too: it
+# grows under a scratch name of the gate ("~q7w*.$q7") in PATH's folder and
+# takes PATH's name only when whole.
+wait_written() {
+  local path="$1" limit=$(($2 * 10)) pat="${3:-}" n=0 f
+  local dir
+  dir=$(dirname "$path")
+  while :; do
+    for f in "$path" "$dir"/~q7w*.\$q7; do
+      [ -f "$f" ] || continue
+      if [ -z "$pat" ] || grep -q -- "$pat" "$f" 2>/dev/null; then return 0; fi
+    done
+    [ $n -ge "$limit" ] && return 1
+    sleep 0.1
+    n=$((n + 1))
+  done
+}
+
+# gate_scratch DIR: the output gate's scratch files left in DIR (none: "").
+gate_scratch() { ls -A "$1" 2>/dev/null | grep '^~q7w' || true; }
+
 # Screenshot of the whole (virtual) screen.
 screenshot() {
   import -window root "$1"

@@ -13,6 +13,7 @@
 #include "host.h"
 #include "ll.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "q7tlcrw.h"
 #include "satlib.h"
 #include "satsetup.h"
@@ -55,16 +56,11 @@ const char* Unit() { return SatSetup.physunit; }
 
 // The log's name may not stand for a file of the drawing.
 bool LogNameAllowed(const char* log, const char* result) {
-  char f1[SAT_PATH_SIZE], n1[SAT_PATH_SIZE], fixed[SAT_PATH_SIZE];
+  char fixed[SAT_PATH_SIZE];
   std::snprintf(fixed, sizeof fixed, "%s", PathFix(log));
-  SplitPath(fixed, f1, sizeof f1, n1, sizeof n1);
-  const char* dot = std::strrchr(fixed, '.');
-  const char* slash = std::strrchr(fixed, '\\');
-  if (dot && (!slash || dot > slash)) {
-    const char* bad[] = {".tlc", ".crf", ".dbd", ".usf"};
-    for (const char* b : bad)
-      if (SatStricmp(dot, b) == 0) return false;
-  }
+  // The output gate's rule for the names of drawing files (trailing dots and
+  // blanks as the system drops them); the gate refuses the rest by identity.
+  if (GateDrawingName(fixed)) return false;
   char r[SAT_PATH_SIZE];
   std::snprintf(r, sizeof r, "%s", PathFix(result));
   if (r[0] && SatStricmp(r, fixed) == 0) return false;

@@ -16,6 +16,7 @@
 #include "cnvtlc.h"
 #include "host.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "q7tlcrw.h"
 #include "satsetup.h"
 #include "satutil.h"
@@ -906,13 +907,12 @@ namespace {
 
 bool LogNameAllowed(const MxState& st) {
   const char* log = Slot(MX_WR2);
-  const char* slash = std::strrchr(log, '\\');
-  const char* dot = std::strrchr(log, '.');
-  if (dot && (!slash || dot > slash)) {
-    const char* bad[] = {".tlc", ".crf", ".dbd", ".usf", ".nod"};
-    for (const char* b : bad)
-      if (SatStricmp(dot, b) == 0) return false;
-  }
+  // The output gate's rule for the names of drawing files (trailing dots and
+  // blanks as the system drops them), and the node list the router reads.
+  if (GateDrawingName(log)) return false;
+  std::string tidy = log;
+  while (!tidy.empty() && (tidy.back() == '.' || tidy.back() == ' ')) tidy.pop_back();
+  if (tidy.size() >= 4 && SatStricmp(tidy.c_str() + tidy.size() - 4, ".nod") == 0) return false;
   char d[4], f[SAT_PATH_SIZE], base[SAT_PATH_SIZE];
   Split(log, d, f, base, sizeof base);
   if (SatStricmp(base, "QUIL7") == 0 || SatStricmp(base, "CELLS7") == 0) return false;

@@ -88,9 +88,16 @@ base64)
   [ -f data.B64 ] || fail "no data.B64"
   grep -q $'\r$' data.B64 || fail "data.B64 has no CR LF line ends"
   tr -d '\r' <data.B64 | base64 -d | cmp -s - data.bin || fail "base64 -d does not give the input back"
+  # Issue 37, fault 6: a user's back.bin.tmp and back.bin.old beside the
+  # output stay as they are.
+  printf 'the user'"'"'s tmp\n' >back.bin.tmp
+  printf 'the user'"'"'s old\n' >back.bin.old
   setup data.B64 Decode Base64 back.bin
   go "back.bin Decoded from Base64" | grep -qF "CRC CheckSum = $ck  FileLength = $len" || fail "decode sum"
   cmp -s back.bin data.bin || fail "decoded file differs"
+  [ "$(cat back.bin.tmp)" = "the user's tmp" ] || fail "the user's back.bin.tmp changed: $(head -c 80 back.bin.tmp)"
+  [ "$(cat back.bin.old)" = "the user's old" ] || fail "the user's back.bin.old changed"
+  [ -z "$(gate_scratch .)" ] || fail "scratch left: $(gate_scratch .)"
   end_code
   ;;
 uu)
@@ -123,6 +130,7 @@ uu)
   box_ok QuilCode
   cmp -s out/data.bin data.bin || fail "the damaged decode touched the earlier output"
   ls out | grep -q tmp && fail "scratch file left: $(ls out)"
+  [ -z "$(gate_scratch out)" ] || fail "scratch left: $(gate_scratch out)"
   end_code
   ;;
 tffbuild)

@@ -27,3 +27,36 @@ for c in LEAF TOP; do
   diff <(strip "$dir/native/$c.tlc") <(strip "$dir/win/$c.tlc") >/dev/null || fail "$c.tlc differs from the native one"
 done
 note "GDSIREAD7.EXE: 2 cells, same as native"
+
+# Issue 37, fault 4: rerun on a full disk, then on a read-only one (a file
+# system of the test's own): the cells of the good run stay byte-identical,
+# no scratch file is left, the run fails and says no cell was replaced.
+[ "${2:-}" = reruns ] || exit 0
+small="$dir/small"
+mkdir -p "$small"
+if ! mount -t tmpfs -o size=1m tmpfs "$small" 2>/dev/null; then
+  note "reruns skipped: can't mount a file system here"
+  exit 0
+fi
+trap 'quil_end_all; umount -l "$small"' EXIT
+cp "$dir/win/CALMA.TXT" "$dir/win/LEAF.tlc" "$dir/win/TOP.tlc" "$small/"
+(cd "$small" && md5sum LEAF.tlc TOP.tlc CALMA.TXT) >"$dir/earlier.md5"
+dd if=/dev/zero of="$small/filler" bs=4k 2>/dev/null
+for how in full readonly; do
+  if [ $how = readonly ]; then
+    rm -f "$small/filler"
+    mount -o remount,ro "$small" || fail "can't make the folder read-only"
+  fi
+  cd "$small" || fail "no folder"
+  winpath="Z:$(echo "$small/CALMA.TXT" | tr / '\\')"
+  timeout 60 "$WINE" "$QUIL_BIN/GDSIREAD7.EXE" "$winpath" </dev/null >"$dir/$how.out" 2>&1 &
+  pid=$!
+  QUIL_PIDS="$QUIL_PIDS $pid"
+  wait $pid
+  rc=$?
+  [ $rc -ne 0 ] || fail "$how: exit status 0: $(cat "$dir/$how.out")"
+  tr -d '\r' <"$dir/$how.out" | grep -q "No Cell File was Replaced" || fail "$how: $(cat "$dir/$how.out")"
+  md5sum -c --quiet "$dir/earlier.md5" || fail "$how: an earlier cell changed"
+  [ -z "$(gate_scratch "$small")" ] || fail "$how: scratch left: $(gate_scratch "$small")"
+done
+note "GDSIREAD7.EXE: full-disk and read-only reruns keep every earlier cell"

@@ -96,7 +96,7 @@ resume)
   # second run resumes there. Together they log exactly the areas of one
   # uninterrupted run.
   robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
-  wait_file QuilDrc.log 120 "^Area: " || fail "the run logs no area"
+  wait_written QuilDrc.log 120 "^Area: " || fail "the run logs no area"
   # The run looks at Esc between its tests: on a loaded machine one hold
   # can fall between two looks, so Esc is held again until it asks.
   start=$SECONDS
@@ -140,7 +140,7 @@ close)
   # Closing the window during a run: confirmed, the run stops at its next
   # test and saves its restart point, and only then are the settings written.
   robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
-  wait_file QuilDrc.log 60 "^Area: " || fail "the run logs no area"
+  wait_written QuilDrc.log 60 "^Area: " || fail "the run logs no area"
   robot close QuilDrc7 >/dev/null || fail "close not posted"
   robot press QuilDrc Yes 20000 >/dev/null || fail "no close question: $(robot dialogs)"
   robot press QuilDrc OK 30000 >/dev/null || fail "no closing message: $(robot dialogs)"

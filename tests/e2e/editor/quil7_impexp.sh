@@ -644,6 +644,38 @@ clone)
   robot press "System Mode" Exit >/dev/null
   editor_close
   ;;
+clone_link)
+  # Issue 37, fault 7: Clone onto the running drawing through a symbolic
+  # link to its folder is refused like every other spelling of it; the
+  # drawing's setup keeps quilrunning=1 and its cell list stays.
+  dir=$(sample_drawing quil7_clone_link)
+  out=$(work_folder quil7_clone_link_out)
+  ln -s "$dir" "$out/Alias"
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  cap="Clone  (Clone New Drawing from Current Drawing)"
+  robot command QUIL7 13 >/dev/null
+  robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+  before=$(cd "$dir" && md5sum QUIL7.USF QUIL7.CRF)
+  cp "$dir/QUIL7.USF" "$out/usf.before"
+  for target in "$(winpath "$out")\\Alias" "$(winpath "$out")\\ALIAS\\"; do
+    robot press "System Mode" Clone >/dev/null
+    robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no CLONE dialog"
+    robot set-text "$cap" 1701 "$target" >/dev/null
+    robot click "$cap" "Clone All Setups" >/dev/null || fail "no Clone All Setups box"
+    robot press "$cap" OK >/dev/null
+    said=$(robot_wait 30 wait-dialog "Clone ?") || fail "$target: not refused: $(robot dialogs)"
+    echo "$said" | grep -q "DO NOT Clone to the Current Drawing Folder" || fail "$target: $said"
+    robot press "Clone ?" OK >/dev/null
+    dialog_gone "Clone ?" 30 || fail "the refusal stays"
+    [ "$(cd "$dir" && md5sum QUIL7.USF QUIL7.CRF)" = "$before" ] ||
+      fail "$target: the drawing's files changed: $(diff "$out/usf.before" "$dir/QUIL7.USF" | head -5)"
+    grep -q '^quilrunning=1' "$dir/QUIL7.USF" || fail "$target: the drawing's own quilrunning= cleared"
+  done
+  robot press "System Mode" Exit >/dev/null
+  editor_close
+  ;;
 *)
   fail "unknown case $case_name"
   ;;

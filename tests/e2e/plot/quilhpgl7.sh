@@ -115,7 +115,7 @@ PY
   start_plot
   main_setup
   robot command QuilHpgl7 16 >/dev/null || fail "Go not posted"
-  wait_file big.plt 60 || fail "the run wrote nothing"
+  wait_written big.plt 60 || fail "the run wrote nothing"
   # Esc is seen by the poll after an object ("Pause ...") or, when the
   # progress dialog gets the key first, as its Cancel (its own question):
   # either asks before the run stops.
@@ -141,11 +141,10 @@ PY
   done
   printf '%s\n' "$text" | grep -q "Aborted ... Plot may be Incomplete" || fail "closing message: $text"
   robot press QuilHpgl OK >/dev/null
-  # What was plotted before Esc stays: the header and the first instance's
-  # box; the trailer follows.
-  first="IN;IP508,508,10668,8128;IW0,0,6000,9600;VS10.0;SC;SP1;LT;PU;PA0,0;PD;ER2,2;"
-  [ "$(head -c ${#first} big.plt)" = "$first" ] || fail "the plot lost its start: $(head -c 100 big.plt)"
-  [ "$(tail -c 10 big.plt)" = "PU;LT;SP0;" ] || fail "no trailer after the abort: $(tail -c 60 big.plt)"
+  # A plot file is whole or not at all: the aborted plot is not put in
+  # place (there was none before) and no scratch file stays.
+  [ ! -e big.plt ] || fail "an aborted plot took the plot file's place: $(head -c 100 big.plt)"
+  [ -z "$(gate_scratch .)" ] || fail "scratch left: $(gate_scratch .)"
   robot close QuilHpgl7 >/dev/null
   wait_gone "$pid" 30 || fail "still running after WM_CLOSE"
   ;;

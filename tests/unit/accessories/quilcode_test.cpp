@@ -1,6 +1,8 @@
 #include "quilcode.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "host.h"
 #include "host_record.h"
 #include "satlib.h"
+#include "outgate.h"
 
 namespace {
 
@@ -562,6 +565,51 @@ TEST_F(CodeFixture, SettingsFileKeepsTheWindowOnScreen) {
   }
   remove("Quilcode.usf");
   EXPECT_EQ(CodeUsfRead(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Fault 6 of issue 37: decoding to back.bin leaves a user's back.bin.tmp
+// (and back.bin.old) alone; a decode that fails leaves the earlier back.bin;
+// a decoded file is never put over a file of the drawing or the input.
+TEST_F(CodeFixture, DecodingNeverTouchesAUsersFilesOrTheDrawings) {
+  const std::string data = RandomBytes(500, 9);
+  WriteText("d.bin", data);
+  ASSERT_EQ(Run(CODE_ENCODE, 1, Folder() + "d.bin", dir.path), CODE_B64_ENCODED);
+  WriteText("back.bin.tmp", "the user's tmp");
+  WriteText("back.bin.old", "the user's old");
+  WriteText("back.bin", "earlier");
+  rec->answers = {HOST_IDOK};  // "Output File Already Exists ... OK?"
+  ASSERT_EQ(Run(CODE_DECODE, 1, Folder() + "d.B64", Folder() + "back.bin"), CODE_B64_DECODED);
+  EXPECT_EQ(ReadText("back.bin"), data);
+  EXPECT_EQ(ReadText("back.bin.tmp"), "the user's tmp");
+  EXPECT_EQ(ReadText("back.bin.old"), "the user's old");
+  // A full disk: the earlier decoded file stays.
+  WriteText("back.bin", "earlier");
+  rec->answers = {HOST_IDOK};
+  GateTestFault("back.bin", GATE_FAULT_FULL);
+  EXPECT_EQ(Run(CODE_DECODE, 1, Folder() + "d.B64", Folder() + "back.bin"), 0);
+  GateTestFault(nullptr, 0);
+  EXPECT_EQ(ReadText("back.bin"), "earlier");
+  // The input itself and the files of a drawing are refused.
+  WriteText("QUIL7.CRF", "1\nTOP\n");
+  WriteText("TOP.tlc", "a cell");
+  for (const char* out : {"d.B64", "D.b64.", "QUIL7.CRF", "top.TLC ", "x.usf"}) {
+    SCOPED_TRACE(out);
+    rec->answers = {HOST_IDOK};
+    rec->messages.clear();
+    EXPECT_EQ(Run(CODE_DECODE, 1, Folder() + "d.B64", Folder() + out), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Can't Write Output File"});
+  }
+  EXPECT_EQ(ReadText("QUIL7.CRF"), "1\nTOP\n");
+  EXPECT_EQ(ReadText("TOP.tlc"), "a cell");
+  EXPECT_FALSE(ReadText("d.B64").empty());
+  int scratches = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    scratches += e.path().filename().string().rfind(GATE_SCRATCH_PREFIX, 0) == 0;
+  EXPECT_EQ(scratches, 0);
 }
 
 }  // namespace

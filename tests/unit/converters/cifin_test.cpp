@@ -418,7 +418,7 @@ TEST(CifInRun, OutsideGeometryIsNoted) {
 TEST(CifInRun, UnwritableCellIsNeverCompleted) {
   InRun run;
   SatMkdir(".\\Cif_files\\");
-  SatMkdir(".\\Cif_files\\A.tlc.tmp\\");
+  SatMkdir(".\\Cif_files\\A.tlc\\");  // a folder where the cell file would go
   EXPECT_EQ(run.Go(std::string(kLayers) + Sym(1, "A", "") + "E\n"), 0);
   EXPECT_TRUE(Said(*run.host, "Unable to Write A.tlc File ... Can't Continue"));
   EXPECT_FALSE(Said(*run.host, "Completed ... 1 TLC Files Made\n\nUse Import to Register Cells in Drawing"));

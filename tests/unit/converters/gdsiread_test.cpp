@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convtest.h"
+#include "outgate.h"
 
 namespace {
 
@@ -207,6 +208,70 @@ TEST(GdsiRead, CutAtEveryCharacterNeverPassesForWhole) {
     for (const char* c : {"LEAF", "TOP"})
       for (const std::string& rec : records(r.Cell(c)))
         EXPECT_NE(std::find(whole[c].begin(), whole[c].end(), rec), whole[c].end()) << "cut at " << cut << ": " << rec;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool fs_exists(const char* name) {
+  FILE* f = fopen(name, "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+
+int GateScratches(const std::string& dir) {
+  int n = 0;
+  std::string cmd = "ls -A '" + dir + "' | grep -c '^" GATE_SCRATCH_PREFIX "' > '" + dir + "/.count' 2>/dev/null";
+  (void)!system(cmd.c_str());
+  n = atoi(ReadText(dir + "/.count").c_str());
+  remove((dir + "/.count").c_str());
+  return n;
+}
+
+// Fault 4 of issue 37: a second run that fails to write one cell (a full
+// disk) replaces none of the cells of the good first run, leaves no scratch
+// and says so; the cells are never written in place.
+TEST(GdsiRead, AFailedRerunKeepsEveryEarlierCell) {
+  std::string input = Cell("LEAF", Poly(5, {0, 0, 10, 0, 10, 10, 0, 10})) +
+                      Cell("MID", Place("0001B0", "LEAF", 1, 2)) + Cell("TOP", Place("0001B0", "MID", 3, 4));
+  WorkDir dir;
+  WriteText("CALMA.TXT", input);
+  auto run = [&](std::string* con) {
+    GdsiState st;
+    GdsiReset(&st);
+    st.fixedNow = 0;
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* out = open_memstream(&buf, &len);
+    st.con = out;
+    int rc = GdsiRun(&st, (dir.path + "/CALMA.TXT").c_str());
+    GdsiReset(&st);
+    fclose(out);
+    con->assign(buf, len);
+    free(buf);
+    return rc;
+  };
+  std::string con;
+  ASSERT_EQ(run(&con), 0) << con;
+  std::string leaf = ReadText("LEAF.tlc"), mid = ReadText("MID.tlc"), top = ReadText("TOP.tlc");
+  ASSERT_FALSE(leaf.empty());
+  for (int fault : {GATE_FAULT_FULL, GATE_FAULT_NO_SCRATCH, GATE_FAULT_REPLACE}) {
+    SCOPED_TRACE(fault);
+    WriteText("CALMA.TXT", input + Cell("EXTRA", Poly(6, {0, 0, 1, 0, 1, 1})));
+    GateTestFault("MID.tlc", fault);
+    EXPECT_EQ(run(&con), 1) << con;
+    GateTestFault(nullptr, 0);
+    EXPECT_EQ(ReadText("LEAF.tlc"), leaf);
+    EXPECT_EQ(ReadText("MID.tlc"), mid);
+    EXPECT_EQ(ReadText("TOP.tlc"), top);
+    EXPECT_EQ(GateScratches(dir.path), 0);
+    if (fault != GATE_FAULT_REPLACE) {
+      EXPECT_FALSE(fs_exists("EXTRA.tlc"));
+      EXPECT_NE(con.find("No Cell File was Replaced"), std::string::npos) << con;
+      EXPECT_NE(con.find("\n0 Cells Created\n"), std::string::npos) << con;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "convtest.h"
 #include "host.h"
+#include "outgate.h"
 #include "host_record.h"
 #include "small_fs.h"
 
@@ -455,20 +456,27 @@ TEST(GdsOutConvert, FullDiskIsNotReportedComplete) {
   FILE* probe = fopen("/dev/full", "wb");
   if (!probe) GTEST_SKIP() << "no /dev/full";
   fclose(probe);
-  // The stream file is written as TOP.gds.tmp before it takes its name.
-  const char* const files[] = {"TOP.gds.tmp", "GdsOut.log"};
+  // The stream file is written through the output gate's scratch file,
+  // failed here as on a full disk; the log is a full device.
+  const char* const files[] = {"TOP.gds", "GdsOut.log"};
   for (const char* file : files) {
     RunDir run;
     auto* st = run.st;
     WriteText("TOP.tlc", TlcCell("TOP", 1, "<B>\n1 0 0 10 10\n</B>\n"));
     WriteText("TOP.ldm", "10,0,1\n");
-    ASSERT_EQ(symlink("/dev/full", file), 0) << file;
-    std::string message = strcmp(file, "TOP.gds.tmp") == 0
+    WriteText("TOP.gds", "earlier");
+    if (strcmp(file, "TOP.gds") == 0)
+      GateTestFault(file, GATE_FAULT_FULL);
+    else
+      ASSERT_EQ(symlink("/dev/full", file), 0) << file;
+    std::string message = strcmp(file, "TOP.gds") == 0
                               ? "Unable to Write GDS File " + run.dir.path + "/TOP.gds ... Can't Continue"
                               : "Unable to Write Log File ... Can't Continue";
     EXPECT_EQ(GdsOutGo(st), GO_ABORTED) << file;
+    GateTestFault(nullptr, 0);
     EXPECT_TRUE(Said(*run.host, message)) << file;
     EXPECT_FALSE(Said(*run.host, "Completed")) << file;
+    EXPECT_EQ(ReadText("TOP.gds"), "earlier") << file;
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "small_fs.h"
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -203,12 +207,20 @@ TEST(GdsXY, BeyondThirtyTwoBitsStopsInsteadOfWrapping) {
 }
 
 TEST(GdsRecFile, FullDiskIsReportedAtClose) {
+  MountedFolder small(16);
+  if (!small.mounted) GTEST_SKIP() << small.reason;
+  std::string path = small.path + "/out.gds";
+  { std::ofstream(path) << "earlier"; }
   std::unique_ptr<GdsRec> r(new GdsRec);
   GdsRecReset(r.get());
-  if (!GdsRecOpen(r.get(), "/dev/full")) GTEST_SKIP() << "no /dev/full";
-  for (int i = 0; i < 1000; ++i) GdsWriteHeader(r.get());
+  ASSERT_EQ(GdsRecOpen(r.get(), path.c_str()), 1);
+  for (int i = 0; i < 10000; ++i) GdsWriteHeader(r.get());
   EXPECT_EQ(GdsRecClose(r.get()), 0);
   EXPECT_EQ(r->ioError, 1);
+  std::ifstream f(path);
+  std::string text;
+  std::getline(f, text);
+  EXPECT_EQ(text, "earlier");  // the earlier file stays
 }
 
 TEST(GdsListing, LinesOfTheRecordListing) {

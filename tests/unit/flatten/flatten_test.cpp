@@ -1,6 +1,7 @@
 // The flattener engine run natively on small drawings, checked against the
 // reference flattener and against the rules for circuit texts.
 #include "flatten.h"
+#include "outgate.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -438,11 +439,13 @@ TEST_F(Flatten, FullDiskFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Drawing d("nested");
   fs::create_directory("Flat_files");
-  // The cell is written through a scratch file beside it: that is the
-  // file the full disk refuses.
-  fs::create_symlink("/dev/full", "Flat_files/Top_flat.tlc.tmp");
+  // The cell is written through the output gate's scratch file beside it:
+  // that is the file the full disk refuses.
+  GateTestFault("Top_flat.tlc", GATE_FAULT_FULL);
   HostRecord* rec;
   EXPECT_EQ(Go(st, {{FLAT_MCN, "TOP"}}, &rec), 0);
+  GateTestFault(nullptr, 0);
+  EXPECT_FALSE(fs::exists("Flat_files/Top_flat.tlc"));
   EXPECT_TRUE(HasMessage(*rec, "Unable to Write Flat TLC File")) << LastMessage(*rec);
   EXPECT_EQ(LastMessage(*rec), "Aborted ... Files may be Incomplete");
 }

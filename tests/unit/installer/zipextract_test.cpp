@@ -561,3 +561,91 @@ TEST_F(ZipWalk, CutAtEveryByteNeverPassesForWhole) {
     }
   }
 }
+namespace {
+
+bool AnyScratch(const std::set<std::string>& names) {
+  for (const std::string& n : names)
+    if (n.rfind("~q7w", 0) == 0) return true;
+  return false;
+}
+
+void PutFile(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+// Fault 6 of issue 37: a member is written through a scratch name no user
+// file has: a user's "X.tmp" and "X.old" beside it stay, and an archive that
+// holds a member "X.tmp" too gets both whole.
+TEST_F(ZipWalk, ScratchNamesAreNeverAUsersFile) {
+  PutFile(dir.out + "/Top.tlc", "old cell");
+  PutFile(dir.out + "/Top.tlc.tmp", "the user's tmp");
+  PutFile(dir.out + "/Top.tlc.old", "the user's old");
+  std::vector<Member> ms(1);
+  ms[0].name = "TOP.tlc";
+  ms[0].data = Text("new cell");
+  EXPECT_EQ(Run(Zip(ms)), 0);
+  EXPECT_EQ(dir.Read("Top.tlc"), Text("new cell"));
+  EXPECT_EQ(dir.Read("Top.tlc.tmp"), Text("the user's tmp"));
+  EXPECT_EQ(dir.Read("Top.tlc.old"), Text("the user's old"));
+  ms.resize(2);
+  ms[0].data = Text("cell again");
+  ms[1].name = "TOP.tlc.tmp";
+  ms[1].data = Text("a member of that name");
+  ms[1].method = 8;
+  EXPECT_EQ(Run(Zip(ms)), 0);
+  EXPECT_EQ(dir.Read("Top.tlc"), Text("cell again"));
+  EXPECT_EQ(dir.Read("Top.tlc.tmp"), Text("a member of that name"));
+  EXPECT_EQ(dir.Read("Top.tlc.old"), Text("the user's old"));
+  EXPECT_FALSE(AnyScratch(dir.List(dir.out)));
+}
+
+// Fault 8: a member named like a folder of the target is no file that can be
+// opened: refused (fatal), and the folder -- empty or not -- stays.
+TEST_F(ZipWalk, AMemberNamedLikeAFolderIsRefused) {
+  mkdir((dir.out + "/Cells").c_str(), 0777);
+  PutFile(dir.out + "/Cells/Inv.tlc", "a cell in a folder");
+  mkdir((dir.out + "/Empty").c_str(), 0777);
+  for (const char* name : {"cells", "EMPTY", "CELLS"}) {
+    SCOPED_TRACE(name);
+    HostRecordGet().messages.clear();
+    std::vector<Member> ms(1);
+    ms[0].name = name;
+    ms[0].data = Text("a file");
+    EXPECT_EQ(Run(Zip(ms)), 2);
+    std::vector<std::string> said = HostRecordTexts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("Unable to open ", 0), 0u) << said[0];
+    struct stat st;
+    EXPECT_EQ(stat((dir.out + "/Cells").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(stat((dir.out + "/Empty").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    FILE* f = fopen((dir.out + "/Cells/Inv.tlc").c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    if (f) fclose(f);
+    EXPECT_FALSE(AnyScratch(dir.List(dir.out)));
+  }
+}
+
+// The archive being read is no place for one of its members.
+TEST_F(ZipWalk, AMemberNamedAsTheArchiveIsRefused) {
+  std::vector<Member> ms(1);
+  ms[0].name = "A.ZIP";
+  ms[0].data = Text("not the archive");
+  Bytes zip = Zip(ms);
+  std::string path = dir.Write(zip);
+  ZipRun r;
+  EXPECT_EQ(ZipExtract(path.c_str(), (dir.root + "\\").c_str(), &r), 2);
+  FILE* f = fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  Bytes back;
+  int c;
+  while ((c = fgetc(f)) != EOF) back.push_back((uint8_t)c);
+  fclose(f);
+  EXPECT_EQ(back, zip);
+  EXPECT_FALSE(AnyScratch(dir.List(dir.root)));
+}
+
+}  // namespace

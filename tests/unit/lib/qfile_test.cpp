@@ -5,19 +5,29 @@
 #include <cstdio>
 #include <string>
 
+#include "outgate.h"
 #include "temp_folder.h"
 
 TEST(QFile, ClosesOnScopeExitAndHandsOn) {
   TempFolder dir;
   std::string path = (dir.dir / "a.txt").string();
+  // QFileOpen reads only: files are written through the output gate.
+  EXPECT_FALSE(QFileOpen(path.c_str(), "w"));
+  EXPECT_FALSE(QFileOpen(path.c_str(), "r+"));
   {
-    QFile f = QFileOpen(path.c_str(), "w");
+    QFile f(GateFopen(path.c_str(), "w", GATE_FILE));
     ASSERT_TRUE(f);
     fputs("abc", f.get());
-  }  // closed here: the bytes are on disk
+    EXPECT_EQ(QFileClose(&f), 1);  // a clean close puts it in place
+  }
+  {
+    QFile f(GateFopen(path.c_str(), "w", GATE_FILE));
+    ASSERT_TRUE(f);
+    fputs("given up", f.get());
+  }  // given up at scope exit: the earlier file stays
   FILE* in = fopen(path.c_str(), "r");
   ASSERT_NE(in, nullptr);
-  char buf[8] = {};
+  char buf[16] = {};
   ASSERT_NE(fgets(buf, sizeof buf, in), nullptr);
   EXPECT_STREQ(buf, "abc");
   fclose(in);
@@ -33,12 +43,21 @@ TEST(QFile, ClosesOnScopeExitAndHandsOn) {
 TEST(QFile, ExplicitCloseReportsWriteErrors) {
   QFile none;
   EXPECT_EQ(QFileClose(&none), 1);
-  EXPECT_FALSE(QFileOpen("/nonexistent-dir/x", "w"));
+  EXPECT_FALSE(QFile(GateFopen("/nonexistent-dir/x", "w", GATE_FILE)));
 #ifdef __linux__
-  QFile full = QFileOpen("/dev/full", "w");
+  QFile full(fopen("/dev/full", "w"));
   ASSERT_TRUE(full);
   fputs("data that cannot land", full.get());
   EXPECT_EQ(QFileClose(&full), 0);
   EXPECT_FALSE(full);
+  TempFolder dir;
+  std::string path = (dir.dir / "b.txt").string();
+  GateTestFault("b.txt", GATE_FAULT_FULL);
+  QFile gated(GateFopen(path.c_str(), "w", GATE_FILE));
+  ASSERT_TRUE(gated);
+  fputs("data that cannot land", gated.get());
+  EXPECT_EQ(QFileClose(&gated), 0);
+  GateTestFault(nullptr, 0);
+  EXPECT_EQ(fopen(path.c_str(), "r"), nullptr);  // nothing put in place
 #endif
 }

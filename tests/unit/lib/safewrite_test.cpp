@@ -58,7 +58,7 @@ TEST(SafeWrite, ReplacesOnlyAWholeNewFile) {
   }
   SafeWrite sw;
   EXPECT_EQ(SafeWriteOpen(&sw, ""), 0);
-  EXPECT_EQ(SafeWriteOpen(&sw, std::string(400, 'a').c_str()), 0);  // path too long: nothing opened
+  EXPECT_EQ(SafeWriteOpen(&sw, std::string(2000, 'a').c_str()), 0);  // path too long: nothing opened
   EXPECT_FALSE(sw.f);
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "drc_store.h"
 #include "hpgl_strokes.h"
+#include "outgate.h"
 #include "plot_fixture.h"
 #include "q7tlcrw.h"
 #include "temp_folder.h"
@@ -416,13 +418,15 @@ TEST_F(WalkTest, ARun) {
   PlotClosing(st, 1, text, sizeof text);
   EXPECT_EQ(std::string(text), "File or Port:  top.plt\n\nTotal Time:  0hr 0min 0sec\n\nPlot Finished ...");
 
-  // Escape with Yes inside the layer loop: the trailer is written and the
-  // run reported aborted.
+  // Escape with Yes inside the layer loop: the trailer is written (a port
+  // is left with its pen up) and the run reported aborted; a plot file is
+  // not put in place, the earlier whole plot stays.
+  std::string whole = plot;
   HostRecordGet().abortAfterPolls = 0;
   ASSERT_EQ(PlotRun(st), 1);
   plot = tmp.Read("top.plt");
-  EXPECT_EQ(plot.substr(plot.size() - 10), "PU;LT;SP0;");
-  EXPECT_EQ(Count(plot, "ER"), 1);
+  EXPECT_EQ(plot, whole);
+  EXPECT_EQ(Count(plot, "ER"), 2);
   PlotClosing(st, 1, text, sizeof text);
   EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete");
   HostRecordGet().abortAfterPolls = -1;
@@ -640,3 +644,43 @@ TEST_F(WalkTest, GoWaitsForTheMainSetup) {
 }
 
 }  // namespace
+
+// Fault 3 of issue 37: the drawing's layer map (or any drawing file, by any
+// spelling) is no plot file, and a plot that fails on a full disk leaves the
+// earlier plot whole, with no scratch file and no "Plot Finished".
+TEST_F(WalkTest, PlotFileIsNeverADrawingFileAndIsWrittenWhole) {
+  TempFolder tmp;
+  Cell("A", "<B>\n1 0 0 5000 5000\n</B>\n");
+  Cell("TOP", "<C>\nA\n0 0 0 0\n</C>\n");
+  Finish();
+  Layer(0, 1, 1);
+  Main("TOP");
+  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
+  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
+  st.out.capture = nullptr;
+  tmp.Write("TOP.ldm", "10,0,1\n");
+  for (const char* name : {"TOP.ldm", "top.LDM.", "Top.ldm ", ".\\TOP.ldm", "QUIL7.CRF", "a.tlc"}) {
+    SCOPED_TRACE(name);
+    snprintf(st.set.v[PK_PFN], PLOT_TEXT, "%s", name);
+    SetupApply(st);
+    EXPECT_STREQ(st.set.plotFile, "Plotfile.plt");
+  }
+  EXPECT_EQ(tmp.Read("TOP.ldm"), "10,0,1\n");
+  snprintf(st.set.v[PK_PFN], PLOT_TEXT, "top.plt");
+  SetupApply(st);
+  ASSERT_EQ(PlotRun(st), 1);
+  const std::string whole = tmp.Read("top.plt");
+  ASSERT_EQ(whole.substr(whole.size() - 10), "PU;LT;SP0;");
+  for (int fault : {GATE_FAULT_FULL, GATE_FAULT_NO_SCRATCH, GATE_FAULT_REPLACE}) {
+    SCOPED_TRACE(fault);
+    GateTestFault("top.plt", fault);
+    int r = PlotRun(st);
+    GateTestFault(nullptr, 0);
+    char text[SAT_TEXT_SIZE];
+    PlotClosing(st, r, text, sizeof text);
+    EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete");
+    EXPECT_EQ(tmp.Read("top.plt"), whole);
+    for (const auto& e : std::filesystem::directory_iterator(tmp.dir))
+      EXPECT_NE(e.path().filename().string().rfind(GATE_SCRATCH_PREFIX, 0), 0u) << e.path();
+  }
+}

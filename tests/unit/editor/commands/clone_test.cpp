@@ -3,6 +3,7 @@
 #include "cmdfixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -102,8 +103,14 @@ TEST_F(Cloning, Refusals) {
       {".\\", 0, "DO NOT Clone to the Current Drawing Folder"},
       {here.c_str(), 0, "DO NOT Clone to the Current Drawing Folder"},
       {"missing\\clone", 0, "Unable to Create Clone Folder ... Unknown Reason"},
+      // Fault 7: the running drawing through a symbolic link to its folder.
+      {"Alias", 0, "DO NOT Clone to the Current Drawing Folder"},
+      {"alias\\", 0, "DO NOT Clone to the Current Drawing Folder"},
+      {"sub\\..\\Alias.", 0, "DO NOT Clone to the Current Drawing Folder"},
       {"clone", 1, "Clone is disabled under Linux\n\nCopy files directly to a new drawing"},
   };
+  ASSERT_EQ(symlink(dir, "Alias"), 0);
+  ASSERT_EQ(mkdir("sub", 0755), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     rec->messages.clear();

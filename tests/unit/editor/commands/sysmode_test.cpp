@@ -1,4 +1,5 @@
 #include "cmdfixture.h"
+#include "outgate.h"
 
 #include <sys/stat.h>
 
@@ -353,7 +354,7 @@ TEST_F(SysOps, RunsThatSkipACellAreNotDone) {
     int kind;              // the message's caption kind
   } cases[] = {
       // The rewrite's scratch file can't be made: LOW keeps layer 5.
-      {"relayer rewrite", [](Organizing* t) { t->MakeFolder("Copybkup.tlc.tmp"); },
+      {"relayer rewrite", [](Organizing*) { GateTestFault("Copybkup.tlc", GATE_FAULT_NO_SCRATCH); },
        [] { return SysReLayer("LOW", 5, 9, 1); }, "<B>\n5 0 0 10 20", "Unable to Write LOW TLC File", HOST_CAP_ERROR},
       {"relayer load", [](Organizing* t) { t->AddEntry("GONE", 1); }, [] { return SysReLayer("*", 5, 9, 1); },
        "<B>\n9 0 0 10 20", "Loading GONE TLC File Failed", HOST_CAP_ERROR},
@@ -374,6 +375,7 @@ TEST_F(SysOps, RunsThatSkipACellAreNotDone) {
     c.prepare(this);
     rec->messages.clear();
     EXPECT_EQ(c.run(), 0);
+    GateTestFault(nullptr, 0);
     EXPECT_NE(ReadFile("LOW.tlc").find(c.lowAfter), std::string::npos) << ReadFile("LOW.tlc");
     bool said = false;
     for (const HostMessage& m : rec->messages) said = said || (m.text == c.said && m.captionKind == c.kind);
@@ -457,15 +459,11 @@ TEST_F(SysOps, WritesThatFailLeaveEveryFileAsItWas) {
       ImpExp.organize = nullptr;
       ImpExp.pauses = 0;
       std::map<std::string, std::string> before = files();
-      std::string scratch = std::string(c.broken) + ".tmp";
-      if (how == FULL) {
-        ASSERT_EQ(symlink("/dev/full", scratch.c_str()), 0);
-      } else {
-        MakeFolder(scratch.c_str());
-      }
+      // The output gate fails the broken file's scratch file.
+      GateTestFault(fs::path(c.broken).filename().string().c_str(), how == FULL ? GATE_FAULT_FULL : GATE_FAULT_NO_SCRATCH);
       rec->messages.clear();
       EXPECT_EQ(c.run(), 0);
-      fs::remove_all(scratch);
+      GateTestFault(nullptr, 0);
       std::map<std::string, std::string> after = files();
       std::vector<std::string> changed;
       for (const auto& f : before)

@@ -1,5 +1,7 @@
 // TLC cells through the editor's loaders and writers.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "celltable.h"
+#include "outgate.h"
 #include "host.h"
 #include "mainsetup.h"
 #include "store.h"
@@ -419,20 +422,21 @@ TEST_F(TlcFile, FailedSaveKeepsTheOldFile) {
   std::string before = ReadFile("KEEP.tlc");
   AddBox(2, 0, 0, 5, 5);
   ASSERT_EQ(CrfWrite("KEEP", cell, 1), 1);
-  // Every write fails: the scratch file is a device that is always full.
-  ASSERT_EQ(symlink("/dev/full", "KEEP.tlc.tmp"), 0);
+  // Every write fails: the output gate's scratch file is as on a full disk.
+  GateTestFault("KEEP.tlc", GATE_FAULT_FULL);
   EXPECT_EQ(TlcWriteCell("KEEP", "KEEP"), 1);
   EXPECT_EQ(TlcWrite.lastWriteFailed, 1);
   EXPECT_EQ(ReadFile("KEEP.tlc"), before);
-  EXPECT_FALSE(FileExists("KEEP.tlc.tmp"));
   EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{"Unable to Write KEEP.tlc File"});
   HostRecordGet().messages.clear();
   // A scratch file that can't be made: the message, the old file kept.
-  ASSERT_EQ(mkdir("KEEP.tlc.tmp", 0700), 0);
+  GateTestFault("KEEP.tlc", GATE_FAULT_NO_SCRATCH);
   EXPECT_EQ(TlcWriteCell("KEEP", "KEEP"), 1);
   EXPECT_EQ(ReadFile("KEEP.tlc"), before);
   EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{"Unable to Write KEEP.tlc File"});
-  rmdir("KEEP.tlc.tmp");
+  GateTestFault(nullptr, 0);
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_NE(e.path().filename().string().rfind(GATE_SCRATCH_PREFIX, 0), 0u) << e.path();
   EXPECT_EQ(TlcWriteCell("KEEP", "KEEP"), 0);
   EXPECT_NE(ReadFile("KEEP.tlc"), before);
   EXPECT_EQ(TlcWriteCell("KEEP", ""), 1);

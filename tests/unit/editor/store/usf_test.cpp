@@ -1,4 +1,5 @@
 #include "mainsetup.h"
+#include "outgate.h"
 
 #include "host.h"
 #include "host_record.h"
@@ -304,9 +305,10 @@ TEST_F(Usf, TheDefaultFileCarriesTheRealDefaults) {
 }
 
 TEST_F(Usf, TheDefaultMessageComesOnlyAfterASuccessfulWrite) {
-  // A folder in the way of the scratch file makes every write fail.
-  ASSERT_EQ(mkdir("QUIL7.US$", 0755), 0);
+  // No scratch file can be made (as in a read-only folder): every write fails.
+  GateTestFault("QUIL7.USF", GATE_FAULT_NO_SCRATCH);
   EXPECT_EQ(MainSetupLoad(), 0);
+  GateTestFault(nullptr, 0);
   ASSERT_EQ(rec_->messages.size(), 1u);
   EXPECT_EQ(rec_->messages[0].text, "Unable to Write QUIL7.USF File ... Unknown Reason");
   EXPECT_EQ(rec_->messages[0].captionKind, HOST_CAP_ERROR);
@@ -314,9 +316,16 @@ TEST_F(Usf, TheDefaultMessageComesOnlyAfterASuccessfulWrite) {
 
 TEST_F(Usf, AFailedWriteKeepsTheOldFile) {
   Put("QUIL7.USF", "layer=M1 7\n");
-  ASSERT_EQ(mkdir("QUIL7.US$", 0755), 0);
-  EXPECT_EQ(MainSetupWrite(), 0);
-  EXPECT_EQ(Get("QUIL7.USF"), "layer=M1 7\n");
+  for (int fault : {GATE_FAULT_NO_SCRATCH, GATE_FAULT_FULL, GATE_FAULT_REPLACE}) {
+    GateTestFault("QUIL7.USF", fault);
+    EXPECT_EQ(MainSetupWrite(), 0);
+    EXPECT_EQ(Get("QUIL7.USF"), "layer=M1 7\n");
+  }
+  GateTestFault(nullptr, 0);
+  // A user's file of the old fixed scratch name is never touched.
+  Put("QUIL7.US$", "mine\n");
+  EXPECT_EQ(MainSetupWrite(), 1);
+  EXPECT_EQ(Get("QUIL7.US$"), "mine\n");
 }
 
 TEST_F(Usf, ReadWriteReadReachesAFixedPoint) {

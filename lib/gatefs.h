@@ -1,0 +1,42 @@
+// The few file system calls of the output gate (lib/outgate.h) that differ
+// between systems: the identity of a file, exclusive creation, the atomic
+// replace. lib/gatefs.cpp is the POSIX twin, lib/win/gatefs_win.cpp the
+// Win32 one; both take host paths (what fopen takes on that system).
+#ifndef QUIL_LIB_GATEFS_H
+#define QUIL_LIB_GATEFS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Who a file is, whatever it is called: device and inode here, volume serial
+// number and file index on Windows (which sees through links, short names,
+// case, trailing dots and blanks and other spellings of the folder).
+struct GateFileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+};
+
+enum { GATEFS_MISSING = 0, GATEFS_FILE = 1, GATEFS_FOLDER = 2, GATEFS_OTHER = 3 };
+
+// What path is (links followed) and, when it exists, its identity.
+int GateFsKind(const char* path, GateFileId* id);
+// Creates path only when no file has that name, for writing: text 1 lets the
+// system choose line ends. Null when it can't; *clash is then 1 when a file
+// of that name was there.
+FILE* GateFsCreateNew(const char* path, int text, int* clash);
+// Puts from in the place of to in one step (to may exist): 1 done. On
+// failure both are as they were.
+int GateFsReplace(const char* from, const char* to);
+// 1 when removed.
+int GateFsRemove(const char* path);
+// Gives to the access rights of from (both existing); quietly does nothing
+// where it can't.
+void GateFsCopyRights(const char* from, const char* to);
+// The full name of an existing file or folder (links resolved where the
+// system can): 1 done.
+int GateFsFullName(const char* path, char* out, size_t size);
+// A number that differs between processes (for scratch names).
+unsigned GateFsProcessNumber();
+
+#endif

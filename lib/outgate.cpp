@@ -1,0 +1,515 @@
+// The output gate (outgate.h). Platform calls are in gatefs.h.
+#include "outgate.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "gatefs.h"
+#include "satutil.h"
+
+namespace {
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = (char)tolower((unsigned char)c);
+  return s;
+}
+
+// Drops trailing dots and blanks from every part of the name, as Windows
+// does when it opens a file ("QUIL7.CRF." and "QUIL7.CRF " are QUIL7.CRF);
+// parts made of dots alone (".", "..") stay.
+std::string DropTrailing(const char* path) {
+  std::string out;
+  std::string part;
+  auto flush = [&]() {
+    bool dots = !part.empty() && part.find_first_not_of('.') == std::string::npos;
+    if (!dots) {
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+    }
+    out += part;
+    part.clear();
+  };
+  for (const char* p = path; *p; ++p) {
+    if (IsSep(*p)) {
+      flush();
+      out += *p;
+    } else {
+      part += *p;
+    }
+  }
+  flush();
+  return out;
+}
+
+// The host path of a system-form name, trailing dots and blanks dropped;
+// "" when it can't be had.
+std::string HostOf(const char* path) {
+  if (!path || !*path) return "";
+  std::string tidy = DropTrailing(path);
+  if (tidy.empty() || IsSep(tidy.back())) return "";
+  char host[GATE_PATH_SIZE];
+  if (!SatHostPathTo(host, sizeof host, tidy.c_str())) return "";
+  return host;
+}
+
+size_t LastSep(const std::string& p) {
+  size_t a = p.find_last_of("/\\");
+#ifdef _WIN32
+  // "C:name" has its folder before the colon.
+  if (a == std::string::npos && p.size() >= 2 && p[1] == ':') return 1;
+#endif
+  return a;
+}
+
+// The folder part of a host path ("." for a bare name) and the name.
+std::string FolderOf(const std::string& host) {
+  size_t k = LastSep(host);
+  if (k == std::string::npos) return ".";
+  if (k == 0) return host.substr(0, 1);
+#ifdef _WIN32
+  if (k == 1 && host[1] == ':') return host.substr(0, 2) + ".";
+  if (k == 2 && host[1] == ':') return host.substr(0, 3);
+#endif
+  return host.substr(0, k);
+}
+
+std::string LeafOf(const std::string& host) {
+  size_t k = LastSep(host);
+  return k == std::string::npos ? host : host.substr(k + 1);
+}
+
+typedef std::tuple<uint64_t, uint64_t> IdKey;
+typedef std::tuple<uint64_t, uint64_t, std::string> NameKey;
+
+bool Known(const GateFileId& id) { return id.volume != 0 || id.index != 0; }
+
+struct Where {
+  int kind = GATEFS_MISSING;
+  GateFileId id;
+  std::string full;  // full name of the file, when it exists
+  bool folderKnown = false;
+  GateFileId folder;
+  std::string folderFull;
+  std::string leaf;  // lower case
+};
+
+std::string FullName(const std::string& path) {
+  char buf[GATE_PATH_SIZE * 2];
+  return GateFsFullName(path.c_str(), buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+Where Locate(const std::string& host) {
+  Where w;
+  w.kind = GateFsKind(host.c_str(), &w.id);
+  if (w.kind != GATEFS_MISSING) w.full = FullName(host);
+  GateFileId f;
+  std::string folder = FolderOf(host);
+  if (GateFsKind(folder.c_str(), &f) == GATEFS_FOLDER && Known(f)) {
+    w.folderKnown = true;
+    w.folder = f;
+    w.folderFull = FullName(folder);
+  }
+  w.leaf = Lower(LeafOf(host));
+  return w;
+}
+
+// 1 while the file or folder registered under name still is the one of that
+// identity: a protected file removed since (and its number given to a new
+// file) no longer counts.
+bool StillThere(const std::string& name, const GateFileId& id) {
+  GateFileId now;
+  if (name.empty() || GateFsKind(name.c_str(), &now) == GATEFS_MISSING) return false;
+  return now.volume == id.volume && now.index == id.index;
+}
+
+struct ProtectedSet {
+  std::map<IdKey, std::string> ids;     // identity: the full name it had
+  std::map<NameKey, std::string> names; // folder identity and name: the folder's full name
+  void Add(const Where& w) {
+    if (w.kind != GATEFS_MISSING && Known(w.id)) ids[IdKey(w.id.volume, w.id.index)] = w.full;
+    if (w.folderKnown) names[NameKey(w.folder.volume, w.folder.index, w.leaf)] = w.folderFull;
+  }
+  bool Has(const Where& w) {
+    if (w.kind != GATEFS_MISSING && Known(w.id)) {
+      auto it = ids.find(IdKey(w.id.volume, w.id.index));
+      if (it != ids.end()) {
+        if (StillThere(it->second, w.id)) return true;
+        ids.erase(it);
+      }
+    }
+    if (w.folderKnown) {
+      auto it = names.find(NameKey(w.folder.volume, w.folder.index, w.leaf));
+      if (it != names.end()) {
+        if (StillThere(it->second, w.folder)) return true;
+        names.erase(it);
+      }
+    }
+    return false;
+  }
+  void Remove(const Where& w) {
+    if (w.kind != GATEFS_MISSING && Known(w.id)) ids.erase(IdKey(w.id.volume, w.id.index));
+    if (w.folderKnown) names.erase(NameKey(w.folder.volume, w.folder.index, w.leaf));
+  }
+  void Clear() {
+    ids.clear();
+    names.clear();
+  }
+};
+
+struct GateState {
+  ProtectedSet always, run;  // lasting; the files this run reads
+  ProtectedSet outputs;      // the reports this run has written or is writing
+  int lastRefusal = GATE_OPEN_OK;
+  int inRun = 0;  // between GateRunBegin and GateRunEnd
+  unsigned counter = 0;
+  std::map<FILE*, std::unique_ptr<SafeWrite>> open;  // GateFopen's files
+  std::map<std::string, int> faults;  // GateTestFault: lower-case leaf, fault
+};
+
+GateState& Gate() {
+  static GateState g;
+  return g;
+}
+
+const char* const kDrawingExt[] = {".tlc", ".usf", ".ldm", ".crf", ".dbd"};
+
+int CheckHost(const std::string& host, int kind, Where* out) {
+  Where w = Locate(host);
+  if (out) *out = w;
+  if (kind == GATE_REPORT_OR_PORT) {
+    if (w.kind == GATEFS_OTHER) return GATE_OPEN_OK;  // a port
+    kind = GATE_REPORT;
+  }
+  if (w.kind == GATEFS_FOLDER || w.kind == GATEFS_OTHER) return GATE_REFUSED_NOT_A_FILE;
+  if (kind == GATE_OWN) return GATE_OPEN_OK;
+  if (Gate().always.Has(w) || Gate().run.Has(w) || Gate().outputs.Has(w)) return GATE_REFUSED_PROTECTED;
+  if (kind == GATE_REPORT) {
+    size_t dot = w.leaf.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : w.leaf.substr(dot);
+    for (const char* e : kDrawingExt)
+      if (ext == e) return GATE_REFUSED_DRAWING_NAME;
+  }
+  return GATE_OPEN_OK;
+}
+
+int FaultOf(const std::string& host);
+
+bool TextMode(const char* mode) { return !strchr(mode, 'b'); }
+
+// A scratch name in the folder of host that no file has, created: the open
+// scratch file, or null.
+FILE* MakeScratch(const std::string& host, int text, char* scratch, size_t size) {
+  std::string folder = FolderOf(host);
+  size_t k = LastSep(host);
+  std::string prefix = k == std::string::npos ? "" : host.substr(0, k + 1);
+  GateState& g = Gate();
+  int fault = FaultOf(host);
+  if (fault == GATE_FAULT_NO_SCRATCH) return nullptr;
+  for (int tries = 0; tries < 100; ++tries) {
+    uint32_t x = GateFsProcessNumber() * 2654435761u ^ (uint32_t)time(nullptr) * 40503u ^ (++g.counter * 2246822519u);
+    x ^= x >> 15;
+    x *= 2654435761u;
+    x ^= x >> 13;
+    char name[64];
+    snprintf(name, sizeof name, GATE_SCRATCH_PREFIX "%08x.$q7", (unsigned)x);
+    std::string s = prefix + name;
+    if (s.size() + 1 > size) return nullptr;
+    int clash = 0;
+    FILE* f = GateFsCreateNew(s.c_str(), text, &clash);
+    if (f) {
+      snprintf(scratch, size, "%s", s.c_str());
+      if (fault == GATE_FAULT_FULL) {
+        // Every write to come fails, as on a full disk.
+        FILE* full = freopen("/dev/full", "wb", f);
+        if (!full) {
+          GateFsRemove(scratch);
+          scratch[0] = 0;
+        }
+        return full;
+      }
+      return f;
+    }
+    if (!clash) return nullptr;
+  }
+  return nullptr;
+}
+
+// Copies the file at from to the end of the open file to: 1 done.
+int CopyInto(const char* from, FILE* to) {
+  FILE* in = fopen(from, "rb");
+  if (!in) return 0;
+  char buf[65536];
+  size_t got;
+  int ok = 1;
+  while ((got = fread(buf, 1, sizeof buf, in)) > 0)
+    if (fwrite(buf, 1, got, to) != got) ok = 0;
+  if (ferror(in)) ok = 0;
+  fclose(in);
+  return ok;
+}
+
+bool IsGateScratch(const char* path) {
+  std::string leaf = LeafOf(path ? path : "");
+  return leaf.compare(0, strlen(GATE_SCRATCH_PREFIX), GATE_SCRATCH_PREFIX) == 0;
+}
+
+int FaultOf(const std::string& host) {
+  if (Gate().faults.empty()) return GATE_FAULT_NONE;
+  auto it = Gate().faults.find(Lower(LeafOf(host)));
+  return it == Gate().faults.end() ? GATE_FAULT_NONE : it->second;
+}
+
+// Closes the gate's own handle straight (never back through GateFclose):
+// 1 when every byte was written.
+int CloseOwn(QFile* q) {
+  FILE* f = q->release();
+  if (!f) return 1;
+  int bad = ferror(f) != 0;
+  if (fclose(f) != 0) bad = 1;
+  return !bad;
+}
+
+void Drop(SafeWrite* sw) {
+  if (!sw->f) return;
+  CloseOwn(&sw->f);
+  if (sw->scratch[0]) GateFsRemove(sw->scratch);
+  sw->scratch[0] = 0;
+}
+
+}  // namespace
+
+SafeWrite::SafeWrite(SafeWrite&& o) noexcept : f(std::move(o.f)), kind(o.kind) {
+  memcpy(path, o.path, sizeof path);
+  memcpy(scratch, o.scratch, sizeof scratch);
+  o.path[0] = o.scratch[0] = 0;
+}
+
+SafeWrite& SafeWrite::operator=(SafeWrite&& o) noexcept {
+  if (this != &o) {
+    Drop(this);
+    f = std::move(o.f);
+    kind = o.kind;
+    memcpy(path, o.path, sizeof path);
+    memcpy(scratch, o.scratch, sizeof scratch);
+    o.path[0] = o.scratch[0] = 0;
+  }
+  return *this;
+}
+
+SafeWrite::~SafeWrite() { Drop(this); }
+
+void GateProtect(const char* path) {
+  if (!Gate().inRun) return;
+  std::string host = HostOf(path);
+  if (!host.empty()) Gate().run.Add(Locate(host));
+}
+
+void GateProtectAlways(const char* path) {
+  std::string host = HostOf(path);
+  if (!host.empty()) Gate().always.Add(Locate(host));
+}
+
+void GateForget(const char* path) {
+  std::string host = HostOf(path);
+  if (!host.empty()) Gate().run.Remove(Locate(host));  // what the run read, not what it wrote
+}
+
+void GateRunBegin() {
+  Gate().run.Clear();
+  Gate().outputs.Clear();
+  Gate().inRun = 1;
+}
+
+void GateRunEnd() {
+  Gate().run.Clear();
+  Gate().outputs.Clear();
+  Gate().inRun = 0;
+}
+
+void GateReset() {
+  Gate().inRun = 0;
+  Gate().outputs.Clear();
+  Gate().run.Clear();
+  Gate().always.Clear();
+  Gate().lastRefusal = GATE_OPEN_OK;
+}
+
+int GateIsProtected(const char* path) {
+  std::string host = HostOf(path);
+  if (host.empty()) return 0;
+  Where w = Locate(host);
+  return Gate().always.Has(w) || Gate().run.Has(w) || Gate().outputs.Has(w);
+}
+
+int GateDrawingName(const char* path) {
+  std::string host = HostOf(path);
+  if (host.empty()) return 0;
+  std::string leaf = Lower(LeafOf(host));
+  size_t dot = leaf.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : leaf.substr(dot);
+  for (const char* e : kDrawingExt)
+    if (ext == e) return 1;
+  return 0;
+}
+
+int GateCheck(const char* path, int kind) {
+  std::string host = HostOf(path);
+  if (host.empty() || host.size() + 1 > GATE_PATH_SIZE) return GATE_REFUSED_BAD_NAME;
+  return CheckHost(host, kind, nullptr);
+}
+
+int GateLastRefusal() { return Gate().lastRefusal; }
+
+int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
+  GateState& g = Gate();
+  Drop(sw);
+  sw->path[0] = sw->scratch[0] = 0;
+  sw->kind = kind;
+  if (!mode || (mode[0] != 'w' && mode[0] != 'a')) mode = "wb";
+  std::string host = HostOf(path);
+  if (host.empty() || host.size() + 1 > sizeof sw->path) {
+    g.lastRefusal = GATE_REFUSED_BAD_NAME;
+    return 0;
+  }
+  Where w;
+  int why = CheckHost(host, kind, &w);
+  if (why != GATE_OPEN_OK) {
+    g.lastRefusal = why;
+    return 0;
+  }
+  snprintf(sw->path, sizeof sw->path, "%s", host.c_str());
+  if (kind == GATE_REPORT_OR_PORT && w.kind == GATEFS_OTHER) {
+    // A port: written straight (no scratch; the close ends it).
+    sw->f = QFile(fopen(host.c_str(), mode));
+    g.lastRefusal = sw->f ? GATE_OPEN_OK : GATE_CANT_CREATE;
+    return sw->f ? 1 : 0;
+  }
+  if (kind == GATE_REPORT_OR_PORT) sw->kind = kind = GATE_REPORT;
+  int append = mode[0] == 'a';
+  int text = TextMode(mode);
+  FILE* f = MakeScratch(host, append ? 0 : text, sw->scratch, sizeof sw->scratch);
+  if (!f) {
+    sw->path[0] = sw->scratch[0] = 0;
+    g.lastRefusal = GATE_CANT_CREATE;
+    return 0;
+  }
+  sw->f = QFile(f);
+  if (append) {
+    // The earlier content first, byte for byte; then the file goes on in the
+    // mode asked for.
+    int ok = w.kind != GATEFS_FILE || CopyInto(host.c_str(), f);
+    if (!CloseOwn(&sw->f)) ok = 0;
+    if (ok) sw->f = QFile(fopen(sw->scratch, mode));
+    if (!ok || !sw->f) {
+      Drop(sw);
+      GateFsRemove(sw->scratch);
+      sw->path[0] = sw->scratch[0] = 0;
+      g.lastRefusal = GATE_CANT_CREATE;
+      return 0;
+    }
+  }
+  if (kind == GATE_REPORT && g.inRun) g.outputs.Add(w);  // an earlier output of this run from now on
+  g.lastRefusal = GATE_OPEN_OK;
+  return 1;
+}
+
+int GateSetAside(SafeWrite* sw, int failed) {
+  if (!sw->f) return 0;
+  if (fflush(sw->f.get()) != 0) failed = 1;
+  if (!CloseOwn(&sw->f)) failed = 1;
+  if (failed) {
+    if (sw->scratch[0]) GateFsRemove(sw->scratch);
+    sw->scratch[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int GateCommit(SafeWrite* sw, int failed) {
+  if (sw->f && !sw->scratch[0]) return GateSetAside(sw, failed);  // a port
+  if (!GateSetAside(sw, failed)) return 0;
+  // A file the run came to read after the output was opened is no more its
+  // place than one read before.
+  if (sw->kind != GATE_OWN) {
+    Where w = Locate(sw->path);
+    if (Gate().always.Has(w) || Gate().run.Has(w)) {
+      GateDiscardScratch(sw->scratch);
+      sw->scratch[0] = 0;
+      Gate().lastRefusal = GATE_REFUSED_PROTECTED;
+      return 0;
+    }
+  }
+  int ok = SafeWriteReplace(sw->scratch, sw->path);
+  sw->scratch[0] = 0;
+  if (ok && sw->kind == GATE_REPORT && Gate().inRun) Gate().outputs.Add(Locate(sw->path));
+  return ok;
+}
+
+void GateDiscardScratch(const char* scratch) {
+  if (scratch && scratch[0] && IsGateScratch(scratch)) GateFsRemove(scratch);
+}
+
+int SafeWriteReplace(const char* scratch, const char* path) {
+  if (!scratch || !scratch[0] || !path || !path[0]) return 0;
+  int kind = GateFsKind(path, nullptr);
+  if (kind == GATEFS_FOLDER || kind == GATEFS_OTHER) {
+    GateDiscardScratch(scratch);
+    return 0;
+  }
+  if (kind == GATEFS_FILE) GateFsCopyRights(path, scratch);
+  if (FaultOf(path) != GATE_FAULT_REPLACE && GateFsReplace(scratch, path)) return 1;
+  GateDiscardScratch(scratch);
+  return 0;
+}
+
+FILE* GateFopen(const char* path, const char* mode, int kind) {
+  std::unique_ptr<SafeWrite> sw(new SafeWrite);
+  if (!GateOpen(sw.get(), path, mode, kind)) return nullptr;
+  FILE* f = sw->f.get();
+  Gate().open[f] = std::move(sw);
+  return f;
+}
+
+int GateFclose(FILE* f, int failed) {
+  if (!f) return 0;
+  GateState& g = Gate();
+  auto it = g.open.find(f);
+  if (it == g.open.end()) {
+    int bad = ferror(f) != 0;
+    if (fclose(f) != 0) bad = 1;
+    return !bad;
+  }
+  std::unique_ptr<SafeWrite> sw = std::move(it->second);
+  g.open.erase(it);
+  return GateCommit(sw.get(), failed);
+}
+
+void GateDropAll() {
+  std::map<FILE*, std::unique_ptr<SafeWrite>> open;
+  open.swap(Gate().open);
+}
+
+void GateTestFault(const char* leaf, int fault) {
+  if (!leaf) {
+    Gate().faults.clear();
+    return;
+  }
+  std::string k = Lower(DropTrailing(leaf));
+  if (fault == GATE_FAULT_NONE)
+    Gate().faults.erase(k);
+  else
+    Gate().faults[k] = fault;
+}

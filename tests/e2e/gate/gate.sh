@@ -1,0 +1,282 @@
+#!/usr/bin/env bash
+# The output gate under Wine (issue 37): each program that was at fault,
+# given through its own settings file an output named after a file of the
+# drawing (or one its run reads) in a hostile spelling, refuses it with its
+# message for a file it can't write, the robot answering every box; no
+# "Completed"/"Finished" is claimed, every file of the drawing is
+# byte-identical afterwards, and no scratch file is left.
+#   gate.sh <case>
+source "$(dirname "$0")/../harness.sh"
+source "$(dirname "$0")/../converters/writer_lib.sh"
+
+case_name="${1:?case}"
+
+# run_to_end SECONDS CAPTION...: answers the boxes of these captions (OK;
+# No to a question whether to stop, Cancel when ANSWER=Cancel) and keeps
+# their texts in BOXES, until a closing message (Completed, Finished,
+# Aborted) has been answered.
+BOXES=""
+run_to_end() {
+  local limit="$1" start=$SECONDS cap c all text buttons
+  shift
+  while [ $((SECONDS - start)) -lt "$limit" ]; do
+    all=$(robot dialogs)
+    cap=""
+    for c in "$@"; do
+      if printf '%s\n' "$all" | grep -qxF "dialog: $c"; then cap=$c; break; fi
+    done
+    if [ -z "$cap" ]; then
+      sleep 0.2
+      continue
+    fi
+    text=$(robot dialog-text "$cap" 2>/dev/null | tr '\n' ' ')
+    if [ -z "$text" ]; then
+      sleep 0.2
+      continue
+    fi
+    BOXES+="$cap: $text"$'\n'
+    buttons=$(robot buttons "$cap" 2>/dev/null)
+    if [ "${ANSWER:-}" = Cancel ] && printf '%s\n' "$buttons" | grep -q '^2 Cancel enabled shown'; then
+      robot press "$cap" Cancel >/dev/null
+    elif printf '%s\n' "$buttons" | grep -q '^7 No enabled shown'; then
+      robot press "$cap" No >/dev/null
+    else
+      robot press "$cap" OK >/dev/null
+    fi
+    dialog_gone "$cap" 30 || fail "box '$cap' stays: $text"
+    if printf '%s' "$text" | grep -qE "Completed|Finished|Aborted"; then return 0; fi
+  done
+  return 1
+}
+
+said() { printf '%s' "$BOXES" | grep -qF -- "$1"; }
+
+# remember [REGEX]: the files of the drawing as they are (but those whose
+# names match REGEX: the program's own settings file, which it writes as it
+# closes, and outputs it may make elsewhere); unchanged checks they still are.
+remember() {
+  local own="${1:-^$}"
+  for f in *; do
+    [ -f "$f" ] || continue
+    printf '%s\n' "$f" | grep -qiE "$own" && continue
+    case "$f" in '~q7w'*) continue ;; esac
+    md5sum -- "$f"
+  done >"$QUIL_E2E_STATE/gate_$case_name.md5"
+}
+unchanged() {
+  md5sum -c --quiet "$QUIL_E2E_STATE/gate_$case_name.md5" || fail "$1: a file of the drawing changed"
+  [ -z "$(gate_scratch .)" ] || fail "$1: scratch left: $(gate_scratch .)"
+}
+
+# refused WHAT REFUSAL: the run refused its output with that message and
+# claimed nothing.
+refused() {
+  said "$2" || fail "$1: no refusal '$2': $BOXES"
+  said "Completed" && fail "$1: completed: $BOXES"
+  said "Finished" && fail "$1: finished: $BOXES"
+  unchanged "$1"
+}
+
+# finish CLASS [CAPTION]: closes the program, answering OK to boxes of
+# CAPTION (notes its settings bring up again as they are written).
+finish() {
+  robot close "$1" >/dev/null
+  local start=$SECONDS
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ -n "${2:-}" ] && robot dialog-text "$2" >/dev/null 2>&1; then robot press "$2" OK >/dev/null; fi
+    [ $((SECONDS - start)) -ge 30 ] && fail "$1 still running after WM_CLOSE: $(robot dialogs)"
+    sleep 0.2
+  done
+}
+
+extras() {
+  printf '10,0,1\n' >TOP.ldm
+  printf 'title= Width\ndistance= 0.1\noperators= {\n map,1\n push,1\n}\n' >rules.drc
+}
+
+case "$case_name" in
+quilflat7)
+  # Fault 1: the flattener's log named after the cell list and a cell.
+  dir=$(sample_drawing gate_flat)
+  cd "$dir" || fail "no work folder"
+  extras
+  for t in 'QUIL7.CRF' 'inv.tlc.' '.\Top.TLC'; do
+    printf 'mcn=TOP\nwr2=%s\nflt=Y\n' "$t" >Quilflat.usf
+    remember '^quilflat\.usf$|^flat_files$' 
+    quil_start QUILFLAT7.EXE
+    pid=$QUIL_LAST_PID
+    robot_wait 60 wait-class QuilFlat7 >/dev/null || fail "no window: $(robot dialogs)"
+    robot command QuilFlat7 12 >/dev/null
+    robot_wait 60 wait-dialog "Process Setup" >/dev/null || fail "no setup dialog"
+    robot press "Process Setup" OK >/dev/null
+    dialog_gone "Process Setup" 30 || fail "the setup dialog stays"
+    robot command QuilFlat7 13 >/dev/null || fail "Go not posted"
+    BOXES=""
+    run_to_end 120 "Error ..." "Warning ..." QuilFlat || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    finish QuilFlat7
+    refused "$t" "Unable to Write Log File"
+  done
+  ;;
+quilckt7)
+  # Fault 1: the compile log named after the cell list or a cell.
+  dir=$(sample_drawing gate_ckt)
+  cd "$dir" || fail "no work folder"
+  cp QuilCkt.usf sample.usf
+  for t in 'QUIL7.CRF' 'inv.tlc' 'Models.hdr.'; do
+    { cat sample.usf; printf 'wr2=%s\n' "$t"; } >QuilCkt.usf
+    remember '^quilckt\.usf$' 
+    quil_start QUILCKT7.EXE
+    pid=$QUIL_LAST_PID
+    robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
+    robot command QuilCkt7 19 >/dev/null || fail "Go not posted"
+    BOXES=""
+    run_to_end 120 "Error ..." "Warning ..." QuilCkt || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    finish QuilCkt7
+    refused "$t" "Unable to Write Log File"
+  done
+  ;;
+quilckt7_cancel)
+  # Fault 5: Cancel at "Header File is Missing" leaves the earlier circuit
+  # and node list files whole.
+  dir=$(sample_drawing gate_ckt_cancel)
+  cd "$dir" || fail "no work folder"
+  cp QuilCkt.usf sample.usf
+  { cat sample.usf; printf 'wnf=Y\n'; } >QuilCkt.usf
+  quil_start QUILCKT7.EXE
+  pid=$QUIL_LAST_PID
+  robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
+  robot command QuilCkt7 19 >/dev/null || fail "Go not posted"
+  BOXES=""
+  run_to_end 120 "Error ..." "Warning ..." QuilCkt || fail "no closing message: $BOXES"
+  said "Finished" || fail "the first compile did not finish: $BOXES"
+  finish QuilCkt7
+  [ -s TOP.cir ] && [ -s TOP.nod ] || fail "no circuit or node list: $(ls)"
+  { cat sample.usf; printf 'wnf=Y\nhfn=nosuch.hdr\n'; } >QuilCkt.usf
+  remember '^quilckt\.(usf|log)$'
+  quil_start QUILCKT7.EXE
+  pid=$QUIL_LAST_PID
+  robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
+  robot command QuilCkt7 19 >/dev/null || fail "Go not posted"
+  BOXES=""
+  ANSWER=Cancel run_to_end 120 "Error ..." "Warning ..." QuilCkt || fail "no closing message: $BOXES"
+  said "Header File is Missing" || fail "no question: $BOXES"
+  said "Aborted" || fail "not aborted: $BOXES"
+  finish QuilCkt7
+  # The log of the stopped run may be written (whole); the rest is as it was.
+  unchanged "Cancel"
+  ;;
+quildrc7)
+  # Fault 2: the rule checker's log named with a trailing dot after the cell
+  # list, a cell and the rule file.
+  dir=$(work_folder gate_drc)
+  /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$dir" || fail "fixture"
+  cd "$dir" || fail "no work folder"
+  cp QuilDrc.usf fixture.usf
+  rules=$(sed -n 's/^ckf=//p' fixture.usf | tr -d '\r')
+  [ -n "$rules" ] || rules=$(ls | grep -i '\.drc$' | head -1)
+  for t in 'QUIL7.CRF.' 'TOP.TLC.' "$rules." "$rules "; do
+    { grep -v '^wr2=' fixture.usf; printf 'wr2=%s\n' "$t"; } >QuilDrc.usf
+    remember '^quildrc\.usf$' 
+    quil_start QUILDRC7.EXE TOP 100 50 250
+    pid=$QUIL_LAST_PID
+    robot_wait 60 wait-class QuilDrc7 >/dev/null || fail "no window: $(robot dialogs)"
+    robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
+    BOXES=""
+    run_to_end 120 "Error ..." "Warning ..." QuilDrc || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    finish QuilDrc7
+    refused "$t" "Unable to Write Log File"
+  done
+  ;;
+quilhpgl7)
+  # Fault 3: the layer map (in any spelling) is no plot file.
+  dir=$(sample_drawing gate_hpgl)
+  cd "$dir" || fail "no work folder"
+  extras
+  for t in 'TOP.ldm' 'top.LDM.' '.\Top.LDM'; do
+    printf 'cln=TOP\npfn=%s\nwrt=100\nwtp=50\nl0=1\np0=1\n' "$t" >QuilHpgl.usf
+    remember '^quilhpgl\.usf$|^plotfile\.plt$' 
+    quil_start QUILHPGL7.EXE TOP 0 0 100 50
+    pid=$QUIL_LAST_PID
+    # The settings are read first: the plot file's name is refused at once.
+    BOXES=""
+    start=$SECONDS
+    until robot dialog-text "Initial Setup ..." >/dev/null 2>&1; do
+      if text=$(robot dialog-text QuilHpgl 2>/dev/null); then
+        BOXES+="QuilHpgl: $(printf '%s' "$text" | tr '\n' ' ')"$'\n'
+        robot press QuilHpgl OK >/dev/null
+        sleep 0.3  # the note may come again (each time the settings are applied)
+      fi
+      [ $((SECONDS - start)) -ge 60 ] && fail "no start-up note: $(robot dialogs)"
+      sleep 0.2
+    done
+    robot press "Initial Setup ..." OK >/dev/null
+    robot_wait 60 wait-class QuilHpgl7 >/dev/null || fail "no window"
+    robot command QuilHpgl7 12 >/dev/null
+    robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
+    robot press "Main Setup" OK >/dev/null
+    # The settings applied again: the note again, over the dialog.
+    start=$SECONDS
+    while robot dialog-text "Main Setup" >/dev/null 2>&1; do
+      if text=$(robot dialog-text QuilHpgl 2>/dev/null); then
+        BOXES+="QuilHpgl: $(printf '%s' "$text" | tr '\n' ' ')"$'\n'
+        robot press QuilHpgl OK >/dev/null
+      fi
+      [ $((SECONDS - start)) -ge 60 ] && fail "Main Setup stays: $(robot dialogs)"
+      sleep 0.3
+    done
+    robot command QuilHpgl7 16 >/dev/null || fail "Go not posted"
+    run_to_end 120 "Error ..." "Warning ..." QuilHpgl || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    finish QuilHpgl7 QuilHpgl
+    # Refused by the gate's rule for drawing files, or before it by the
+    # plotter's own check of the name (a trailing dot): either way Plotfile.plt.
+    said "is a Drawing File ... Using Plotfile.plt" || said 'Illegal Character "."' || fail "$t: not refused: $BOXES"
+    said "File or Port:  Plotfile.plt" || fail "$t: plotted elsewhere: $BOXES"
+    unchanged "$t"
+  done
+  ;;
+gdsout7)
+  # Fault 1: GDSOUT7's log named after the very cell it converts.
+  dir=$(work_folder gate_gdsout)
+  cp "$QUIL_SOURCE"/tests/fixtures/converters/gdsout/* "$dir/"
+  cd "$dir" || fail "no work folder"
+  for t in 'TOP.tlc' 'top.TLC.' 'QUIL7.CRF'; do
+    printf 'wr2=%s\n' "$t" >GdsOut.usf
+    remember '^gdsout\.usf$|^gdswrite\.txt$' 
+    quil_start GDSOUT7.EXE TOP.tlc
+    pid=$QUIL_LAST_PID
+    robot_wait 60 wait-class GdsOut7 >/dev/null || fail "no window"
+    robot command GdsOut7 15 >/dev/null || fail "Go not posted"
+    BOXES=""
+    run_to_end 120 "Error ..." "Warning ..." GdsOut || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    wait_gone "$pid" 30 || finish GdsOut7
+    refused "$t" "Unable to Write Log File"
+  done
+  ;;
+cifout7 | dxfout7)
+  # Fault 1: the converters' logs named after the cell list.
+  dir=$(work_folder "gate_$case_name")
+  cp "$QUIL_SOURCE"/tests/fixtures/converters/gdsout/* "$dir/"
+  cd "$dir" || fail "no work folder"
+  [ -f QUIL7.CRF ] || printf '1\nTOP\n1 0 0 1 1 0 0 0 0\n' >QUIL7.CRF
+  if [ "$case_name" = cifout7 ]; then exe=CIFOUT7.EXE cls=CifOut7 cap=CifOut usf=CifOut.usf; else
+    exe=DXFOUT7.EXE cls=DxfOut7 cap=DxfOut usf=DxfOut.usf; fi
+  for t in 'QUIL7.CRF' 'Top.tlc.'; do
+    printf 'tfn=TOP.tlc\nwr2=%s\n' "$t" >"$usf"
+    [ "$case_name" = cifout7 ] && printf '(LAYER 1 CIF= L1);\n' >TOP.cif
+    remember "^$usf\$"
+    quil_start "$exe"
+    pid=$QUIL_LAST_PID
+    robot_wait 60 wait-class "$cls" >/dev/null || fail "no window"
+    setup_and_layers "$cls" "Layer"
+    robot command "$cls" 14 >/dev/null || fail "Go not posted"
+    BOXES=""
+    run_to_end 120 "Error ..." "Warning ..." "$cap" || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    finish "$cls"
+    refused "$t" "Unable to Write Log File"
+  done
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+note "$case_name: refused, nothing of the drawing changed"

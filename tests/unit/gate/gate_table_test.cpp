@@ -1,0 +1,603 @@
+// The output gate across the programs: every program's user-named outputs,
+// each aimed at every file of a drawing (and at the files the program's run
+// reads) by every hostile spelling -- the name, its case, trailing dots and
+// blanks, ".\" and "..\" forms, the full name, another drive spelling, a
+// link to the folder, the short name. Each run must refuse (no completion
+// claimed), and every file of the drawing is byte-identical afterwards, with
+// no scratch file left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cifin.h"
+#include "cifout.h"
+#include "ckt_compile.h"
+#include "ckt_load.h"
+#include "ckt_nodes.h"
+#include "ckt_run.h"
+#include "ckt_scan.h"
+#include "ckt_settings.h"
+#include "ckt_state.h"
+#include "ckt_store.h"
+#include "drc_run.h"
+#include "drc_setup.h"
+#include "drc_state.h"
+#include "drc_store.h"
+#include "dxfin.h"
+#include "dxfout.h"
+#include "flatten.h"
+#include "gdsiread.h"
+#include "gdsout.h"
+#include "host.h"
+#include "host_record.h"
+#include "outgate.h"
+#include "plot.h"
+#include "q7tlcrw.h"
+#include "quilcode.h"
+#include "satlib.h"
+#include "satsetup.h"
+#include "small_fs.h"
+#include "zipextract.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Source() {
+  const char* s = getenv("QUIL_SOURCE");
+  return s ? s : QUIL_SOURCE_DIR;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+const char kRules[] =
+    "title= Spacing\ndistance= 1\nresolution= 0.1\noperators= {\n map,1\n push,1\n expr\n testr\n dspr,r,1\n hcpy\n}\n";
+const char kCif[] = "(LAYER 1 CIF= CMF);(LAYER 2 CIF= CPG);\nDS 1 1 1;\n9 TOP;\nLCMF;\nB 20 20 10 10;\nDF;\nE\n";
+
+std::string Dxf() {
+  auto g = [](int code, const std::string& v) { return std::to_string(code) + "\n" + v + "\n"; };
+  return g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1009") + g(9, "$TEXTSIZE") + g(40, "2.5") +
+         g(0, "ENDSEC") + g(0, "SECTION") + g(2, "TABLES") + g(0, "TABLE") + g(2, "LAYER") + g(70, "1") +
+         g(0, "LAYER") + g(2, "M1") + g(70, "0") + g(62, "7") + g(6, "CONTINUOUS") + g(0, "ENDTAB") +
+         g(0, "ENDSEC") + g(0, "SECTION") + g(2, "ENTITIES") + g(0, "LINE") + g(8, "M1") + g(10, "0") +
+         g(20, "0") + g(30, "0") + g(11, "1") + g(21, "1") + g(31, "0") + g(0, "ENDSEC") + g(0, "EOF");
+}
+
+// The sample drawing with the files every program may meet: a layer map, a
+// rule file, another program's settings file, a cell with a long name, the
+// converters' inputs, and a link to the folder itself.
+struct DrawingFolder {
+  fs::path dir, old;
+  explicit DrawingFolder(const std::string& base = "/tmp") {
+    old = fs::current_path();
+    std::string tmpl = base + "/quilgateXXXXXX";
+    dir = mkdtemp(&tmpl[0]);
+    for (const auto& e : fs::directory_iterator(fs::path(Source()) / "samples/demo"))
+      if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename());
+    Put(dir / "TOP.ldm", "10,0,1\n");
+    Put(dir / "rules.drc", kRules);
+    Put(dir / "GdsOut.usf", "wr2=GdsOut.log\n");
+    Put(dir / "Inverter_chain.tlc", Slurp(dir / "INV.tlc"));
+    Put(dir / "layers.cif", "(LAYER 1 CIF= CMF);\n(LAYER 2 CIF= CPG);\n");
+    Put(dir / "IN.cif", kCif);
+    Put(dir / "IN.dxf", Dxf());
+    Put(dir / "data.b64", "aGVsbG8gd29ybGQK\n");
+    fs::create_directory(dir / "sub");
+    fs::create_directory_symlink(dir, dir / "alias");
+    fs::current_path(dir);
+  }
+  ~DrawingFolder() {
+    fs::current_path(old);
+    std::error_code ec;  // a read-only file system goes with its mount
+    fs::remove_all(dir, ec);
+  }
+  // Every file in the folder (the link not followed) with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> all;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->is_symlink()) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (it->is_regular_file()) all[fs::relative(it->path(), dir).string()] = Slurp(it->path());
+    }
+    return all;
+  }
+};
+
+// The hostile spellings of file f of the drawing folder dir.
+std::vector<std::string> Spellings(const std::string& f, const fs::path& dir) {
+  std::string lower = f, upper = f;
+  for (char& c : lower) c = (char)tolower((unsigned char)c);
+  for (char& c : upper) c = (char)toupper((unsigned char)c);
+  std::string full = (dir / f).string();
+  std::string win = full;
+  for (char& c : win)
+    if (c == '/') c = '\\';
+  std::vector<std::string> s = {f,        lower,           upper,       f + ".",      f + " ",
+                                f + ". ", ".\\" + f,       "sub\\..\\" + f, full,     "Z:" + win,
+                                "alias\\" + lower};
+  size_t dot = f.rfind('.');
+  std::string base = f.substr(0, dot), ext = f.substr(dot);
+  if (base.size() > 8) {
+    std::string b = base.substr(0, 6), e = ext;
+    for (char& c : b) c = (char)toupper((unsigned char)c);
+    for (char& c : e) c = (char)toupper((unsigned char)c);
+    s.push_back(b + "~1" + e);
+  }
+  return s;
+}
+
+// One user-named output of one program: run with the output aimed at target;
+// 1 when the run claimed to be complete with its output at target. (A
+// converter gives its own file its own extension: a target it renames so is
+// not written, and counts as refused.)
+struct Output {
+  const char* what;
+  std::vector<std::string> reads;  // files of the drawing this run reads (beyond the drawing's own)
+  std::function<int(const std::string& target)> run;
+};
+
+int Flat(const std::string& target) {
+  std::unique_ptr<FlatState> st(new FlatState());
+  FlatReset(st.get());
+  SatSetupReset();
+  TlcStoreReset();
+  CellInfoReset();
+  UsfMainRead();
+  SatCrfRead();
+  snprintf(UsfSlot(FLAT_MCN), SAT_SLOT_SIZE, "TOP");
+  snprintf(UsfSlot(FLAT_WR2), SAT_SLOT_SIZE, "%s", target.c_str());
+  SetupApply(st.get(), 0);
+  int r = SatGoRun();
+  FlatReset(st.get());
+  return r;
+}
+
+int Ckt(const std::string& target) {
+  using namespace ckt;
+  auto SetValue = [](CktState& st, int group, int slot, const char* text) {
+    snprintf(st.set.val[group][slot], CKT_VALUE, "%s", text);
+  };
+  std::unique_ptr<CktState> own(new CktState());
+  CktState& st = *own;
+  StoreReset(st);
+  SetupDefaults(st);
+  ScanReset(st);
+  st.nodes.useIndex = 1;
+  st.nodes.seed = 1;
+  NodesReset(st);
+  CktRunBegin(st);
+  StoreRunBegin(st);
+  snprintf(st.store->folder, sizeof st.store->folder, "%s/", fs::current_path().string().c_str());
+  CrfRead(st);
+  UsfRead(st, "QuilCkt.usf");
+  SetValue(st, GRP_MAIN, S_CFN, "TOP");
+  SetValue(st, GRP_MAIN, S_WR2, target.c_str());
+  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
+  CompileReset(st);
+  int r = CompileRun(st);
+  std::string text = CompileFinish(st, r, 1);
+  CompileReset(st);
+  return r && text.find("Finished") != std::string::npos;
+}
+
+int Drc(const std::string& target) {
+  std::unique_ptr<DrcState> st(new DrcState());
+  DrcEngineReset(*st);
+  DrcStoreReset();
+  CellInfoReset();
+  SatCrfRead();
+  st->run.src = DrcStoreSource(*st);
+  st->run.findCell = DrcStoreFind;
+  snprintf(st->run.folder, sizeof st->run.folder, "%s", fs::current_path().string().c_str());
+  auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
+  set(K_CLN, "TOP");
+  set(K_CKF, "rules.drc");
+  set(K_ENP, "N");
+  set(K_WR2, target.c_str());
+  DrcSetupApply(*st, 0);
+  int r = DrcGo(*st);
+  DrcStoreReset();
+  return r;
+}
+
+int Plot(const std::string& target) {
+  std::unique_ptr<PlotState> st(new PlotState());
+  CellInfoReset();
+  SatCrfRead();
+  DrcStoreReset();
+  PlotUseStore(*st);
+  snprintf(st->set.v[PK_CLN], PLOT_TEXT, "TOP");
+  snprintf(st->set.v[PK_PFN], PLOT_TEXT, "%s", target.c_str());
+  SetupApply(*st);
+  // A name of the drawing is given up at the setup for Plotfile.plt.
+  if (strcmp(st->set.plotFile, target.c_str()) != 0) return 0;
+  int r = PlotRun(*st);
+  char text[SAT_TEXT_SIZE];
+  PlotClosing(*st, r, text, sizeof text);
+  DrcStoreReset();
+  return strstr(text, "Plot Finished") != nullptr;
+}
+
+// 1 when the program kept the target's extension.
+bool SameExtension(const char* effective, const std::string& target) {
+  const char* a = strrchr(effective, '.');
+  size_t b = target.rfind('.');
+  std::string ta = b == std::string::npos ? "" : target.substr(b);
+  while (!ta.empty() && (ta.back() == '.' || ta.back() == ' ')) ta.pop_back();
+  return a && strcasecmp(a, ta.c_str()) == 0;
+}
+
+int GdsOut(const std::string& target, int key) {
+  std::unique_ptr<GdsOutState> st(new GdsOutState());
+  GdsOutReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[GK_TFN], GDSOUT_VALLEN, "TOP.tlc");
+  snprintf(st->val[key], GDSOUT_VALLEN, "%s", target.c_str());
+  GdsOutSetupApply(st.get(), 0);
+  if (key == GK_GFN && !SameExtension(st->val[key], target)) return 0;
+  int r = GdsOutGo(st.get());
+  GdsOutReset(st.get());
+  return r != GO_ABORTED;
+}
+
+int CifOut(const std::string& target, int key) {
+  std::unique_ptr<CifOutState> st(new CifOutState());
+  CifOutReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
+  snprintf(st->val[CK_LFN], CIFOUT_VALLEN, "layers.cif");
+  snprintf(st->val[key], CIFOUT_VALLEN, "%s", target.c_str());
+  CifOutSetupApply(st.get(), 0);
+  if (key == CK_CFN && !SameExtension(st->val[key], target)) return 0;
+  CifOutSelParse(st.get(), st->val[CK_FTR]);
+  int r = CifOutGo(st.get());
+  CifOutReset(st.get());
+  return r;
+}
+
+int DxfOut(const std::string& target, int key) {
+  std::unique_ptr<DxfOutState> st(new DxfOutState());
+  DxfOutReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[DK_TFN], DXFOUT_VALLEN, "TOP.tlc");
+  snprintf(st->val[key], DXFOUT_VALLEN, "%s", target.c_str());
+  DxfOutSetupApply(st.get(), 0);
+  if (key == DK_XFN && !SameExtension(st->val[key], target)) return 0;
+  DxfOutSelParse(st.get(), st->val[DK_FTR]);
+  char text[200];
+  int r = DxfOutClosing(st.get(), DxfOutRun(st.get()), text, sizeof text);
+  DxfOutReset(st.get());
+  return r;
+}
+
+int CifIn(const std::string& target) {
+  std::unique_ptr<CifInState> st(new CifInState());
+  CifInReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[CI_CFN], CIFIN_VALLEN, "IN.cif");
+  snprintf(st->val[CI_WR2], CIFIN_VALLEN, "%s", target.c_str());
+  CifInSetupApply(st.get(), 0);
+  int r = CifInGo(st.get());
+  CifInReset(st.get());
+  return r;
+}
+
+int DxfIn(const std::string& target) {
+  std::unique_ptr<DxfInState> st(new DxfInState());
+  DxfInReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[DI_DFN], DXFIN_VALLEN, "IN.dxf");
+  snprintf(st->val[DI_TPH], DXFIN_VALLEN, "Dxf_files");
+  snprintf(st->val[DI_TFN], DXFIN_VALLEN, "Dxf_files/TOP.tlc");
+  snprintf(st->val[DI_WR2], DXFIN_VALLEN, "%s", target.c_str());
+  snprintf(st->val[DI_LSU], DXFIN_VALLEN, "1");
+  DxfInSetupApply(st.get(), 0);
+  if (!DxfInLayerScan(st.get())) return 0;
+  for (int i = 0; i < st->nLayers; ++i) snprintf(st->lnam[i], DXFIN_VALLEN, "1");
+  DxfInLayersTake(st.get());
+  int r = DxfInGo(st.get());
+  DxfInReset(st.get());
+  return r;
+}
+
+int Decode(const std::string& target) {
+  std::unique_ptr<CodeState> st(new CodeState());
+  CodeReset(st.get());
+  st->action = CODE_DECODE;
+  st->base64 = 1;
+  snprintf(st->input, sizeof st->input, "data.b64");
+  snprintf(st->output, sizeof st->output, "%s", target.c_str());
+  HostRecordGet().answers = {HOST_IDOK, HOST_IDOK, HOST_IDOK};  // "Output File Already Exists ... OK?"
+  int r = CodeRun(st.get());
+  return r > 0;
+}
+
+const std::vector<Output>& Outputs() {
+  static const std::vector<Output> all = {
+      {"QUILFLAT7 log (wr2=)", {}, Flat},
+      {"QUILCKT7 compile log (wr2=)", {"models.hdr", "sweep.ftr"}, Ckt},
+      {"QUILDRC7 log (wr2=)", {"rules.drc"}, Drc},
+      {"QUILHPGL7 plot file (pfn=)", {}, Plot},
+      {"GDSOUT7 log (wr2=)", {}, [](const std::string& t) { return GdsOut(t, GK_WR2); }},
+      {"GDSOUT7 stream file (gfn=)", {}, [](const std::string& t) { return GdsOut(t, GK_GFN); }},
+      {"CIFOUT7 log (wr2=)", {"layers.cif"}, [](const std::string& t) { return CifOut(t, CK_WR2); }},
+      {"CIFOUT7 CIF file (cfn=)", {}, [](const std::string& t) { return CifOut(t, CK_CFN); }},
+      {"DXFOUT7 log (wr2=)", {}, [](const std::string& t) { return DxfOut(t, DK_WR2); }},
+      {"DXFOUT7 DXF file (xfn=)", {}, [](const std::string& t) { return DxfOut(t, DK_XFN); }},
+      {"CIFIN7 log (wr2=)", {"IN.cif"}, CifIn},
+      {"DXFIN7 log (wr2=)", {"IN.dxf"}, DxfIn},
+      {"QUILCODE7 decoded file", {"data.b64"}, Decode},
+  };
+  return all;
+}
+
+// The files of every drawing: the cell list, the settings files, the cells,
+// the layer map.
+const std::vector<std::string> kDrawingFiles = {"QUIL7.CRF",  "QUIL7.USF", "QuilCkt.usf", "GdsOut.usf",
+                                                "TOP.tlc",    "INV.tlc",   "Inverter_chain.tlc", "TOP.ldm"};
+
+int Scratches(const fs::path& dir) {
+  int n = 0;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_symlink()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().filename().string().rfind(GATE_SCRATCH_PREFIX, 0) == 0) ++n;
+  }
+  return n;
+}
+
+TEST(GateTable, EveryProgramsOutputsRefuseEveryDrawingFileByEverySpelling) {
+  DrawingFolder d;
+  HostRecordInstall();
+  const std::map<std::string, std::string> before = d.Files();
+  // Each program first runs once with its ordinary output, as a user would.
+  int runs = 0;
+  for (const Output& o : Outputs()) {
+    SCOPED_TRACE(o.what);
+    std::vector<std::string> targets = kDrawingFiles;
+    targets.insert(targets.end(), o.reads.begin(), o.reads.end());
+    for (const std::string& f : targets) {
+      for (const std::string& name : Spellings(f, d.dir)) {
+        HostRecordGet().messages.clear();
+        HostRecordGet().answers.clear();
+        int claimed = o.run(name);
+        ++runs;
+        EXPECT_EQ(claimed, 0) << "completed with its output at \"" << name << "\"";
+        std::map<std::string, std::string> after = d.Files();
+        for (const auto& kv : before) {
+          auto it = after.find(kv.first);
+          ASSERT_TRUE(it != after.end()) << kv.first << " gone after \"" << name << "\"";
+          ASSERT_EQ(it->second, kv.second) << kv.first << " changed after \"" << name << "\"";
+        }
+        ASSERT_EQ(Scratches(d.dir), 0) << "scratch left after \"" << name << "\"";
+        // What the run made besides (logs, folders) goes, for the next run.
+        for (const auto& kv : after)
+          if (!before.count(kv.first)) fs::remove(d.dir / kv.first);
+      }
+    }
+  }
+  EXPECT_GT(runs, 1000);
+  HostRecordRemove();
+}
+
+// An earlier output of the same run: with the log named as the stream, CIF
+// or DXF file, the second of the two is refused and the run fails; the name
+// then holds the whole log (what the user named so), never a part of either.
+TEST(GateTable, ALogNamedAsTheRunsOwnOutputIsRefused) {
+  DrawingFolder d;
+  HostRecordInstall();
+  Put(d.dir / "TOP.gds", "earlier stream");
+  Put(d.dir / "TOP.cif", "earlier cif");
+  Put(d.dir / "TOP.dxf", "earlier dxf");
+  struct Case {
+    const char* what;
+    std::function<int()> run;
+    const char* file;
+  } cases[] = {
+      {"GDSOUT7", [] { return GdsOut("top.gds.", GK_WR2); }, "TOP.gds"},
+      {"CIFOUT7", [] { return CifOut(".\\Top.CIF", CK_WR2); }, "TOP.cif"},
+      {"DXFOUT7", [] { return DxfOut("alias\\TOP.dxf", DK_WR2); }, "TOP.dxf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostRecordGet().messages.clear();
+    EXPECT_EQ(c.run(), 0);
+    EXPECT_EQ(Scratches(d.dir), 0);
+  }
+  const std::map<std::string, std::string> earlier = {
+      {"TOP.gds", "earlier stream"}, {"TOP.cif", "earlier cif"}, {"TOP.dxf", "earlier dxf"}};
+  for (const auto& e : earlier) {
+    std::string text = Slurp(d.dir / e.first);
+    EXPECT_TRUE(text == e.second || text.rfind("*** TLC to ", 0) == 0) << e.first << ": " << text;
+  }
+  HostRecordRemove();
+}
+
+// The same outputs at ordinary names are written: the refusals above are the
+// gate's, not a program that writes nothing.
+TEST(GateTable, OrdinaryNamesAreWritten) {
+  DrawingFolder d;
+  HostRecordInstall();
+  struct Case {
+    int index;
+    const char* name;
+  } cases[] = {{0, "flat.log"}, {1, "ckt.log"}, {2, "drc.log"},  {3, "top.plt"}, {4, "gds.log"},
+               {5, "out.gds"},  {6, "cif.log"}, {7, "out.cif"},  {8, "dxf.log"}, {9, "out.dxf"},
+               {10, "in.log"},  {11, "dxfin.log"}, {12, "data.txt"}};
+  for (const Case& c : cases) {
+    const Output& o = Outputs()[(size_t)c.index];
+    SCOPED_TRACE(o.what);
+    HostRecordGet().messages.clear();
+    HostRecordGet().answers.clear();
+    EXPECT_EQ(o.run(c.name), 1) << (HostRecordGet().messages.empty() ? "" : HostRecordGet().messages.back().text);
+    bool made = false;  // names are tidied by the programs (case)
+    for (const auto& e : fs::directory_iterator(d.dir))
+      made = made || strcasecmp(e.path().filename().string().c_str(), c.name) == 0;
+    EXPECT_TRUE(made) << c.name;
+    EXPECT_EQ(Scratches(d.dir), 0);
+  }
+  HostRecordRemove();
+}
+
+}  // namespace
+
+namespace {
+
+// GDS-I into the drawing folder: the cells of a small Calma file.
+int GdsI(const std::string&) {
+  const std::string del = "\x7f";
+  std::string input = "!1LEAF ?1040000000000100 L5 0004 0!0!10!0!10!10!0!10!" + del +
+                      "!1MID ?1030000000000104 F 1!2!3!4!0001B0!LEAF!1!2!" + del;
+  FILE* in = fopen("CALMA.TXT", "wb");
+  if (in) {
+    fwrite(input.data(), 1, input.size(), in);
+    fclose(in);
+  }
+  GdsiState st;
+  GdsiReset(&st);
+  FILE* con = fopen("/dev/null", "w");
+  st.con = con;
+  int rc = GdsiRun(&st, "CALMA.TXT");
+  GdsiReset(&st);
+  fclose(con);
+  return rc == 0;
+}
+
+// An archive of two members extracted into the folder "inst".
+int Unzip(const std::string&) {
+  auto put16 = [](std::string& b, unsigned v) {
+    b += (char)(v & 0xff);
+    b += (char)((v >> 8) & 0xff);
+  };
+  auto put32 = [&](std::string& b, unsigned v) {
+    put16(b, v & 0xffff);
+    put16(b, v >> 16);
+  };
+  std::string z;
+  for (const char* name : {"A.txt", "B.tlc"}) {
+    std::string data = std::string("member ") + name + "\n";
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : data) {
+      crc ^= c;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xffffffffu;
+    put32(z, 0x04034b50);
+    put16(z, 20);
+    put16(z, 0);
+    put16(z, 0);
+    put16(z, 0x6d2c);
+    put16(z, 0x5a8b);
+    put32(z, crc);
+    put32(z, (unsigned)data.size());
+    put32(z, (unsigned)data.size());
+    put16(z, (unsigned)strlen(name));
+    put16(z, 0);
+    z += name;
+    z += data;
+  }
+  put32(z, 0x06054b50);
+  z += std::string(18, '\0');
+  FILE* f = fopen("inst.zip", "wb");
+  if (f) {
+    fwrite(z.data(), 1, z.size(), f);
+    fclose(f);
+  }
+  fs::create_directory("inst");
+  ZipRun run;
+  std::string target = (fs::current_path() / "inst").string() + "\\";
+  return ZipExtract((fs::current_path() / "inst.zip").string().c_str(), target.c_str(), &run) == 0;
+}
+
+bool Claimed(const HostRecord& rec) {
+  for (const HostMessage& m : rec.messages)
+    if (m.text.find("Completed") != std::string::npos || m.text.find("Finished") != std::string::npos) return true;
+  return false;
+}
+
+// Every program that writes, run once on a small file system of its own,
+// then again when the disk is full and when it is read-only: the failed
+// rerun claims nothing, every earlier output is byte-identical and no
+// scratch file is left.
+TEST(GateTable, FullDiskAndReadOnlyRerunsKeepTheEarlierOutputs) {
+  MountedFolder small(16 * 1024);
+  if (!small.mounted) GTEST_SKIP() << small.reason;
+  HostRecord& rec = HostRecordInstall();
+  struct Program {
+    const char* what;
+    std::function<int(const std::string&)> run;
+    const char* name;
+  };
+  const std::vector<Output>& o = Outputs();
+  std::vector<Program> programs = {
+      {"QUILFLAT7", o[0].run, "flat.log"},   {"QUILCKT7", o[1].run, "ckt.log"},
+      {"QUILDRC7", o[2].run, "drc.log"},     {"QUILHPGL7", o[3].run, "top.plt"},
+      {"GDSOUT7", o[5].run, "out.gds"},      {"CIFOUT7", o[7].run, "out.cif"},
+      {"DXFOUT7", o[9].run, "out.dxf"},      {"CIFIN7", o[10].run, "cifin.log"},
+      {"DXFIN7", o[11].run, "dxfin.log"},    {"QUILCODE7", o[12].run, "data.txt"},
+      {"GDSIREAD7", GdsI, ""},               {"SETUP (archive members)", Unzip, ""},
+  };
+  DrawingFolder d(small.path);
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.what);
+    rec.messages.clear();
+    rec.answers.clear();
+    EXPECT_EQ(p.run(p.name), 1) << "the first run did not go through";
+  }
+  const std::map<std::string, std::string> earlier = d.Files();
+  ASSERT_EQ(Scratches(d.dir), 0);
+  // The disk filled to the last byte.
+  {
+    FILE* filler = fopen((fs::path(small.path) / "filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::string block(4096, 'f');
+    while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+    }
+    fclose(filler);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      fs::remove(fs::path(small.path) / "filler");
+      ASSERT_TRUE(small.MakeReadOnly());
+    }
+    for (const Program& p : programs) {
+      SCOPED_TRACE(std::string(p.what) + (pass ? ", read-only" : ", full disk"));
+      rec.messages.clear();
+      rec.answers.clear();
+      EXPECT_EQ(p.run(p.name), 0);
+      EXPECT_FALSE(Claimed(rec)) << rec.messages.back().text;
+      std::map<std::string, std::string> now = d.Files();
+      for (const auto& kv : earlier) {
+        auto it = now.find(kv.first);
+        ASSERT_TRUE(it != now.end()) << kv.first << " gone";
+        EXPECT_EQ(it->second, kv.second) << kv.first << " changed";
+      }
+      EXPECT_EQ(Scratches(d.dir), 0);
+    }
+  }
+  HostRecordRemove();
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// The output gate (lib/outgate.h): refusals of protected files by every
+// spelling, scratch names that are never a user's file, the one-step
+// replace, and every failure path leaving the earlier file and no scratch.
+#include "outgate.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gatefs.h"
+#include "satutil.h"
+#include "small_fs.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Scratch files of the gate left in dir.
+int Leftovers(const fs::path& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(GATE_SCRATCH_PREFIX, 0) == 0) ++n;
+  return n;
+}
+
+// Writes text to path through the gate as kind: the commit's result, or -1
+// when the open was refused.
+int Through(const std::string& path, const std::string& text, int kind, int failed = 0, const char* mode = "wb") {
+  SafeWrite sw;
+  if (!GateOpen(&sw, path.c_str(), mode, kind)) return -1;
+  int bad = fwrite(text.data(), 1, text.size(), sw.f.get()) != text.size();
+  return GateCommit(&sw, failed || bad);
+}
+
+struct GateFolder : ::testing::Test {
+  TempFolder t;
+  void SetUp() override {
+    GateReset();
+    GateRunBegin();
+  }
+  void TearDown() override {
+    GateReset();
+    GateTestFault(nullptr, 0);
+  }
+};
+
+TEST_F(GateFolder, WritesWholeAndReplacesInOneStep) {
+  EXPECT_EQ(Through("A.txt", "new", GATE_REPORT), 1);
+  EXPECT_EQ(ReadAll("A.txt"), "new");
+  GateRunBegin();
+  EXPECT_EQ(Through("A.txt", "newer", GATE_REPORT), 1);
+  EXPECT_EQ(ReadAll("A.txt"), "newer");
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+TEST_F(GateFolder, FailedOrCancelledWriteKeepsTheEarlierFile) {
+  struct Case {
+    const char* what;
+    bool oldThere;
+    int failed;
+    int result;
+    const char* after;  // null: no file
+  } cases[] = {
+      {"new file", false, 0, 1, "new"},
+      {"replaces the old one", true, 0, 1, "new"},
+      {"failed run keeps the old one", true, 1, 0, "old"},
+      {"failed run makes no file", false, 1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove("A.cir");
+    if (c.oldThere) WriteAll("A.cir", "old");
+    EXPECT_EQ(Through("A.cir", "new", GATE_FILE, c.failed), c.result) << c.what;
+    EXPECT_EQ(fs::exists("A.cir"), c.after != nullptr) << c.what;
+    if (c.after) {
+      EXPECT_EQ(ReadAll("A.cir"), c.after) << c.what;
+    }
+    EXPECT_EQ(Leftovers(t.dir), 0) << c.what;
+  }
+  // Given up without a commit (the handle goes out of scope): dropped.
+  WriteAll("B.cir", "old");
+  {
+    SafeWrite sw;
+    ASSERT_EQ(GateOpen(&sw, "B.cir", "w", GATE_FILE), 1);
+    fputs("half", sw.f.get());
+  }
+  EXPECT_EQ(ReadAll("B.cir"), "old");
+  EXPECT_EQ(Leftovers(t.dir), 0);
+  // Through a plain FILE*: GateFclose commits or drops; GateDropAll drops.
+  FILE* f = GateFopen("B.cir", "w", GATE_FILE);
+  ASSERT_NE(f, nullptr);
+  fputs("cancelled", f);
+  EXPECT_EQ(GateFclose(f, 1), 0);
+  EXPECT_EQ(ReadAll("B.cir"), "old");
+  f = GateFopen("B.cir", "w", GATE_FILE);
+  ASSERT_NE(f, nullptr);
+  fputs("abandoned", f);
+  GateDropAll();
+  EXPECT_EQ(ReadAll("B.cir"), "old");
+  f = GateFopen("B.cir", "w", GATE_FILE);
+  fputs("whole", f);
+  EXPECT_EQ(GateFclose(f, 0), 1);
+  EXPECT_EQ(ReadAll("B.cir"), "whole");
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+TEST_F(GateFolder, ScratchNamesAreNeverAUsersFile) {
+  // Fault 6: writing X destroyed a user's X.tmp, and a replace X.old.
+  WriteAll("TOP.tlc.tmp", "user's tmp");
+  WriteAll("TOP.tlc.old", "user's old");
+  WriteAll("TOP.tlc", "cell");
+  EXPECT_EQ(Through("TOP.tlc", "new cell", GATE_FILE), 1);
+  EXPECT_EQ(ReadAll("TOP.tlc"), "new cell");
+  EXPECT_EQ(ReadAll("TOP.tlc.tmp"), "user's tmp");
+  EXPECT_EQ(ReadAll("TOP.tlc.old"), "user's old");
+  EXPECT_EQ(Through("TOP.tlc", "failed", GATE_FILE, 1), 0);
+  EXPECT_EQ(ReadAll("TOP.tlc.tmp"), "user's tmp");
+  EXPECT_EQ(ReadAll("TOP.tlc.old"), "user's old");
+  // The scratch file is made in the target's folder under the gate's prefix,
+  // and exclusively: a file of that name is never opened.
+  fs::create_directory("sub");
+  SafeWrite sw;
+  ASSERT_EQ(GateOpen(&sw, "sub\\OUT.TXT", "w", GATE_REPORT), 1);
+  std::string scratch = sw.scratch;
+  EXPECT_EQ(fs::path(scratch).parent_path().filename(), "sub");
+  EXPECT_EQ(fs::path(scratch).filename().string().rfind(GATE_SCRATCH_PREFIX, 0), 0u);
+  int clash = 0;
+  EXPECT_EQ(GateFsCreateNew(scratch.c_str(), 0, &clash), nullptr);
+  EXPECT_EQ(clash, 1);
+  EXPECT_EQ(GateCommit(&sw, 0), 1);
+  EXPECT_TRUE(fs::exists("sub/OUT.TXT"));
+  // Only a gate scratch name is ever removed as a scratch.
+  GateDiscardScratch("TOP.tlc.tmp");
+  EXPECT_TRUE(fs::exists("TOP.tlc.tmp"));
+  EXPECT_EQ(Leftovers(t.dir), 0);
+  EXPECT_EQ(Leftovers(t.dir / "sub"), 0);
+}
+
+TEST_F(GateFolder, AppendCopiesTheEarlierContentFirst) {
+  WriteAll("run.log", "first\n");
+  EXPECT_EQ(Through("run.log", "second\n", GATE_REPORT, 0, "a"), 1);
+  EXPECT_EQ(ReadAll("run.log"), "first\nsecond\n");
+  GateRunBegin();
+  EXPECT_EQ(Through("run.log", "third\n", GATE_REPORT, 1, "a"), 0);
+  EXPECT_EQ(ReadAll("run.log"), "first\nsecond\n");
+  GateRunBegin();
+  EXPECT_EQ(Through("new.log", "only\n", GATE_REPORT, 0, "a"), 1);
+  EXPECT_EQ(ReadAll("new.log"), "only\n");
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+TEST_F(GateFolder, AFolderOrAnEmptyNameIsNoFileToWrite) {
+  // Fault 8: a name that is a folder is refused, whatever the kind; the
+  // folder and what it holds stay.
+  fs::create_directory("cells");
+  WriteAll("cells/A.tlc", "a");
+  fs::create_directory("empty");
+  for (int kind : {GATE_REPORT, GATE_FILE, GATE_OWN}) {
+    for (const char* name : {"cells", "empty", "CELLS.", "cells\\", ".\\empty"}) {
+      EXPECT_EQ(Through(name, "x", kind), -1) << name << " " << kind;
+      EXPECT_TRUE(GateLastRefusal() == GATE_REFUSED_NOT_A_FILE || GateLastRefusal() == GATE_REFUSED_BAD_NAME) << name;
+    }
+  }
+  EXPECT_TRUE(fs::is_directory("cells"));
+  EXPECT_TRUE(fs::is_directory("empty"));
+  EXPECT_EQ(ReadAll("cells/A.tlc"), "a");
+  EXPECT_EQ(Through("", "x", GATE_FILE), -1);
+  EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_BAD_NAME);
+  EXPECT_EQ(Through(std::string(2000, 'a'), "x", GATE_FILE), -1);
+  // A scratch set aside can't replace a folder either.
+  SafeWrite sw;
+  ASSERT_EQ(GateOpen(&sw, "later", "w", GATE_FILE), 1);
+  ASSERT_EQ(GateSetAside(&sw, 0), 1);
+  fs::create_directory("later");
+  EXPECT_EQ(SafeWriteReplace(sw.scratch, sw.path), 0);
+  EXPECT_TRUE(fs::is_directory("later"));
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+TEST_F(GateFolder, MissingFolderIsRefusedWithNothingWritten) {
+  EXPECT_EQ(Through("nosuch\\OUT.LOG", "x", GATE_REPORT), -1);
+  EXPECT_EQ(GateLastRefusal(), GATE_CANT_CREATE);
+  EXPECT_FALSE(fs::exists("nosuch"));
+}
+
+// The protected files of a drawing and every hostile spelling of each: a
+// report and a file of any kind are refused, and nothing changes.
+TEST_F(GateFolder, ProtectedFilesAreRefusedByEverySpelling) {
+  fs::create_directory("draw");
+  fs::create_directory("draw/sub");
+  fs::path d = fs::canonical(t.dir / "draw");
+  std::vector<std::string> files = {"QUIL7.CRF", "QUIL7.USF", "GdsOut.usf", "TOP.ldm",
+                                    "TOP.tlc",   "Inverter_chain.tlc", "rules.drc", "input.gds"};
+  for (const std::string& f : files) WriteAll(d / f, "content of " + f + "\n");
+  fs::current_path(d);
+  GateReset();
+  GateRunBegin();
+  for (const std::string& f : files) GateProtect(f.c_str());
+  // A link to the drawing folder and a link to a file.
+  fs::create_directory_symlink(d, t.dir / "alias");
+  fs::create_symlink(d / "input.gds", t.dir / "gds.lnk");
+  fs::create_hard_link(d / "rules.drc", t.dir / "rules.hard");
+  auto spellings = [&](const std::string& f) {
+    std::string lower = f, upper = f;
+    for (char& c : lower) c = (char)tolower((unsigned char)c);
+    for (char& c : upper) c = (char)toupper((unsigned char)c);
+    std::string full = d.string() + "/" + f;
+    std::string win = full;
+    for (char& c : win)
+      if (c == '/') c = '\\';
+    std::vector<std::string> s = {f,           lower,          upper,          f + ".",       f + " ",
+                                  f + ". .",   ".\\" + f,      "sub\\..\\" + f, "./" + f,      full,
+                                  "C:" + win,  "z:" + win + ".", (t.dir / "alias" / f).string(),
+                                  "..\\alias\\" + lower};
+    // The short name Windows gives a long name.
+    std::string base = f.substr(0, f.rfind('.')), ext = f.substr(f.rfind('.'));
+    if (base.size() > 8) {
+      std::string b = base.substr(0, 6);
+      for (char& c : b) c = (char)toupper((unsigned char)c);
+      std::string e = ext;
+      for (char& c : e) c = (char)toupper((unsigned char)c);
+      s.push_back(b + "~1" + e);
+    }
+    return s;
+  };
+  int tried = 0;
+  for (const std::string& f : files) {
+    for (const std::string& name : spellings(f)) {
+      for (int kind : {GATE_REPORT, GATE_FILE}) {
+        ++tried;
+        EXPECT_EQ(GateCheck(name.c_str(), kind), GATE_REFUSED_PROTECTED) << name;
+        EXPECT_EQ(Through(name, "DESTROYED", kind), -1) << name << " kind " << kind;
+        EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_PROTECTED) << name;
+        FILE* fp = GateFopen(name.c_str(), "w", kind);
+        EXPECT_EQ(fp, nullptr) << name;
+        if (fp) GateFclose(fp, 1);
+      }
+    }
+  }
+  EXPECT_GT(tried, 200);
+  EXPECT_EQ(GateCheck("INVERT~1.TLC", GATE_FILE), GATE_REFUSED_PROTECTED);
+  for (const std::string& name : {(t.dir / "gds.lnk").string(), (t.dir / "rules.hard").string()})
+    EXPECT_EQ(Through(name, "DESTROYED", GATE_FILE), -1) << name;
+  for (const std::string& f : files) EXPECT_EQ(ReadAll(d / f), "content of " + f + "\n") << f;
+  EXPECT_EQ(Leftovers(d), 0);
+  EXPECT_EQ(Leftovers(d / "sub"), 0);
+  // The program's own file it replaces on purpose is not refused.
+  EXPECT_EQ(Through("GdsOut.usf", "settings\n", GATE_OWN), 1);
+  EXPECT_EQ(ReadAll(d / "GdsOut.usf"), "settings\n");
+  // A new run forgets what the last one read.
+  GateRunBegin();
+  EXPECT_EQ(Through("input.gds", "rewritten", GATE_FILE), 1);
+  fs::current_path(t.dir);
+}
+
+TEST_F(GateFolder, ReportsNeverTakeADrawingFilesName) {
+  for (const char* name : {"NEW.tlc", "new.TLC.", "X.usf", "QUIL7.CRF", "quil7.crf ", "Map.ldm", "CELLS7.DBD",
+                           "QUILCO~1.USF"}) {
+    EXPECT_EQ(Through(name, "log", GATE_REPORT), -1) << name;
+    EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_DRAWING_NAME) << name;
+    EXPECT_FALSE(fs::exists(name)) << name;
+  }
+  // The program's cells and maps are files it makes on purpose.
+  EXPECT_EQ(Through("NEW.tlc", "cell", GATE_FILE), 1);
+  EXPECT_EQ(Through("Map.ldm", "map", GATE_FILE), 1);
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+TEST_F(GateFolder, FilesTheRunReadsAreProtectedAsTheyAreOpened) {
+  WriteAll("inv.tlc", "cell");
+  FILE* f = SatOpen("INV.TLC", "r");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(Through("Inv.tlc.", "DESTROYED", GATE_FILE), -1);
+  EXPECT_EQ(ReadAll("inv.tlc"), "cell");
+  // An earlier output of this run: the second output of that name is
+  // refused, even while the first is still being written.
+  SafeWrite first;
+  ASSERT_EQ(GateOpen(&first, "out.cir", "w", GATE_REPORT), 1);
+  EXPECT_EQ(Through("OUT.CIR", "second", GATE_REPORT), -1);
+  EXPECT_EQ(GateCommit(&first, 0), 1);
+  EXPECT_EQ(Through("out.cir.", "second", GATE_FILE), -1);
+  GateRunBegin();
+  EXPECT_EQ(Through("out.cir", "next run", GATE_REPORT), 1);
+  // Outside a run (the editor between commands) reads and reports are not
+  // registered; the lasting protections stay.
+  GateRunEnd();
+  GateProtectAlways("QUIL7.CRF");
+  f = SatOpen("inv.tlc", "r");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(Through("inv.tlc", "saved", GATE_FILE), 1);
+  EXPECT_EQ(Through("list.txt", "1", GATE_REPORT), 1);
+  EXPECT_EQ(Through("list.txt", "2", GATE_REPORT), 1);
+  EXPECT_EQ(Through("quil7.crf", "x", GATE_FILE), -1);
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
+  MountedFolder small(64);
+  if (!small.mounted) GTEST_SKIP() << small.reason;
+  GateReset();
+  GateRunBegin();
+  std::string path = small.path + "/BIG.gds";
+  std::string old(20 * 1024, 'o');
+  ASSERT_EQ(Through(path, old, GATE_REPORT), 1);
+  GateRunBegin();
+  EXPECT_EQ(Through(path, std::string(60 * 1024, 'n'), GATE_REPORT), 0);
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(Leftovers(small.path), 0);
+  // Read-only: the scratch can't be made; nothing is written.
+  ASSERT_TRUE(small.MakeReadOnly());
+  GateRunBegin();
+  EXPECT_EQ(Through(path, "new", GATE_REPORT), -1);
+  EXPECT_EQ(GateLastRefusal(), GATE_CANT_CREATE);
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(Leftovers(small.path), 0);
+}
+
+TEST(Gate, ShortNamesAreMatchedAsWindowsGivesThem) {
+  TempFolder t;
+  WriteAll("Settings_file.usf", "s");
+  WriteAll("QUIL7.CRF", "c");
+  char host[1024];
+  ASSERT_EQ(SatHostPathTo(host, sizeof host, "SETTIN~1.USF"), 1);
+  EXPECT_EQ(fs::path(host).filename(), "Settings_file.usf");
+  ASSERT_EQ(SatHostPathTo(host, sizeof host, "quil7.crf"), 1);
+  EXPECT_EQ(fs::path(host).filename(), "QUIL7.CRF");
+}
+
+}  // namespace
+
+namespace {
+
+// The test seam other programs' tests fail their files with.
+TEST_F(GateFolder, FaultsForTestsFailAsTheFileSystemWould) {
+  WriteAll("A.out", "earlier");
+  for (int fault : {GATE_FAULT_FULL, GATE_FAULT_NO_SCRATCH, GATE_FAULT_REPLACE}) {
+    GateTestFault("a.OUT", fault);
+    int r = Through("A.out", std::string(100000, 'x'), GATE_FILE);
+    EXPECT_TRUE(r == 0 || r == -1) << fault;
+    EXPECT_EQ(r == -1, fault == GATE_FAULT_NO_SCRATCH) << fault;
+    EXPECT_EQ(ReadAll("A.out"), "earlier") << fault;
+    EXPECT_EQ(Leftovers(t.dir), 0) << fault;
+  }
+  GateTestFault("A.out", GATE_FAULT_NONE);
+  EXPECT_EQ(Through("A.out", "new", GATE_FILE), 1);
+  GateTestFault("B.out", GATE_FAULT_FULL);
+  GateTestFault(nullptr, 0);
+  EXPECT_EQ(Through("B.out", "new", GATE_FILE), 1);
+}
+
+}  // namespace
