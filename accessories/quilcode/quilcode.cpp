@@ -334,10 +334,12 @@ struct CodeOut {
   ~CodeOut() {
     if (open) SafeWriteCommit(&sw, 1);
   }
-  int Open(const char* path, const char* mode, int sum) {
-    // Through the output gate as a report: never a file of the drawing (a
-    // cell, a settings file, the cell list, a layer map) nor the input.
-    open = GateOpen(&sw, path, mode, GATE_REPORT);
+  int Open(const char* path, const char* mode, int sum, int kind) {
+    // Through the output gate: an encoded text is a report, never named
+    // like a file of the drawing; a decoded file is whatever the sender
+    // encoded (a cell, as often as not), never a file the run reads nor a
+    // protected file of the drawing.
+    open = GateOpen(&sw, path, mode, kind);
     summed = sum;
     if (sum) CodeCrcStart(&crc, 0);
     return open;
@@ -440,11 +442,11 @@ int InputLook(CodeState* st, const char* path, int text) {
 
 // The output's place: the question when a file is there already, then its
 // scratch file. 1 when open.
-int OutputOpen(CodeOut* out, const char* path, const char* mode, int sum) {
+int OutputOpen(CodeOut* out, const char* path, const char* mode, int sum, int kind) {
   if (Exists(path) &&
       HostMsgBox("Output File Already Exists ... OK?", nullptr, HOST_CAP_WARNING, HOST_OKCANCEL) != HOST_IDOK)
     return 0;
-  if (!out->Open(path, mode, sum)) {
+  if (!out->Open(path, mode, sum, kind)) {
     ErrorShow("Can't Write Output File");
     return 0;
   }
@@ -488,7 +490,7 @@ int EncodeRun(CodeState* st, const char* input, const char* outFolder, const cha
     ErrorShow("Can't Write Output File");
     return 0;
   }
-  if (!OutputOpen(&out, path, "w", 0)) return 0;
+  if (!OutputOpen(&out, path, "w", 0, GATE_REPORT)) return 0;
   CodeCrc sum;
   CodeCrcStart(&sum, 0);
   if (!encode(st, &in, &out, &sum, nameExt)) {
@@ -749,7 +751,7 @@ int CodeUuDecode(CodeState* st, const char* input, const char* outFolder) {
     return 0;
   }
   CodeOut out;
-  if (!OutputOpen(&out, path, "wb", 1)) return 0;
+  if (!OutputOpen(&out, path, "wb", 1, GATE_FILE)) return 0;
   int ended = 0, dataEnded = 0;
   while ((line = in.Line(buf, sizeof buf, &n))) {
     ++lineNo;
@@ -823,7 +825,7 @@ int CodeB64Decode(CodeState* st, const char* input, const char* outFile) {
     return 0;
   }
   CodeOut out;
-  if (!OutputOpen(&out, path, "wb", 1)) return 0;
+  if (!OutputOpen(&out, path, "wb", 1, GATE_FILE)) return 0;
   const signed char* t = B64Table();
   uint32_t acc = 0;
   int have = 0;    // characters of the group so far
