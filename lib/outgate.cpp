@@ -8,13 +8,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <tuple>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include "gatefs.h"
 #include "satutil.h"

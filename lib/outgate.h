@@ -40,8 +40,8 @@ enum GateKind {
   // (a second output of the run can't replace the first).
   GATE_REPORT = 0,
   // A file of any name the program makes on purpose: a cell or cell list
-  // of a new drawing, a layer map, a decoded file, an archive member. Never
-  // a protected file.
+  // of a new drawing, a listing of layers, an archive member. Never a
+  // protected file.
   GATE_FILE = 1,
   // A file of the drawing the program keeps itself and replaces on purpose
   // (its own settings file, the editor's cells and cell list): written whole;

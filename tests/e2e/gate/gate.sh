@@ -275,6 +275,46 @@ cifout7 | dxfout7)
     refused "$t" "Unable to Write Log File"
   done
   ;;
+cifin7 | dxfin7)
+  # Fault 1: the reading converters' logs named after the cell list and a
+  # cell of the drawing they convert into.
+  dir=$(sample_drawing "gate_$case_name")
+  cd "$dir" || fail "no work folder"
+  if [ "$case_name" = cifin7 ]; then
+    exe=CIFIN7.EXE cls=CifIn7 cap=CifIn usf=CifIn.usf in=CHIP.cif go=13
+    printf '(LAYER 1 CIF= CMF);\nDS 1 1 1;\n9 CHIP;\nLCMF;\nB 20 20 10 10;\nDF;\nE\n' >CHIP.cif
+  else
+    exe=DXFIN7.EXE cls=DxfIn7 cap=DxfIn usf=DxfIn.usf in=CHIP.dxf go=14
+    g() { printf '%s\r\n%s\r\n' "$1" "$2"; }
+    { g 0 SECTION; g 2 TABLES; g 0 TABLE; g 2 LAYER; g 70 1; g 0 LAYER; g 2 M1; g 70 0; g 62 7; g 6 CONTINUOUS
+      g 0 ENDTAB; g 0 ENDSEC; g 0 SECTION; g 2 ENTITIES; g 0 LINE; g 8 M1; g 10 0; g 20 0; g 30 0; g 11 1
+      g 21 1; g 31 0; g 0 ENDSEC; g 0 EOF; } >CHIP.dxf
+  fi
+  for t in 'QUIL7.CRF' 'Inv.tlc.'; do
+    printf 'wr2=%s\n' "$t" >"$usf"
+    remember "^$usf\$|_files\$"
+    quil_start "$exe"
+    pid=$QUIL_LAST_PID
+    robot_wait 60 wait-class "$cls" >/dev/null || fail "no window"
+    robot command "$cls" 12 >/dev/null
+    robot_wait 60 wait-dialog "Conversion Setup" >/dev/null || fail "no setup dialog"
+    robot set-text "Conversion Setup" 100 "$in" >/dev/null || fail "file name not set"
+    robot press "Conversion Setup" OK >/dev/null
+    dialog_gone "Conversion Setup" 30 || fail "the setup dialog stays"
+    if [ "$case_name" = dxfin7 ]; then
+      robot command "$cls" 13 >/dev/null
+      robot_wait 60 wait-dialog "Layer Map Setup" >/dev/null || fail "no layer map dialog"
+      robot set-text "Layer Map Setup" 250 1 >/dev/null || fail "layer not set"
+      robot press "Layer Map Setup" OK >/dev/null
+      dialog_gone "Layer Map Setup" 30 || fail "the layer map dialog stays"
+    fi
+    robot command "$cls" "$go" >/dev/null || fail "Go not posted"
+    BOXES=""
+    run_to_end 120 "Error ..." "Warning ..." "$cap" || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    finish "$cls"
+    refused "$t" "Unable to Write Log File"
+  done
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
