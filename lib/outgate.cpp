@@ -191,7 +191,7 @@ int CheckHost(const std::string& host, int kind, Where* out) {
   if (w.kind == GATEFS_FOLDER || w.kind == GATEFS_OTHER) return GATE_REFUSED_NOT_A_FILE;
   if (kind == GATE_OWN) return GATE_OPEN_OK;
   if (Gate().always.Has(w) || Gate().run.Has(w) || Gate().outputs.Has(w)) return GATE_REFUSED_PROTECTED;
-  if (kind == GATE_REPORT) {
+  if (kind == GATE_REPORT || (kind == GATE_DECODED && w.kind == GATEFS_FILE)) {
     size_t dot = w.leaf.rfind('.');
     std::string ext = dot == std::string::npos ? "" : w.leaf.substr(dot);
     for (const char* e : kDrawingExt)

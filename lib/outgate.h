@@ -51,6 +51,10 @@ enum GateKind {
   // to LPT1): a device of that name is written straight, being no file to
   // keep whole; any other name is a GATE_REPORT.
   GATE_REPORT_OR_PORT = 3,
+  // A file whose name came with the data (a decoded file): any name, but
+  // never a protected file and never over a file of a drawing's kind that
+  // is there already (a cell, a settings file, the cell list, a layer map).
+  GATE_DECODED = 4,
 };
 
 // Why the last open was refused (GateLastRefusal).

@@ -337,8 +337,8 @@ struct CodeOut {
   int Open(const char* path, const char* mode, int sum, int kind) {
     // Through the output gate: an encoded text is a report, never named
     // like a file of the drawing; a decoded file is whatever the sender
-    // encoded (a cell, as often as not), never a file the run reads nor a
-    // protected file of the drawing.
+    // encoded (a cell, as often as not), so a new cell file is made but an
+    // existing file of the drawing is never replaced.
     open = GateOpen(&sw, path, mode, kind);
     summed = sum;
     if (sum) CodeCrcStart(&crc, 0);
@@ -751,7 +751,7 @@ int CodeUuDecode(CodeState* st, const char* input, const char* outFolder) {
     return 0;
   }
   CodeOut out;
-  if (!OutputOpen(&out, path, "wb", 1, GATE_FILE)) return 0;
+  if (!OutputOpen(&out, path, "wb", 1, GATE_DECODED)) return 0;
   int ended = 0, dataEnded = 0;
   while ((line = in.Line(buf, sizeof buf, &n))) {
     ++lineNo;
@@ -825,7 +825,7 @@ int CodeB64Decode(CodeState* st, const char* input, const char* outFile) {
     return 0;
   }
   CodeOut out;
-  if (!OutputOpen(&out, path, "wb", 1, GATE_FILE)) return 0;
+  if (!OutputOpen(&out, path, "wb", 1, GATE_DECODED)) return 0;
   const signed char* t = B64Table();
   uint32_t acc = 0;
   int have = 0;    // characters of the group so far

@@ -596,6 +596,7 @@ TEST_F(CodeFixture, DecodingNeverTouchesAUsersFilesOrTheDrawings) {
   // The input itself and the files of a drawing are refused.
   WriteText("QUIL7.CRF", "1\nTOP\n");
   WriteText("TOP.tlc", "a cell");
+  WriteText("x.usf", "key=Y\n");
   for (const char* out : {"d.B64", "D.b64.", "QUIL7.CRF", "top.TLC ", "x.usf"}) {
     SCOPED_TRACE(out);
     rec->answers = {HOST_IDOK};
@@ -605,6 +606,12 @@ TEST_F(CodeFixture, DecodingNeverTouchesAUsersFilesOrTheDrawings) {
   }
   EXPECT_EQ(ReadText("QUIL7.CRF"), "1\nTOP\n");
   EXPECT_EQ(ReadText("TOP.tlc"), "a cell");
+  EXPECT_EQ(ReadText("x.usf"), "key=Y\n");
+  // A cell that the drawing does not hold yet is what a decoder is for.
+  rec->messages.clear();
+  EXPECT_EQ(Run(CODE_DECODE, 1, Folder() + "d.B64", Folder() + "NEW.tlc"), CODE_B64_DECODED);
+  EXPECT_EQ(ReadText("NEW.tlc"), data);
+  EXPECT_TRUE(Errors().empty());
   EXPECT_FALSE(ReadText("d.B64").empty());
   int scratches = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path))
