@@ -192,17 +192,54 @@ void BanksForget(int from) {
 // nor reported again (each map of each area would otherwise report it anew).
 std::unordered_set<std::string> FailedLists;
 
+// Each cell's instance list as its first read without error gave it, under
+// the same budget as the kept objects: a walk through a hierarchy of many
+// distinct cells switches a level's bank at every placement of the level
+// above, and would read and parse the cell's file (and look up each placed
+// cell by name) every time. A bank served from here stands where the store's
+// bank of that level would, the deeper banks freed as a read frees them.
+std::unordered_map<std::string, std::vector<DrcInstRec>> KeptLists;
+const std::vector<DrcInstRec>* BankList[NRANK + 1];
+
+void KeepList(const char* cell, int level) {
+  size_t bytes = (size_t)TlcStore.nA[level] * sizeof(DrcInstRec);
+  if (Kept.bytes + bytes > Kept.budget) return;
+  std::vector<DrcInstRec>& list = KeptLists[cell];
+  list.resize((size_t)TlcStore.nA[level]);
+  for (int32_t i = 1; i <= TlcStore.nA[level]; ++i)
+    list[(size_t)i - 1] = {(uint32_t)getA(level, 0, i), getA(level, 1, i), getA(level, 2, i)};
+  Kept.bytes += bytes;
+}
+
 int ReadInstancesS(void* ctx, const char* cell, int level) {
   bool named = cell && cell[0] && std::strlen(cell) <= NAMLEN;
-  if (named && level >= 0 && level <= NRANK && std::strcmp(BankCell[level], cell) == 0) return 0;
+  bool banked = level >= 0 && level <= NRANK;
+  if (named && banked && std::strcmp(BankCell[level], cell) == 0) return 0;
   if (ctx && named && FailedLists.count(cell)) return 1;
+  auto kept = ctx && named && banked ? KeptLists.find(cell) : KeptLists.end();
+  if (kept != KeptLists.end()) {
+    TlcStore.lastMissing = 0;
+    for (int d = level; d <= NRANK; ++d) {
+      freeCEL(d);
+      BankList[d] = nullptr;
+    }
+    BanksForget(level);
+    BankList[level] = &kept->second;
+    std::snprintf(BankCell[level], sizeof BankCell[level], "%s", cell);
+    return 0;
+  }
+  if (banked)
+    for (int d = level; d <= NRANK; ++d) BankList[d] = nullptr;
   int r = TlcReadC(cell, level);
   if (TlcStore.oomFlag && ctx) static_cast<DrcState*>(ctx)->g.stopCode = DRC_STOP_MEMORY;
-  if (level >= 0 && level <= NRANK) {
+  if (banked) {
     BanksForget(level);
-    if (r == 0 && named && !TlcLimitHit()) std::snprintf(BankCell[level], sizeof BankCell[level], "%s", cell);
+    if (r == 0 && named && !TlcLimitHit()) {
+      std::snprintf(BankCell[level], sizeof BankCell[level], "%s", cell);
+      if (ctx) KeepList(cell, level);
+    }
   }
-  if (ctx && r != 0 && named && level >= 0 && level <= NRANK) FailedLists.insert(cell);
+  if (ctx && r != 0 && named && banked) FailedLists.insert(cell);
   return r ? 1 : 0;
 }
 
@@ -213,9 +250,16 @@ int KeptS(void*, int level) {
   return level <= NRANK && BankCell[level][0] != '\0';
 }
 
-int32_t InstCountS(void*, int level) { return level >= 0 && level <= NRANK ? TlcStore.nA[level] : 0; }
+int32_t InstCountS(void*, int level) {
+  if (level < 0 || level > NRANK) return 0;
+  return BankList[level] ? (int32_t)BankList[level]->size() : TlcStore.nA[level];
+}
 
 void InstS(void*, int level, int32_t i, DrcInstRec* out) {
+  if (level >= 0 && level <= NRANK && BankList[level]) {
+    *out = (*BankList[level])[(size_t)i - 1];
+    return;
+  }
   out->word = (uint32_t)getA(level, 0, i);
   out->x = getA(level, 1, i);
   out->y = getA(level, 2, i);
@@ -252,6 +296,8 @@ void DrcStoreReset() {
   Reads = 0;
   BanksForget(0);
   FailedLists.clear();
+  KeptLists.clear();
+  for (auto& b : BankList) b = nullptr;
   Kept = Keep();
   TlcStoreReset();
 }
