@@ -192,23 +192,24 @@ void BanksForget(int from) {
 // nor reported again (each map of each area would otherwise report it anew).
 std::unordered_set<std::string> FailedLists;
 
-// Each cell's instance list as its first read without error gave it, under
-// the same budget as the kept objects: a walk through a hierarchy of many
+// Each cell's instance list as its first read without error gave it, within
+// a budget of the same size as the kept objects' (counted apart): a walk through a hierarchy of many
 // distinct cells switches a level's bank at every placement of the level
 // above, and would read and parse the cell's file (and look up each placed
 // cell by name) every time. A bank served from here stands where the store's
 // bank of that level would, the deeper banks freed as a read frees them.
 std::unordered_map<std::string, std::vector<DrcInstRec>> KeptLists;
+size_t KeptListBytes = 0;
 const std::vector<DrcInstRec>* BankList[NRANK + 1];
 
 void KeepList(const char* cell, int level) {
   size_t bytes = (size_t)TlcStore.nA[level] * sizeof(DrcInstRec);
-  if (Kept.bytes + bytes > Kept.budget) return;
+  if (KeptListBytes + bytes > Kept.budget) return;
   std::vector<DrcInstRec>& list = KeptLists[cell];
   list.resize((size_t)TlcStore.nA[level]);
   for (int32_t i = 1; i <= TlcStore.nA[level]; ++i)
     list[(size_t)i - 1] = {(uint32_t)getA(level, 0, i), getA(level, 1, i), getA(level, 2, i)};
-  Kept.bytes += bytes;
+  KeptListBytes += bytes;
 }
 
 int ReadInstancesS(void* ctx, const char* cell, int level) {
@@ -297,6 +298,7 @@ void DrcStoreReset() {
   BanksForget(0);
   FailedLists.clear();
   KeptLists.clear();
+  KeptListBytes = 0;
   for (auto& b : BankList) b = nullptr;
   Kept = Keep();
   TlcStoreReset();
