@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-3}"
-gx="${2:-17}" gy="${3:-17}" nr="${4:-1024}" nb="${5:-256}"
+gx="${2:-20}" gy="${3:-20}" nr="${4:-1440}" nb="${5:-360}"
 build=build/bench-release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
   -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null

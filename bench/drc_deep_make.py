@@ -7,10 +7,12 @@ as GDSII (the same cells and placements) for klayout.
                           0.15-0.2 um on a 0.3 um pitch over a rail at the
                           bottom (0.15 um); LEAF3 has a spacing error (0.08),
                           LEAF5 a width error (0.08)
-  level 2  ROW0..          NR rows (default 64) of about 120 um of abutting leaves, random kinds,
-                          every other leaf at random mirrored left to right
-  level 3  BLK0..          NB blocks (default 16) of 20 rows at a 3 um pitch, every second one mirrored
-                          top to bottom so that rails meet
+  level 2  ROW0..         NR distinct rows (default 1440) of about 120 um of
+                          abutting leaves, random kinds, every other leaf at
+                          random mirrored left to right
+  level 3  BLK0..         NB distinct blocks (default 360) of 20 rows at a
+                          3 um pitch picked at random, every second one
+                          mirrored top to bottom so that rails meet
   level 4  TOP            GX x GY blocks at random, some mirrored, in a grid
                           with 2 um channels holding vertical straps of the
                           main cell's own (0.5 um), two of them too close
@@ -77,8 +79,8 @@ def extents(cells, name):
 
 def main():
     out, gx, gy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    nr = int(sys.argv[4]) if len(sys.argv) > 4 else 64
-    nb = int(sys.argv[5]) if len(sys.argv) > 5 else 16
+    nr = int(sys.argv[4]) if len(sys.argv) > 4 else 1440
+    nb = int(sys.argv[5]) if len(sys.argv) > 5 else 360
     os.makedirs(out, exist_ok=True)
     rng = random.Random(11)
     cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}
