@@ -6,9 +6,11 @@
 # (map files, QuilDrc.usf) must be byte for byte the same. Folders: the flat
 # fixture, the hierarchical fixture (three levels, all eight orientations)
 # and the N x N array of bench/drc_hier_make.py (default 300) with a map file
-# written for every area of both checks, and the 8-level hierarchy of
+# written for every area of both checks, the 8-level hierarchy of
 # bench/drc_deep_make.py (several distinct cells a level) with a map file
-# for every area with results. Exit 1 on any difference.
+# for every area with results, and a 4 x 4 block case of
+# bench/drc_chip_make.py (four levels of distinct cells) with a map file for
+# every area of both checks. Exit 1 on any difference.
 #   bash bench/drc_identity.sh [REVISION] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,17 +29,21 @@ cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Relea
 cmake --build "$work/old-build" --target drcrun -- -j3 >/dev/null
 
 fx=tests/fixtures/drc
-mkdir "$work/flat" "$work/hier" "$work/array"
+mkdir "$work/flat" "$work/hier" "$work/array" "$work/chip"
 /usr/bin/python3 bench/drc_deep_make.py "$work/deep" 7 2 maps
+/usr/bin/python3 bench/drc_chip_make.py "$work/chip" 4 4 64 16
 /usr/bin/python3 "$fx/make_fixture.py" "$work/flat"
 /usr/bin/python3 "$fx/make_hier.py" "$work/hier"
 /usr/bin/python3 bench/drc_hier_make.py "$work/array" "$n"
-# The array's checks show and copy their maps, with room for every area's file.
-sed -i -e 's/^ testr$/ testr\n dspr,r,1\n hcpy/' "$work/array/rules.drc"
-sed -i -e 's/^enh=N$/enh=Y/' -e '$a hcl=100000' "$work/array/QuilDrc.usf"
+# The array's and the chip case's checks show and copy their maps, with room
+# for every area's file.
+for case in array chip; do
+  sed -i -e 's/^ testr$/ testr\n dspr,r,1\n hcpy/' "$work/$case/rules.drc"
+  sed -i -e 's/^enh=N$/enh=Y/' -e '$a hcl=100000' "$work/$case/QuilDrc.usf"
+done
 
 bad=0
-for case in flat hier array deep; do
+for case in flat hier array deep chip; do
   cp -r "$work/$case" "$work/$case.old"
   mv "$work/$case" "$work/$case.new"
   for side in old new; do

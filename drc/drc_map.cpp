@@ -1,5 +1,6 @@
 #include "drc_map.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -980,6 +981,32 @@ int DrcExpand(DrcState& st, int mode, int argument, int n) {
 
 namespace {
 
+// Whether a run ending at a pixel x of z (r(x + 1) clear there) meets a set
+// pixel of r within x + 2 .. x + g: only such a run's gap is marked, and in
+// most rows none does. The span is gathered by doubling, a few passes over
+// the row instead of one a pixel. acc and tmp are padded rows (acc[nw]
+// clear).
+inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const uint64_t* r, int64_t g, const uint64_t* z,
+                                                       uint64_t* acc, uint64_t* tmp) {
+  const int nw = st.maps.nw;
+  RowGet(st, r, 2, acc);
+  for (int64_t have = 1; have < g - 1;) {
+    int64_t add = std::min(have, g - 1 - have);
+    if (add < 64) {
+      // In place, word by word upwards: acc[j + 1] is still as it was.
+      const int s = (int)add;
+      for (int j = 0; j < nw; ++j) acc[j] |= (acc[j] << s) | (acc[j + 1] >> (64 - s));
+    } else {
+      RowGet(st, acc, add, tmp);
+      for (int j = 0; j < nw; ++j) acc[j] |= tmp[j];
+    }
+    have += add;
+  }
+  uint64_t any = 0;
+  for (int j = 0; j < nw; ++j) any |= z[j] & acc[j];
+  return any != 0;
+}
+
 inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
   uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *mk = st.maps.tmp[3];
@@ -990,6 +1017,8 @@ inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcM
     uint64_t* o = MapRow(st.maps, dst, y);
     RowGet(st, r, 1, t);
     if (!RunEnds(z, r, t, lim, nw)) continue;
+    uint64_t* spare = st.maps.ring + 2 * ((size_t)nw + 2) + 1;
+    if (!RowMayClose(st, r, g, z, spare, spare + nw + 2)) continue;
     // u is the row read k pixels to the right, one pixel further each step
     // (u[nw] stays clear); the runs still open lose the pixels set there.
     uint64_t* u = st.maps.ring + 1;

@@ -97,8 +97,13 @@ int Kept(void* ctx, int level) { return level >= 0 || D(ctx).loaded != 0; }
 
 int DrcMemFind(const DrcMemDrawing& d, const char* name) {
   std::string u = Upper(name);
+  auto at = d.found.find(u);
+  if (at != d.found.end() && at->second <= (int)d.cells.size() && d.cells[at->second - 1].name == u) return at->second;
   for (size_t i = 0; i < d.cells.size(); ++i)
-    if (d.cells[i].name == u) return (int)i + 1;
+    if (d.cells[i].name == u) {
+      d.found[u] = (int)i + 1;
+      return (int)i + 1;
+    }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "drc_raster.h"
@@ -38,6 +39,10 @@ struct DrcMemDrawing {
   int64_t reads = 0;              // object reads (figures and tests)
   std::vector<DrcInstRec> bank[DRC_LEVELS];
   DrcCellSource src = {};
+  // Where DrcMemFind found each name: the walk looks up every placement's
+  // cell at every visit. A cell's name is checked at each use, and cells are
+  // only ever added behind the others, so a name's first cell stays first.
+  mutable std::unordered_map<std::string, int> found;
 };
 
 // Cell-table index (1-based) of a name, ignoring case; 0 when absent.

@@ -184,72 +184,63 @@ void PathAllS(void*, int32_t i, DrcPathRec* out) { PathVertices(i, out); }
 // leaves them as they are: what a tag names is always what its bank holds.
 char BankCell[NRANK + 1][NAMLEN + 1];
 
-// Each cell's placements as its first read in a run gave them, within the
-// kept records' budget: a hierarchy of several distinct cells a level reads
-// its banks again for nearly every placement of every map (under Wine each
-// read is a file opened, read and closed, round trips to the server). A
-// list whose read failed or met a limit, or past a budget of their own (the
-// records' budget), is not kept and is read each time.
-std::unordered_map<std::string, std::vector<DrcInstRec>> KeptLists;
-size_t KeptListBytes = 0;
-// The kept list a level holds (null: the store's bank).
-const std::vector<DrcInstRec>* LevelList[NRANK + 1];
-
 void BanksForget(int from) {
-  for (int d = from < 0 ? 0 : from; d <= NRANK; ++d) {
-    BankCell[d][0] = '\0';
-    LevelList[d] = nullptr;
-  }
-}
-
-void KeepList(const char* cell, int level) {
-  size_t n = (size_t)TlcStore.nA[level];
-  size_t bytes = n * sizeof(DrcInstRec) + sizeof(std::vector<DrcInstRec>) + std::strlen(cell);
-  if (KeptListBytes + bytes > Kept.budget) return;
-  std::vector<DrcInstRec>& list = KeptLists[cell];
-  list.resize(n);
-  for (size_t i = 1; i <= n; ++i) {
-    DrcInstRec& r = list[i - 1];
-    r.word = (uint32_t)getA(level, 0, (int32_t)i);
-    r.x = getA(level, 1, (int32_t)i);
-    r.y = getA(level, 2, (int32_t)i);
-  }
-  KeptListBytes += bytes;
-  LevelList[level] = &list;
+  for (int d = from < 0 ? 0 : from; d <= NRANK; ++d) BankCell[d][0] = '\0';
 }
 
 // Cells whose instance list did not read in this run: it is neither read
 // nor reported again (each map of each area would otherwise report it anew).
 std::unordered_set<std::string> FailedLists;
 
+// Each cell's instance list as its first read without error gave it, within
+// a budget of the same size as the kept objects' (counted apart): a walk through a hierarchy of many
+// distinct cells switches a level's bank at every placement of the level
+// above, and would read and parse the cell's file (and look up each placed
+// cell by name) every time. A bank served from here stands where the store's
+// bank of that level would, the deeper banks freed as a read frees them.
+std::unordered_map<std::string, std::vector<DrcInstRec>> KeptLists;
+size_t KeptListBytes = 0;
+const std::vector<DrcInstRec>* BankList[NRANK + 1];
+
+void KeepList(const char* cell, int level) {
+  size_t bytes = (size_t)TlcStore.nA[level] * sizeof(DrcInstRec);
+  if (KeptListBytes + bytes > Kept.budget) return;
+  std::vector<DrcInstRec>& list = KeptLists[cell];
+  list.resize((size_t)TlcStore.nA[level]);
+  for (int32_t i = 1; i <= TlcStore.nA[level]; ++i)
+    list[(size_t)i - 1] = {(uint32_t)getA(level, 0, i), getA(level, 1, i), getA(level, 2, i)};
+  KeptListBytes += bytes;
+}
+
 int ReadInstancesS(void* ctx, const char* cell, int level) {
   bool named = cell && cell[0] && std::strlen(cell) <= NAMLEN;
-  if (named && level >= 0 && level <= NRANK && std::strcmp(BankCell[level], cell) == 0) return 0;
+  bool banked = level >= 0 && level <= NRANK;
+  if (named && banked && std::strcmp(BankCell[level], cell) == 0) return 0;
   if (ctx && named && FailedLists.count(cell)) return 1;
-  if (ctx && named && level >= 0 && level <= NRANK) {
-    auto kept = KeptLists.find(cell);
-    if (kept != KeptLists.end()) {
-      // The deeper banks are freed as a read frees them.
-      static const std::vector<DrcInstRec> kFreed;
-      for (int d = level + 1; d <= NRANK; ++d) {
-        BankCell[d][0] = '\0';
-        LevelList[d] = &kFreed;
-      }
-      LevelList[level] = &kept->second;
-      std::snprintf(BankCell[level], sizeof BankCell[level], "%s", cell);
-      return 0;
+  auto kept = ctx && named && banked ? KeptLists.find(cell) : KeptLists.end();
+  if (kept != KeptLists.end()) {
+    TlcStore.lastMissing = 0;
+    for (int d = level; d <= NRANK; ++d) {
+      freeCEL(d);
+      BankList[d] = nullptr;
     }
+    BanksForget(level);
+    BankList[level] = &kept->second;
+    std::snprintf(BankCell[level], sizeof BankCell[level], "%s", cell);
+    return 0;
   }
+  if (banked)
+    for (int d = level; d <= NRANK; ++d) BankList[d] = nullptr;
   int r = TlcReadC(cell, level);
   if (TlcStore.oomFlag && ctx) static_cast<DrcState*>(ctx)->g.stopCode = DRC_STOP_MEMORY;
-  if (level >= 0 && level <= NRANK) {
+  if (banked) {
     BanksForget(level);
     if (r == 0 && named && !TlcLimitHit()) {
       std::snprintf(BankCell[level], sizeof BankCell[level], "%s", cell);
       if (ctx) KeepList(cell, level);
     }
   }
-  if (ctx && r != 0 && named && level >= 0 && level <= NRANK) FailedLists.insert(cell);
+  if (ctx && r != 0 && named && banked) FailedLists.insert(cell);
   return r ? 1 : 0;
 }
 
@@ -262,12 +253,12 @@ int KeptS(void*, int level) {
 
 int32_t InstCountS(void*, int level) {
   if (level < 0 || level > NRANK) return 0;
-  return LevelList[level] ? (int32_t)LevelList[level]->size() : TlcStore.nA[level];
+  return BankList[level] ? (int32_t)BankList[level]->size() : TlcStore.nA[level];
 }
 
 void InstS(void*, int level, int32_t i, DrcInstRec* out) {
-  if (LevelList[level]) {
-    *out = (*LevelList[level])[(size_t)i - 1];
+  if (level >= 0 && level <= NRANK && BankList[level]) {
+    *out = (*BankList[level])[(size_t)i - 1];
     return;
   }
   out->word = (uint32_t)getA(level, 0, i);
@@ -308,6 +299,7 @@ void DrcStoreReset() {
   FailedLists.clear();
   KeptLists.clear();
   KeptListBytes = 0;
+  for (auto& b : BankList) b = nullptr;
   Kept = Keep();
   TlcStoreReset();
 }

@@ -489,7 +489,7 @@ TEST_F(MapTest, ExpansionsEqualTheReference) {
 
 TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
   std::mt19937 rng(3);
-  for (int g : {-1, 0, 1, 2, 5, 12, 70}) {
+  for (int g : {-1, 0, 1, 2, 5, 12, 70, 150}) {
     SCOPED_TRACE(g);
     Img p = Boxes(st, rng, 150, 30), q = Boxes(st, rng, 150, 30);
     ToMap(st, p, st.maps.R);

@@ -115,12 +115,13 @@ TEST_F(StoreTest, MissingCellFilesStopTheWalk) {
   EXPECT_EQ(HostRecordGet().messages.back().caption, "TLC Read Error ...");
 }
 
-// An instance list read without error is read from its file once a run, at
-// whatever level it is needed again (a file changed in between shows it
-// only to the next run). A read at a shallower level frees the deeper
-// banks. A list that did not read fails at every level for the rest of the
-// run and is reported once; a new run reads everything anew and reports
-// that list again.
+// An instance list read without error is read from its file once in a run:
+// it stays in its level's bank for the next walk and comes back from the
+// kept copy at any level after another list took the bank (a file changed
+// in between shows it). Taking a bank frees the deeper banks, whether the
+// list is read or kept. A list that did not read fails at every level for
+// the rest of the run and is reported once; a new run reads everything anew
+// and reports that list again.
 TEST_F(StoreTest, InstanceListsReadOnceAWhileTheirBankHoldsThem) {
   auto write = [&](const char* name, int x) {
     std::ofstream(dir / name) << "<?xml version=\"1.0\"?>\n<TLC>\n<C>\nA\n0 " << x << " 0 0\n</C>\n</TLC>\n";
@@ -142,14 +143,19 @@ TEST_F(StoreTest, InstanceListsReadOnceAWhileTheirBankHoldsThem) {
   ASSERT_EQ(src->readInstances(src->ctx, "MID", 1), 0);
   EXPECT_EQ(firstX(0), 5);
   EXPECT_EQ(firstX(1), 7);
-  ASSERT_EQ(src->readInstances(src->ctx, "MID", 0), 0);  // level 0 read: level 1 freed
+  ASSERT_EQ(src->readInstances(src->ctx, "MID", 0), 0);  // level 0 taken: level 1 freed
   EXPECT_EQ(firstX(0), 7);
   EXPECT_EQ(firstX(1), -1);
   ASSERT_EQ(src->readInstances(src->ctx, "TOP", 1), 0);
   EXPECT_EQ(firstX(1), 5);
-  ASSERT_EQ(src->readInstances(src->ctx, "TOP", 0), 0);  // kept, and level 1 freed as by a read
-  EXPECT_EQ(firstX(0), 5);
-  EXPECT_EQ(firstX(1), -1);
+  EXPECT_EQ(firstX(0), 7);
+  write("LOW.TLC", 3);
+  ASSERT_EQ(src->readInstances(src->ctx, "LOW", 2), 0);  // read, beside the kept ones
+  ASSERT_EQ(src->readInstances(src->ctx, "MID", 1), 0);  // kept: level 2 freed
+  EXPECT_EQ(firstX(1), 7);
+  EXPECT_EQ(firstX(2), -1);
+  ASSERT_EQ(src->readInstances(src->ctx, "LOW", 2), 0);
+  EXPECT_EQ(firstX(2), 3);
 
   // A list that did not read fails again at every level without being read
   // or reported again in the run; a new run reads (and reports) it anew.

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Width and spacing checks over the deep hierarchy of drc_chip_make.py, the
+# checks alone in both tools: the native rule checker (optimised, cells read
+# into memory first, drc_deep) and klayout's deep DRC on 8 threads
+# (drc_deep_klayout.drc, timed after the layout is read). Paired rounds,
+# the order within a round alternating; the medians and the worst pair.
+# DRC_DEEP_BEFORE names a drc_deep of another tree to run in the same rounds.
+#   bash bench/drc_deep.sh [ROUNDS] [GX GY NR NB]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds="${1:-3}"
+gx="${2:-20}" gy="${3:-20}" nr="${4:-1440}" nb="${5:-360}"
+build=build/bench-release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
+cmake --build "$build" --target drc_deep >/dev/null
+quil="$PWD/$build/bin/drc_deep"
+before="${DRC_DEEP_BEFORE:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 bench/drc_chip_make.py "$work" "$gx" "$gy" "$nr" "$nb"
+echo "== ${gx} x ${gy} blocks of ${nb} kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells"
+figures="$work/figures"
+: >"$figures"
+ours() { # TOOL NAME
+  local line
+  line="$("$1" "$work" | grep '^quil ')"
+  echo "$2 ${line#quil }"
+  echo "$2 $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
+}
+theirs() {
+  local line
+  line="$(klayout -b -r bench/drc_deep_klayout.drc -rd input="$work/deep.gds" -rd output="$work/markers.lyrdb" |
+    grep '^klayout ')"
+  echo "$line"
+  echo "klayout $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
+}
+for ((i = 1; i <= rounds; ++i)); do
+  echo "-- round $i (load $(cut -d' ' -f1 /proc/loadavg))"
+  if ((i % 2)); then
+    ours "$quil" quil
+    [[ -n "$before" ]] && ours "$before" before
+    theirs
+  else
+    theirs
+    [[ -n "$before" ]] && ours "$before" before
+    ours "$quil" quil
+  fi
+done
+echo "areas logged: $(grep -c '^Area:' "$work/QuilDrc.log"), klayout markers: $(grep -c '<item>' "$work/markers.lyrdb" || true)"
+/usr/bin/python3 - "$figures" <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    name, secs = line.split()
+    runs.setdefault(name, []).append(float(secs))
+k = runs["klayout"]
+print("klayout checks: median %.2f s (%s)" % (statistics.median(k), ", ".join("%.2f" % v for v in k)))
+for name in ("before", "quil"):
+    if name not in runs:
+        continue
+    q = runs[name]
+    ratios = [a / b for a, b in zip(q, k)]
+    print("%s checks: median %.2f s (%s); against klayout median %.2f, worst pair %.2f"
+          % (name, statistics.median(q), ", ".join("%.2f" % v for v in q), statistics.median(ratios), max(ratios)))
+PY
