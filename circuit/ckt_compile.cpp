@@ -32,6 +32,10 @@ namespace {
 // went through (failed unset) and they were written whole, else the earlier
 // files stay. 1 when both are in place (or none was open).
 int FilesClose(CktState& st, int failed) {
+  // Both written out before either is put in place: a full disk under the
+  // second must not leave a new circuit file beside an old node list.
+  for (QFile* f : {&st.compile.cir, &st.compile.nod})
+    if (!failed && f->fp && (fflush(f->fp) != 0 || ferror(f->fp))) failed = 1;
   if (failed) {
     QFileDrop(&st.compile.cir);
     QFileDrop(&st.compile.nod);

@@ -71,9 +71,13 @@ TEST(CktGate, AStoppedCompileLeavesTheEarlierFilesWhole) {
   int result = 0;
   std::string text = Compile(f, nullptr, &result);
   ASSERT_EQ(result, 1) << text;
-  const std::string cir = Slurp(f.dir / "TOP.cir"), nod = Slurp(f.dir / "TOP.nod");
-  ASSERT_NE(cir.find(".END"), std::string::npos);
-  ASSERT_NE(nod.find("[TOP]"), std::string::npos);
+  ASSERT_NE(Slurp(f.dir / "TOP.cir").find(".END"), std::string::npos);
+  ASSERT_NE(Slurp(f.dir / "TOP.nod").find("[TOP]"), std::string::npos);
+  // Earlier files no compile writes, so that one put in place shows even
+  // within the second the earlier run was stamped with.
+  const std::string cir = "* an earlier circuit file\n.END\n", nod = "an earlier node list\n";
+  std::ofstream(f.dir / "TOP.cir") << cir;
+  std::ofstream(f.dir / "TOP.nod") << nod;
   struct Case {
     const char* what;
     std::function<void(CktState&)> tweak;
