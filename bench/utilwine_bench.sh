@@ -111,10 +111,7 @@ for ((p = 1; p <= pairs; p++)); do
   robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
   robot press "Main Setup" OK >/dev/null
   dialog_gone "Main Setup" 30 || fail "Main Setup stays"
-  t0=$(now)
-  robot command QuilHpgl7 16 >/dev/null
-  answer_until QuilHpgl "Plot Finished" || fail "QUILHPGL7: no closing message: $(robot dialogs)"
-  wine=$(since "$t0")
+  wine=$(timed_go QuilHpgl7 16 QuilHpgl "Plot Finished") || exit 1
   down QuilHpgl7
   mv FLAT10.plt wine.plt
   cp QuilHpgl.usf.bench QuilHpgl.usf
@@ -137,10 +134,7 @@ for ((p = 1; p <= pairs; p++)); do
   robot click "Process Setup" AND >/dev/null
   robot press "Process Setup" OK >/dev/null
   dialog_gone "Process Setup" 60 || fail "the setup dialog stays"
-  t0=$(now)
-  robot command QuilLL7 13 >/dev/null
-  answer_until QuilLL "Completed" || fail "QUILLL7: no closing message: $(robot dialogs)"
-  wine=$(since "$t0")
+  wine=$(timed_go QuilLL7 13 QuilLL "Completed") || exit 1
   down QuilLL7
   res=$(ls | grep -i '^res\.tlc$')
   mv "$res" wine.tlc

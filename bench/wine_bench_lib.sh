@@ -77,3 +77,13 @@ answer_until() {
   done
   return 1
 }
+
+# timed_go CLASS ID CAPTION TEXT: seconds from Go (command ID posted to the
+# window of CLASS) until the message box of CAPTION holding TEXT is answered.
+timed_go() {
+  local t0
+  t0=$(now)
+  robot command "$1" "$2" >/dev/null
+  answer_until "$3" "$4" || fail "$1: no closing message: $(robot dialogs)"
+  since "$t0"
+}
