@@ -94,6 +94,39 @@ extras() {
   printf 'title= Width\ndistance= 0.1\noperators= {\n map,1\n push,1\n}\n' >rules.drc
 }
 
+# start EXE CLASS [ARG...]: starts the program in this folder (its id in pid)
+# and waits for its window.
+start() {
+  local exe="$1" cls="$2"
+  shift 2
+  quil_start "$exe" "$@"
+  pid=$QUIL_LAST_PID
+  robot_wait 60 wait-class "$cls" >/dev/null || fail "$exe: no window: $(robot dialogs)"
+}
+
+# dialog_ok CLASS ID CAPTION [FIELD TEXT]...: opens a setup dialog by its
+# command, sets its fields and leaves it with OK.
+dialog_ok() {
+  local cls="$1" id="$2" cap="$3"
+  shift 3
+  robot command "$cls" "$id" >/dev/null
+  robot_wait 60 wait-dialog "$cap" >/dev/null || fail "no $cap dialog"
+  while [ $# -ge 2 ]; do
+    robot set-text "$cap" "$1" "$2" >/dev/null || fail "$cap: field $1 not set"
+    shift 2
+  done
+  robot press "$cap" OK >/dev/null
+  dialog_gone "$cap" 30 || fail "the $cap dialog stays"
+}
+
+# go_to_end CLASS ID CAPTION WHAT: posts Go and answers every box until the
+# closing message.
+go_to_end() {
+  robot command "$1" "$2" >/dev/null || fail "$4: Go not posted"
+  BOXES=""
+  run_to_end 120 "Error ..." "Warning ..." "$3" || fail "$4: no closing message: $BOXES $(robot dialogs)"
+}
+
 case "$case_name" in
 quilflat7)
   # Fault 1: the flattener's log named after the cell list and a cell.
@@ -103,16 +136,9 @@ quilflat7)
   for t in 'QUIL7.CRF' 'inv.tlc.' '.\Top.TLC'; do
     printf 'mcn=TOP\nwr2=%s\nflt=Y\n' "$t" >Quilflat.usf
     remember '^quilflat\.usf$|^flat_files$' 
-    quil_start QUILFLAT7.EXE
-    pid=$QUIL_LAST_PID
-    robot_wait 60 wait-class QuilFlat7 >/dev/null || fail "no window: $(robot dialogs)"
-    robot command QuilFlat7 12 >/dev/null
-    robot_wait 60 wait-dialog "Process Setup" >/dev/null || fail "no setup dialog"
-    robot press "Process Setup" OK >/dev/null
-    dialog_gone "Process Setup" 30 || fail "the setup dialog stays"
-    robot command QuilFlat7 13 >/dev/null || fail "Go not posted"
-    BOXES=""
-    run_to_end 120 "Error ..." "Warning ..." QuilFlat || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    start QUILFLAT7.EXE QuilFlat7
+    dialog_ok QuilFlat7 12 "Process Setup"
+    go_to_end QuilFlat7 13 QuilFlat "$t"
     finish QuilFlat7
     refused "$t" "Unable to Write Log File"
   done
@@ -125,12 +151,8 @@ quilckt7)
   for t in 'QUIL7.CRF' 'inv.tlc' 'Models.hdr.'; do
     { cat sample.usf; printf 'wr2=%s\n' "$t"; } >QuilCkt.usf
     remember '^quilckt\.usf$' 
-    quil_start QUILCKT7.EXE
-    pid=$QUIL_LAST_PID
-    robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
-    robot command QuilCkt7 19 >/dev/null || fail "Go not posted"
-    BOXES=""
-    run_to_end 120 "Error ..." "Warning ..." QuilCkt || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    start QUILCKT7.EXE QuilCkt7
+    go_to_end QuilCkt7 19 QuilCkt "$t"
     finish QuilCkt7
     refused "$t" "Unable to Write Log File"
   done
@@ -142,23 +164,15 @@ quilckt7_cancel)
   cd "$dir" || fail "no work folder"
   cp QuilCkt.usf sample.usf
   { cat sample.usf; printf 'wnf=Y\n'; } >QuilCkt.usf
-  quil_start QUILCKT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
-  robot command QuilCkt7 19 >/dev/null || fail "Go not posted"
-  BOXES=""
-  run_to_end 120 "Error ..." "Warning ..." QuilCkt || fail "no closing message: $BOXES"
+  start QUILCKT7.EXE QuilCkt7
+  go_to_end QuilCkt7 19 QuilCkt "the first compile"
   said "Finished" || fail "the first compile did not finish: $BOXES"
   finish QuilCkt7
   [ -s TOP.cir ] && [ -s TOP.nod ] || fail "no circuit or node list: $(ls)"
   { cat sample.usf; printf 'wnf=Y\nhfn=nosuch.hdr\n'; } >QuilCkt.usf
   remember '^quilckt\.(usf|log)$'
-  quil_start QUILCKT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
-  robot command QuilCkt7 19 >/dev/null || fail "Go not posted"
-  BOXES=""
-  ANSWER=Cancel run_to_end 120 "Error ..." "Warning ..." QuilCkt || fail "no closing message: $BOXES"
+  start QUILCKT7.EXE QuilCkt7
+  ANSWER=Cancel go_to_end QuilCkt7 19 QuilCkt "Cancel"
   said "Header File is Missing" || fail "no question: $BOXES"
   said "Aborted" || fail "not aborted: $BOXES"
   finish QuilCkt7
@@ -177,12 +191,8 @@ quildrc7)
   for t in 'QUIL7.CRF.' 'TOP.TLC.' "$rules." "$rules "; do
     { grep -v '^wr2=' fixture.usf; printf 'wr2=%s\n' "$t"; } >QuilDrc.usf
     remember '^quildrc\.usf$' 
-    quil_start QUILDRC7.EXE TOP 100 50 250
-    pid=$QUIL_LAST_PID
-    robot_wait 60 wait-class QuilDrc7 >/dev/null || fail "no window: $(robot dialogs)"
-    robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
-    BOXES=""
-    run_to_end 120 "Error ..." "Warning ..." QuilDrc || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    start QUILDRC7.EXE QuilDrc7 TOP 100 50 250
+    go_to_end QuilDrc7 14 QuilDrc "$t"
     finish QuilDrc7
     refused "$t" "Unable to Write Log File"
   done
@@ -242,12 +252,8 @@ gdsout7)
   for t in 'TOP.tlc' 'top.TLC.' 'QUIL7.CRF'; do
     printf 'wr2=%s\n' "$t" >GdsOut.usf
     remember '^gdsout\.usf$|^gdswrite\.txt$' 
-    quil_start GDSOUT7.EXE TOP.tlc
-    pid=$QUIL_LAST_PID
-    robot_wait 60 wait-class GdsOut7 >/dev/null || fail "no window"
-    robot command GdsOut7 15 >/dev/null || fail "Go not posted"
-    BOXES=""
-    run_to_end 120 "Error ..." "Warning ..." GdsOut || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    start GDSOUT7.EXE GdsOut7 TOP.tlc
+    go_to_end GdsOut7 15 GdsOut "$t"
     wait_gone "$pid" 30 || finish GdsOut7
     refused "$t" "Unable to Write Log File"
   done
@@ -264,13 +270,9 @@ cifout7 | dxfout7)
     printf 'tfn=TOP.tlc\nwr2=%s\n' "$t" >"$usf"
     [ "$case_name" = cifout7 ] && printf '(LAYER 1 CIF= L1);\n' >TOP.cif
     remember "^$usf\$"
-    quil_start "$exe"
-    pid=$QUIL_LAST_PID
-    robot_wait 60 wait-class "$cls" >/dev/null || fail "no window"
+    start "$exe" "$cls"
     setup_and_layers "$cls" "Layer"
-    robot command "$cls" 14 >/dev/null || fail "Go not posted"
-    BOXES=""
-    run_to_end 120 "Error ..." "Warning ..." "$cap" || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    go_to_end "$cls" 14 "$cap" "$t"
     finish "$cls"
     refused "$t" "Unable to Write Log File"
   done
@@ -293,24 +295,10 @@ cifin7 | dxfin7)
   for t in 'QUIL7.CRF' 'Inv.tlc.'; do
     printf 'wr2=%s\n' "$t" >"$usf"
     remember "^$usf\$|_files\$"
-    quil_start "$exe"
-    pid=$QUIL_LAST_PID
-    robot_wait 60 wait-class "$cls" >/dev/null || fail "no window"
-    robot command "$cls" 12 >/dev/null
-    robot_wait 60 wait-dialog "Conversion Setup" >/dev/null || fail "no setup dialog"
-    robot set-text "Conversion Setup" 100 "$in" >/dev/null || fail "file name not set"
-    robot press "Conversion Setup" OK >/dev/null
-    dialog_gone "Conversion Setup" 30 || fail "the setup dialog stays"
-    if [ "$case_name" = dxfin7 ]; then
-      robot command "$cls" 13 >/dev/null
-      robot_wait 60 wait-dialog "Layer Map Setup" >/dev/null || fail "no layer map dialog"
-      robot set-text "Layer Map Setup" 250 1 >/dev/null || fail "layer not set"
-      robot press "Layer Map Setup" OK >/dev/null
-      dialog_gone "Layer Map Setup" 30 || fail "the layer map dialog stays"
-    fi
-    robot command "$cls" "$go" >/dev/null || fail "Go not posted"
-    BOXES=""
-    run_to_end 120 "Error ..." "Warning ..." "$cap" || fail "$t: no closing message: $BOXES $(robot dialogs)"
+    start "$exe" "$cls"
+    dialog_ok "$cls" 12 "Conversion Setup" 100 "$in"
+    [ "$case_name" = dxfin7 ] && dialog_ok "$cls" 13 "Layer Map Setup" 250 1
+    go_to_end "$cls" "$go" "$cap" "$t"
     finish "$cls"
     refused "$t" "Unable to Write Log File"
   done
