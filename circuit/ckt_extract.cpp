@@ -297,13 +297,14 @@ int ObjectSpan(CktState& st, int isPath, int32_t i, Span* s) {
   if (!p) return 0;
   *s = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   int n = 0;
-  for (int32_t v = p->first; v; n++) {
+  for (int32_t v = p->first; v;) {
     const CktVertex* x = VtxRec(st, v);
     if (!x || n > CKT_PATH_VERTICES) return 0;
     s->l = std::min<int64_t>(s->l, x->x);
     s->r = std::max<int64_t>(s->r, x->x);
     s->b = std::min<int64_t>(s->b, x->y);
     s->t = std::max<int64_t>(s->t, x->y);
+    n++;
     if (p->word < 0) break;  // a text: its position
     v = x->next;
   }
@@ -338,51 +339,122 @@ int OwnItems(CktState& st, std::vector<Span>& items) {
   return 1;
 }
 
-// Clears apart[k] for each item k < apart.size() still set whose span
-// meets another item's: a grid over all of them, about one cell per item.
-void ApartOfAll(const std::vector<Span>& items, std::vector<uint8_t>& apart) {
+// Spans in a grid of about one cell per span; f(k) for each span k whose
+// cell meets a query's (f tests the spans themselves).
+struct SpanGrid {
   Span all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  for (const Span& it : items)
-    if (it.l <= it.r && it.b <= it.t)
-      all = Span{std::min(all.l, it.l), std::min(all.b, it.b), std::max(all.r, it.r), std::max(all.t, it.t)};
-  if (all.l > all.r) return;
-  double w = (double)(all.r - all.l) + 1, h = (double)(all.t - all.b) + 1;
-  double edge = std::max(1.0, std::sqrt(w * h / (double)items.size()));
-  int sx = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
-  int sy = (int)std::min(1024.0, std::max(1.0, std::ceil(h / edge)));
-  auto cx = [&](int64_t x) { return (int)std::min<int64_t>(sx - 1, std::max<int64_t>(0, (int64_t)((double)(x - all.l) * sx / w))); };
-  auto cy = [&](int64_t y) { return (int)std::min<int64_t>(sy - 1, std::max<int64_t>(0, (int64_t)((double)(y - all.b) * sy / h))); };
-  std::vector<int32_t> head((size_t)sx * sy + 1, 0), item;
-  for (int pass = 0; pass < 2; pass++) {
-    if (pass) {
-      for (size_t c = 1; c < head.size(); c++) head[c] += head[c - 1];
-      item.assign((size_t)head.back(), 0);
-    }
-    std::vector<int32_t> at(head);
-    for (size_t k = 0; k < items.size(); k++) {
-      const Span& it = items[k];
-      if (it.l > it.r || it.b > it.t) continue;
-      for (int y = cy(it.b); y <= cy(it.t); y++)
-        for (int x = cx(it.l); x <= cx(it.r); x++) {
-          size_t c = (size_t)y * sx + x;
-          if (!pass) head[c + 1]++;
-          else item[(size_t)at[c]++] = (int32_t)k;
-        }
+  double w = 1, h = 1;
+  int sx = 1, sy = 1;
+  std::vector<int32_t> head, item;
+  int cx(int64_t x) const {
+    return (int)std::min<int64_t>(sx - 1, std::max<int64_t>(0, (int64_t)((double)(x - all.l) * sx / w)));
+  }
+  int cy(int64_t y) const {
+    return (int)std::min<int64_t>(sy - 1, std::max<int64_t>(0, (int64_t)((double)(y - all.b) * sy / h)));
+  }
+  explicit SpanGrid(const std::vector<Span>& items) {
+    for (const Span& it : items)
+      if (it.l <= it.r && it.b <= it.t)
+        all = Span{std::min(all.l, it.l), std::min(all.b, it.b), std::max(all.r, it.r), std::max(all.t, it.t)};
+    if (all.l > all.r) return;
+    w = (double)(all.r - all.l) + 1, h = (double)(all.t - all.b) + 1;
+    double edge = std::max(1.0, std::sqrt(w * h / (double)items.size()));
+    sx = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
+    sy = (int)std::min(1024.0, std::max(1.0, std::ceil(h / edge)));
+    head.assign((size_t)sx * sy + 1, 0);
+    for (int pass = 0; pass < 2; pass++) {
+      if (pass) {
+        for (size_t c = 1; c < head.size(); c++) head[c] += head[c - 1];
+        item.assign((size_t)head.back(), 0);
+      }
+      std::vector<int32_t> at(head);
+      for (size_t k = 0; k < items.size(); k++) {
+        const Span& it = items[k];
+        if (it.l > it.r || it.b > it.t) continue;
+        for (int y = cy(it.b); y <= cy(it.t); y++)
+          for (int x = cx(it.l); x <= cx(it.r); x++) {
+            size_t c = (size_t)y * sx + x;
+            if (!pass) head[c + 1]++;
+            else item[(size_t)at[c]++] = (int32_t)k;
+          }
+      }
     }
   }
+  // f(k) returns 0 to stop; 0 when stopped.
+  template <class F>
+  int Each(const Span& e, F&& f) const {
+    if (all.l > all.r || e.l > e.r || e.b > e.t || e.r < all.l || e.l > all.r || e.t < all.b || e.b > all.t) return 1;
+    for (int y = cy(e.b); y <= cy(e.t); y++)
+      for (int x = cx(e.l); x <= cx(e.r); x++) {
+        size_t c = (size_t)y * sx + x;
+        for (int32_t i = head[c]; i < head[c + 1]; i++)
+          if (!f((size_t)item[(size_t)i])) return 0;
+      }
+    return 1;
+  }
+};
+
+// Clears apart[k] for each item k < apart.size() still set whose span
+// meets another item's.
+void ApartOfAll(const std::vector<Span>& items, std::vector<uint8_t>& apart) {
+  SpanGrid grid(items);
   for (size_t k = 0; k < apart.size() && k < items.size(); k++) {
     const Span& e = items[k];
     if (!apart[k] || e.l > e.r || e.b > e.t) continue;
-    for (int y = cy(e.b); y <= cy(e.t) && apart[k]; y++)
-      for (int x = cx(e.l); x <= cx(e.r) && apart[k]; x++) {
-        size_t c = (size_t)y * sx + x;
-        for (int32_t i = head[c]; i < head[c + 1]; i++)
-          if ((size_t)item[(size_t)i] != k && SpanMeets(items[(size_t)item[(size_t)i]], e)) {
-            apart[k] = 0;
-            break;
-          }
-      }
+    grid.Each(e, [&](size_t i) {
+      if (i != k && SpanMeets(items[i], e)) apart[k] = 0;
+      return apart[k] != 0;
+    });
   }
+}
+
+// Every text of the cell (its own and smashed) and every symbol
+// placement, as points: what the searches by point ask about. 0 when a
+// record cannot be had.
+int CellPoints(CktState& st, std::vector<Span>& points) {
+  for (int32_t i = 1; i <= st.nodes.ownPaths; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p) return 0;
+    if (p->word >= 0) continue;
+    Span s;
+    if (ObjectSpan(st, 1, i, &s)) points.push_back(s);  // else without a position: no search finds it
+  }
+  for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
+    const CktInst* a = InstRec(st, 0, i);
+    if (!a) return 0;
+    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) points.push_back(Span{a->x, a->y, a->x, a->y});
+  }
+  return 1;
+}
+
+// Of the repeats that do not stand apart, those whose extent holds no
+// text and no symbol placement of the cell: every search by a point then
+// finds their objects only among the store's, and they can be kept out of
+// it, joined to the rest where they meet it.
+std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
+                                         const std::vector<uint8_t>& apart) {
+  std::vector<uint8_t> touchable(insts.size(), 0);
+  std::unordered_map<int64_t, int> seen;
+  for (size_t k = 0; k < insts.size() && k < extent.size(); k++) {
+    InstanceFetch(st, 0, insts[k]);
+    const CktPlace& p = st.store->place[0];
+    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
+    const Span& e = extent[k];
+    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
+    touchable[k] = sound && seen[key]++ > 0 && !(k < apart.size() && apart[k]);
+  }
+  std::vector<Span> points;
+  if (!CellPoints(st, points)) return std::vector<uint8_t>(insts.size(), 0);
+  std::vector<Span> areas(extent);
+  for (size_t k = 0; k < areas.size(); k++)
+    if (!touchable[k]) areas[k] = Span{0, 0, -1, -1};
+  SpanGrid grid(areas);
+  for (const Span& q : points)
+    grid.Each(q, [&](size_t k) {
+      if (SpanMeets(areas[k], q)) touchable[k] = 0;
+      return 1;
+    });
+  return touchable;
 }
 
 // Which placements (by their cells' extents) meet no object, connector
@@ -412,18 +484,14 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
   return apart;
 }
 
-struct LoadMark {
-  size_t next;  // placement
-  int32_t nb, np, nv, nt, blocks, lowerCells;
-};
-
 // Loads the placements from `from` on. With `apart`, a repeat of a first
 // placement that stands apart is kept out of the store (a ghost); the
 // store as it was before the first ghost is noted in `mark`.
+// With `touchable` too, a repeat that meets something but no text or
+// symbol is kept out as well (a ghost that touches).
 void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from, const std::vector<uint8_t>* apart,
-                    const std::vector<Span>& extent, std::unordered_map<int64_t, Source>& sources,
-                    NestedSources& nestedSources, LoadMark* mark,
-                    int64_t lit[3]) {
+                    const std::vector<uint8_t>* touchable, const std::vector<Span>& extent,
+                    std::unordered_map<int64_t, Source>& sources, NestedSources& nestedSources, int64_t lit[3]) {
   int anySmash = AnySmash(st);
   NestedSources* nested = st.nodes.seed ? &nestedSources : nullptr;
   std::vector<CktGhost>& ghosts = Ghosts(st);
@@ -450,13 +518,15 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
                                  s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX &&
                                  s.b > INT32_MIN && s.t < INT32_MAX);
       int32_t boxes = s.box1 - s.box0, paths = s.path1 - s.path0;
-      if (s.usable && inside && st.nodes.seed && apart && (*apart)[k] && lit[0] + boxes < CKT_MAX_BOXES &&
+      int touch = touchable && k < touchable->size() && (*touchable)[k];
+      if (s.usable && inside && st.nodes.seed && apart && ((*apart)[k] || touch) && lit[0] + boxes < CKT_MAX_BOXES &&
           lit[1] + paths < CKT_MAX_PATHS && lit[2] + s.verts < CKT_MAX_VERTICES) {
         if (ghosts.empty())
-          *mark = LoadMark{k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
-                           st.extract.lowerCells};
+          st.extract.mark = {(int32_t)k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
+                             st.extract.lowerCells};
         ghosts.push_back(CktGhost{insts[k], s.block, SeedBlockCount(st), dx, dy, boxes, paths, s.verts, 0, 0, -1,
-                                  p.cell, p.orient, extent[k].l, extent[k].b, extent[k].r, extent[k].t});
+                                  p.cell, p.orient, extent[k].l, extent[k].b, extent[k].r, extent[k].t,
+                                  (*apart)[k] ? 0 : 1});
         lit[0] += boxes, lit[1] += paths, lit[2] += s.verts;
         st.extract.lowerCells++;
         continue;
@@ -491,21 +561,26 @@ int BlockSpan(CktState& st, int32_t block, Span* out) {
   return 1;
 }
 
-// With every placement loaded, whether each ghost, by its objects (its
-// source's moved) and its pins, still meets no object of the cell, no
-// block in the store and no other ghost: the guess from the extents held.
-// Each ghost then answers for the points of its area.
-int GhostsStillApart(CktState& st) {
+// With every placement loaded, whether each ghost standing apart, by its
+// objects (its source's moved) and its pins, still meets no object of the
+// cell, no block in the store and no other ghost: the guess from the
+// extents held. Each ghost then answers for the points of its area. A
+// ghost that touches must still hold no text or symbol of the cell, and
+// no pin may lie in the area of another placement where either of the two
+// is such a ghost (the pins are looked for among its objects alone).
+int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
   std::vector<CktGhost>& ghosts = Ghosts(st);
   std::vector<Span> items(ghosts.size());
   std::vector<Span> blockSpan((size_t)SeedBlockCount(st));
   for (int32_t k = 0; k < SeedBlockCount(st); k++)
     if (!BlockSpan(st, k, &blockSpan[(size_t)k])) return 0;
   std::unordered_map<int32_t, size_t> ghostOf;
+  int touching = 0;
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& s = blockSpan[(size_t)ghosts[g].src];
     items[g] = s.l <= s.r ? Span{s.l + ghosts[g].dx, s.b + ghosts[g].dy, s.r + ghosts[g].dx, s.t + ghosts[g].dy} : s;
     ghostOf[ghosts[g].inst] = g;
+    touching |= ghosts[g].touch;
   }
   for (int32_t e = 0; e < st.nodes.devCount; e++) {
     const CktDevice& d = st.nodes.dev[e];
@@ -518,8 +593,43 @@ int GhostsStillApart(CktState& st) {
   items.insert(items.end(), blockSpan.begin(), blockSpan.end());
   if (!OwnItems(st, items)) return 0;
   std::vector<uint8_t> apart(ghosts.size(), 1);
+  for (size_t g = 0; g < ghosts.size(); g++) apart[g] = !ghosts[g].touch;
   ApartOfAll(items, apart);
-  if (std::find(apart.begin(), apart.end(), 0) != apart.end()) return 0;
+  for (size_t g = 0; g < ghosts.size(); g++)
+    if (!ghosts[g].touch && !apart[g]) return 0;
+  if (touching) {
+    // Every placement's area (ghosts first, then the blocks in the store,
+    // which are the placements not kept out, in their order) by instance.
+    size_t places = ghosts.size() + blockSpan.size();
+    std::vector<int32_t> instOf(places, -1);
+    std::vector<uint8_t> touches(places, 0);
+    for (size_t g = 0; g < ghosts.size(); g++) instOf[g] = ghosts[g].inst, touches[g] = (uint8_t)ghosts[g].touch;
+    size_t j = ghosts.size();
+    for (int32_t inst : insts)
+      if (!ghostOf.count(inst) && j < places) instOf[j++] = inst;
+    std::unordered_map<int32_t, uint8_t> instTouches;
+    for (const CktGhost& g : ghosts)
+      if (g.touch) instTouches[g.inst] = 1;
+    std::vector<Span> areas(items.begin(), items.begin() + (ptrdiff_t)places);
+    std::vector<Span> touched(areas);
+    for (size_t k = 0; k < places; k++)
+      if (!touches[k]) touched[k] = Span{0, 0, -1, -1};
+    std::vector<Span> points;
+    if (!CellPoints(st, points)) return 0;
+    SpanGrid byTouch(touched);
+    for (const Span& q : points)
+      if (!byTouch.Each(q, [&](size_t k) { return !SpanMeets(touched[k], q); })) return 0;
+    SpanGrid byArea(areas);
+    for (int32_t e = 0; e < st.nodes.devCount; e++) {
+      const CktDevice& d = st.nodes.dev[e];
+      Span q{d.x, d.y, d.x, d.y};
+      int mine = instTouches.count(d.inst) > 0;
+      if (!byArea.Each(q, [&](size_t k) {
+            return !(instOf[k] != d.inst && (mine || touches[k]) && SpanMeets(areas[k], q));
+          }))
+        return 0;
+    }
+  }
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& a = items[g];
     ghosts[g].l = a.l, ghosts[g].b = a.b, ghosts[g].r = a.r, ghosts[g].t = a.t;
@@ -527,45 +637,118 @@ int GhostsStillApart(CktState& st) {
   return 1;
 }
 
-}  // namespace
+// The placements from the first ghost on taken out of the store again.
+void BackToMark(CktState& st, std::unordered_map<int64_t, Source>& sources, NestedSources& nested, int64_t lit[3]) {
+  const auto& mark = st.extract.mark;
+  st.store->nb = mark.nb;
+  st.store->np = mark.np;
+  st.store->nv = mark.nv;
+  st.store->nt = mark.nt;
+  st.extract.lowerCells = mark.lowerCells;
+  SeedBlocksTruncate(st, mark.blocks);
+  Ghosts(st).clear();
+  for (auto it = sources.begin(); it != sources.end();)
+    if (it->second.block >= mark.blocks) it = sources.erase(it);
+    else ++it;
+  nested.clear();
+  lit[0] = mark.nb, lit[1] = mark.np, lit[2] = mark.nv;
+}
 
-void LowerLoad(CktState& st) {
-  SeedBlocksBegin(st);
+std::vector<int32_t> LowerInstances(CktState& st) {
   std::vector<int32_t> insts;
   int32_t prev = -1;
   for (int32_t e = 0; e < st.nodes.devCount; e++)
     if (st.nodes.dev[e].inst != prev) insts.push_back(prev = st.nodes.dev[e].inst);
+  return insts;
+}
+
+}  // namespace
+
+void LowerLoad(CktState& st) {
+  SeedBlocksBegin(st);
+  std::vector<int32_t> insts = LowerInstances(st);
   std::vector<Span> extent;
-  std::vector<uint8_t> apart;
-  if (GhostsWanted(st) && insts.size() > 1) apart = PlacementsApart(st, insts, extent);
+  std::vector<uint8_t> apart, touchable;
+  if (GhostsWanted(st) && insts.size() > 1) {
+    apart = PlacementsApart(st, insts, extent);
+    touchable = PlacementsTouchable(st, insts, extent, apart);
+  }
   // By cell, turn and outline flag.
   std::unordered_map<int64_t, Source> sources;
-  LoadMark mark{0, 0, 0, 0, 0, 0, 0};
   int64_t lit[3] = {st.store->nb, st.store->np, st.store->nv};
   NestedSources nested;
-  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, nested, &mark, lit);
+  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, touchable.empty() ? nullptr : &touchable, extent,
+                 sources, nested, lit);
   std::vector<CktGhost>& ghosts = Ghosts(st);
-  if (!ghosts.empty()) {
+  // Where a guess from the extents fails, the placements from the first
+  // ghost on are loaded again as they come: with the ghosts standing
+  // apart alone when some touched, then with none.
+  for (int round = 0; !ghosts.empty() && !CktStopped(st); round++) {
     int over = lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES;
-    if (!CktStopped(st) && (over || !GhostsStillApart(st))) {
-      // Load as the placements come from the first ghost on.
-      st.store->nb = mark.nb;
-      st.store->np = mark.np;
-      st.store->nv = mark.nv;
-      st.store->nt = mark.nt;
-      st.extract.lowerCells = mark.lowerCells;
-      SeedBlocksTruncate(st, mark.blocks);
-      ghosts.clear();
-      for (auto it = sources.begin(); it != sources.end();)
-        if (it->second.block >= mark.blocks) it = sources.erase(it);
-        else ++it;
-      nested.clear();
-      LoadPlacements(st, insts, mark.next, nullptr, extent, sources, nested, &mark, lit);
-    }
+    if (!over && GhostsStillApart(st, insts)) break;
+    int touched = 0;
+    for (const CktGhost& g : ghosts) touched |= g.touch;
+    BackToMark(st, sources, nested, lit);
+    LoadPlacements(st, insts, (size_t)st.extract.mark.next, touched && !over && round == 0 ? &apart : nullptr,
+                   nullptr, extent, sources, nested, lit);
   }
   GhostStoredBlocksSet(st, SeedBlockCount(st));
   GhostsCounted(st, (int32_t)ghosts.size());
   AbortPoll(st, 10);
+}
+
+void GhostsLoadInOrder(CktState& st) {
+  std::vector<CktGhost> ghosts = Ghosts(st);
+  if (ghosts.empty()) return;
+  const auto mark = st.extract.mark;
+  // The numbers the searches by point put on the objects after the mark:
+  // those of the blocks in the store, and the texts' on the ghosts'.
+  struct Numbers {
+    std::vector<int32_t> boxes, paths;
+  };
+  int32_t blocks = SeedBlockCount(st);
+  std::vector<Numbers> stored((size_t)std::max(0, blocks - mark.blocks)), kept(ghosts.size());
+  for (int32_t k = mark.blocks; k < blocks; k++) {
+    int32_t b0, b1, p0, p1;
+    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
+    Numbers& n = stored[(size_t)(k - mark.blocks)];
+    for (int32_t i = b0; i < b1; i++) {
+      const CktBox* b = BoxRec(st, i);
+      n.boxes.push_back(b ? b->node : 0);
+    }
+    for (int32_t i = p0; i < p1; i++) {
+      const CktPath* p = PathRec(st, i);
+      n.paths.push_back(p ? p->node : 0);
+    }
+  }
+  for (size_t g = 0; g < ghosts.size(); g++) {
+    for (int32_t i = 0; i < ghosts[g].boxes; i++) kept[g].boxes.push_back(GhostObjectNodeAt(st, g, 0, i));
+    for (int32_t i = 0; i < ghosts[g].paths; i++) kept[g].paths.push_back(GhostObjectNodeAt(st, g, 1, i));
+  }
+  std::unordered_map<int64_t, Source> sources;
+  NestedSources nested;
+  int64_t lit[3];
+  BackToMark(st, sources, nested, lit);
+  GhostsCounted(st, -(int32_t)ghosts.size());
+  std::vector<int32_t> insts = LowerInstances(st);
+  LoadPlacements(st, insts, (size_t)mark.next, nullptr, nullptr, std::vector<Span>(), sources, nested, lit);
+  // The placements came in the order they were loaded first: a ghost
+  // before the block in the store it was loaded before.
+  size_t g = 0;
+  int32_t old = mark.blocks;
+  for (int32_t k = mark.blocks; k < SeedBlockCount(st); k++) {
+    const Numbers* n = nullptr;
+    if (g < ghosts.size() && ghosts[g].before <= old) n = &kept[g++];
+    else if (old < blocks) n = &stored[(size_t)(old++ - mark.blocks)];
+    if (!n) break;
+    int32_t b0, b1, p0, p1;
+    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
+    for (int32_t i = b0; i < b1 && (size_t)(i - b0) < n->boxes.size(); i++)
+      if (CktBox* b = BoxRec(st, i)) b->node = n->boxes[(size_t)(i - b0)];
+    for (int32_t i = p0; i < p1 && (size_t)(i - p0) < n->paths.size(); i++)
+      if (CktPath* p = PathRec(st, i)) p->node = n->paths[(size_t)(i - p0)];
+  }
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
 }
 
 void GhostsMaterialize(CktState& st) {
@@ -693,8 +876,19 @@ int CellTrace(CktState& st, int32_t cell, int32_t n) {
   } else {
     StatusLine(st, "Connecting Real Nodes", 1);
     int ready = SeedGroups(st);
+    int touching = 0;
+    for (const CktGhost& g : Ghosts(st)) touching |= g.touch;
+    int prepared = 0;
+    if (touching && !(ready && (prepared = GhostGroupsPrepare(st)) && GhostsTouchJoin(st))) {
+      // Groups across a ghost that touches are not decided by the groups:
+      // the relaxation over the placements as they come decides.
+      GhostsLoadInOrder(st);
+      IndexBuild(st);
+      ready = SeedGroups(st);
+      prepared = 0;
+    }
     if (cell != st.extract.mainCell) SeedGroupsKeep(st, cell);
-    if (!Ghosts(st).empty() && !(ready && GhostGroupsPrepare(st))) {
+    if (!Ghosts(st).empty() && !(ready && (prepared || GhostGroupsPrepare(st)))) {
       // The relaxation walks every object: the placements kept out come in.
       SeedUnready(st);
       GhostsMaterialize(st);

@@ -2594,6 +2594,196 @@ int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
   return RawOf(sd, g, m.group[i]);
 }
 
+int GhostsTouchJoin(CktState& st) {
+  Seed& sd = st.trace->seed;
+  const Grid& g = st.trace->grid;
+  std::vector<size_t> touching;
+  for (size_t gi = 0; gi < sd.ghosts.size(); gi++)
+    if (sd.ghosts[gi].touch && sd.ghosts[gi].block < 0) touching.push_back(gi);
+  if (touching.empty()) return 1;
+  int32_t nb = st.store->nb, np = st.store->np;
+  if (!sd.ready || !sd.realsNoted || !g.built || sd.parent.size() != (size_t)nb + np + 1 ||
+      sd.number.size() != sd.parent.size() || sd.ghostReal.size() != sd.ghosts.size())
+    return 0;
+  std::vector<LayerMask> wanted;
+  WantedLayers(st, wanted);
+  LayerMask relevant;
+  for (size_t l = 0; l < wanted.size(); l++) {
+    relevant |= wanted[l];
+    if (wanted[l].any()) relevant.set(l);
+  }
+  // The groups met, as nodes of a small union-find: a store group by its
+  // root, a ghost's group by (ghost + 1) << 32 | group.
+  std::unordered_map<int64_t, int32_t> nodeOf;
+  std::vector<int32_t> up;
+  std::vector<int64_t> keyOf;
+  auto node = [&](int64_t key) {
+    auto it = nodeOf.find(key);
+    if (it != nodeOf.end()) return it->second;
+    int32_t n = (int32_t)up.size();
+    up.push_back(n);
+    keyOf.push_back(key);
+    nodeOf.emplace(key, n);
+    return n;
+  };
+  auto find = [&](int32_t n) {
+    while (up[(size_t)n] != n) n = up[(size_t)n] = up[(size_t)up[(size_t)n]];
+    return n;
+  };
+  // An object: a store code (box n as n, path n as -n) moved by (dx, dy),
+  // and the ghost it is of (-1: the store's own).
+  struct Obj {
+    int32_t code;
+    int64_t dx, dy;
+    int64_t ghost;
+  };
+  struct Bounds {
+    int64_t l, b, r, t;
+  };
+  auto boundsOf = [&](const Obj& o) {
+    if (o.code > 0) return Bounds{g.bl[o.code] + o.dx, g.bb[o.code] + o.dy, g.br[o.code] + o.dx, g.bt[o.code] + o.dy};
+    return Bounds{g.pl[-o.code] + o.dx, g.pb[-o.code] + o.dy, g.pr[-o.code] + o.dx, g.pt[-o.code] + o.dy};
+  };
+  // The layer a pair is traced on, -1 for an object that takes no part
+  // (a text, a line, a path without bounds), -2 for an area path.
+  auto layerOf = [&](int32_t code) -> int {
+    if (code > 0) {
+      const CktBox* b = BoxRec(st, code);
+      return b ? (b->layer & 0x1ff) : -1;
+    }
+    const CktPath* p = PathRec(st, -code);
+    if (!p || p->word < 0 || g.pl[-code] > g.pr[-code] || !PathIsArea(st, -code)) return -1;
+    return relevant.test((size_t)(p->word & 0x1ff)) ? -2 : -1;
+  };
+  int fail = 0;
+  auto groupOf = [&](const Obj& o) -> int64_t {
+    if (o.ghost < 0) return sd.parent[(size_t)(o.code > 0 ? o.code : nb - o.code)];
+    const CktGhost& h = sd.ghosts[(size_t)o.ghost];
+    const Seed::Template& m = TemplateOf(sd, h);
+    const SeedBlock& b = sd.blocks[(size_t)h.src];
+    int32_t rel = o.code > 0 ? o.code - b.box0 : (b.box1 - b.box0) + (-o.code - b.path0);
+    return ((o.ghost + 1) << 32) | (int64_t)m.group[(size_t)rel];
+  };
+  // The touch tests a visit of each would make on the other.
+  auto pair = [&](const Obj& a, const Obj& b) {
+    int la = layerOf(a.code), lb = layerOf(b.code);
+    if (la == -1 || lb == -1) return;
+    if (la == -2 || lb == -2) {
+      fail = 1;  // outlines of paths moved: left to the placements loaded
+      return;
+    }
+    Bounds p = boundsOf(a), q = boundsOf(b);
+    if (p.r < q.l || q.r < p.l || p.t < q.b || q.t < p.b) return;
+    int touch = BoxesTouch((int32_t)p.l, (int32_t)p.b, (int32_t)p.r, (int32_t)p.t, (int32_t)q.l, (int32_t)q.b,
+                           (int32_t)q.r, (int32_t)q.t);
+    int ab = wanted[(size_t)la].test((size_t)lb) && p.r > p.l && p.t > p.b && touch;
+    int ba = wanted[(size_t)lb].test((size_t)la) && q.r > q.l && q.t > q.b && touch;
+    if (ab != ba) {
+      fail = 1;
+      return;
+    }
+    if (!ab) return;
+    int32_t x = find(node(groupOf(a))), y = find(node(groupOf(b)));
+    if (x != y) up[(size_t)std::max(x, y)] = std::min(x, y);
+  };
+  auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
+  std::vector<int32_t> boxes, paths, inBoxes, inPaths;
+  // The objects of ghost h whose bounds meet a window (given where the
+  // ghost lies): its source's, found through the index moved back.
+  auto ghostObjects = [&](size_t h, const Bounds& w, std::vector<Obj>& out) {
+    const CktGhost& k = sd.ghosts[h];
+    const SeedBlock& b = sd.blocks[(size_t)k.src];
+    out.clear();
+    IndexQuery(st, clamp(w.l - k.dx), clamp(w.b - k.dy), clamp(w.r - k.dx), clamp(w.t - k.dy), inBoxes, inPaths);
+    for (int32_t i : inBoxes)
+      if (i >= b.box0 && i < b.box1) out.push_back(Obj{i, k.dx, k.dy, (int64_t)h});
+    for (int32_t i : inPaths)
+      if (i >= b.path0 && i < b.path1) out.push_back(Obj{-i, k.dx, k.dy, (int64_t)h});
+  };
+  auto cut = [](const Bounds& a, const Bounds& b) {
+    return Bounds{std::max(a.l, b.l), std::max(a.b, b.b), std::min(a.r, b.r), std::min(a.t, b.t)};
+  };
+  std::vector<Obj> near, other;
+  // Each ghost against the store's objects over its area.
+  for (size_t h : touching) {
+    const CktGhost& k = sd.ghosts[h];
+    Bounds area{k.l, k.b, k.r, k.t};
+    IndexQuery(st, clamp(area.l), clamp(area.b), clamp(area.r), clamp(area.t), boxes, paths);
+    std::vector<Obj> stored;
+    for (int32_t i : boxes) stored.push_back(Obj{i, 0, 0, -1});
+    for (int32_t i : paths) stored.push_back(Obj{-i, 0, 0, -1});
+    for (const Obj& x : stored) {
+      if (layerOf(x.code) == -1) continue;
+      Bounds w = cut(boundsOf(x), area);
+      if (w.l > w.r || w.b > w.t) continue;
+      ghostObjects(h, w, near);
+      for (const Obj& o : near) pair(o, x);
+      if (fail || CktStopped(st)) return 0;
+    }
+  }
+  // Ghosts against each other where their areas meet.
+  std::vector<size_t> byLeft(touching);
+  std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) { return sd.ghosts[a].l < sd.ghosts[b].l; });
+  for (size_t i = 0; i < byLeft.size(); i++) {
+    const CktGhost& a = sd.ghosts[byLeft[i]];
+    for (size_t j = i + 1; j < byLeft.size() && sd.ghosts[byLeft[j]].l <= a.r; j++) {
+      const CktGhost& b = sd.ghosts[byLeft[j]];
+      Bounds w = cut(Bounds{a.l, a.b, a.r, a.t}, Bounds{b.l, b.b, b.r, b.t});
+      if (w.l > w.r || w.b > w.t) continue;
+      ghostObjects(byLeft[j], w, other);
+      std::vector<Obj> theirs(other);
+      for (const Obj& y : theirs) {
+        if (layerOf(y.code) == -1) continue;
+        Bounds v = cut(boundsOf(y), w);
+        if (v.l > v.r || v.b > v.t) continue;
+        ghostObjects(byLeft[i], v, near);
+        for (const Obj& x : near) pair(x, y);
+        if (fail || CktStopped(st)) return 0;
+      }
+    }
+  }
+  // Each group so joined holds one real number, which it takes whole.
+  std::vector<int32_t> real(up.size(), 0);
+  auto realOf = [&](int64_t key) -> int32_t {
+    if (key < ((int64_t)1 << 32)) return sd.number[(size_t)key];
+    size_t gi = (size_t)(key >> 32) - 1;
+    int32_t k = (int32_t)(key & 0xffffffff);
+    for (const auto& r : sd.ghostReal[gi])
+      if (r.first == k) return r.second;
+    return 0;
+  };
+  for (size_t n = 0; n < up.size(); n++) {
+    int32_t r = realOf(keyOf[n]), c = find((int32_t)n);
+    if (!r) continue;
+    if (real[(size_t)c] && real[(size_t)c] != r) return 0;
+    real[(size_t)c] = r;
+  }
+  for (size_t n = 0; n < up.size(); n++)
+    if (!real[(size_t)find((int32_t)n)]) return 0;  // a virtual number shared with the store or another ghost
+  std::vector<int32_t> storeRoot(up.size(), 0);  // per joined group: a store root in it
+  for (size_t n = 0; n < up.size(); n++) {
+    int64_t key = keyOf[n];
+    int32_t c = find((int32_t)n), r = real[(size_t)c];
+    if (key < ((int64_t)1 << 32)) {
+      int32_t root = (int32_t)key;
+      sd.number[(size_t)root] = r;
+      if (storeRoot[(size_t)c]) GroupsJoin(sd.parent, storeRoot[(size_t)c], root);
+      else storeRoot[(size_t)c] = root;
+      continue;
+    }
+    auto& reals = sd.ghostReal[(size_t)(key >> 32) - 1];
+    int32_t k = (int32_t)(key & 0xffffffff);
+    int known = 0;
+    for (const auto& e : reals) known |= e.first == k;
+    if (!known) reals.emplace_back(k, r);
+  }
+  GroupsFlatten(sd.parent);
+  for (size_t n = 0; n < up.size(); n++)
+    if (keyOf[n] < ((int64_t)1 << 32)) sd.number[(size_t)sd.parent[(size_t)keyOf[n]]] = real[(size_t)find((int32_t)n)];
+  sd.codes.clear();
+  return 1;
+}
+
 int32_t GhostAt(CktState& st, int32_t x, int32_t y) {
   Seed& sd = st.trace->seed;
   if (sd.ghosts.empty()) return -1;
@@ -2633,7 +2823,7 @@ int32_t GhostAt(CktState& st, int32_t x, int32_t y) {
   size_t c = (size_t)cellOf(y, sd.gy0, sd.gy1) * sd.gridSide + cellOf(x, sd.gx0, sd.gx1);
   for (int32_t i = sd.gridHead[c]; i < sd.gridHead[c + 1]; i++) {
     const CktGhost& g = sd.ghosts[(size_t)sd.gridItem[(size_t)i]];
-    if (g.block < 0 && g.l <= x && x <= g.r && g.b <= y && y <= g.t) return sd.gridItem[(size_t)i];
+    if (g.block < 0 && !g.touch && g.l <= x && x <= g.r && g.b <= y && y <= g.t) return sd.gridItem[(size_t)i];
   }
   return -1;
 }
