@@ -14,6 +14,7 @@
 #include "ckt_script.h"
 #include "ckt_scan.h"
 #include "ckt_settings.h"
+#include "ckt_spans.h"
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
@@ -276,11 +277,6 @@ int GhostsWanted(CktState& st) {
          !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
 
-struct Span {
-  int64_t l, b, r, t;
-};
-
-int SpanMeets(const Span& a, const Span& b) { return a.l <= b.r && b.l <= a.r && a.b <= b.t && b.b <= a.t; }
 
 // Bounds every object's outline lies in: a box's corners, a text's
 // position, a path's vertices widened by its width. 0 when a record or a
@@ -338,61 +334,6 @@ int OwnItems(CktState& st, std::vector<Span>& items) {
   }
   return 1;
 }
-
-// Spans in a grid of about one cell per span; f(k) for each span k whose
-// cell meets a query's (f tests the spans themselves).
-struct SpanGrid {
-  Span all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  double w = 1, h = 1;
-  int sx = 1, sy = 1;
-  std::vector<int32_t> head, item;
-  int cx(int64_t x) const {
-    return (int)std::min<int64_t>(sx - 1, std::max<int64_t>(0, (int64_t)((double)(x - all.l) * sx / w)));
-  }
-  int cy(int64_t y) const {
-    return (int)std::min<int64_t>(sy - 1, std::max<int64_t>(0, (int64_t)((double)(y - all.b) * sy / h)));
-  }
-  explicit SpanGrid(const std::vector<Span>& items) {
-    for (const Span& it : items)
-      if (it.l <= it.r && it.b <= it.t)
-        all = Span{std::min(all.l, it.l), std::min(all.b, it.b), std::max(all.r, it.r), std::max(all.t, it.t)};
-    if (all.l > all.r) return;
-    w = (double)(all.r - all.l) + 1, h = (double)(all.t - all.b) + 1;
-    double edge = std::max(1.0, std::sqrt(w * h / (double)items.size()));
-    sx = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
-    sy = (int)std::min(1024.0, std::max(1.0, std::ceil(h / edge)));
-    head.assign((size_t)sx * sy + 1, 0);
-    for (int pass = 0; pass < 2; pass++) {
-      if (pass) {
-        for (size_t c = 1; c < head.size(); c++) head[c] += head[c - 1];
-        item.assign((size_t)head.back(), 0);
-      }
-      std::vector<int32_t> at(head);
-      for (size_t k = 0; k < items.size(); k++) {
-        const Span& it = items[k];
-        if (it.l > it.r || it.b > it.t) continue;
-        for (int y = cy(it.b); y <= cy(it.t); y++)
-          for (int x = cx(it.l); x <= cx(it.r); x++) {
-            size_t c = (size_t)y * sx + x;
-            if (!pass) head[c + 1]++;
-            else item[(size_t)at[c]++] = (int32_t)k;
-          }
-      }
-    }
-  }
-  // f(k) returns 0 to stop; 0 when stopped.
-  template <class F>
-  int Each(const Span& e, F&& f) const {
-    if (all.l > all.r || e.l > e.r || e.b > e.t || e.r < all.l || e.l > all.r || e.t < all.b || e.b > all.t) return 1;
-    for (int y = cy(e.b); y <= cy(e.t); y++)
-      for (int x = cx(e.l); x <= cx(e.r); x++) {
-        size_t c = (size_t)y * sx + x;
-        for (int32_t i = head[c]; i < head[c + 1]; i++)
-          if (!f((size_t)item[(size_t)i])) return 0;
-      }
-    return 1;
-  }
-};
 
 // Clears apart[k] for each item k < apart.size() still set whose span
 // meets another item's.

@@ -15,6 +15,7 @@
 #include "ckt_run.h"
 #include "ckt_scan.h"
 #include "ckt_settings.h"
+#include "ckt_spans.h"
 #include "ckt_state.h"
 #include "ckt_store.h"
 
@@ -202,6 +203,7 @@ struct Seed {
   struct Codes {
     std::vector<int32_t> all;       // in group order: box rank, or -(path rank)
     std::vector<int32_t> box, path;  // the ranks, ascending
+    std::vector<int32_t> at;        // per group: its rank's place in box or path, -1 for none
   };
   std::map<std::vector<int32_t>, Codes> codes;
   // The condensing: the magnitudes of the virtual numbers in the store,
@@ -2521,6 +2523,16 @@ const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
   }
   std::sort(c.box.begin(), c.box.end());
   std::sort(c.path.begin(), c.path.end());
+  c.at.assign(m.code.size(), -1);
+  size_t n = 0;
+  for (int32_t k : m.numbered) {
+    int real = 0;
+    for (const auto& r : reals) real |= r.first == k;
+    if (real) continue;
+    int32_t q = c.all[n++];
+    const std::vector<int32_t>& runs = q > 0 ? c.box : c.path;
+    c.at[(size_t)k] = (int32_t)(std::lower_bound(runs.begin(), runs.end(), q > 0 ? q : -q) - runs.begin());
+  }
   return sd.codes.emplace(std::move(key), std::move(c)).first->second;
 }
 }  // namespace
@@ -2566,18 +2578,40 @@ int64_t GhostsBelow(CktState& st, int64_t m) {
   return n;
 }
 
-int32_t GhostCondensedNumber(CktState& st, int64_t m) {
+namespace {
+// The place of a magnitude among all virtual numbers left, from 1.
+int64_t CondensedRank(CktState& st, int64_t m) {
   const Seed::Rank& r = st.trace->seed.rank;
-  int64_t rank = (std::lower_bound(r.stored.begin(), r.stored.end(), m) - r.stored.begin()) + GhostsBelow(st, m) + 1;
+  return (std::lower_bound(r.stored.begin(), r.stored.end(), m) - r.stored.begin()) + GhostsBelow(st, m) + 1;
+}
+}  // namespace
+
+int32_t GhostCondensedNumber(CktState& st, int64_t m) {
+  int64_t rank = CondensedRank(st, m);
   return rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : 0;
 }
 
 void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
-  const Seed& sd = st.trace->seed;
+  Seed& sd = st.trace->seed;
   const Seed::Template& m = TemplateOf(sd, g);
   const SeedBlock& b = sd.blocks[(size_t)g.src];
-  std::vector<int32_t> number(m.code.size());
-  for (size_t k = 0; k < number.size(); k++) number[k] = GhostFinal(st, RawOf(sd, g, (int32_t)k));
+  const Seed::Codes& c = CodesOf(sd, g);
+  const auto& reals = RealsOf(sd, g);
+  // A ghost's virtual numbers were made one after another from its bases,
+  // none of the store's among them: in condensing they follow on from the
+  // first of each run.
+  int64_t boxRank = c.box.empty() ? 0 : CondensedRank(st, (int64_t)g.boxBase + 1);
+  int64_t pathRank = c.path.empty() ? 0 : CondensedRank(st, (int64_t)g.pathBase + 1);
+  std::vector<int32_t> number(m.code.size(), 0);
+  for (const auto& r : reals) number[(size_t)r.first] = r.second;
+  for (size_t k = 0; k < number.size(); k++) {
+    int32_t i = c.at[k];
+    if (i < 0) continue;
+    int isBox = m.code[k] > 0;
+    int64_t rank = (isBox ? boxRank : pathRank) + i;
+    int32_t raw = -((isBox ? g.boxBase : g.pathBase) + (isBox ? c.box : c.path)[(size_t)i]);
+    number[k] = rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : raw;
+  }
   int32_t nb = b.box1 - b.box0, np = b.path1 - b.path0;
   boxes.resize((size_t)nb);
   paths.resize((size_t)np);
@@ -2687,60 +2721,84 @@ int GhostsTouchJoin(CktState& st) {
     if (x != y) up[(size_t)std::max(x, y)] = std::min(x, y);
   };
   auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
-  std::vector<int32_t> boxes, paths, inBoxes, inPaths;
+  std::vector<int32_t> inBoxes, inPaths;
   // The objects of ghost h whose bounds meet a window (given where the
-  // ghost lies): its source's, found through the index moved back.
+  // ghost lies): its source's, found through the index moved back; the
+  // ghosts of one source meet their neighbours alike, so each window
+  // relative to the source is looked up once.
+  std::map<std::array<int64_t, 5>, std::vector<int32_t>> nearSource;
   auto ghostObjects = [&](size_t h, const Bounds& w, std::vector<Obj>& out) {
     const CktGhost& k = sd.ghosts[h];
-    const SeedBlock& b = sd.blocks[(size_t)k.src];
     out.clear();
-    IndexQuery(st, clamp(w.l - k.dx), clamp(w.b - k.dy), clamp(w.r - k.dx), clamp(w.t - k.dy), inBoxes, inPaths);
-    for (int32_t i : inBoxes)
-      if (i >= b.box0 && i < b.box1) out.push_back(Obj{i, k.dx, k.dy, (int64_t)h});
-    for (int32_t i : inPaths)
-      if (i >= b.path0 && i < b.path1) out.push_back(Obj{-i, k.dx, k.dy, (int64_t)h});
+    std::array<int64_t, 5> key{k.src, w.l - k.dx, w.b - k.dy, w.r - k.dx, w.t - k.dy};
+    auto it = nearSource.find(key);
+    if (it == nearSource.end()) {
+      const SeedBlock& b = sd.blocks[(size_t)k.src];
+      std::vector<int32_t> codes;
+      IndexQuery(st, clamp(key[1]), clamp(key[2]), clamp(key[3]), clamp(key[4]), inBoxes, inPaths);
+      for (int32_t i : inBoxes)
+        if (i >= b.box0 && i < b.box1) codes.push_back(i);
+      for (int32_t i : inPaths)
+        if (i >= b.path0 && i < b.path1) codes.push_back(-i);
+      it = nearSource.emplace(key, std::move(codes)).first;
+    }
+    for (int32_t code : it->second) out.push_back(Obj{code, k.dx, k.dy, (int64_t)h});
   };
   auto cut = [](const Bounds& a, const Bounds& b) {
     return Bounds{std::max(a.l, b.l), std::max(a.b, b.b), std::min(a.r, b.r), std::min(a.t, b.t)};
   };
-  std::vector<Obj> near, other;
-  // Each ghost against the store's objects over its area.
+  // The ghosts' areas in a grid: each object of the store that takes part
+  // is looked for among the ghosts whose area its bounds meet.
+  std::vector<Span> areas;
   for (size_t h : touching) {
     const CktGhost& k = sd.ghosts[h];
-    Bounds area{k.l, k.b, k.r, k.t};
-    IndexQuery(st, clamp(area.l), clamp(area.b), clamp(area.r), clamp(area.t), boxes, paths);
-    std::vector<Obj> stored;
-    for (int32_t i : boxes) stored.push_back(Obj{i, 0, 0, -1});
-    for (int32_t i : paths) stored.push_back(Obj{-i, 0, 0, -1});
-    for (const Obj& x : stored) {
-      if (layerOf(x.code) == -1) continue;
-      Bounds w = cut(boundsOf(x), area);
-      if (w.l > w.r || w.b > w.t) continue;
-      ghostObjects(h, w, near);
-      for (const Obj& o : near) pair(o, x);
-      if (fail || CktStopped(st)) return 0;
-    }
+    areas.push_back(Span{k.l, k.b, k.r, k.t});
   }
+  SpanGrid grid(areas);
+  std::vector<int32_t> stamp(touching.size(), 0);
+  int32_t round = 0;
+  std::vector<Obj> near, other;
+  auto storeObject = [&](int32_t code) {
+    if (layerOf(code) == -1) return 1;
+    Bounds x = boundsOf(Obj{code, 0, 0, -1});
+    Span q{x.l, x.b, x.r, x.t};
+    round++;
+    return grid.Each(q, [&](size_t a) {
+      if (stamp[a] == round || !SpanMeets(areas[a], q)) return 1;
+      stamp[a] = round;
+      Bounds w = cut(x, Bounds{areas[a].l, areas[a].b, areas[a].r, areas[a].t});
+      ghostObjects(touching[a], w, near);
+      for (const Obj& o : near) pair(o, Obj{code, 0, 0, -1});
+      return fail || CktStopped(st) ? 0 : 1;
+    });
+  };
+  for (int32_t i = 1; i <= nb; i++)
+    if (g.br[i] >= g.bl[i] && g.bt[i] >= g.bb[i] && !storeObject(i)) return 0;
+  for (int32_t i = 1; i <= np; i++)
+    if (g.pl[i] <= g.pr[i] && !storeObject(-i)) return 0;
   // Ghosts against each other where their areas meet.
-  std::vector<size_t> byLeft(touching);
-  std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) { return sd.ghosts[a].l < sd.ghosts[b].l; });
-  for (size_t i = 0; i < byLeft.size(); i++) {
-    const CktGhost& a = sd.ghosts[byLeft[i]];
-    for (size_t j = i + 1; j < byLeft.size() && sd.ghosts[byLeft[j]].l <= a.r; j++) {
-      const CktGhost& b = sd.ghosts[byLeft[j]];
-      Bounds w = cut(Bounds{a.l, a.b, a.r, a.t}, Bounds{b.l, b.b, b.r, b.t});
-      if (w.l > w.r || w.b > w.t) continue;
-      ghostObjects(byLeft[j], w, other);
+  for (size_t i = 0; i < touching.size(); i++) {
+    round++;
+    stamp[i] = round;
+    int ok = grid.Each(areas[i], [&](size_t j) {
+      if (stamp[j] == round || !SpanMeets(areas[i], areas[j])) return 1;
+      stamp[j] = round;
+      if (j < i) return 1;  // the pair was met from the other side
+      Bounds w = cut(Bounds{areas[i].l, areas[i].b, areas[i].r, areas[i].t},
+                     Bounds{areas[j].l, areas[j].b, areas[j].r, areas[j].t});
+      ghostObjects(touching[j], w, other);
       std::vector<Obj> theirs(other);
       for (const Obj& y : theirs) {
         if (layerOf(y.code) == -1) continue;
         Bounds v = cut(boundsOf(y), w);
         if (v.l > v.r || v.b > v.t) continue;
-        ghostObjects(byLeft[i], v, near);
+        ghostObjects(touching[i], v, near);
         for (const Obj& x : near) pair(x, y);
         if (fail || CktStopped(st)) return 0;
       }
-    }
+      return 1;
+    });
+    if (!ok) return 0;
   }
   // Each group so joined holds one real number, which it takes whole.
   std::vector<int32_t> real(up.size(), 0);
