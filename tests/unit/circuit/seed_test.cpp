@@ -130,6 +130,9 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     const char* name;
     cktfix::Drawing d;
     std::vector<std::string> keys;
+    // Without cvl (nothing but the tracing reads the objects): placements
+    // kept out of the store to the end (1), none (0), either (-1).
+    int kept = -1;
   };
   std::vector<Case> cases = {
       {"array 4x4", cktfix::InverterArray(4), kFull},
@@ -147,9 +150,14 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"rows, a name on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on the first row", cktfix::InverterRows(6), kFull},
-      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull},
-      {"abutting rows chained, the main cell on an output", cktfix::InverterStrappedRows(5), kFull},
+      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull, 1},
+      {"abutting rows chained, the main cell on an output", cktfix::InverterStrappedRows(5), kFull, 1},
       {"abutting rows chained by paths, a name on one", cktfix::InverterStrappedRows(5), kFull},
+      {"abutting rows, a box of the main cell on a rail far from the straps", cktfix::InverterStrappedRows(5), kFull, 1},
+      {"abutting rows, a second strap naming a row's rail", cktfix::InverterStrappedRows(5), kFull, 0},
+      {"abutting rows, the main cell on an output unnamed", cktfix::InverterStrappedRows(5), kFull, 0},
+      {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 1},
+      {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 0},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
@@ -198,6 +206,34 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     if (paths) d.Get("TOP").Text(10, 110, 180, "WIRED");
     else d.Get("TOP").Box(7, 142, 90, 148, 110).Text(10, 145, 100, "TAPPED");
   }
+  // Rows that meet the straps are kept out of the store and joined to
+  // them through their rails' ends; a box of TOP on row 3's GND rail at
+  // the far end from the GND strap takes GND through that row alone.
+  top("abutting rows, a box of the main cell on a rail far from the straps").Box(7, -15, 3 * 80 - 14, -11, 3 * 80 - 6);
+  // A second strap at the right end of row 2's VDD rail, named outside
+  // every row: VDD and VDD2 meet in one group through a row kept out, so
+  // the relaxation's order decides and the rows are loaded as they come.
+  top("abutting rows, a second strap naming a row's rail")
+      .Box(8, 5 * 60 - 25, 2 * 80 + 48, 5 * 60 - 20, 2 * 80 + 52)
+      .Box(9, 5 * 60 - 25, 2 * 80 + 48, 5 * 60 + 30, 2 * 80 + 52)
+      .Text(10, 5 * 60 + 20, 2 * 80 + 50, "VDD2");
+  // A box of TOP on an output inside row 2 with no name: a virtual number
+  // shared by the store and a row kept out, left to the relaxation.
+  top("abutting rows, the main cell on an output unnamed").Box(7, 142, 170, 148, 190);
+  // TOP abutting the inverters itself, its names on the first one's rails:
+  // every later one meets its neighbours (joined ghost to ghost) and the
+  // rails take their names through the chain. With a pin of one inverter
+  // on its neighbour's metal, the pin is looked for among every placement.
+  for (int pin = 0; pin < 2; pin++) {
+    cktfix::Drawing& d = drawing(pin ? "abutting inverters in the main cell, a pin on a neighbour"
+                                     : "abutting inverters in the main cell, both rails named");
+    cktfix::Cell& old = d.Get("TOP");
+    old.name = "STRAPS";
+    cktfix::Cell& line = d.Add("TOP", 4, -15, -12, 6 * 60 - 15, 52);
+    for (int c = 0; c < 6; c++) line.Inst("INVR", 0, c * 60L, 0);
+    line.Text(10, -12, 50, "VDD").Text(10, -12, -10, "GND");
+    if (pin) d.Get("INVR").Text(11, 46, 50, "5 EDGE");
+  }
   int32_t seeded = 0, ghosted = 0;
   for (Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -207,7 +243,10 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     if (k.keys == kFull) {
       for (const auto* keys : {&kPlain, &kTrack}) {
         SCOPED_TRACE(keys == &kPlain ? "plain" : "tracking script");
-        ExpectSame(dir.path, *keys, &ghosted);
+        int32_t kept = 0;
+        ExpectSame(dir.path, *keys, &kept);
+        ghosted += kept;
+        if (k.kept >= 0) EXPECT_EQ(kept > 0, k.kept > 0);
       }
     }
   }
