@@ -209,14 +209,21 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   // Rows that meet the straps are kept out of the store and joined to
   // them through their rails' ends; a box of TOP on row 3's GND rail at
   // the far end from the GND strap takes GND through that row alone.
-  top("abutting rows, a box of the main cell on a rail far from the straps").Box(7, -15, 3 * 80 - 14, -11, 3 * 80 - 6);
-  // A second strap at the right end of row 2's VDD rail, named outside
-  // every row: VDD and VDD2 meet in one group through a row kept out, so
-  // the relaxation's order decides and the rows are loaded as they come.
+  // It comes first in TOP, so it is the least of the group it ends in.
+  {
+    cktfix::Cell& t = top("abutting rows, a box of the main cell on a rail far from the straps");
+    cktfix::Cell tap;
+    tap.Box(7, -15, 3 * 80 - 14, -11, 3 * 80 - 6);
+    t.body = tap.body + t.body;
+    t.nb++;
+  }
+  // A second strap on row 2's VDD rail, named in the gap above the row:
+  // VDD and VDD2 meet in one group through a row kept out, so the
+  // relaxation's order decides and the rows are loaded as they come.
   top("abutting rows, a second strap naming a row's rail")
-      .Box(8, 5 * 60 - 25, 2 * 80 + 48, 5 * 60 - 20, 2 * 80 + 52)
-      .Box(9, 5 * 60 - 25, 2 * 80 + 48, 5 * 60 + 30, 2 * 80 + 52)
-      .Text(10, 5 * 60 + 20, 2 * 80 + 50, "VDD2");
+      .Box(8, 200, 2 * 80 + 48, 205, 2 * 80 + 52)
+      .Box(9, 200, 2 * 80 + 48, 205, 2 * 80 + 62)
+      .Text(10, 202, 2 * 80 + 60, "VDD2");
   // A box of TOP on an output inside row 2 with no name: a virtual number
   // shared by the store and a row kept out, left to the relaxation.
   top("abutting rows, the main cell on an output unnamed").Box(7, 142, 170, 148, 190);
