@@ -386,17 +386,6 @@ std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t
   }
   std::vector<Span> points;
   if (!CellPoints(st, points)) return std::vector<uint8_t>(insts.size(), 0);
-  // Joined groups are decided only where they hold a real number: without
-  // a node text or a symbol in the cell none would, and the placements
-  // would be loaded again after all.
-  int named = 0;
-  for (int32_t i = 1; i <= st.nodes.ownPaths && !named; i++) {
-    const CktPath* p = PathRec(st, i);
-    named = p && p->word < 0 && (p->word & 0x1ff) == st.set.nnl;
-  }
-  for (int32_t i = 1; i <= st.store->bankCount[0] && !named; i++)
-    named = (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) != 0;
-  if (!named) return std::vector<uint8_t>(insts.size(), 0);
   std::vector<Span> areas(extent);
   for (size_t k = 0; k < areas.size(); k++)
     if (!touchable[k]) areas[k] = Span{0, 0, -1, -1};

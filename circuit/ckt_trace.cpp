@@ -198,6 +198,17 @@ struct Seed {
   std::unordered_map<uint64_t, int32_t> ghostNode;
   // Per ghost: its groups holding a real number, with the number.
   std::vector<std::vector<std::pair<int32_t, int32_t>>> ghostReal;
+  // Groups joined across ghosts that touch with no real number: per ghost
+  // its groups in such a joined group (group, joined group), and per
+  // joined group its store root, its ghosts' groups and, once the virtual
+  // numbers are made, the number nearest zero among them all.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> ghostJoined;
+  struct Joined {
+    int32_t root = 0;
+    std::vector<std::pair<size_t, int32_t>> groups;
+    int32_t number = 0;
+  };
+  std::vector<Joined> joined;
   // By template and groups named: the ranks of the other groups (box rank,
   // or -(path rank)).
   struct Codes {
@@ -1852,6 +1863,8 @@ void SeedBlocksBegin(CktState& st) {
   st.trace->seed.rank = Seed::Rank();
   st.trace->seed.ghostNode.clear();
   st.trace->seed.ghostReal.clear();
+  st.trace->seed.ghostJoined.clear();
+  st.trace->seed.joined.clear();
   st.trace->seed.codes.clear();
   st.trace->seed.gridSide = 0;
   st.trace->seed.ready = 0;
@@ -2262,6 +2275,10 @@ int SeedGroups(CktState& st) {
 
 namespace {
 
+// The number a ghost's group takes (own: the number its objects were made,
+// as if it were not joined to the store's).
+int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase, int own = 0);
+
 // Every member of a group takes the number its group chooses.
 // SeedGroups left every id's parent its group's root.
 template <class F>
@@ -2306,6 +2323,16 @@ int32_t GroupsSpread(CktState& st, int kind) {
     int32_t r = root[nb + i];
     best[(size_t)r] = better(best[(size_t)r], p.node);
   });
+  // The groups joined through ghosts: their objects there were numbered
+  // too, each group from its first.
+  for (Seed::Joined& j : sd.joined) {
+    int32_t& b = best[(size_t)j.root];
+    for (const auto& e : j.groups) {
+      const CktGhost& g = sd.ghosts[e.first];
+      b = better(b, RawOf(sd, g, e.second, g.boxBase, g.pathBase, 1));
+    }
+    j.number = b;
+  }
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
   int32_t virtuals = 0;
   for (size_t i = 1; i < best.size(); i++) virtuals += best[i] < 0 && sd.parent[i] == (int32_t)i;
@@ -2422,6 +2449,8 @@ int GhostGroupsPrepare(CktState& st) {
   // The numbers texts put on the ghosts' objects, by group: two in one
   // group leave the order of the passes to decide.
   sd.ghostReal.assign(sd.ghosts.size(), {});
+  sd.ghostJoined.assign(sd.ghosts.size(), {});
+  sd.joined.clear();
   sd.codes.clear();
   for (const auto& e : sd.ghostNode) {
     if (e.second <= 0) continue;
@@ -2464,11 +2493,19 @@ int32_t RanksBelow(const std::vector<int32_t>& off, const std::vector<int32_t>& 
 // The virtual number a group of a ghost takes: objects of groups holding
 // a real number were not numbered.
 // (With the ghost's bases, or with others given: its ranks from 0.)
-int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase) {
+const std::vector<std::pair<int32_t, int32_t>>& JoinedOf(const Seed& sd, const CktGhost& g) {
+  static const std::vector<std::pair<int32_t, int32_t>> none;
+  size_t gi = GhostIndex(sd, g);
+  return gi < sd.ghostJoined.size() ? sd.ghostJoined[gi] : none;
+}
+int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase, int own) {
   const Seed::Template& m = TemplateOf(sd, g);
   const auto& reals = RealsOf(sd, g);
   for (const auto& r : reals)
     if (r.first == k) return r.second;
+  if (!own)
+    for (const auto& j : JoinedOf(sd, g))
+      if (j.first == k) return sd.joined[(size_t)j.second].number;
   int32_t code = m.code[(size_t)k];
   if (code > 0) {
     int32_t q = code;
@@ -2500,18 +2537,26 @@ namespace {
 // Ghosts of one source whose texts named the same groups number their
 // other groups alike, from their own bases: worked out once.
 const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
+  // Groups joined with the store's take a number the store holds: they
+  // are not the ghost's own in condensing.
   std::vector<int32_t> key{sd.templateOf[(size_t)g.src]};
   for (const auto& r : RealsOf(sd, g)) key.push_back(r.first);
+  for (const auto& j : JoinedOf(sd, g)) key.push_back(-1 - j.first);
   std::sort(key.begin() + 1, key.end());
   auto it = sd.codes.find(key);
   if (it != sd.codes.end()) return it->second;
   Seed::Codes c;
   const auto& reals = RealsOf(sd, g);
   const Seed::Template& m = TemplateOf(sd, g);
+  const auto& joined = JoinedOf(sd, g);
+  auto fixed = [&](int32_t k) {
+    int f = 0;
+    for (const auto& r : reals) f |= r.first == k;
+    for (const auto& j : joined) f |= j.first == k;
+    return f;
+  };
   for (int32_t k : m.numbered) {
-    int real = 0;
-    for (const auto& r : reals) real |= r.first == k;
-    if (real) continue;
+    if (fixed(k)) continue;
     int32_t q = -RawOf(sd, g, k, 0, 0);  // rank among the objects numbered
     if (m.code[(size_t)k] > 0) {
       c.all.push_back(q);
@@ -2526,9 +2571,7 @@ const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
   c.at.assign(m.code.size(), -1);
   size_t n = 0;
   for (int32_t k : m.numbered) {
-    int real = 0;
-    for (const auto& r : reals) real |= r.first == k;
-    if (real) continue;
+    if (fixed(k)) continue;
     int32_t q = c.all[n++];
     const std::vector<int32_t>& runs = q > 0 ? c.box : c.path;
     c.at[(size_t)k] = (int32_t)(std::lower_bound(runs.begin(), runs.end(), q > 0 ? q : -q) - runs.begin());
@@ -2604,7 +2647,10 @@ void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& b
   int64_t pathRank = c.path.empty() ? 0 : CondensedRank(st, (int64_t)g.pathBase + 1);
   std::vector<int32_t> number(m.code.size(), 0);
   for (const auto& r : reals) number[(size_t)r.first] = r.second;
-  for (size_t k = 0; k < number.size(); k++) {
+  // A number joined from the store may lie among the ghost's own.
+  int exact = !JoinedOf(sd, g).empty();
+  for (size_t k = 0; k < number.size() && exact; k++) number[k] = GhostFinal(st, RawOf(sd, g, (int32_t)k));
+  for (size_t k = 0; k < number.size() && !exact; k++) {
     int32_t i = c.at[k];
     if (i < 0) continue;
     int isBox = m.code[k] > 0;
@@ -2816,9 +2862,16 @@ int GhostsTouchJoin(CktState& st) {
     if (real[(size_t)c] && real[(size_t)c] != r) return 0;
     real[(size_t)c] = r;
   }
-  for (size_t n = 0; n < up.size(); n++)
-    if (!real[(size_t)find((int32_t)n)]) return 0;  // a virtual number shared with the store or another ghost
   std::vector<int32_t> storeRoot(up.size(), 0);  // per joined group: a store root in it
+  for (size_t n = 0; n < up.size(); n++)
+    if (keyOf[n] < ((int64_t)1 << 32)) storeRoot[(size_t)find((int32_t)n)] = 1;
+  // A joined group with no real number takes the virtual number nearest
+  // zero of its members, which the store's objects then hold; one of
+  // ghosts alone would have to be counted among theirs.
+  for (size_t n = 0; n < up.size(); n++)
+    if (!real[(size_t)find((int32_t)n)] && !storeRoot[(size_t)find((int32_t)n)]) return 0;
+  std::fill(storeRoot.begin(), storeRoot.end(), 0);
+  std::vector<int32_t> joinedOf(up.size(), -1);
   for (size_t n = 0; n < up.size(); n++) {
     int64_t key = keyOf[n];
     int32_t c = find((int32_t)n), r = real[(size_t)c];
@@ -2829,8 +2882,18 @@ int GhostsTouchJoin(CktState& st) {
       else storeRoot[(size_t)c] = root;
       continue;
     }
-    auto& reals = sd.ghostReal[(size_t)(key >> 32) - 1];
+    size_t gi = (size_t)(key >> 32) - 1;
     int32_t k = (int32_t)(key & 0xffffffff);
+    if (!r) {
+      if (joinedOf[(size_t)c] < 0) {
+        joinedOf[(size_t)c] = (int32_t)sd.joined.size();
+        sd.joined.emplace_back();
+      }
+      sd.joined[(size_t)joinedOf[(size_t)c]].groups.emplace_back(gi, k);
+      sd.ghostJoined[gi].emplace_back(k, joinedOf[(size_t)c]);
+      continue;
+    }
+    auto& reals = sd.ghostReal[gi];
     int known = 0;
     for (const auto& e : reals) known |= e.first == k;
     if (!known) reals.emplace_back(k, r);
@@ -2838,6 +2901,8 @@ int GhostsTouchJoin(CktState& st) {
   GroupsFlatten(sd.parent);
   for (size_t n = 0; n < up.size(); n++)
     if (keyOf[n] < ((int64_t)1 << 32)) sd.number[(size_t)sd.parent[(size_t)keyOf[n]]] = real[(size_t)find((int32_t)n)];
+  for (size_t c = 0; c < up.size(); c++)
+    if (joinedOf[c] >= 0) sd.joined[(size_t)joinedOf[c]].root = sd.parent[(size_t)storeRoot[c]];
   sd.codes.clear();
   return 1;
 }

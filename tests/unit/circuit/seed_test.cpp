@@ -130,8 +130,9 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     const char* name;
     cktfix::Drawing d;
     std::vector<std::string> keys;
-    // Without cvl (nothing but the tracing reads the objects): placements
-    // kept out of the store to the end (1), none (0), either (-1).
+    // Without cvl (nothing but the tracing reads the objects): the
+    // placements kept out of the store to the end of their cells' compiles
+    // (-1: any).
     int kept = -1;
   };
   std::vector<Case> cases = {
@@ -150,13 +151,14 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"rows, a name on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on the first row", cktfix::InverterRows(6), kFull},
-      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull, 1},
-      {"abutting rows chained, the main cell on an output", cktfix::InverterStrappedRows(5), kFull, 1},
+      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull, 8},
+      {"abutting rows chained, the main cell on an output", cktfix::InverterStrappedRows(5), kFull, 7},
       {"abutting rows chained by paths, a name on one", cktfix::InverterStrappedRows(5), kFull},
-      {"abutting rows, a box of the main cell on a rail far from the straps", cktfix::InverterStrappedRows(5), kFull, 1},
-      {"abutting rows, a second strap naming a row's rail", cktfix::InverterStrappedRows(5), kFull, 0},
-      {"abutting rows, the main cell on an output unnamed", cktfix::InverterStrappedRows(5), kFull, 0},
-      {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 1},
+      {"abutting rows, a box of the main cell on a rail far from the straps", cktfix::InverterStrappedRows(5), kFull, 8},
+      {"abutting rows, a second strap naming a row's rail", cktfix::InverterStrappedRows(5), kFull, 4},
+      {"abutting rows, the main cell on an output unnamed", cktfix::InverterStrappedRows(5), kFull, 8},
+      {"abutting inverters apart from the first, unnamed", cktfix::InverterStrappedRows(2), kFull, 0},
+      {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 5},
       {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 0},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
@@ -224,9 +226,18 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       .Box(8, 200, 2 * 80 + 48, 205, 2 * 80 + 52)
       .Box(9, 200, 2 * 80 + 48, 205, 2 * 80 + 62)
       .Text(10, 202, 2 * 80 + 60, "VDD2");
-  // A box of TOP on an output inside row 2 with no name: a virtual number
-  // shared by the store and a row kept out, left to the relaxation.
+  // A box of TOP on an output inside row 2 with no name: the virtual
+  // number nearest zero of the box's and the row's, the box's here.
   top("abutting rows, the main cell on an output unnamed").Box(7, 142, 170, 148, 190);
+  // Inverters of TOP abutting one another but not the first: their rails
+  // join ghost to ghost alone, unnamed, and are left to the relaxation.
+  {
+    cktfix::Drawing& d = drawing("abutting inverters apart from the first, unnamed");
+    d.Get("TOP").name = "STRAPS";
+    cktfix::Cell& line = d.Add("TOP", 4, -15, -12, 8 * 60 - 15, 52);
+    line.Inst("INVR", 0, 0, 0);
+    for (int c = 4; c < 8; c++) line.Inst("INVR", 0, c * 60L, 0);
+  }
   // TOP abutting the inverters itself, its names on the first one's rails:
   // every later one meets its neighbours (joined ghost to ghost) and the
   // rails take their names through the chain. With a pin of one inverter
@@ -253,7 +264,7 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
         int32_t kept = 0;
         ExpectSame(dir.path, *keys, &kept);
         ghosted += kept;
-        if (k.kept >= 0) EXPECT_EQ(kept > 0, k.kept > 0);
+        if (k.kept >= 0) EXPECT_EQ(kept, k.kept);
       }
     }
   }
