@@ -160,6 +160,7 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"abutting inverters apart from the first, unnamed", cktfix::InverterStrappedRows(2), kFull, 0},
       {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 5},
       {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 0},
+      {"abutting inverters in the main cell, a later cell on an output", cktfix::InverterStrappedRows(2), kFull, 2},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
@@ -229,6 +230,17 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   // A box of TOP on an output inside row 2 with no name: the virtual
   // number nearest zero of the box's and the row's, the box's here.
   top("abutting rows, the main cell on an output unnamed").Box(7, 142, 170, 148, 190);
+  // A tap cell placed after the inverters, its via on the second one's
+  // output: the output's number is the kept-out inverter's, made first.
+  {
+    cktfix::Drawing& d = drawing("abutting inverters in the main cell, a later cell on an output");
+    d.Get("TOP").name = "STRAPS";
+    d.Add("TAP", 1, 0, 0, 4, 40).Box(8, 0, 0, 4, 4).Box(9, 0, 0, 4, 40).Text(11, 2, 38, "1 T");
+    cktfix::Cell& line = d.Add("TOP", 4, -15, -12, 3 * 60 - 15, 70);
+    for (int c = 0; c < 3; c++) line.Inst("INVR", 0, c * 60L, 0);
+    line.Inst("TAP", 0, 60 + 20, 30);
+    line.Text(10, -12, 50, "VDD").Text(10, -12, -10, "GND");
+  }
   // Inverters of TOP abutting one another but not the first: their rails
   // join ghost to ghost alone, unnamed, and are left to the relaxation.
   {
