@@ -828,13 +828,13 @@ int CellTrace(CktState& st, int32_t cell, int32_t n) {
       ready = SeedGroups(st);
       prepared = 0;
     }
-    if (cell != st.extract.mainCell) SeedGroupsKeep(st, cell);
     if (!Ghosts(st).empty() && !(ready && (prepared || GhostGroupsPrepare(st)))) {
       // The relaxation walks every object: the placements kept out come in.
       SeedUnready(st);
       GhostsMaterialize(st);
       IndexBuild(st);
     }
+    if (cell != st.extract.mainCell) SeedGroupsKeep(st, cell);
     SeedRelax(st, 0);
     StatusLine(st, "Creating Virtual Nodes", 1);
     StatusLine2(st, "", 0);

@@ -209,6 +209,9 @@ struct Seed {
     int32_t number = 0;
   };
   std::vector<Joined> joined;
+  // Every ghost's group joined to the store's ((ghost + 1) << 32 | group):
+  // the store root of the group it ends in.
+  std::unordered_map<int64_t, int32_t> joinedRoot;
   // By template and groups named: the ranks of the other groups (box rank,
   // or -(path rank)).
   struct Codes {
@@ -1807,27 +1810,34 @@ int BlockIsCompiledCell(CktState& st, const SeedBlock& k) {
 
 void SeedRunBegin(CktState& st) { st.trace->seed.cellGroups.clear(); }
 
+namespace {
+// The group of a ghost's object (boxes, then paths) within its source.
+int32_t TemplateGroup(const Seed& sd, const CktGhost& g, int32_t rel);
+}  // namespace
+
 void SeedGroupsKeep(CktState& st, int32_t cell) {
   Seed& sd = st.trace->seed;
   sd.cellGroups.erase(cell);
-  // Only groups of every object of the store, as loaded, will do.
-  if (!sd.groupsMade || !sd.ghosts.empty() || sd.parent.size() != (size_t)st.store->nb + st.store->np + 1) return;
+  // Only groups of every object as loaded will do: the store's and the
+  // ghosts' (numbered from their sources' groups), in the order of loading.
+  if (!sd.groupsMade || sd.parent.size() != (size_t)st.store->nb + st.store->np + 1) return;
+  for (const CktGhost& g : sd.ghosts)
+    if (g.block >= 0 || sd.templateOf.size() <= (size_t)g.src || sd.templateOf[(size_t)g.src] < 0) return;
   Seed::CellGroups c;
   int32_t nb = st.store->nb;
-  std::vector<int32_t> relOf((size_t)nb + st.store->np + 1, -1);
-  c.vOff.push_back(0);
-  for (int32_t i = 1; i <= nb; i++) {
-    const CktBox* b = BoxRec(st, i);
-    if (!b) return;
-    relOf[(size_t)i] = (int32_t)c.layer.size();
-    c.layer.push_back((int16_t)b->layer);
-    c.l.push_back(b->left), c.b.push_back(b->bottom), c.r.push_back(b->right), c.t.push_back(b->top);
-    c.width.push_back(0);
-  }
-  c.boxes = nb;
+  // Each object's group: a store group by its root, a ghost's group joined
+  // to the store's by that root, any other by (ghost + 1) << 32 | group.
+  std::vector<int64_t> key;
   int ok = 1;
-  EachObjectPath(st, [&](int32_t i, const CktPath& p) {
-    relOf[(size_t)nb + i] = (int32_t)c.layer.size();
+  c.vOff.push_back(0);
+  auto box = [&](const CktBox& b, int64_t dx, int64_t dy, int64_t group) {
+    c.layer.push_back((int16_t)b.layer);
+    c.l.push_back((int32_t)(b.left + dx)), c.b.push_back((int32_t)(b.bottom + dy));
+    c.r.push_back((int32_t)(b.right + dx)), c.t.push_back((int32_t)(b.top + dy));
+    c.width.push_back(0);
+    key.push_back(group);
+  };
+  auto path = [&](const CktPath& p, int64_t dx, int64_t dy, int64_t group) {
     c.layer.push_back((int16_t)p.word);
     c.l.push_back(0), c.b.push_back(0), c.r.push_back(0), c.t.push_back(0);
     c.width.push_back(p.width);
@@ -1838,19 +1848,61 @@ void SeedGroupsKeep(CktState& st, int32_t cell) {
         ok = 0;
         break;
       }
-      c.vx.push_back(x->x), c.vy.push_back(x->y);
+      c.vx.push_back((int32_t)(x->x + dx)), c.vy.push_back((int32_t)(x->y + dy));
       v = x->next;
     }
     c.vOff.push_back((int32_t)c.vx.size());
-  });
+    key.push_back(group);
+  };
+  auto ghostGroup = [&](const CktGhost& g, int32_t rel) -> int64_t {
+    size_t gi = (size_t)(&g - sd.ghosts.data());
+    int32_t k = TemplateGroup(sd, g, rel);
+    auto it = sd.joinedRoot.find(((int64_t)(gi + 1) << 32) | k);
+    return it != sd.joinedRoot.end() ? it->second : ((int64_t)(gi + 1) << 32) | k;
+  };
+  for (int pass = 0; pass < 2 && ok; pass++)
+    LiteralOrderWalk(
+        st, pass,
+        [&](int32_t a, int32_t z) {
+          for (int32_t i = a; i < z && ok; i++) {
+            if (pass == 0) {
+              const CktBox* b = BoxRec(st, i);
+              if (!b) ok = 0;
+              else box(*b, 0, 0, sd.parent[(size_t)i]);
+            } else {
+              const CktPath* p = PathRec(st, i);
+              if (!p) ok = 0;
+              else if (p->word >= 0) path(*p, 0, 0, sd.parent[(size_t)nb + i]);
+            }
+          }
+        },
+        [&](CktGhost& g) {
+          int32_t b0, b1, p0, p1;
+          SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+          for (int32_t i = pass ? p0 : b0; i < (pass ? p1 : b1) && ok; i++) {
+            int32_t rel = pass ? (b1 - b0) + (i - p0) : i - b0;
+            if (pass == 0) {
+              const CktBox* b = BoxRec(st, i);
+              if (!b) ok = 0;
+              else box(*b, g.dx, g.dy, ghostGroup(g, rel));
+            } else {
+              const CktPath* p = PathRec(st, i);
+              if (!p || p->word < 0) ok = 0;  // a source holds no text
+              else path(*p, g.dx, g.dy, ghostGroup(g, rel));
+            }
+          }
+        });
   if (!ok) return;
-  c.root.assign(c.layer.size(), 0);
-  for (size_t id = 1; id < relOf.size(); id++) {
-    if (relOf[id] < 0) continue;
-    int32_t r = relOf[(size_t)sd.parent[id]];
-    if (r < 0) return;  // a group through a text: not a group of objects
-    c.root[(size_t)relOf[id]] = r;
-  }
+  c.boxes = (int32_t)(c.layer.size() - (c.vOff.size() - 1));
+  // Each object's root is the first object of its group as loaded.
+  std::unordered_map<int64_t, int32_t> first;
+  c.root.assign(key.size(), 0);
+  for (size_t i = 0; i < key.size(); i++) c.root[i] = first.emplace(key[i], (int32_t)i).first->second;
+  // A store group whose root is a text is no group of objects.
+  for (size_t i = 0; i < key.size(); i++)
+    if (key[i] < ((int64_t)1 << 32) && key[i] > nb && (PathRec(st, (int32_t)(key[i] - nb)) == nullptr ||
+                                                        PathRec(st, (int32_t)(key[i] - nb))->word < 0))
+      return;
   sd.cellGroups.emplace(cell, std::move(c));
 }
 
@@ -1865,6 +1917,7 @@ void SeedBlocksBegin(CktState& st) {
   st.trace->seed.ghostReal.clear();
   st.trace->seed.ghostJoined.clear();
   st.trace->seed.joined.clear();
+  st.trace->seed.joinedRoot.clear();
   st.trace->seed.codes.clear();
   st.trace->seed.gridSide = 0;
   st.trace->seed.ready = 0;
@@ -2451,6 +2504,7 @@ int GhostGroupsPrepare(CktState& st) {
   sd.ghostReal.assign(sd.ghosts.size(), {});
   sd.ghostJoined.assign(sd.ghosts.size(), {});
   sd.joined.clear();
+  sd.joinedRoot.clear();
   sd.codes.clear();
   for (const auto& e : sd.ghostNode) {
     if (e.second <= 0) continue;
@@ -2480,6 +2534,7 @@ const Seed::Template& TemplateOf(const Seed& sd, const CktGhost& g) {
   return sd.templates[(size_t)sd.templateOf[(size_t)g.src]];
 }
 size_t GhostIndex(const Seed& sd, const CktGhost& g) { return (size_t)(&g - sd.ghosts.data()); }
+int32_t TemplateGroup(const Seed& sd, const CktGhost& g, int32_t rel) { return TemplateOf(sd, g).group[(size_t)rel]; }
 const std::vector<std::pair<int32_t, int32_t>>& RealsOf(const Seed& sd, const CktGhost& g) {
   static const std::vector<std::pair<int32_t, int32_t>> none;
   size_t gi = GhostIndex(sd, g);
@@ -2903,6 +2958,11 @@ int GhostsTouchJoin(CktState& st) {
     if (keyOf[n] < ((int64_t)1 << 32)) sd.number[(size_t)sd.parent[(size_t)keyOf[n]]] = real[(size_t)find((int32_t)n)];
   for (size_t c = 0; c < up.size(); c++)
     if (joinedOf[c] >= 0) sd.joined[(size_t)joinedOf[c]].root = sd.parent[(size_t)storeRoot[c]];
+  for (size_t n = 0; n < up.size(); n++) {
+    int32_t c = find((int32_t)n);
+    if (keyOf[n] >= ((int64_t)1 << 32) && storeRoot[(size_t)c])
+      sd.joinedRoot[keyOf[n]] = sd.parent[(size_t)storeRoot[(size_t)c]];
+  }
   sd.codes.clear();
   return 1;
 }
