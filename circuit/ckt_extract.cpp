@@ -277,7 +277,6 @@ int GhostsWanted(CktState& st) {
          !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
 
-
 // Bounds every object's outline lies in: a box's corners, a text's
 // position, a path's vertices widened by its width. 0 when a record or a
 // vertex cannot be had.
@@ -427,9 +426,9 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
 
 // Loads the placements from `from` on. With `apart`, a repeat of a first
 // placement that stands apart is kept out of the store (a ghost); the
-// store as it was before the first ghost is noted in `mark`.
-// With `touchable` too, a repeat that meets something but no text or
-// symbol is kept out as well (a ghost that touches).
+// store as it was before the first ghost is noted in the run's mark. With
+// `touchable` too, a repeat that meets something but no text or symbol is
+// kept out as well (a ghost that touches).
 void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from, const std::vector<uint8_t>* apart,
                     const std::vector<uint8_t>* touchable, const std::vector<Span>& extent,
                     std::unordered_map<int64_t, Source>& sources, NestedSources& nestedSources, int64_t lit[3]) {
