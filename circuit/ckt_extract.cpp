@@ -641,52 +641,100 @@ void GhostsLoadInOrder(CktState& st) {
   std::vector<CktGhost> ghosts = Ghosts(st);
   if (ghosts.empty()) return;
   const auto mark = st.extract.mark;
-  // The numbers the searches by point put on the objects after the mark:
-  // those of the blocks in the store, and the texts' on the ghosts'.
-  struct Numbers {
-    std::vector<int32_t> boxes, paths;
+  // The records after the mark as they are, numbers the searches by point
+  // put on them included (their paths with their vertices): they are put
+  // back with the ghosts copied in between, so nothing is read or said
+  // again.
+  struct Block {
+    int32_t cell, copyOf, box0, box1, path0, path1;
+    int orient;
   };
   int32_t blocks = SeedBlockCount(st);
-  std::vector<Numbers> stored((size_t)std::max(0, blocks - mark.blocks)), kept(ghosts.size());
+  std::vector<Block> tail;
   for (int32_t k = mark.blocks; k < blocks; k++) {
-    int32_t b0, b1, p0, p1;
-    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
-    Numbers& n = stored[(size_t)(k - mark.blocks)];
-    for (int32_t i = b0; i < b1; i++) {
-      const CktBox* b = BoxRec(st, i);
-      n.boxes.push_back(b ? b->node : 0);
-    }
-    for (int32_t i = p0; i < p1; i++) {
-      const CktPath* p = PathRec(st, i);
-      n.paths.push_back(p ? p->node : 0);
+    Block b{};
+    SeedBlockOf(st, k, &b.cell, &b.orient, &b.copyOf);
+    SeedBlockRange(st, k, &b.box0, &b.box1, &b.path0, &b.path1);
+    tail.push_back(b);
+  }
+  std::vector<CktBox> boxes;
+  std::vector<CktPath> paths;
+  std::vector<std::vector<CktVertex>> chains;
+  for (int32_t i = mark.nb + 1; i <= st.store->nb; i++) {
+    const CktBox* b = BoxRec(st, i);
+    if (!b) return;
+    boxes.push_back(*b);
+  }
+  for (int32_t i = mark.np + 1; i <= st.store->np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p) return;
+    paths.push_back(*p);
+    chains.emplace_back();
+    for (int32_t v = p->first; v && chains.back().size() <= (size_t)CKT_MAX_VERTICES;) {
+      const CktVertex* x = VtxRec(st, v);
+      if (!x) return;
+      chains.back().push_back(*x);
+      v = x->next;
     }
   }
-  for (size_t g = 0; g < ghosts.size(); g++) {
-    for (int32_t i = 0; i < ghosts[g].boxes; i++) kept[g].boxes.push_back(GhostObjectNodeAt(st, g, 0, i));
-    for (int32_t i = 0; i < ghosts[g].paths; i++) kept[g].paths.push_back(GhostObjectNodeAt(st, g, 1, i));
-  }
-  std::unordered_map<int64_t, Source> sources;
-  NestedSources nested;
-  int64_t lit[3];
-  BackToMark(st, sources, nested, lit);
+  st.store->nb = mark.nb;
+  st.store->np = mark.np;
+  st.store->nv = mark.nv;
+  st.store->nt = mark.nt;
+  SeedBlocksTruncate(st, mark.blocks);
+  Ghosts(st).clear();
   GhostsCounted(st, -(int32_t)ghosts.size());
-  std::vector<int32_t> insts = LowerInstances(st);
-  LoadPlacements(st, insts, (size_t)mark.next, nullptr, nullptr, std::vector<Span>(), sources, nested, lit);
-  // The placements came in the order they were loaded first: a ghost
-  // before the block in the store it was loaded before.
+  std::vector<int32_t> moved((size_t)blocks, -1);  // old block: its new one
+  for (int32_t k = 0; k < mark.blocks; k++) moved[(size_t)k] = k;
   size_t g = 0;
   int32_t old = mark.blocks;
-  for (int32_t k = mark.blocks; k < SeedBlockCount(st); k++) {
-    const Numbers* n = nullptr;
-    if (g < ghosts.size() && ghosts[g].before <= old) n = &kept[g++];
-    else if (old < blocks) n = &stored[(size_t)(old++ - mark.blocks)];
-    if (!n) break;
-    int32_t b0, b1, p0, p1;
-    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
-    for (int32_t i = b0; i < b1 && (size_t)(i - b0) < n->boxes.size(); i++)
-      if (CktBox* b = BoxRec(st, i)) b->node = n->boxes[(size_t)(i - b0)];
-    for (int32_t i = p0; i < p1 && (size_t)(i - p0) < n->paths.size(); i++)
-      if (CktPath* p = PathRec(st, i)) p->node = n->paths[(size_t)(i - p0)];
+  while (!CktStopped(st) && (g < ghosts.size() || old < blocks)) {
+    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+    if (g < ghosts.size() && (ghosts[g].before <= old || old >= blocks)) {
+      const CktGhost& h = ghosts[g];
+      int32_t src = moved[(size_t)h.src];
+      Source s{};
+      SeedBlockRange(st, src, &s.box0, &s.box1, &s.path0, &s.path1);
+      SourceCopy(st, s, h.dx, h.dy);
+      SeedBlockAdd(st, h.cell, h.orient, box0, path0, src);
+      // The numbers texts put on its objects come with them.
+      for (int32_t i = 0; i < s.box1 - s.box0; i++)
+        if (int32_t n = GhostObjectNodeAt(st, g, 0, i))
+          if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
+      for (int32_t i = 0; i < s.path1 - s.path0; i++)
+        if (int32_t n = GhostObjectNodeAt(st, g, 1, i))
+          if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+      g++;
+      continue;
+    }
+    const Block& b = tail[(size_t)(old - mark.blocks)];
+    for (int32_t i = b.box0; i < b.box1; i++) {
+      CktBox* to = BoxRec(st, st.store->nb + 1);
+      if (!to) return;
+      *to = boxes[(size_t)(i - mark.nb - 1)];
+      st.store->nb++;
+    }
+    for (int32_t i = b.path0; i < b.path1; i++) {
+      CktPath* to = PathRec(st, st.store->np + 1);
+      if (!to) return;
+      st.store->np++;
+      const CktPath& from = paths[(size_t)(i - mark.np - 1)];
+      const std::vector<CktVertex>& chain = chains[(size_t)(i - mark.np - 1)];
+      *to = from;
+      to->first = chain.empty() ? 0 : st.store->nv + 1;
+      st.store->nt += from.word < 0;
+      for (size_t c = 0; c < chain.size(); c++) {
+        CktVertex* v = VtxRec(st, st.store->nv + 1);
+        if (!v) return;
+        st.store->nv++;
+        *v = chain[c];
+        v->owner = (int32_t)(((uint32_t)chain[c].owner & 0x80000000u) | (uint32_t)st.store->np);
+        v->next = c + 1 < chain.size() ? st.store->nv + 1 : 0;
+      }
+    }
+    SeedBlockAdd(st, b.cell, b.orient, box0, path0, b.copyOf >= 0 ? moved[(size_t)b.copyOf] : -1);
+    moved[(size_t)old] = SeedBlockCount(st) - 1;
+    old++;
   }
   GhostStoredBlocksSet(st, SeedBlockCount(st));
 }

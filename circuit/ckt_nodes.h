@@ -129,6 +129,8 @@ int32_t GhostedPlacements(CktState& st);
 void GhostsCounted(CktState& st, int32_t n);
 // A block's ranges in the store (first, last + 1).
 void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
+// A block's cell, turn and the block it was copied from (-1: none).
+void SeedBlockOf(CktState& st, int32_t block, int32_t* cell, int* orient, int32_t* copyOf);
 // Blocks in the store before any ghost was copied in.
 int32_t GhostStoredBlocks(CktState& st);
 void GhostStoredBlocksSet(CktState& st, int32_t n);

@@ -2431,6 +2431,13 @@ void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, i
   *path1 = b.path1;
 }
 
+void SeedBlockOf(CktState& st, int32_t block, int32_t* cell, int* orient, int32_t* copyOf) {
+  const SeedBlock& b = st.trace->seed.blocks[(size_t)block];
+  *cell = b.cell;
+  *orient = b.orient;
+  *copyOf = b.copyOf;
+}
+
 int GhostGroupsPrepare(CktState& st) {
   Seed& sd = st.trace->seed;
   sd.templates.clear();

@@ -156,6 +156,7 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"abutting rows chained by paths, a name on one", cktfix::InverterStrappedRows(5), kFull},
       {"abutting rows, a box of the main cell on a rail far from the straps", cktfix::InverterStrappedRows(5), kFull, 8},
       {"abutting rows, a second strap naming a row's rail", cktfix::InverterStrappedRows(5), kFull, 4},
+      {"abutting rows, a second strap, a named cell placed last", cktfix::InverterStrappedRows(5), kFull, 4},
       {"abutting rows, the main cell on an output unnamed", cktfix::InverterStrappedRows(5), kFull, 8},
       {"abutting inverters apart from the first, unnamed", cktfix::InverterStrappedRows(2), kFull, 0},
       {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 5},
@@ -223,10 +224,18 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   // A second strap on row 2's VDD rail, named in the gap above the row:
   // VDD and VDD2 meet in one group through a row kept out, so the
   // relaxation's order decides and the rows are loaded as they come.
-  top("abutting rows, a second strap naming a row's rail")
-      .Box(8, 200, 2 * 80 + 48, 205, 2 * 80 + 52)
-      .Box(9, 200, 2 * 80 + 48, 205, 2 * 80 + 62)
-      .Text(10, 202, 2 * 80 + 60, "VDD2");
+  for (const char* name : {"abutting rows, a second strap naming a row's rail",
+                           "abutting rows, a second strap, a named cell placed last"})
+    top(name).Box(8, 200, 2 * 80 + 48, 205, 2 * 80 + 52).Box(9, 200, 2 * 80 + 48, 205, 2 * 80 + 62).Text(10, 202, 2 * 80 + 60, "VDD2");
+  // A cell with a name of its own placed after the rows: when the rows
+  // come back into the store, its objects and texts follow them as loaded.
+  {
+    cktfix::Drawing& d = drawing("abutting rows, a second strap, a named cell placed last");
+    d.Add("PAD", 1, 0, 0, 10, 10).Box(7, 0, 0, 10, 10).Text(11, 5, 5, "1 P").Text(10, 3, 3, "PADNET");
+    cktfix::Cell& t = d.Get("TOP");
+    t.Inst("PAD", 0, 600, 600);
+    t.r = 610, t.t = 610;
+  }
   // A box of TOP on an output inside row 2 with no name: the virtual
   // number nearest zero of the box's and the row's, the box's here.
   top("abutting rows, the main cell on an output unnamed").Box(7, 142, 170, 148, 190);
