@@ -637,6 +637,26 @@ void LowerLoad(CktState& st) {
   AbortPoll(st, 10);
 }
 
+namespace {
+// Ghost gi copied to the store's end from block src (its source's objects
+// there), with the numbers texts put on its objects; its block.
+int32_t GhostCopyIn(CktState& st, const CktGhost& g, size_t gi, int32_t src) {
+  Source s{};
+  SeedBlockRange(st, src, &s.box0, &s.box1, &s.path0, &s.path1);
+  int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+  SourceCopy(st, s, g.dx, g.dy);
+  int32_t block = SeedBlockCount(st);
+  SeedBlockAdd(st, g.cell, g.orient, box0, path0, src);
+  for (int32_t i = 0; i < s.box1 - s.box0; i++)
+    if (int32_t n = GhostObjectNodeAt(st, gi, 0, i))
+      if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
+  for (int32_t i = 0; i < s.path1 - s.path0; i++)
+    if (int32_t n = GhostObjectNodeAt(st, gi, 1, i))
+      if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+  return block;
+}
+}  // namespace
+
 void GhostsLoadInOrder(CktState& st) {
   std::vector<CktGhost> ghosts = Ghosts(st);
   if (ghosts.empty()) return;
@@ -689,24 +709,12 @@ void GhostsLoadInOrder(CktState& st) {
   size_t g = 0;
   int32_t old = mark.blocks;
   while (!CktStopped(st) && (g < ghosts.size() || old < blocks)) {
-    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
     if (g < ghosts.size() && (ghosts[g].before <= old || old >= blocks)) {
-      const CktGhost& h = ghosts[g];
-      int32_t src = moved[(size_t)h.src];
-      Source s{};
-      SeedBlockRange(st, src, &s.box0, &s.box1, &s.path0, &s.path1);
-      SourceCopy(st, s, h.dx, h.dy);
-      SeedBlockAdd(st, h.cell, h.orient, box0, path0, src);
-      // The numbers texts put on its objects come with them.
-      for (int32_t i = 0; i < s.box1 - s.box0; i++)
-        if (int32_t n = GhostObjectNodeAt(st, g, 0, i))
-          if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
-      for (int32_t i = 0; i < s.path1 - s.path0; i++)
-        if (int32_t n = GhostObjectNodeAt(st, g, 1, i))
-          if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+      GhostCopyIn(st, ghosts[g], g, moved[(size_t)ghosts[g].src]);
       g++;
       continue;
     }
+    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
     const Block& b = tail[(size_t)(old - mark.blocks)];
     for (int32_t i = b.box0; i < b.box1; i++) {
       CktBox* to = BoxRec(st, st.store->nb + 1);
@@ -743,20 +751,7 @@ void GhostsMaterialize(CktState& st) {
   GhostStoredBlocksSet(st, SeedBlockCount(st));
   for (CktGhost& g : Ghosts(st)) {
     if (g.block >= 0) continue;
-    Source s{};
-    SeedBlockRange(st, g.src, &s.box0, &s.box1, &s.path0, &s.path1);
-    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
-    SourceCopy(st, s, g.dx, g.dy);
-    g.block = SeedBlockCount(st);
-    SeedBlockAdd(st, g.cell, g.orient, box0, path0, g.src);
-    // The numbers texts put on its objects come with them.
-    size_t gi = (size_t)(&g - Ghosts(st).data());
-    for (int32_t i = 0; i < s.box1 - s.box0; i++)
-      if (int32_t n = GhostObjectNodeAt(st, gi, 0, i))
-        if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
-    for (int32_t i = 0; i < s.path1 - s.path0; i++)
-      if (int32_t n = GhostObjectNodeAt(st, gi, 1, i))
-        if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+    g.block = GhostCopyIn(st, g, (size_t)(&g - Ghosts(st).data()), g.src);
   }
 }
 
