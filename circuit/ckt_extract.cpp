@@ -14,6 +14,7 @@
 #include "ckt_script.h"
 #include "ckt_scan.h"
 #include "ckt_settings.h"
+#include "ckt_spans.h"
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
@@ -276,12 +277,6 @@ int GhostsWanted(CktState& st) {
          !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
 
-struct Span {
-  int64_t l, b, r, t;
-};
-
-int SpanMeets(const Span& a, const Span& b) { return a.l <= b.r && b.l <= a.r && a.b <= b.t && b.b <= a.t; }
-
 // Bounds every object's outline lies in: a box's corners, a text's
 // position, a path's vertices widened by its width. 0 when a record or a
 // vertex cannot be had.
@@ -297,13 +292,14 @@ int ObjectSpan(CktState& st, int isPath, int32_t i, Span* s) {
   if (!p) return 0;
   *s = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   int n = 0;
-  for (int32_t v = p->first; v; n++) {
+  for (int32_t v = p->first; v;) {
     const CktVertex* x = VtxRec(st, v);
     if (!x || n > CKT_PATH_VERTICES) return 0;
     s->l = std::min<int64_t>(s->l, x->x);
     s->r = std::max<int64_t>(s->r, x->x);
     s->b = std::min<int64_t>(s->b, x->y);
     s->t = std::max<int64_t>(s->t, x->y);
+    n++;
     if (p->word < 0) break;  // a text: its position
     v = x->next;
   }
@@ -339,50 +335,66 @@ int OwnItems(CktState& st, std::vector<Span>& items) {
 }
 
 // Clears apart[k] for each item k < apart.size() still set whose span
-// meets another item's: a grid over all of them, about one cell per item.
+// meets another item's.
 void ApartOfAll(const std::vector<Span>& items, std::vector<uint8_t>& apart) {
-  Span all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  for (const Span& it : items)
-    if (it.l <= it.r && it.b <= it.t)
-      all = Span{std::min(all.l, it.l), std::min(all.b, it.b), std::max(all.r, it.r), std::max(all.t, it.t)};
-  if (all.l > all.r) return;
-  double w = (double)(all.r - all.l) + 1, h = (double)(all.t - all.b) + 1;
-  double edge = std::max(1.0, std::sqrt(w * h / (double)items.size()));
-  int sx = (int)std::min(1024.0, std::max(1.0, std::ceil(w / edge)));
-  int sy = (int)std::min(1024.0, std::max(1.0, std::ceil(h / edge)));
-  auto cx = [&](int64_t x) { return (int)std::min<int64_t>(sx - 1, std::max<int64_t>(0, (int64_t)((double)(x - all.l) * sx / w))); };
-  auto cy = [&](int64_t y) { return (int)std::min<int64_t>(sy - 1, std::max<int64_t>(0, (int64_t)((double)(y - all.b) * sy / h))); };
-  std::vector<int32_t> head((size_t)sx * sy + 1, 0), item;
-  for (int pass = 0; pass < 2; pass++) {
-    if (pass) {
-      for (size_t c = 1; c < head.size(); c++) head[c] += head[c - 1];
-      item.assign((size_t)head.back(), 0);
-    }
-    std::vector<int32_t> at(head);
-    for (size_t k = 0; k < items.size(); k++) {
-      const Span& it = items[k];
-      if (it.l > it.r || it.b > it.t) continue;
-      for (int y = cy(it.b); y <= cy(it.t); y++)
-        for (int x = cx(it.l); x <= cx(it.r); x++) {
-          size_t c = (size_t)y * sx + x;
-          if (!pass) head[c + 1]++;
-          else item[(size_t)at[c]++] = (int32_t)k;
-        }
-    }
-  }
+  SpanGrid grid(items);
   for (size_t k = 0; k < apart.size() && k < items.size(); k++) {
     const Span& e = items[k];
     if (!apart[k] || e.l > e.r || e.b > e.t) continue;
-    for (int y = cy(e.b); y <= cy(e.t) && apart[k]; y++)
-      for (int x = cx(e.l); x <= cx(e.r) && apart[k]; x++) {
-        size_t c = (size_t)y * sx + x;
-        for (int32_t i = head[c]; i < head[c + 1]; i++)
-          if ((size_t)item[(size_t)i] != k && SpanMeets(items[(size_t)item[(size_t)i]], e)) {
-            apart[k] = 0;
-            break;
-          }
-      }
+    grid.Each(e, [&](size_t i) {
+      if (i != k && SpanMeets(items[i], e)) apart[k] = 0;
+      return apart[k] != 0;
+    });
   }
+}
+
+// Every text of the cell (its own and smashed) and every symbol
+// placement, as points: what the searches by point ask about. 0 when a
+// record cannot be had.
+int CellPoints(CktState& st, std::vector<Span>& points) {
+  for (int32_t i = 1; i <= st.nodes.ownPaths; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p) return 0;
+    if (p->word >= 0) continue;
+    Span s;
+    if (ObjectSpan(st, 1, i, &s)) points.push_back(s);  // else without a position: no search finds it
+  }
+  for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
+    const CktInst* a = InstRec(st, 0, i);
+    if (!a) return 0;
+    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) points.push_back(Span{a->x, a->y, a->x, a->y});
+  }
+  return 1;
+}
+
+// Of the repeats that do not stand apart, those whose extent holds no
+// text and no symbol placement of the cell: every search by a point then
+// finds their objects only among the store's, and they can be kept out of
+// it, joined to the rest where they meet it.
+std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
+                                         const std::vector<uint8_t>& apart) {
+  std::vector<uint8_t> touchable(insts.size(), 0);
+  std::unordered_map<int64_t, int> seen;
+  for (size_t k = 0; k < insts.size() && k < extent.size(); k++) {
+    InstanceFetch(st, 0, insts[k]);
+    const CktPlace& p = st.store->place[0];
+    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
+    const Span& e = extent[k];
+    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
+    touchable[k] = sound && seen[key]++ > 0 && !(k < apart.size() && apart[k]);
+  }
+  std::vector<Span> points;
+  if (!CellPoints(st, points)) return std::vector<uint8_t>(insts.size(), 0);
+  std::vector<Span> areas(extent);
+  for (size_t k = 0; k < areas.size(); k++)
+    if (!touchable[k]) areas[k] = Span{0, 0, -1, -1};
+  SpanGrid grid(areas);
+  for (const Span& q : points)
+    grid.Each(q, [&](size_t k) {
+      if (SpanMeets(areas[k], q)) touchable[k] = 0;
+      return 1;
+    });
+  return touchable;
 }
 
 // Which placements (by their cells' extents) meet no object, connector
@@ -412,18 +424,14 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
   return apart;
 }
 
-struct LoadMark {
-  size_t next;  // placement
-  int32_t nb, np, nv, nt, blocks, lowerCells;
-};
-
 // Loads the placements from `from` on. With `apart`, a repeat of a first
 // placement that stands apart is kept out of the store (a ghost); the
-// store as it was before the first ghost is noted in `mark`.
+// store as it was before the first ghost is noted in the run's mark. With
+// `touchable` too, a repeat that meets something but no text or symbol is
+// kept out as well (a ghost that touches).
 void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from, const std::vector<uint8_t>* apart,
-                    const std::vector<Span>& extent, std::unordered_map<int64_t, Source>& sources,
-                    NestedSources& nestedSources, LoadMark* mark,
-                    int64_t lit[3]) {
+                    const std::vector<uint8_t>* touchable, const std::vector<Span>& extent,
+                    std::unordered_map<int64_t, Source>& sources, NestedSources& nestedSources, int64_t lit[3]) {
   int anySmash = AnySmash(st);
   NestedSources* nested = st.nodes.seed ? &nestedSources : nullptr;
   std::vector<CktGhost>& ghosts = Ghosts(st);
@@ -450,13 +458,15 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
                                  s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX &&
                                  s.b > INT32_MIN && s.t < INT32_MAX);
       int32_t boxes = s.box1 - s.box0, paths = s.path1 - s.path0;
-      if (s.usable && inside && st.nodes.seed && apart && (*apart)[k] && lit[0] + boxes < CKT_MAX_BOXES &&
+      int touch = touchable && k < touchable->size() && (*touchable)[k];
+      if (s.usable && inside && st.nodes.seed && apart && ((*apart)[k] || touch) && lit[0] + boxes < CKT_MAX_BOXES &&
           lit[1] + paths < CKT_MAX_PATHS && lit[2] + s.verts < CKT_MAX_VERTICES) {
         if (ghosts.empty())
-          *mark = LoadMark{k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
-                           st.extract.lowerCells};
+          st.extract.mark = {(int32_t)k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
+                             st.extract.lowerCells};
         ghosts.push_back(CktGhost{insts[k], s.block, SeedBlockCount(st), dx, dy, boxes, paths, s.verts, 0, 0, -1,
-                                  p.cell, p.orient, extent[k].l, extent[k].b, extent[k].r, extent[k].t});
+                                  p.cell, p.orient, extent[k].l, extent[k].b, extent[k].r, extent[k].t,
+                                  (*apart)[k] ? 0 : 1});
         lit[0] += boxes, lit[1] += paths, lit[2] += s.verts;
         st.extract.lowerCells++;
         continue;
@@ -491,21 +501,26 @@ int BlockSpan(CktState& st, int32_t block, Span* out) {
   return 1;
 }
 
-// With every placement loaded, whether each ghost, by its objects (its
-// source's moved) and its pins, still meets no object of the cell, no
-// block in the store and no other ghost: the guess from the extents held.
-// Each ghost then answers for the points of its area.
-int GhostsStillApart(CktState& st) {
+// With every placement loaded, whether each ghost standing apart, by its
+// objects (its source's moved) and its pins, still meets no object of the
+// cell, no block in the store and no other ghost: the guess from the
+// extents held. Each ghost then answers for the points of its area. A
+// ghost that touches must still hold no text or symbol of the cell, and
+// no pin may lie in the area of another placement where either of the two
+// is such a ghost (the pins are looked for among its objects alone).
+int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
   std::vector<CktGhost>& ghosts = Ghosts(st);
   std::vector<Span> items(ghosts.size());
   std::vector<Span> blockSpan((size_t)SeedBlockCount(st));
   for (int32_t k = 0; k < SeedBlockCount(st); k++)
     if (!BlockSpan(st, k, &blockSpan[(size_t)k])) return 0;
   std::unordered_map<int32_t, size_t> ghostOf;
+  int touching = 0;
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& s = blockSpan[(size_t)ghosts[g].src];
     items[g] = s.l <= s.r ? Span{s.l + ghosts[g].dx, s.b + ghosts[g].dy, s.r + ghosts[g].dx, s.t + ghosts[g].dy} : s;
     ghostOf[ghosts[g].inst] = g;
+    touching |= ghosts[g].touch;
   }
   for (int32_t e = 0; e < st.nodes.devCount; e++) {
     const CktDevice& d = st.nodes.dev[e];
@@ -518,8 +533,43 @@ int GhostsStillApart(CktState& st) {
   items.insert(items.end(), blockSpan.begin(), blockSpan.end());
   if (!OwnItems(st, items)) return 0;
   std::vector<uint8_t> apart(ghosts.size(), 1);
+  for (size_t g = 0; g < ghosts.size(); g++) apart[g] = !ghosts[g].touch;
   ApartOfAll(items, apart);
-  if (std::find(apart.begin(), apart.end(), 0) != apart.end()) return 0;
+  for (size_t g = 0; g < ghosts.size(); g++)
+    if (!ghosts[g].touch && !apart[g]) return 0;
+  if (touching) {
+    // Every placement's area (ghosts first, then the blocks in the store,
+    // which are the placements not kept out, in their order) by instance.
+    size_t places = ghosts.size() + blockSpan.size();
+    std::vector<int32_t> instOf(places, -1);
+    std::vector<uint8_t> touches(places, 0);
+    for (size_t g = 0; g < ghosts.size(); g++) instOf[g] = ghosts[g].inst, touches[g] = (uint8_t)ghosts[g].touch;
+    size_t j = ghosts.size();
+    for (int32_t inst : insts)
+      if (!ghostOf.count(inst) && j < places) instOf[j++] = inst;
+    std::unordered_map<int32_t, uint8_t> instTouches;
+    for (const CktGhost& g : ghosts)
+      if (g.touch) instTouches[g.inst] = 1;
+    std::vector<Span> areas(items.begin(), items.begin() + (ptrdiff_t)places);
+    std::vector<Span> touched(areas);
+    for (size_t k = 0; k < places; k++)
+      if (!touches[k]) touched[k] = Span{0, 0, -1, -1};
+    std::vector<Span> points;
+    if (!CellPoints(st, points)) return 0;
+    SpanGrid byTouch(touched);
+    for (const Span& q : points)
+      if (!byTouch.Each(q, [&](size_t k) { return !SpanMeets(touched[k], q); })) return 0;
+    SpanGrid byArea(areas);
+    for (int32_t e = 0; e < st.nodes.devCount; e++) {
+      const CktDevice& d = st.nodes.dev[e];
+      Span q{d.x, d.y, d.x, d.y};
+      int mine = instTouches.count(d.inst) > 0;
+      if (!byArea.Each(q, [&](size_t k) {
+            return !(instOf[k] != d.inst && (mine || touches[k]) && SpanMeets(areas[k], q));
+          }))
+        return 0;
+    }
+  }
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& a = items[g];
     ghosts[g].l = a.l, ghosts[g].b = a.b, ghosts[g].r = a.r, ghosts[g].t = a.t;
@@ -527,65 +577,181 @@ int GhostsStillApart(CktState& st) {
   return 1;
 }
 
-}  // namespace
+// The placements from the first ghost on taken out of the store again.
+void BackToMark(CktState& st, std::unordered_map<int64_t, Source>& sources, NestedSources& nested, int64_t lit[3]) {
+  const auto& mark = st.extract.mark;
+  st.store->nb = mark.nb;
+  st.store->np = mark.np;
+  st.store->nv = mark.nv;
+  st.store->nt = mark.nt;
+  st.extract.lowerCells = mark.lowerCells;
+  SeedBlocksTruncate(st, mark.blocks);
+  Ghosts(st).clear();
+  for (auto it = sources.begin(); it != sources.end();)
+    if (it->second.block >= mark.blocks) it = sources.erase(it);
+    else ++it;
+  nested.clear();
+  lit[0] = mark.nb, lit[1] = mark.np, lit[2] = mark.nv;
+}
 
-void LowerLoad(CktState& st) {
-  SeedBlocksBegin(st);
+std::vector<int32_t> LowerInstances(CktState& st) {
   std::vector<int32_t> insts;
   int32_t prev = -1;
   for (int32_t e = 0; e < st.nodes.devCount; e++)
     if (st.nodes.dev[e].inst != prev) insts.push_back(prev = st.nodes.dev[e].inst);
+  return insts;
+}
+
+}  // namespace
+
+void LowerLoad(CktState& st) {
+  SeedBlocksBegin(st);
+  std::vector<int32_t> insts = LowerInstances(st);
   std::vector<Span> extent;
-  std::vector<uint8_t> apart;
-  if (GhostsWanted(st) && insts.size() > 1) apart = PlacementsApart(st, insts, extent);
+  std::vector<uint8_t> apart, touchable;
+  if (GhostsWanted(st) && insts.size() > 1) {
+    apart = PlacementsApart(st, insts, extent);
+    touchable = PlacementsTouchable(st, insts, extent, apart);
+  }
   // By cell, turn and outline flag.
   std::unordered_map<int64_t, Source> sources;
-  LoadMark mark{0, 0, 0, 0, 0, 0, 0};
   int64_t lit[3] = {st.store->nb, st.store->np, st.store->nv};
   NestedSources nested;
-  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, extent, sources, nested, &mark, lit);
+  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, touchable.empty() ? nullptr : &touchable, extent,
+                 sources, nested, lit);
   std::vector<CktGhost>& ghosts = Ghosts(st);
-  if (!ghosts.empty()) {
+  // Where a guess from the extents fails, the placements from the first
+  // ghost on are loaded again as they come: with the ghosts standing
+  // apart alone when some touched, then with none.
+  for (int round = 0; !ghosts.empty() && !CktStopped(st); round++) {
     int over = lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES;
-    if (!CktStopped(st) && (over || !GhostsStillApart(st))) {
-      // Load as the placements come from the first ghost on.
-      st.store->nb = mark.nb;
-      st.store->np = mark.np;
-      st.store->nv = mark.nv;
-      st.store->nt = mark.nt;
-      st.extract.lowerCells = mark.lowerCells;
-      SeedBlocksTruncate(st, mark.blocks);
-      ghosts.clear();
-      for (auto it = sources.begin(); it != sources.end();)
-        if (it->second.block >= mark.blocks) it = sources.erase(it);
-        else ++it;
-      nested.clear();
-      LoadPlacements(st, insts, mark.next, nullptr, extent, sources, nested, &mark, lit);
-    }
+    if (!over && GhostsStillApart(st, insts)) break;
+    int touched = 0;
+    for (const CktGhost& g : ghosts) touched |= g.touch;
+    BackToMark(st, sources, nested, lit);
+    LoadPlacements(st, insts, (size_t)st.extract.mark.next, touched && !over && round == 0 ? &apart : nullptr,
+                   nullptr, extent, sources, nested, lit);
   }
   GhostStoredBlocksSet(st, SeedBlockCount(st));
   GhostsCounted(st, (int32_t)ghosts.size());
   AbortPoll(st, 10);
 }
 
+namespace {
+// Ghost gi copied to the store's end from block src (its source's objects
+// there), with the numbers texts put on its objects; its block.
+int32_t GhostCopyIn(CktState& st, const CktGhost& g, size_t gi, int32_t src) {
+  Source s{};
+  SeedBlockRange(st, src, &s.box0, &s.box1, &s.path0, &s.path1);
+  int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+  SourceCopy(st, s, g.dx, g.dy);
+  int32_t block = SeedBlockCount(st);
+  SeedBlockAdd(st, g.cell, g.orient, box0, path0, src);
+  for (int32_t i = 0; i < s.box1 - s.box0; i++)
+    if (int32_t n = GhostObjectNodeAt(st, gi, 0, i))
+      if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
+  for (int32_t i = 0; i < s.path1 - s.path0; i++)
+    if (int32_t n = GhostObjectNodeAt(st, gi, 1, i))
+      if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+  return block;
+}
+}  // namespace
+
+void GhostsLoadInOrder(CktState& st) {
+  std::vector<CktGhost> ghosts = Ghosts(st);
+  if (ghosts.empty()) return;
+  const auto mark = st.extract.mark;
+  // The records after the mark as they are, numbers the searches by point
+  // put on them included (their paths with their vertices): they are put
+  // back with the ghosts copied in between, so nothing is read or said
+  // again.
+  struct Block {
+    int32_t cell, copyOf, box0, box1, path0, path1;
+    int orient;
+  };
+  int32_t blocks = SeedBlockCount(st);
+  std::vector<Block> tail;
+  for (int32_t k = mark.blocks; k < blocks; k++) {
+    Block b{};
+    SeedBlockOf(st, k, &b.cell, &b.orient, &b.copyOf);
+    SeedBlockRange(st, k, &b.box0, &b.box1, &b.path0, &b.path1);
+    tail.push_back(b);
+  }
+  std::vector<CktBox> boxes;
+  std::vector<CktPath> paths;
+  std::vector<std::vector<CktVertex>> chains;
+  for (int32_t i = mark.nb + 1; i <= st.store->nb; i++) {
+    const CktBox* b = BoxRec(st, i);
+    if (!b) return;
+    boxes.push_back(*b);
+  }
+  for (int32_t i = mark.np + 1; i <= st.store->np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p) return;
+    paths.push_back(*p);
+    chains.emplace_back();
+    for (int32_t v = p->first; v && chains.back().size() <= (size_t)CKT_MAX_VERTICES;) {
+      const CktVertex* x = VtxRec(st, v);
+      if (!x) return;
+      chains.back().push_back(*x);
+      v = x->next;
+    }
+  }
+  st.store->nb = mark.nb;
+  st.store->np = mark.np;
+  st.store->nv = mark.nv;
+  st.store->nt = mark.nt;
+  SeedBlocksTruncate(st, mark.blocks);
+  Ghosts(st).clear();
+  GhostsCounted(st, -(int32_t)ghosts.size());
+  std::vector<int32_t> moved((size_t)blocks, -1);  // old block: its new one
+  for (int32_t k = 0; k < mark.blocks; k++) moved[(size_t)k] = k;
+  size_t g = 0;
+  int32_t old = mark.blocks;
+  while (!CktStopped(st) && (g < ghosts.size() || old < blocks)) {
+    if (g < ghosts.size() && (ghosts[g].before <= old || old >= blocks)) {
+      GhostCopyIn(st, ghosts[g], g, moved[(size_t)ghosts[g].src]);
+      g++;
+      continue;
+    }
+    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+    const Block& b = tail[(size_t)(old - mark.blocks)];
+    for (int32_t i = b.box0; i < b.box1; i++) {
+      CktBox* to = BoxRec(st, st.store->nb + 1);
+      if (!to) return;
+      *to = boxes[(size_t)(i - mark.nb - 1)];
+      st.store->nb++;
+    }
+    for (int32_t i = b.path0; i < b.path1; i++) {
+      CktPath* to = PathRec(st, st.store->np + 1);
+      if (!to) return;
+      st.store->np++;
+      const CktPath& from = paths[(size_t)(i - mark.np - 1)];
+      const std::vector<CktVertex>& chain = chains[(size_t)(i - mark.np - 1)];
+      *to = from;
+      to->first = chain.empty() ? 0 : st.store->nv + 1;
+      st.store->nt += from.word < 0;
+      for (size_t c = 0; c < chain.size(); c++) {
+        CktVertex* v = VtxRec(st, st.store->nv + 1);
+        if (!v) return;
+        st.store->nv++;
+        *v = chain[c];
+        v->owner = (int32_t)(((uint32_t)chain[c].owner & 0x80000000u) | (uint32_t)st.store->np);
+        v->next = c + 1 < chain.size() ? st.store->nv + 1 : 0;
+      }
+    }
+    SeedBlockAdd(st, b.cell, b.orient, box0, path0, b.copyOf >= 0 ? moved[(size_t)b.copyOf] : -1);
+    moved[(size_t)old] = SeedBlockCount(st) - 1;
+    old++;
+  }
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
+}
+
 void GhostsMaterialize(CktState& st) {
   GhostStoredBlocksSet(st, SeedBlockCount(st));
   for (CktGhost& g : Ghosts(st)) {
     if (g.block >= 0) continue;
-    Source s{};
-    SeedBlockRange(st, g.src, &s.box0, &s.box1, &s.path0, &s.path1);
-    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
-    SourceCopy(st, s, g.dx, g.dy);
-    g.block = SeedBlockCount(st);
-    SeedBlockAdd(st, g.cell, g.orient, box0, path0, g.src);
-    // The numbers texts put on its objects come with them.
-    size_t gi = (size_t)(&g - Ghosts(st).data());
-    for (int32_t i = 0; i < s.box1 - s.box0; i++)
-      if (int32_t n = GhostObjectNodeAt(st, gi, 0, i))
-        if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
-    for (int32_t i = 0; i < s.path1 - s.path0; i++)
-      if (int32_t n = GhostObjectNodeAt(st, gi, 1, i))
-        if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+    g.block = GhostCopyIn(st, g, (size_t)(&g - Ghosts(st).data()), g.src);
   }
 }
 
@@ -693,13 +859,24 @@ int CellTrace(CktState& st, int32_t cell, int32_t n) {
   } else {
     StatusLine(st, "Connecting Real Nodes", 1);
     int ready = SeedGroups(st);
-    if (cell != st.extract.mainCell) SeedGroupsKeep(st, cell);
-    if (!Ghosts(st).empty() && !(ready && GhostGroupsPrepare(st))) {
+    int touching = 0;
+    for (const CktGhost& g : Ghosts(st)) touching |= g.touch;
+    int prepared = 0;
+    if (touching && !(ready && (prepared = GhostGroupsPrepare(st)) && GhostsTouchJoin(st))) {
+      // Groups across a ghost that touches are not decided by the groups:
+      // the relaxation over the placements as they come decides.
+      GhostsLoadInOrder(st);
+      IndexBuild(st);
+      ready = SeedGroups(st);
+      prepared = 0;
+    }
+    if (!Ghosts(st).empty() && !(ready && (prepared || GhostGroupsPrepare(st)))) {
       // The relaxation walks every object: the placements kept out come in.
       SeedUnready(st);
       GhostsMaterialize(st);
       IndexBuild(st);
     }
+    if (cell != st.extract.mainCell) SeedGroupsKeep(st, cell);
     SeedRelax(st, 0);
     StatusLine(st, "Creating Virtual Nodes", 1);
     StatusLine2(st, "", 0);

@@ -24,6 +24,12 @@ struct CktExtract {
   // Names of the cells from the main cell (level 0) down to the one being
   // compiled, for the full subcircuit titles.
   char hierName[24][33];
+  // The store as it was before the first placement kept out of it (and
+  // that placement's place among the cell's), for loading them as they
+  // come when the groups cannot decide.
+  struct {
+    int32_t next, nb, np, nv, nt, blocks, lowerCells;
+  } mark;
 };
 
 
@@ -40,6 +46,10 @@ void LowerFlatten(CktState& st, int depth);
 // relaxation (each stands apart, so where it lies in the store does not
 // matter but for the virtual numbers, which keep the order of loading).
 void GhostsMaterialize(CktState& st);
+// The placements from the first one kept out of the store on loaded again
+// as they come, none kept out, with the numbers the searches by point put
+// on their objects (the index must be built again).
+void GhostsLoadInOrder(CktState& st);
 
 // One cell whose instances are in bank 0: 1 done, 0 not needed, -1 stop.
 int CellExtract(CktState& st, int32_t cell, int32_t instances, int isMain);

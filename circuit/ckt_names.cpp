@@ -1,7 +1,9 @@
 // Node numbers' names, naming through texts, symbols and connectors, the
 // device (pin) and connector tables, virtual nodes and the diagnostics.
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -606,6 +608,7 @@ void PassBack(CktState& st) {
   // The pins of placements kept out of the store are looked for among
   // their sources' objects, moved back, and take the ghost's numbers.
   std::vector<int32_t> ghostOf;
+  std::map<std::array<int64_t, 3>, std::pair<std::vector<int32_t>, std::vector<int32_t>>> near;
   for (size_t k = 0; k < Ghosts(st).size(); k++) {
     const CktGhost& g = Ghosts(st)[k];
     if (g.block >= 0) continue;
@@ -617,10 +620,21 @@ void PassBack(CktState& st) {
     if (d.node > 0) continue;
     int32_t gk = d.inst >= 0 && (size_t)d.inst < ghostOf.size() ? ghostOf[(size_t)d.inst] : -1;
     if (gk >= 0 && !st.nodes.schematic) {
+      // The ghosts of one source ask about the same points of it.
       int32_t x = d.x, y = d.y;
-      GhostHits hits = GhostCandidates(st, gk, 1, 0, &x, &y, boxes, paths);
-      BoxesAmong(st, boxes, 3, x, y, e, cond, &hits);
-      AreaPathsAmong(st, paths, 3, x, y, e, cond, &hits);
+      const CktGhost& g = Ghosts(st)[(size_t)gk];
+      std::array<int64_t, 3> key{g.src, d.x - g.dx, d.y - g.dy};
+      auto it = near.find(key);
+      if (it == near.end()) {
+        GhostCandidates(st, gk, 1, 0, &x, &y, boxes, paths);
+        it = near.emplace(key, std::make_pair(boxes, paths)).first;
+      }
+      x = (int32_t)key[1], y = (int32_t)key[2];
+      int32_t b0, b1, p0, p1;
+      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+      GhostHits hits{&g, b0, p0, (size_t)gk, 0};
+      BoxesAmong(st, it->second.first, 3, x, y, e, cond, &hits);
+      AreaPathsAmong(st, it->second.second, 3, x, y, e, cond, &hits);
       continue;
     }
     if (st.nodes.schematic) {

@@ -117,6 +117,9 @@ struct CktGhost {
   int32_t cell;
   int orient;
   int64_t l, b, r, t;  // its extent
+  // It meets something of the cell (a strap, a neighbour): joined to the
+  // rest only through its objects that meet something outside it.
+  int touch;
 };
 // Groups are not to be used (the ghosts were copied in after SeedGroups).
 void SeedUnready(CktState& st);
@@ -126,6 +129,8 @@ int32_t GhostedPlacements(CktState& st);
 void GhostsCounted(CktState& st, int32_t n);
 // A block's ranges in the store (first, last + 1).
 void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
+// A block's cell, turn and the block it was copied from (-1: none).
+void SeedBlockOf(CktState& st, int32_t block, int32_t* cell, int* orient, int32_t* copyOf);
 // Blocks in the store before any ghost was copied in.
 int32_t GhostStoredBlocks(CktState& st);
 void GhostStoredBlocksSet(CktState& st, int32_t n);
@@ -157,7 +162,16 @@ void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, 
 // The numbers a ghost's objects took (after condensing and same names):
 // its source's boxes, then its paths.
 void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths);
-// The ghost whose extent holds a point (ghosts do not meet), or -1.
+// After GhostGroupsPrepare: the groups of the ghosts that meet something
+// joined with the store's groups through the objects where they meet. 1
+// when every group so joined holds one real number, which its objects in
+// the ghosts and the store then take; 0 when the groups cannot tell (two
+// real numbers, a virtual number shared across, a pair that is not two
+// boxes or touches one way only): the placements must be loaded as they
+// come.
+int GhostsTouchJoin(CktState& st);
+// The ghost standing apart whose extent holds a point (those do not
+// meet), or -1.
 int32_t GhostAt(CktState& st, int32_t x, int32_t y);
 // The number a text put on a ghost's object (made 0 on first ask), and
 // the number without making it.

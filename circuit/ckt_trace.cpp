@@ -15,6 +15,7 @@
 #include "ckt_run.h"
 #include "ckt_scan.h"
 #include "ckt_settings.h"
+#include "ckt_spans.h"
 #include "ckt_state.h"
 #include "ckt_store.h"
 
@@ -197,11 +198,26 @@ struct Seed {
   std::unordered_map<uint64_t, int32_t> ghostNode;
   // Per ghost: its groups holding a real number, with the number.
   std::vector<std::vector<std::pair<int32_t, int32_t>>> ghostReal;
+  // Groups joined across ghosts that touch with no real number: per ghost
+  // its groups in such a joined group (group, joined group), and per
+  // joined group its store root, its ghosts' groups and, once the virtual
+  // numbers are made, the number nearest zero among them all.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> ghostJoined;
+  struct Joined {
+    int32_t root = 0;
+    std::vector<std::pair<size_t, int32_t>> groups;
+    int32_t number = 0;
+  };
+  std::vector<Joined> joined;
+  // Every ghost's group joined to the store's ((ghost + 1) << 32 | group):
+  // the store root of the group it ends in.
+  std::unordered_map<int64_t, int32_t> joinedRoot;
   // By template and groups named: the ranks of the other groups (box rank,
   // or -(path rank)).
   struct Codes {
     std::vector<int32_t> all;       // in group order: box rank, or -(path rank)
     std::vector<int32_t> box, path;  // the ranks, ascending
+    std::vector<int32_t> at;        // per group: its rank's place in box or path, -1 for none
   };
   std::map<std::vector<int32_t>, Codes> codes;
   // The condensing: the magnitudes of the virtual numbers in the store,
@@ -1794,27 +1810,34 @@ int BlockIsCompiledCell(CktState& st, const SeedBlock& k) {
 
 void SeedRunBegin(CktState& st) { st.trace->seed.cellGroups.clear(); }
 
+namespace {
+// The group of a ghost's object (boxes, then paths) within its source.
+int32_t TemplateGroup(const Seed& sd, const CktGhost& g, int32_t rel);
+}  // namespace
+
 void SeedGroupsKeep(CktState& st, int32_t cell) {
   Seed& sd = st.trace->seed;
   sd.cellGroups.erase(cell);
-  // Only groups of every object of the store, as loaded, will do.
-  if (!sd.groupsMade || !sd.ghosts.empty() || sd.parent.size() != (size_t)st.store->nb + st.store->np + 1) return;
+  // Only groups of every object as loaded will do: the store's and the
+  // ghosts' (numbered from their sources' groups), in the order of loading.
+  if (!sd.groupsMade || sd.parent.size() != (size_t)st.store->nb + st.store->np + 1) return;
+  for (const CktGhost& g : sd.ghosts)
+    if (g.block >= 0 || sd.templateOf.size() <= (size_t)g.src || sd.templateOf[(size_t)g.src] < 0) return;
   Seed::CellGroups c;
   int32_t nb = st.store->nb;
-  std::vector<int32_t> relOf((size_t)nb + st.store->np + 1, -1);
-  c.vOff.push_back(0);
-  for (int32_t i = 1; i <= nb; i++) {
-    const CktBox* b = BoxRec(st, i);
-    if (!b) return;
-    relOf[(size_t)i] = (int32_t)c.layer.size();
-    c.layer.push_back((int16_t)b->layer);
-    c.l.push_back(b->left), c.b.push_back(b->bottom), c.r.push_back(b->right), c.t.push_back(b->top);
-    c.width.push_back(0);
-  }
-  c.boxes = nb;
+  // Each object's group: a store group by its root, a ghost's group joined
+  // to the store's by that root, any other by (ghost + 1) << 32 | group.
+  std::vector<int64_t> key;
   int ok = 1;
-  EachObjectPath(st, [&](int32_t i, const CktPath& p) {
-    relOf[(size_t)nb + i] = (int32_t)c.layer.size();
+  c.vOff.push_back(0);
+  auto box = [&](const CktBox& b, int64_t dx, int64_t dy, int64_t group) {
+    c.layer.push_back((int16_t)b.layer);
+    c.l.push_back((int32_t)(b.left + dx)), c.b.push_back((int32_t)(b.bottom + dy));
+    c.r.push_back((int32_t)(b.right + dx)), c.t.push_back((int32_t)(b.top + dy));
+    c.width.push_back(0);
+    key.push_back(group);
+  };
+  auto path = [&](const CktPath& p, int64_t dx, int64_t dy, int64_t group) {
     c.layer.push_back((int16_t)p.word);
     c.l.push_back(0), c.b.push_back(0), c.r.push_back(0), c.t.push_back(0);
     c.width.push_back(p.width);
@@ -1825,19 +1848,61 @@ void SeedGroupsKeep(CktState& st, int32_t cell) {
         ok = 0;
         break;
       }
-      c.vx.push_back(x->x), c.vy.push_back(x->y);
+      c.vx.push_back((int32_t)(x->x + dx)), c.vy.push_back((int32_t)(x->y + dy));
       v = x->next;
     }
     c.vOff.push_back((int32_t)c.vx.size());
-  });
+    key.push_back(group);
+  };
+  auto ghostGroup = [&](const CktGhost& g, int32_t rel) -> int64_t {
+    size_t gi = (size_t)(&g - sd.ghosts.data());
+    int32_t k = TemplateGroup(sd, g, rel);
+    auto it = sd.joinedRoot.find(((int64_t)(gi + 1) << 32) | k);
+    return it != sd.joinedRoot.end() ? it->second : ((int64_t)(gi + 1) << 32) | k;
+  };
+  for (int pass = 0; pass < 2 && ok; pass++)
+    LiteralOrderWalk(
+        st, pass,
+        [&](int32_t a, int32_t z) {
+          for (int32_t i = a; i < z && ok; i++) {
+            if (pass == 0) {
+              const CktBox* b = BoxRec(st, i);
+              if (!b) ok = 0;
+              else box(*b, 0, 0, sd.parent[(size_t)i]);
+            } else {
+              const CktPath* p = PathRec(st, i);
+              if (!p) ok = 0;
+              else if (p->word >= 0) path(*p, 0, 0, sd.parent[(size_t)nb + i]);
+            }
+          }
+        },
+        [&](CktGhost& g) {
+          int32_t b0, b1, p0, p1;
+          SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+          for (int32_t i = pass ? p0 : b0; i < (pass ? p1 : b1) && ok; i++) {
+            int32_t rel = pass ? (b1 - b0) + (i - p0) : i - b0;
+            if (pass == 0) {
+              const CktBox* b = BoxRec(st, i);
+              if (!b) ok = 0;
+              else box(*b, g.dx, g.dy, ghostGroup(g, rel));
+            } else {
+              const CktPath* p = PathRec(st, i);
+              if (!p || p->word < 0) ok = 0;  // a source holds no text
+              else path(*p, g.dx, g.dy, ghostGroup(g, rel));
+            }
+          }
+        });
   if (!ok) return;
-  c.root.assign(c.layer.size(), 0);
-  for (size_t id = 1; id < relOf.size(); id++) {
-    if (relOf[id] < 0) continue;
-    int32_t r = relOf[(size_t)sd.parent[id]];
-    if (r < 0) return;  // a group through a text: not a group of objects
-    c.root[(size_t)relOf[id]] = r;
-  }
+  c.boxes = (int32_t)(c.layer.size() - (c.vOff.size() - 1));
+  // Each object's root is the first object of its group as loaded.
+  std::unordered_map<int64_t, int32_t> first;
+  c.root.assign(key.size(), 0);
+  for (size_t i = 0; i < key.size(); i++) c.root[i] = first.emplace(key[i], (int32_t)i).first->second;
+  // A store group whose root is a text is no group of objects.
+  for (size_t i = 0; i < key.size(); i++)
+    if (key[i] < ((int64_t)1 << 32) && key[i] > nb && (PathRec(st, (int32_t)(key[i] - nb)) == nullptr ||
+                                                        PathRec(st, (int32_t)(key[i] - nb))->word < 0))
+      return;
   sd.cellGroups.emplace(cell, std::move(c));
 }
 
@@ -1850,6 +1915,9 @@ void SeedBlocksBegin(CktState& st) {
   st.trace->seed.rank = Seed::Rank();
   st.trace->seed.ghostNode.clear();
   st.trace->seed.ghostReal.clear();
+  st.trace->seed.ghostJoined.clear();
+  st.trace->seed.joined.clear();
+  st.trace->seed.joinedRoot.clear();
   st.trace->seed.codes.clear();
   st.trace->seed.gridSide = 0;
   st.trace->seed.ready = 0;
@@ -2260,6 +2328,10 @@ int SeedGroups(CktState& st) {
 
 namespace {
 
+// The number a ghost's group takes (own: the number its objects were made,
+// as if it were not joined to the store's).
+int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase, int own = 0);
+
 // Every member of a group takes the number its group chooses.
 // SeedGroups left every id's parent its group's root.
 template <class F>
@@ -2304,6 +2376,16 @@ int32_t GroupsSpread(CktState& st, int kind) {
     int32_t r = root[nb + i];
     best[(size_t)r] = better(best[(size_t)r], p.node);
   });
+  // The groups joined through ghosts: their objects there were numbered
+  // too, each group from its first.
+  for (Seed::Joined& j : sd.joined) {
+    int32_t& b = best[(size_t)j.root];
+    for (const auto& e : j.groups) {
+      const CktGhost& g = sd.ghosts[e.first];
+      b = better(b, RawOf(sd, g, e.second, g.boxBase, g.pathBase, 1));
+    }
+    j.number = b;
+  }
   GroupsNumber(st, [&](int32_t group, int32_t n) { return best[(size_t)group] ? best[(size_t)group] : n; });
   int32_t virtuals = 0;
   for (size_t i = 1; i < best.size(); i++) virtuals += best[i] < 0 && sd.parent[i] == (int32_t)i;
@@ -2347,6 +2429,13 @@ void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, i
   *box1 = b.box1;
   *path0 = b.path0;
   *path1 = b.path1;
+}
+
+void SeedBlockOf(CktState& st, int32_t block, int32_t* cell, int* orient, int32_t* copyOf) {
+  const SeedBlock& b = st.trace->seed.blocks[(size_t)block];
+  *cell = b.cell;
+  *orient = b.orient;
+  *copyOf = b.copyOf;
 }
 
 int GhostGroupsPrepare(CktState& st) {
@@ -2420,6 +2509,9 @@ int GhostGroupsPrepare(CktState& st) {
   // The numbers texts put on the ghosts' objects, by group: two in one
   // group leave the order of the passes to decide.
   sd.ghostReal.assign(sd.ghosts.size(), {});
+  sd.ghostJoined.assign(sd.ghosts.size(), {});
+  sd.joined.clear();
+  sd.joinedRoot.clear();
   sd.codes.clear();
   for (const auto& e : sd.ghostNode) {
     if (e.second <= 0) continue;
@@ -2449,6 +2541,7 @@ const Seed::Template& TemplateOf(const Seed& sd, const CktGhost& g) {
   return sd.templates[(size_t)sd.templateOf[(size_t)g.src]];
 }
 size_t GhostIndex(const Seed& sd, const CktGhost& g) { return (size_t)(&g - sd.ghosts.data()); }
+int32_t TemplateGroup(const Seed& sd, const CktGhost& g, int32_t rel) { return TemplateOf(sd, g).group[(size_t)rel]; }
 const std::vector<std::pair<int32_t, int32_t>>& RealsOf(const Seed& sd, const CktGhost& g) {
   static const std::vector<std::pair<int32_t, int32_t>> none;
   size_t gi = GhostIndex(sd, g);
@@ -2462,11 +2555,19 @@ int32_t RanksBelow(const std::vector<int32_t>& off, const std::vector<int32_t>& 
 // The virtual number a group of a ghost takes: objects of groups holding
 // a real number were not numbered.
 // (With the ghost's bases, or with others given: its ranks from 0.)
-int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase) {
+const std::vector<std::pair<int32_t, int32_t>>& JoinedOf(const Seed& sd, const CktGhost& g) {
+  static const std::vector<std::pair<int32_t, int32_t>> none;
+  size_t gi = GhostIndex(sd, g);
+  return gi < sd.ghostJoined.size() ? sd.ghostJoined[gi] : none;
+}
+int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase, int own) {
   const Seed::Template& m = TemplateOf(sd, g);
   const auto& reals = RealsOf(sd, g);
   for (const auto& r : reals)
     if (r.first == k) return r.second;
+  if (!own)
+    for (const auto& j : JoinedOf(sd, g))
+      if (j.first == k) return sd.joined[(size_t)j.second].number;
   int32_t code = m.code[(size_t)k];
   if (code > 0) {
     int32_t q = code;
@@ -2498,18 +2599,26 @@ namespace {
 // Ghosts of one source whose texts named the same groups number their
 // other groups alike, from their own bases: worked out once.
 const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
+  // Groups joined with the store's take a number the store holds: they
+  // are not the ghost's own in condensing.
   std::vector<int32_t> key{sd.templateOf[(size_t)g.src]};
   for (const auto& r : RealsOf(sd, g)) key.push_back(r.first);
+  for (const auto& j : JoinedOf(sd, g)) key.push_back(-1 - j.first);
   std::sort(key.begin() + 1, key.end());
   auto it = sd.codes.find(key);
   if (it != sd.codes.end()) return it->second;
   Seed::Codes c;
   const auto& reals = RealsOf(sd, g);
   const Seed::Template& m = TemplateOf(sd, g);
+  const auto& joined = JoinedOf(sd, g);
+  auto fixed = [&](int32_t k) {
+    int f = 0;
+    for (const auto& r : reals) f |= r.first == k;
+    for (const auto& j : joined) f |= j.first == k;
+    return f;
+  };
   for (int32_t k : m.numbered) {
-    int real = 0;
-    for (const auto& r : reals) real |= r.first == k;
-    if (real) continue;
+    if (fixed(k)) continue;
     int32_t q = -RawOf(sd, g, k, 0, 0);  // rank among the objects numbered
     if (m.code[(size_t)k] > 0) {
       c.all.push_back(q);
@@ -2521,6 +2630,14 @@ const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
   }
   std::sort(c.box.begin(), c.box.end());
   std::sort(c.path.begin(), c.path.end());
+  c.at.assign(m.code.size(), -1);
+  size_t n = 0;
+  for (int32_t k : m.numbered) {
+    if (fixed(k)) continue;
+    int32_t q = c.all[n++];
+    const std::vector<int32_t>& runs = q > 0 ? c.box : c.path;
+    c.at[(size_t)k] = (int32_t)(std::lower_bound(runs.begin(), runs.end(), q > 0 ? q : -q) - runs.begin());
+  }
   return sd.codes.emplace(std::move(key), std::move(c)).first->second;
 }
 }  // namespace
@@ -2566,18 +2683,43 @@ int64_t GhostsBelow(CktState& st, int64_t m) {
   return n;
 }
 
-int32_t GhostCondensedNumber(CktState& st, int64_t m) {
+namespace {
+// The place of a magnitude among all virtual numbers left, from 1.
+int64_t CondensedRank(CktState& st, int64_t m) {
   const Seed::Rank& r = st.trace->seed.rank;
-  int64_t rank = (std::lower_bound(r.stored.begin(), r.stored.end(), m) - r.stored.begin()) + GhostsBelow(st, m) + 1;
+  return (std::lower_bound(r.stored.begin(), r.stored.end(), m) - r.stored.begin()) + GhostsBelow(st, m) + 1;
+}
+}  // namespace
+
+int32_t GhostCondensedNumber(CktState& st, int64_t m) {
+  int64_t rank = CondensedRank(st, m);
   return rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : 0;
 }
 
 void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
-  const Seed& sd = st.trace->seed;
+  Seed& sd = st.trace->seed;
   const Seed::Template& m = TemplateOf(sd, g);
   const SeedBlock& b = sd.blocks[(size_t)g.src];
-  std::vector<int32_t> number(m.code.size());
-  for (size_t k = 0; k < number.size(); k++) number[k] = GhostFinal(st, RawOf(sd, g, (int32_t)k));
+  const Seed::Codes& c = CodesOf(sd, g);
+  const auto& reals = RealsOf(sd, g);
+  // A ghost's virtual numbers were made one after another from its bases,
+  // none of the store's among them: in condensing they follow on from the
+  // first of each run.
+  int64_t boxRank = c.box.empty() ? 0 : CondensedRank(st, (int64_t)g.boxBase + 1);
+  int64_t pathRank = c.path.empty() ? 0 : CondensedRank(st, (int64_t)g.pathBase + 1);
+  std::vector<int32_t> number(m.code.size(), 0);
+  for (const auto& r : reals) number[(size_t)r.first] = r.second;
+  // A number joined from the store may lie among the ghost's own.
+  int exact = !JoinedOf(sd, g).empty();
+  for (size_t k = 0; k < number.size() && exact; k++) number[k] = GhostFinal(st, RawOf(sd, g, (int32_t)k));
+  for (size_t k = 0; k < number.size() && !exact; k++) {
+    int32_t i = c.at[k];
+    if (i < 0) continue;
+    int isBox = m.code[k] > 0;
+    int64_t rank = (isBox ? boxRank : pathRank) + i;
+    int32_t raw = -((isBox ? g.boxBase : g.pathBase) + (isBox ? c.box : c.path)[(size_t)i]);
+    number[k] = rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : raw;
+  }
   int32_t nb = b.box1 - b.box0, np = b.path1 - b.path0;
   boxes.resize((size_t)nb);
   paths.resize((size_t)np);
@@ -2592,6 +2734,244 @@ int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
   size_t i = (size_t)(isPath ? (b.box1 - b.box0) + rel : rel);
   if (i >= m.group.size()) return 0;
   return RawOf(sd, g, m.group[i]);
+}
+
+int GhostsTouchJoin(CktState& st) {
+  Seed& sd = st.trace->seed;
+  const Grid& g = st.trace->grid;
+  std::vector<size_t> touching;
+  for (size_t gi = 0; gi < sd.ghosts.size(); gi++)
+    if (sd.ghosts[gi].touch && sd.ghosts[gi].block < 0) touching.push_back(gi);
+  if (touching.empty()) return 1;
+  int32_t nb = st.store->nb, np = st.store->np;
+  if (!sd.ready || !sd.realsNoted || !g.built || sd.parent.size() != (size_t)nb + np + 1 ||
+      sd.number.size() != sd.parent.size() || sd.ghostReal.size() != sd.ghosts.size())
+    return 0;
+  std::vector<LayerMask> wanted;
+  WantedLayers(st, wanted);
+  LayerMask relevant;
+  for (size_t l = 0; l < wanted.size(); l++) {
+    relevant |= wanted[l];
+    if (wanted[l].any()) relevant.set(l);
+  }
+  // The groups met, as nodes of a small union-find: a store group by its
+  // root, a ghost's group by (ghost + 1) << 32 | group.
+  std::unordered_map<int64_t, int32_t> nodeOf;
+  std::vector<int32_t> up;
+  std::vector<int64_t> keyOf;
+  auto node = [&](int64_t key) {
+    auto it = nodeOf.find(key);
+    if (it != nodeOf.end()) return it->second;
+    int32_t n = (int32_t)up.size();
+    up.push_back(n);
+    keyOf.push_back(key);
+    nodeOf.emplace(key, n);
+    return n;
+  };
+  auto find = [&](int32_t n) {
+    while (up[(size_t)n] != n) n = up[(size_t)n] = up[(size_t)up[(size_t)n]];
+    return n;
+  };
+  // An object: a store code (box n as n, path n as -n) moved by (dx, dy),
+  // and the ghost it is of (-1: the store's own).
+  struct Obj {
+    int32_t code;
+    int64_t dx, dy;
+    int64_t ghost;
+  };
+  struct Bounds {
+    int64_t l, b, r, t;
+  };
+  auto boundsOf = [&](const Obj& o) {
+    if (o.code > 0) return Bounds{g.bl[o.code] + o.dx, g.bb[o.code] + o.dy, g.br[o.code] + o.dx, g.bt[o.code] + o.dy};
+    return Bounds{g.pl[-o.code] + o.dx, g.pb[-o.code] + o.dy, g.pr[-o.code] + o.dx, g.pt[-o.code] + o.dy};
+  };
+  // The layer a pair is traced on, -1 for an object that takes no part
+  // (a text, a line, a path without bounds), -2 for an area path.
+  auto layerOf = [&](int32_t code) -> int {
+    if (code > 0) {
+      const CktBox* b = BoxRec(st, code);
+      return b ? (b->layer & 0x1ff) : -1;
+    }
+    const CktPath* p = PathRec(st, -code);
+    if (!p || p->word < 0 || g.pl[-code] > g.pr[-code] || !PathIsArea(st, -code)) return -1;
+    return relevant.test((size_t)(p->word & 0x1ff)) ? -2 : -1;
+  };
+  int fail = 0;
+  auto groupOf = [&](const Obj& o) -> int64_t {
+    if (o.ghost < 0) return sd.parent[(size_t)(o.code > 0 ? o.code : nb - o.code)];
+    const CktGhost& h = sd.ghosts[(size_t)o.ghost];
+    const Seed::Template& m = TemplateOf(sd, h);
+    const SeedBlock& b = sd.blocks[(size_t)h.src];
+    int32_t rel = o.code > 0 ? o.code - b.box0 : (b.box1 - b.box0) + (-o.code - b.path0);
+    return ((o.ghost + 1) << 32) | (int64_t)m.group[(size_t)rel];
+  };
+  // The touch tests a visit of each would make on the other.
+  auto pair = [&](const Obj& a, const Obj& b) {
+    int la = layerOf(a.code), lb = layerOf(b.code);
+    if (la == -1 || lb == -1) return;
+    if (la == -2 || lb == -2) {
+      fail = 1;  // outlines of paths moved: left to the placements loaded
+      return;
+    }
+    Bounds p = boundsOf(a), q = boundsOf(b);
+    if (p.r < q.l || q.r < p.l || p.t < q.b || q.t < p.b) return;
+    int touch = BoxesTouch((int32_t)p.l, (int32_t)p.b, (int32_t)p.r, (int32_t)p.t, (int32_t)q.l, (int32_t)q.b,
+                           (int32_t)q.r, (int32_t)q.t);
+    int ab = wanted[(size_t)la].test((size_t)lb) && p.r > p.l && p.t > p.b && touch;
+    int ba = wanted[(size_t)lb].test((size_t)la) && q.r > q.l && q.t > q.b && touch;
+    if (ab != ba) {
+      fail = 1;
+      return;
+    }
+    if (!ab) return;
+    int32_t x = find(node(groupOf(a))), y = find(node(groupOf(b)));
+    if (x != y) up[(size_t)std::max(x, y)] = std::min(x, y);
+  };
+  auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
+  std::vector<int32_t> inBoxes, inPaths;
+  // The objects of ghost h whose bounds meet a window (given where the
+  // ghost lies): its source's, found through the index moved back; the
+  // ghosts of one source meet their neighbours alike, so each window
+  // relative to the source is looked up once.
+  std::map<std::array<int64_t, 5>, std::vector<int32_t>> nearSource;
+  auto ghostObjects = [&](size_t h, const Bounds& w, std::vector<Obj>& out) {
+    const CktGhost& k = sd.ghosts[h];
+    out.clear();
+    std::array<int64_t, 5> key{k.src, w.l - k.dx, w.b - k.dy, w.r - k.dx, w.t - k.dy};
+    auto it = nearSource.find(key);
+    if (it == nearSource.end()) {
+      const SeedBlock& b = sd.blocks[(size_t)k.src];
+      std::vector<int32_t> codes;
+      IndexQuery(st, clamp(key[1]), clamp(key[2]), clamp(key[3]), clamp(key[4]), inBoxes, inPaths);
+      for (int32_t i : inBoxes)
+        if (i >= b.box0 && i < b.box1) codes.push_back(i);
+      for (int32_t i : inPaths)
+        if (i >= b.path0 && i < b.path1) codes.push_back(-i);
+      it = nearSource.emplace(key, std::move(codes)).first;
+    }
+    for (int32_t code : it->second) out.push_back(Obj{code, k.dx, k.dy, (int64_t)h});
+  };
+  auto cut = [](const Bounds& a, const Bounds& b) {
+    return Bounds{std::max(a.l, b.l), std::max(a.b, b.b), std::min(a.r, b.r), std::min(a.t, b.t)};
+  };
+  // The ghosts' areas in a grid: each object of the store that takes part
+  // is looked for among the ghosts whose area its bounds meet.
+  std::vector<Span> areas;
+  for (size_t h : touching) {
+    const CktGhost& k = sd.ghosts[h];
+    areas.push_back(Span{k.l, k.b, k.r, k.t});
+  }
+  SpanGrid grid(areas);
+  std::vector<int32_t> stamp(touching.size(), 0);
+  int32_t round = 0;
+  std::vector<Obj> near, other;
+  auto storeObject = [&](int32_t code) {
+    if (layerOf(code) == -1) return 1;
+    Bounds x = boundsOf(Obj{code, 0, 0, -1});
+    Span q{x.l, x.b, x.r, x.t};
+    round++;
+    return grid.Each(q, [&](size_t a) {
+      if (stamp[a] == round || !SpanMeets(areas[a], q)) return 1;
+      stamp[a] = round;
+      Bounds w = cut(x, Bounds{areas[a].l, areas[a].b, areas[a].r, areas[a].t});
+      ghostObjects(touching[a], w, near);
+      for (const Obj& o : near) pair(o, Obj{code, 0, 0, -1});
+      return fail || CktStopped(st) ? 0 : 1;
+    });
+  };
+  for (int32_t i = 1; i <= nb; i++)
+    if (g.br[i] >= g.bl[i] && g.bt[i] >= g.bb[i] && !storeObject(i)) return 0;
+  for (int32_t i = 1; i <= np; i++)
+    if (g.pl[i] <= g.pr[i] && !storeObject(-i)) return 0;
+  // Ghosts against each other where their areas meet.
+  for (size_t i = 0; i < touching.size(); i++) {
+    round++;
+    stamp[i] = round;
+    int ok = grid.Each(areas[i], [&](size_t j) {
+      if (stamp[j] == round || !SpanMeets(areas[i], areas[j])) return 1;
+      stamp[j] = round;
+      if (j < i) return 1;  // the pair was met from the other side
+      Bounds w = cut(Bounds{areas[i].l, areas[i].b, areas[i].r, areas[i].t},
+                     Bounds{areas[j].l, areas[j].b, areas[j].r, areas[j].t});
+      ghostObjects(touching[j], w, other);
+      std::vector<Obj> theirs(other);
+      for (const Obj& y : theirs) {
+        if (layerOf(y.code) == -1) continue;
+        Bounds v = cut(boundsOf(y), w);
+        if (v.l > v.r || v.b > v.t) continue;
+        ghostObjects(touching[i], v, near);
+        for (const Obj& x : near) pair(x, y);
+        if (fail || CktStopped(st)) return 0;
+      }
+      return 1;
+    });
+    if (!ok) return 0;
+  }
+  // Each group so joined holds one real number, which it takes whole.
+  std::vector<int32_t> real(up.size(), 0);
+  auto realOf = [&](int64_t key) -> int32_t {
+    if (key < ((int64_t)1 << 32)) return sd.number[(size_t)key];
+    size_t gi = (size_t)(key >> 32) - 1;
+    int32_t k = (int32_t)(key & 0xffffffff);
+    for (const auto& r : sd.ghostReal[gi])
+      if (r.first == k) return r.second;
+    return 0;
+  };
+  for (size_t n = 0; n < up.size(); n++) {
+    int32_t r = realOf(keyOf[n]), c = find((int32_t)n);
+    if (!r) continue;
+    if (real[(size_t)c] && real[(size_t)c] != r) return 0;
+    real[(size_t)c] = r;
+  }
+  std::vector<int32_t> storeRoot(up.size(), 0);  // per joined group: a store root in it
+  for (size_t n = 0; n < up.size(); n++)
+    if (keyOf[n] < ((int64_t)1 << 32)) storeRoot[(size_t)find((int32_t)n)] = 1;
+  // A joined group with no real number takes the virtual number nearest
+  // zero of its members, which the store's objects then hold; one of
+  // ghosts alone would have to be counted among theirs.
+  for (size_t n = 0; n < up.size(); n++)
+    if (!real[(size_t)find((int32_t)n)] && !storeRoot[(size_t)find((int32_t)n)]) return 0;
+  std::fill(storeRoot.begin(), storeRoot.end(), 0);
+  std::vector<int32_t> joinedOf(up.size(), -1);
+  for (size_t n = 0; n < up.size(); n++) {
+    int64_t key = keyOf[n];
+    int32_t c = find((int32_t)n), r = real[(size_t)c];
+    if (key < ((int64_t)1 << 32)) {
+      int32_t root = (int32_t)key;
+      sd.number[(size_t)root] = r;
+      if (storeRoot[(size_t)c]) GroupsJoin(sd.parent, storeRoot[(size_t)c], root);
+      else storeRoot[(size_t)c] = root;
+      continue;
+    }
+    size_t gi = (size_t)(key >> 32) - 1;
+    int32_t k = (int32_t)(key & 0xffffffff);
+    if (!r) {
+      if (joinedOf[(size_t)c] < 0) {
+        joinedOf[(size_t)c] = (int32_t)sd.joined.size();
+        sd.joined.emplace_back();
+      }
+      sd.joined[(size_t)joinedOf[(size_t)c]].groups.emplace_back(gi, k);
+      sd.ghostJoined[gi].emplace_back(k, joinedOf[(size_t)c]);
+      continue;
+    }
+    auto& reals = sd.ghostReal[gi];
+    int known = 0;
+    for (const auto& e : reals) known |= e.first == k;
+    if (!known) reals.emplace_back(k, r);
+  }
+  GroupsFlatten(sd.parent);
+  for (size_t n = 0; n < up.size(); n++)
+    if (keyOf[n] < ((int64_t)1 << 32)) sd.number[(size_t)sd.parent[(size_t)keyOf[n]]] = real[(size_t)find((int32_t)n)];
+  for (size_t c = 0; c < up.size(); c++)
+    if (joinedOf[c] >= 0) sd.joined[(size_t)joinedOf[c]].root = sd.parent[(size_t)storeRoot[c]];
+  for (size_t n = 0; n < up.size(); n++) {
+    int32_t c = find((int32_t)n);
+    if (keyOf[n] >= ((int64_t)1 << 32) && storeRoot[(size_t)c])
+      sd.joinedRoot[keyOf[n]] = sd.parent[(size_t)storeRoot[(size_t)c]];
+  }
+  sd.codes.clear();
+  return 1;
 }
 
 int32_t GhostAt(CktState& st, int32_t x, int32_t y) {
@@ -2633,7 +3013,7 @@ int32_t GhostAt(CktState& st, int32_t x, int32_t y) {
   size_t c = (size_t)cellOf(y, sd.gy0, sd.gy1) * sd.gridSide + cellOf(x, sd.gx0, sd.gx1);
   for (int32_t i = sd.gridHead[c]; i < sd.gridHead[c + 1]; i++) {
     const CktGhost& g = sd.ghosts[(size_t)sd.gridItem[(size_t)i]];
-    if (g.block < 0 && g.l <= x && x <= g.r && g.b <= y && y <= g.t) return sd.gridItem[(size_t)i];
+    if (g.block < 0 && !g.touch && g.l <= x && x <= g.r && g.b <= y && y <= g.t) return sd.gridItem[(size_t)i];
   }
   return -1;
 }

@@ -130,6 +130,10 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     const char* name;
     cktfix::Drawing d;
     std::vector<std::string> keys;
+    // Without cvl (nothing but the tracing reads the objects): the
+    // placements kept out of the store to the end of their cells' compiles
+    // (-1: any).
+    int kept = -1;
   };
   std::vector<Case> cases = {
       {"array 4x4", cktfix::InverterArray(4), kFull},
@@ -147,9 +151,17 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"rows, a name on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on a row standing apart", cktfix::InverterRows(6), kFull},
       {"rows, two names on the first row", cktfix::InverterRows(6), kFull},
-      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull},
-      {"abutting rows chained, the main cell on an output", cktfix::InverterStrappedRows(5), kFull},
+      {"abutting rows tied to straps", cktfix::InverterStrappedRows(5), kFull, 8},
+      {"abutting rows chained, the main cell on an output", cktfix::InverterStrappedRows(5), kFull, 7},
       {"abutting rows chained by paths, a name on one", cktfix::InverterStrappedRows(5), kFull},
+      {"abutting rows, a box of the main cell on a rail far from the straps", cktfix::InverterStrappedRows(5), kFull, 8},
+      {"abutting rows, a second strap naming a row's rail", cktfix::InverterStrappedRows(5), kFull, 4},
+      {"abutting rows, a second strap, a named cell placed last", cktfix::InverterStrappedRows(5), kFull, 4},
+      {"abutting rows, the main cell on an output unnamed", cktfix::InverterStrappedRows(5), kFull, 8},
+      {"abutting inverters apart from the first, unnamed", cktfix::InverterStrappedRows(2), kFull, 0},
+      {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 5},
+      {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 0},
+      {"abutting inverters in the main cell, a later cell on an output", cktfix::InverterStrappedRows(2), kFull, 2},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
@@ -198,6 +210,69 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     if (paths) d.Get("TOP").Text(10, 110, 180, "WIRED");
     else d.Get("TOP").Box(7, 142, 90, 148, 110).Text(10, 145, 100, "TAPPED");
   }
+  // Rows that meet the straps are kept out of the store and joined to
+  // them through their rails' ends; a box of TOP on row 3's GND rail at
+  // the far end from the GND strap takes GND through that row alone.
+  // It comes first in TOP, so it is the least of the group it ends in.
+  {
+    cktfix::Cell& t = top("abutting rows, a box of the main cell on a rail far from the straps");
+    cktfix::Cell tap;
+    tap.Box(7, -15, 3 * 80 - 14, -11, 3 * 80 - 6);
+    t.body = tap.body + t.body;
+    t.nb++;
+  }
+  // A second strap on row 2's VDD rail, named in the gap above the row:
+  // VDD and VDD2 meet in one group through a row kept out, so the
+  // relaxation's order decides and the rows are loaded as they come.
+  for (const char* name : {"abutting rows, a second strap naming a row's rail",
+                           "abutting rows, a second strap, a named cell placed last"})
+    top(name).Box(8, 200, 2 * 80 + 48, 205, 2 * 80 + 52).Box(9, 200, 2 * 80 + 48, 205, 2 * 80 + 62).Text(10, 202, 2 * 80 + 60, "VDD2");
+  // A cell with a name of its own placed after the rows: when the rows
+  // come back into the store, its objects and texts follow them as loaded.
+  {
+    cktfix::Drawing& d = drawing("abutting rows, a second strap, a named cell placed last");
+    d.Add("PAD", 1, 0, 0, 10, 10).Box(7, 0, 0, 10, 10).Text(11, 5, 5, "1 P").Text(10, 3, 3, "PADNET");
+    cktfix::Cell& t = d.Get("TOP");
+    t.Inst("PAD", 0, 600, 600);
+    t.r = 610, t.t = 610;
+  }
+  // A box of TOP on an output inside row 2 with no name: the virtual
+  // number nearest zero of the box's and the row's, the box's here.
+  top("abutting rows, the main cell on an output unnamed").Box(7, 142, 170, 148, 190);
+  // A tap cell placed after the inverters, its via on the second one's
+  // output: the output's number is the kept-out inverter's, made first.
+  {
+    cktfix::Drawing& d = drawing("abutting inverters in the main cell, a later cell on an output");
+    d.Get("TOP").name = "STRAPS";
+    d.Add("TAP", 1, 0, 0, 4, 40).Box(8, 0, 0, 4, 4).Box(9, 0, 0, 4, 40).Text(11, 2, 38, "1 T");
+    cktfix::Cell& line = d.Add("TOP", 4, -15, -12, 3 * 60 - 15, 70);
+    for (int c = 0; c < 3; c++) line.Inst("INVR", 0, c * 60L, 0);
+    line.Inst("TAP", 0, 60 + 20, 30);
+    line.Text(10, -12, 50, "VDD").Text(10, -12, -10, "GND");
+  }
+  // Inverters of TOP abutting one another but not the first: their rails
+  // join ghost to ghost alone, unnamed, and are left to the relaxation.
+  {
+    cktfix::Drawing& d = drawing("abutting inverters apart from the first, unnamed");
+    d.Get("TOP").name = "STRAPS";
+    cktfix::Cell& line = d.Add("TOP", 4, -15, -12, 8 * 60 - 15, 52);
+    line.Inst("INVR", 0, 0, 0);
+    for (int c = 4; c < 8; c++) line.Inst("INVR", 0, c * 60L, 0);
+  }
+  // TOP abutting the inverters itself, its names on the first one's rails:
+  // every later one meets its neighbours (joined ghost to ghost) and the
+  // rails take their names through the chain. With a pin of one inverter
+  // on its neighbour's metal, the pin is looked for among every placement.
+  for (int pin = 0; pin < 2; pin++) {
+    cktfix::Drawing& d = drawing(pin ? "abutting inverters in the main cell, a pin on a neighbour"
+                                     : "abutting inverters in the main cell, both rails named");
+    cktfix::Cell& old = d.Get("TOP");
+    old.name = "STRAPS";
+    cktfix::Cell& line = d.Add("TOP", 4, -15, -12, 6 * 60 - 15, 52);
+    for (int c = 0; c < 6; c++) line.Inst("INVR", 0, c * 60L, 0);
+    line.Text(10, -12, 50, "VDD").Text(10, -12, -10, "GND");
+    if (pin) d.Get("INVR").Text(11, 46, 50, "5 EDGE");
+  }
   int32_t seeded = 0, ghosted = 0;
   for (Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -207,7 +282,10 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     if (k.keys == kFull) {
       for (const auto* keys : {&kPlain, &kTrack}) {
         SCOPED_TRACE(keys == &kPlain ? "plain" : "tracking script");
-        ExpectSame(dir.path, *keys, &ghosted);
+        int32_t kept = 0;
+        ExpectSame(dir.path, *keys, &kept);
+        ghosted += kept;
+        if (k.kept >= 0) EXPECT_EQ(kept, k.kept);
       }
     }
   }
