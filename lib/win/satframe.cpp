@@ -278,6 +278,15 @@ void SatRunPause(int ms) {
     Pace.pointTime = now;
     return;
   }
+  if (SatFrame.running && Pace.paused == 0 && previous == 0) {
+    // A run's first pause comes as its progress dialog shows: the pending
+    // messages paint it, and nothing else is there to wait for. The time
+    // taken counts as a wait, so the next 50 ms only let messages through.
+    PendingPump();
+    Pace.paused = 1;
+    Pace.pointTime = GetTickCount();
+    return;
+  }
   // The pause after a message box is the one a person sees: as it was.
   if (ms < 0) ms = -ms;
   if (SatFrame.running && Pace.paused >= 0)
