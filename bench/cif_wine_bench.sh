@@ -6,18 +6,19 @@
 # eight distinct cells of 100,000 boxes each placed once. CIFIN7
 # reads the CIF that the native writer makes of the same drawing.
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
-# (when given), then this tree's (QUIL_BIN, default build/win64/bin), each
-# followed by its engine. Every run's output must be the engine's (the CIF
-# file's first line, its date, aside; the cells' date and time lines aside):
-# a difference fails. One robot, started with the program, drives each run
-# (wait for the window, Go, answer the closing message, until the program
-# has closed itself) and each start-up (wait for the window, close): both
-# hold its one fixed cost, so run / (engine + start-up) is the program's
-# own. Start-up is the middle of three samples; robot is the cost of a
-# robot call alone (shown, not counted); go, box and end are the robot's
-# milliseconds from its start to the window, to the closing message, to the
-# window gone. Prints a line a run, then per work the median and worst of
-# the run and of run / (engine + start-up), and of the rounds' after / before.
+# (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
+# first alternating from round to round, each followed by its engine.
+# Every run's output must be the engine's (the CIF file's first line, its
+# date, aside; the cells' date and time lines aside): a difference fails.
+# One robot, started with the program, drives each run (wait for the
+# window, Go, answer the closing message, until the program has closed
+# itself) and each start-up (wait for the window, close): both hold its one
+# fixed cost, so run / (engine + start-up) is the program's own. Start-up
+# is the middle of three samples; robot is the cost of a robot call alone
+# (shown, not counted); go, box and end are the robot's milliseconds from
+# its start to the window, to the closing message, to the window gone.
+# Prints a line a run, then per work the median and worst of the run and of
+# run / (engine + start-up), and of the rounds' after / before.
 #   bash bench/cif_wine_bench.sh [ROUNDS]
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -93,7 +94,9 @@ for k in flat array cells; do
   "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
   tail -n +2 "$main.cif" >"$work/native.cif"
   for r in $(seq "$rounds"); do
-    for which in before after; do
+    order="before after"
+    [ $((r % 2)) = 0 ] && order="after before"
+    for which in $order; do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
       [ -n "$bin" ] || continue
@@ -119,7 +122,9 @@ for k in flat array cells; do
   "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
   cells Cif_files >"$work/native.cells"
   for r in $(seq "$rounds"); do
-    for which in before after; do
+    order="before after"
+    [ $((r % 2)) = 0 ] && order="after before"
+    for which in $order; do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
       [ -n "$bin" ] || continue
@@ -145,7 +150,8 @@ for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFIN7 flat" "CIFIN7 ar
     col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }
     printf "%-16s %-7s run %s   ratio %s\n" "$w" "$which" "$(col 7 | medworst)" "$(col 8 | medworst)"
   done
-  pairs=$(awk -v w="$w" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == "before" { b = $7 }
-    substr($0, 1, 16) ~ "^" w " *$" && $3 == "after" && b { print $7 / b; b = 0 }' "$res")
+  pairs=$(awk -v w="$w" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == "before" { b[++nb] = $7 }
+    substr($0, 1, 16) ~ "^" w " *$" && $3 == "after" { a[++na] = $7 }
+    END { for (i = 1; i <= na && i <= nb; i++) print a[i] / b[i] }' "$res")
   [ -n "$pairs" ] && printf "%-16s after / before, paired: %s\n" "$w" "$(echo "$pairs" | medworst)"
 done

@@ -7,8 +7,9 @@
 #          map file (dspr and hcpy added to both checks)
 # and klayout's deep DRC of the same GDSII beside each (whole process).
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
-# (when given), then this tree's (QUIL_BIN, default build/win64/bin), then
-# the engine, then klayout. Every run's log (date, time and run time aside)
+# (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
+# first alternating from round to round, each followed by the engine, then
+# klayout. Every run's log (date, time and run time aside)
 # and map files are compared with the native engine's: a difference fails.
 # One robot, started with the program, drives each run (wait for the
 # window, Go, answer the closing message, close, until the window is gone)
@@ -84,7 +85,11 @@ for d in $drawings; do
   up=$(mid3 up_once QUILDRC7.EXE QuilDrc7)
   dr=$(mid3 robot_cost)
   for r in $(seq "$rounds"); do
-    for which in before after; do
+    # The first run of a round after klayout's starts slower: which program
+    # goes first alternates.
+    order="before after"
+    [ $((r % 2)) = 0 ] && order="after before"
+    for which in $order; do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
       [ -n "$bin" ] || continue
@@ -118,6 +123,7 @@ for d in $drawings; do
       "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $7 }' "$res" | medworst)"
     echo
   done
-  pairs=$(awk -v d="$d" '$1 == d && $2 == "before" { b = $6 } $1 == d && $2 == "after" && b { print $6 / b; b = 0 }' "$res")
+  pairs=$(awk -v d="$d" '$1 == d && $2 == "before" { b[++nb] = $6 } $1 == d && $2 == "after" { a[++na] = $6 }
+    END { for (i = 1; i <= na && i <= nb; i++) print a[i] / b[i] }' "$res")
   [ -n "$pairs" ] && printf "%-6s after / before, paired: %s\n" "$d" "$(echo "$pairs" | medworst)"
 done
