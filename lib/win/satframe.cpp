@@ -61,19 +61,18 @@ void SlotSetInt(const char* key, int v) {
 // ---- the host seam as the frame shows it ----
 
 // Inside a run the engines poll Esc and pause so that the windows repaint,
-// some of them after every record or cell. A pause less than RUN_PACE_MS
-// after the previous poll or pause only lets the pending messages through
-// (the counters and the message list still repaint) and the Esc key is read
-// at most once in RUN_PACE_MS (a press is still seen within that time): a
-// run no longer waits out thousands of short pause dialogs or key reads,
-// nor the half-second pauses between the phases of a run that polls as it
-// goes. A pause after work that neither polled nor paused for RUN_PACE_MS
-// lets the messages through for RUN_REPAINT_MS at most (the longest pause
-// an engine makes for a repaint alone, Wine mode's), enough for the
-// windows to repaint (the half-second pauses as a converter opens each cell
-// had a run of a few cells wait seconds); a message box makes the next pause
-// whole again, as the person answering it is meant to see it.
-enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5, RUN_REPAINT_MS = 20 };
+// some of them after every record or cell. Such a pause only lets the
+// pending messages through, the paints among them (the counters and the
+// message list repaint), and waits for nothing more: a window whose paint
+// comes later is painted at the next poll or pause, within RUN_PACE_MS. A
+// pause less than RUN_PACE_MS after the previous poll or pause looks at the
+// queue at most once in RUN_PUMP_MS, and the Esc key is read at most once
+// in RUN_PACE_MS (a press is still seen within that time): a run no longer
+// waits out thousands of short pause dialogs or key reads, nor the
+// half-second pauses as a converter opens each cell, nor a wait for paints
+// already done. A message box makes the next pause whole again, as the
+// person answering it is meant to see it.
+enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5 };
 
 //
 // Counters likewise: a static control under Wine paints itself at once on
@@ -203,19 +202,6 @@ int HostWinAbortPoll() {
   return MsgBoxShow(SatWin.main, q, SatDisplayName(), 0x124) == IDYES;
 }
 
-// A run's own pause: the time waited with the messages let through as they
-// come (windows repaint, Esc reaches the poll), without the modal PAUSE
-// dialog, whose making and unmaking under Wine took several times the pause.
-void RunWait(int ms) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    PendingPump();
-    DWORD gone = GetTickCount() - start;
-    if (gone >= (DWORD)ms) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)ms - gone, QS_ALLINPUT);
-  }
-}
-
 }  // namespace
 
 int SatRunEscDown() {
@@ -278,19 +264,10 @@ void SatRunPause(int ms) {
     Pace.pointTime = now;
     return;
   }
-  if (SatFrame.running && Pace.paused == 0 && previous == 0) {
-    // A run's first pause comes as its progress dialog shows: the pending
-    // messages paint it, and nothing else is there to wait for. The time
-    // taken counts as a wait, so the next 50 ms only let messages through.
-    PendingPump();
-    Pace.paused = 1;
-    Pace.pointTime = GetTickCount();
-    return;
-  }
   // The pause after a message box is the one a person sees: as it was.
   if (ms < 0) ms = -ms;
   if (SatFrame.running && Pace.paused >= 0)
-    RunWait(ms < RUN_REPAINT_MS ? ms : RUN_REPAINT_MS);
+    PendingPump();
   else
     PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;

@@ -90,11 +90,10 @@ void SatRunPaceEnd();
 // The Esc key, read at most once in 50 ms (0 in between); pending messages
 // are let through when it is read and they last were 50 ms ago.
 int SatRunEscDown();
-// A pause of a run: whole after a message box; the run's first (as its
-// windows show) and any less than 50 ms after another only let pending
-// messages through; after work that neither polled nor paused for 50 ms it
-// lets messages through for 20 ms at most; so a run sleeps at most once in
-// 50 ms.
+// A pause of a run: whole after a message box; otherwise it lets the
+// pending messages through (the windows repaint) and waits for nothing
+// more, looking at the queue at most once in 5 ms when pauses come closer
+// than 50 ms.
 void SatRunPause(int ms);
 // Before a message box of a run: held counters show, the next pause is whole.
 void SatRunMsgBefore();
