@@ -85,8 +85,7 @@ for d in $drawings; do
   up=$(mid3 up_once QUILDRC7.EXE QuilDrc7)
   dr=$(mid3 robot_cost)
   for r in $(seq "$rounds"); do
-    # The first run of a round after klayout's starts slower: which program
-    # goes first alternates.
+    # Which program goes first alternates.
     order="before after"
     [ $((r % 2)) = 0 ] && order="after before"
     for which in $order; do
@@ -111,6 +110,10 @@ for d in $drawings; do
     klayout -b -r "$root/bench/drc_hier_klayout.drc" -rd input="$work/$d/in.gds" \
       -rd output="$work/$d/markers.lyrdb" >/dev/null 2>&1
     printf "%-6s %-7s %9s %9s %9s %9.3f\n" "$d" klayout - - - "$(since "$t0")" | tee -a "$res"
+    # The first Wine program after klayout's run took 0.5-0.7 s longer
+    # (its window came 0.2-0.3 s late): a start of its own, not timed,
+    # takes that.
+    up_once QUILDRC7.EXE QuilDrc7 >/dev/null
   done
 done
 echo
