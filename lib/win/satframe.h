@@ -91,9 +91,8 @@ void SatRunPaceEnd();
 // are let through when it is read and they last were 50 ms ago.
 int SatRunEscDown();
 // A pause of a run: whole after a message box; otherwise it lets the
-// pending messages through (the windows repaint) and waits for nothing
-// more, looking at the queue at most once in 5 ms when pauses come closer
-// than 50 ms.
+// pending messages through (the windows repaint), at most once in 50 ms,
+// and waits for nothing more.
 void SatRunPause(int ms);
 // Before a message box of a run: held counters show, the next pause is whole.
 void SatRunMsgBefore();
