@@ -6,15 +6,19 @@
 # eight distinct cells of 100,000 boxes each placed once. CIFIN7
 # reads the CIF that the native writer makes of the same drawing.
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
-# (when given), then this tree's (QUIL_BIN, default build/win64/bin), each
-# followed by its engine. Every run's output must be the engine's (the CIF
-# file's first line, its date, aside; the cells' date and time lines aside):
-# a difference fails. Start-up (started until its window stands, closed,
-# gone) and drive (the robot answering the Ctrl+A box) are the middle of
-# three samples; the run (start to the program's end: Go, the closing
-# message answered) holds the drive. Prints a line a run, then per work the
-# median and worst of the run, of run / (engine + start-up) and of
-# run / (engine + start-up + drive), and of the rounds' after / before.
+# (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
+# first alternating from round to round, each followed by its engine.
+# Every run's output must be the engine's (the CIF file's first line, its
+# date, aside; the cells' date and time lines aside): a difference fails.
+# One robot, started with the program, drives each run (wait for the
+# window, Go, answer the closing message, until the program has closed
+# itself) and each start-up (wait for the window, close): both hold its one
+# fixed cost, so run / (engine + start-up) is the program's own. Start-up
+# is the middle of three samples; robot is the cost of a robot call alone
+# (shown, not counted); go, box and end are the robot's milliseconds from
+# its start to the window, to the closing message, to the window gone.
+# Prints a line a run, then per work the median and worst of the run and of
+# run / (engine + start-up), and of the rounds' after / before.
 #   bash bench/cif_wine_bench.sh [ROUNDS]
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,17 +34,12 @@ export QUIL_BIN="$after_bin"
 source "$root/bench/wine_bench_lib.sh"
 
 
-# run EXE CLASS GO CAPTION ARG: one whole run, start to end.
+# run EXE CLASS GO ARG: one whole run, start to end: seconds and the robot's
+# marks (window, closing message, gone; ms).
 run() {
-  local t0 pid
-  t0=$(now)
-  quil_start "$1" "$5"
-  pid=$QUIL_LAST_PID
-  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
-  robot command "$2" "$3" >/dev/null
-  robot_wait 600 press "$4" OK >/dev/null || fail "$1: no closing message"
-  gone "$pid" || fail "$1: still running"
-  since "$t0"
+  local s
+  s=$(go_once "$1" "$2" "$3" "${2%7}" Completed 0 "$4") || exit 1
+  echo "$s $(said_ms window) $(awk '$2 == "box" { b = $1 } END { print b }' "$BENCH_SAID") $(said_ms gone)"
 }
 
 cells() {  # the cell files of a folder, their date and time lines aside
@@ -75,78 +74,84 @@ make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in 
 
 res="$work/results.txt"
 : >"$res"
-row() {  # work which engine startup drive run
-  printf "%-16s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$6" \
-    "$(echo "$6 / ($3 + $4)" | bc -l)" "$(echo "$6 / ($3 + $4 + $5)" | bc -l)" | tee -a "$res"
+row() {  # work which engine startup robot run go box end
+  printf "%-16s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %6s %6s %6s\n" "$1" "$2" "$3" "$4" "$5" "$6" \
+    "$(echo "$6 / ($3 + $4)" | bc -l)" "$7" "$8" "$9" | tee -a "$res"
 }
 
 for k in flat array cells; do make_drawing "$k"; done
 cd "$work/flat" || exit 1
-startup CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
-printf "%-16s %-7s %9s %9s %9s %9s %7s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d
+up_once CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
+printf "%-16s %-7s %9s %9s %9s %9s %7s %6s %6s %6s\n" work prog "engine s" "start s" "robot s" "run s" ratio go box end
 for k in flat array cells; do
   d="$work/$k"
   main=$(cat "$d/ready")
   # CIFOUT7: the writer, into the folder's CIF (its layer table first).
   cd "$d" || exit 1
-  up=$(mid3 startup CIFOUT7.EXE CifOut7)
-  dr=$(mid3 drive CIFOUT7.EXE CifOut7 Allocation 3)
+  up=$(mid3 up_once CIFOUT7.EXE CifOut7)
+  dr=$(mid3 robot_cost)
   cp "$d/layers.cif" "$main.cif"
   "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
   tail -n +2 "$main.cif" >"$work/native.cif"
   for r in $(seq "$rounds"); do
-    for which in before after; do
+    order="before after"
+    [ $((r % 2)) = 0 ] && order="after before"
+    for which in $order; do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
       [ -n "$bin" ] || continue
       cp "$d/layers.cif" "$main.cif"
       QUIL_BIN="$bin"
-      s=$(run CIFOUT7.EXE CifOut7 14 CifOut "$main.tlc")
+      out=$(run CIFOUT7.EXE CifOut7 14 "$main.tlc") || exit 1
+      set -- $out
       QUIL_BIN="$after_bin"
       cmp -s <(tail -n +2 "$main.cif") "$work/native.cif" || fail "CIFOUT7 $which: the CIF differs from the engine's"
       cp "$d/layers.cif" "$main.cif"
       t0=$(now)
       "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
-      row "CIFOUT7 $k" $which "$(since "$t0")" "$up" "$dr" "$s"
+      row "CIFOUT7 $k" $which "$(since "$t0")" "$up" "$dr" "$@"
     done
   done
   # CIFIN7: the CIF back into cells, in a folder of their own.
   cd "$d/in" || exit 1
   cp "$d/QUIL7.USF" QUIL7.USF
   printf "0\n" >QUIL7.CRF
-  up=$(mid3 startup CIFIN7.EXE CifIn7)
-  dr=$(mid3 drive CIFIN7.EXE CifIn7 Allocation 3)
+  up=$(mid3 up_once CIFIN7.EXE CifIn7)
+  dr=$(mid3 robot_cost)
   rm -rf Cif_files && mkdir Cif_files
   "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
   cells Cif_files >"$work/native.cells"
   for r in $(seq "$rounds"); do
-    for which in before after; do
+    order="before after"
+    [ $((r % 2)) = 0 ] && order="after before"
+    for which in $order; do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
       [ -n "$bin" ] || continue
       rm -rf Cif_files && mkdir Cif_files  # there already: no message about a new folder
       QUIL_BIN="$bin"
-      s=$(run CIFIN7.EXE CifIn7 13 CifIn CHIP.cif)
+      out=$(run CIFIN7.EXE CifIn7 13 CHIP.cif) || exit 1
+      set -- $out
       QUIL_BIN="$after_bin"
       cmp -s <(cells Cif_files) "$work/native.cells" || fail "CIFIN7 $which: the cells differ from the engine's"
       rm -rf Cif_files && mkdir Cif_files
       t0=$(now)
       "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
-      row "CIFIN7 $k" $which "$(since "$t0")" "$up" "$dr" "$s"
+      row "CIFIN7 $k" $which "$(since "$t0")" "$up" "$dr" "$@"
     done
   done
 done
 
 echo
-echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
+echo "run s, ratio = run / (engine + start-up), after / before paired:"
 for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells"; do
   for which in before after; do
     grep -q "^$w *$which " "$res" || continue
     col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }
-    printf "%-16s %-7s run %s   ratio %s   ratio+d %s\n" "$w" "$which" "$(col 7 | medworst)" "$(col 8 | medworst)" \
-      "$(col 9 | medworst)"
+    printf "%-16s %-7s run %s   ratio %s\n" "$w" "$which" "$(col 7 | medworst)" "$(col 8 | medworst)"
   done
-  pairs=$(awk -v w="$w" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == "before" { b = $7 }
-    substr($0, 1, 16) ~ "^" w " *$" && $3 == "after" && b { print $7 / b; b = 0 }' "$res")
+  pairs=$(awk -v w="$w" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == "before" { b[++nb] = $7 }
+    substr($0, 1, 16) ~ "^" w " *$" && $3 == "after" { a[++na] = $7 }
+    END { for (i = 1; i <= na && i <= nb; i++) print a[i] / b[i] }' "$res")
   [ -n "$pairs" ] && printf "%-16s after / before, paired: %s\n" "$w" "$(echo "$pairs" | medworst)"
 done

@@ -7,17 +7,21 @@
 #          map file (dspr and hcpy added to both checks)
 # and klayout's deep DRC of the same GDSII beside each (whole process).
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
-# (when given), then this tree's (QUIL_BIN, default build/win64/bin), then
-# the engine, then klayout. Every run's log (date, time and run time aside)
+# (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
+# first alternating from round to round, each followed by the engine, then
+# klayout. Every run's log (date, time and run time aside)
 # and map files are compared with the native engine's: a difference fails.
-# Start-up (started until its window stands, closed, gone) and drive (the
-# robot answering the Ctrl+A box) are the middle of three samples. The run
-# is timed from the start to the program's end (Go, the closing message
-# answered and the close by the robot, so drive is inside it). Prints a line
-# a run, then per drawing and program the median and the worst of the run,
-# of run / (engine + start-up) and of run / (engine + start-up + drive), and
-# of the rounds' after / before.
-#   bash bench/drc_wine.sh [ROUNDS] [DRAWINGS...]
+# One robot, started with the program, drives each run (wait for the
+# window, Go, answer the closing message, close, until the window is gone)
+# and each start-up (wait for the window, close): both hold its one fixed
+# cost, so run / (engine + start-up) is the program's own. Start-up is the
+# middle of three samples; robot is the cost of a robot call alone (shown,
+# not counted). The run is timed from the start until the process is gone;
+# go, box and end are the robot's milliseconds from its start to the
+# window, to the closing message, to the window gone. Prints a line a run,
+# then per drawing and program the median and the worst of the run and of
+# run / (engine + start-up), and of the rounds' after / before.
+#   [DRC_WINE_NO_KLAYOUT=1] bash bench/drc_wine.sh [ROUNDS] [DRAWINGS...]
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-3}"
@@ -41,23 +45,16 @@ outputs() {
 }
 
 # program NAME: one whole run in the drawing's folder, timed from the start
-# to the program's end; its outputs must be the native engine's.
+# to the program's end; its outputs must be the native engine's. Prints the
+# run's seconds and the robot's marks (window, closing message, gone; ms).
 program() {
-  local t0 pid s
+  local s
   rm -f -- *_*_*.pcx QuilDrc.log
   cp QuilDrc.usf.start QuilDrc.usf
-  t0=$(now)
-  quil_start QUILDRC7.EXE
-  pid=$QUIL_LAST_PID
-  robot wait-class QuilDrc7 60000 >/dev/null || fail "$1: no window"
-  robot command QuilDrc7 14 >/dev/null
-  robot_wait 900 press QuilDrc OK >/dev/null || fail "$1: no closing message"
-  robot close QuilDrc7 >/dev/null
-  gone "$pid" || fail "$1: still running"
-  s=$(since "$t0")
+  s=$(go_once QUILDRC7.EXE QuilDrc7 14 QuilDrc "DRC Completed" 1) || exit 1
   outputs . >"$work/out.$1.txt"
   cmp -s "$work/out.$1.txt" "$work/out.native.txt" || fail "$1: log or map files differ from the engine's"
-  echo "$s"
+  echo "$s $(said_ms window) $(awk '$2 == "box" { b = $1 } END { print b }' "$BENCH_SAID") $(said_ms gone)"
 }
 
 make_drawing() {
@@ -75,51 +72,61 @@ make_drawing() {
 
 for d in $drawings; do make_drawing "$d"; done
 cd "$work/$(echo $drawings | cut -d' ' -f1)" || exit 1
-startup QUILDRC7.EXE QuilDrc7 >/dev/null  # Wine's first start in the prefix is slower than any after
+up_once QUILDRC7.EXE QuilDrc7 >/dev/null  # Wine's first start in the prefix is slower than any after
 res="$work/results.txt"
 : >"$res"
-printf "%-6s %-7s %9s %9s %9s %9s %7s %7s\n" drawing prog "engine s" "start s" "drive s" "run s" ratio ratio+d
+printf "%-6s %-7s %9s %9s %9s %9s %7s %6s %6s %6s\n" drawing prog "engine s" "start s" "robot s" "run s" ratio go box end
 for d in $drawings; do
   cd "$work/$d" || exit 1
   cp QuilDrc.usf.start QuilDrc.usf
   rm -f -- *_*_*.pcx QuilDrc.log
   "$build/bin/drcrun" . >/dev/null || exit 1
   outputs . >"$work/out.native.txt"
-  up=$(mid3 startup QUILDRC7.EXE QuilDrc7)
-  dr=$(mid3 drive QUILDRC7.EXE QuilDrc7 Allocation 3)
+  up=$(mid3 up_once QUILDRC7.EXE QuilDrc7)
+  dr=$(mid3 robot_cost)
   for r in $(seq "$rounds"); do
-    for which in before after; do
+    # Which program goes first alternates.
+    order="before after"
+    [ $((r % 2)) = 0 ] && order="after before"
+    for which in $order; do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
       [ -n "$bin" ] || continue
       QUIL_BIN="$bin"
-      s=$(program "$which")
+      out=$(program "$which") || exit 1
+      set -- $out
+      s=$1
       QUIL_BIN="$after_bin"
       cp QuilDrc.usf.start QuilDrc.usf
       rm -f -- *_*_*.pcx QuilDrc.log
       t0=$(now)
       "$build/bin/drcrun" . >/dev/null
       e=$(since "$t0")
-      printf "%-6s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$d" "$which" "$e" "$up" "$dr" "$s" \
-        "$(echo "$s / ($e + $up)" | bc -l)" "$(echo "$s / ($e + $up + $dr)" | bc -l)" | tee -a "$res"
+      printf "%-6s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %6s %6s %6s\n" "$d" "$which" "$e" "$up" "$dr" "$s" \
+        "$(echo "$s / ($e + $up)" | bc -l)" "$2" "$3" "$4" | tee -a "$res"
     done
+    [ -n "${DRC_WINE_NO_KLAYOUT:-}" ] && continue  # set: quicker rounds, the program and its engine alone
     t0=$(now)
     klayout -b -r "$root/bench/drc_hier_klayout.drc" -rd input="$work/$d/in.gds" \
       -rd output="$work/$d/markers.lyrdb" >/dev/null 2>&1
     printf "%-6s %-7s %9s %9s %9s %9.3f\n" "$d" klayout - - - "$(since "$t0")" | tee -a "$res"
+    # The first Wine program after klayout's run took 0.5-0.7 s longer
+    # (its window came 0.2-0.3 s late): a start of its own, not timed,
+    # takes that.
+    up_once QUILDRC7.EXE QuilDrc7 >/dev/null
   done
 done
 echo
-echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
+echo "run s, ratio = run / (engine + start-up), after / before paired:"
 for d in $drawings; do
   for which in before after klayout; do
     grep -q "^$d *$which " "$res" || continue
     printf "%-6s %-7s run %s" "$d" "$which" "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $6 }' "$res" | medworst)"
-    [ "$which" = klayout ] || printf "   ratio %s   ratio+d %s" \
-      "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $7 }' "$res" | medworst)" \
-      "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $8 }' "$res" | medworst)"
+    [ "$which" = klayout ] || printf "   ratio %s" \
+      "$(awk -v d="$d" -v w="$which" '$1 == d && $2 == w { print $7 }' "$res" | medworst)"
     echo
   done
-  pairs=$(awk -v d="$d" '$1 == d && $2 == "before" { b = $6 } $1 == d && $2 == "after" && b { print $6 / b; b = 0 }' "$res")
+  pairs=$(awk -v d="$d" '$1 == d && $2 == "before" { b[++nb] = $6 } $1 == d && $2 == "after" { a[++na] = $6 }
+    END { for (i = 1; i <= na && i <= nb; i++) print a[i] / b[i] }' "$res")
   [ -n "$pairs" ] && printf "%-6s after / before, paired: %s\n" "$d" "$(echo "$pairs" | medworst)"
 done

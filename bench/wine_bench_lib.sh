@@ -5,9 +5,19 @@
 export QUIL_BIN="${QUIL_BIN:-$root/build/win64/bin}" QUIL_SOURCE="$root"
 export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$root/build/bench/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
 mkdir -p "$QUIL_E2E_STATE"
+# The benchmarks' X server holds no resources, and libX11 then looks for
+# ~/.Xdefaults and ~/.Xdefaults-<host> again at every look-up (1,755 times
+# in one run of the rule checker, a few milliseconds of each run); any
+# desktop's resources, here an empty file, end that.
+: >"$QUIL_E2E_STATE/Xresources"
+export XENVIRONMENT="$QUIL_E2E_STATE/Xresources"
 bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
 source "$root/tests/e2e/harness.sh"
 trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
+
+# The robot is always this tree's (a QUIL_BIN of an older build may lack
+# the actions below).
+BENCH_ROBOT_BIN="$QUIL_BIN"
 
 now() { date +%s.%N; }
 since() { echo "$(now) - $1" | bc -l; }
@@ -87,3 +97,51 @@ timed_go() {
   answer_until "$3" "$4" || fail "$1: no closing message: $(robot dialogs)"
   since "$t0"
 }
+
+# The timed runs below pay for one robot, started with the program: start-up
+# and run then hold the same small fixed cost, and run / (engine + start-up)
+# is the program's own. What the robot saw (milliseconds since it began: the
+# window, each box, the end) is left in $BENCH_SAID.
+BENCH_SAID="$QUIL_E2E_STATE/bench.said"
+
+# up_once EXE CLASS [ARGS...]: seconds from the start until the program is
+# gone, the robot waiting for its window and closing it.
+up_once() {
+  local t0 pid exe="$1" cls="$2"
+  shift 2
+  t0=$(now)
+  quil_start "$exe" "$@"
+  pid=$QUIL_LAST_PID
+  QUIL_BIN="$BENCH_ROBOT_BIN" robot up-close "$cls" 60000 >"$BENCH_SAID" || fail "$exe: no window or not closed: $(cat "$BENCH_SAID")"
+  gone "$pid" || fail "$exe: still running"
+  since "$t0"
+}
+
+# go_once EXE CLASS ID CAPTION TEXT CLOSE [ARGS...]: one whole run, seconds
+# from the start until the program is gone: Go (command ID), the message
+# boxes of CAPTION answered until one holds TEXT, the window closed by the
+# robot when CLOSE is 1 (else the program closes itself).
+go_once() {
+  local t0 pid exe="$1" cls="$2" id="$3" cap="$4" text="$5" act=go
+  [ "$6" = 1 ] && act=go-close
+  shift 6
+  t0=$(now)
+  quil_start "$exe" "$@"
+  pid=$QUIL_LAST_PID
+  QUIL_BIN="$BENCH_ROBOT_BIN" robot "$act" "$cls" "$id" "$cap" "$text" 900000 >"$BENCH_SAID" ||
+    fail "$exe: run not ended: $(tail -n 3 "$BENCH_SAID")"
+  gone "$pid" || fail "$exe: still running"
+  since "$t0"
+}
+
+# robot_cost: seconds of one robot call that waits for nothing (its start
+# and end under Wine), the fixed cost inside up_once and go_once.
+robot_cost() {
+  local t0
+  t0=$(now)
+  QUIL_BIN="$BENCH_ROBOT_BIN" robot key-state 0x1B >/dev/null
+  since "$t0"
+}
+
+# said_ms WHAT: the robot's milliseconds at its first line ending in WHAT.
+said_ms() { awk -v w="$1" '$2 == w && NF == 2 { print $1; exit }' "$BENCH_SAID"; }

@@ -271,8 +271,11 @@ int CifLayerTextRead(const void* data, size_t size, CifLayerRow* rows, int max, 
   if (more) *more = 0;
   size_t start = 0;
   while (t && start < size) {
-    const void* hit = memchr(t + start, ';', size - start);
-    size_t end = hit ? (size_t)(static_cast<const unsigned char*>(hit) - t) : size;
+    // A command is a few bytes: looked for here, not by a library call per
+    // command (a call into Wine's C library when the layer file is a whole
+    // CIF file of a million boxes).
+    size_t end = start;
+    while (end < size && t[end] != ';') ++end;
     // A text command's quoted text may hold ';' and brackets: no layer row.
     size_t first = start;
     while (first < size && CifClass(t[first]) == CIF_SEP) ++first;

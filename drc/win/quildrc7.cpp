@@ -277,14 +277,13 @@ void MapperShown(DrcState&) {
   if (SatPacedDue(W.mapperPace)) MapperPaintNow();
 }
 
-// The area's MAPPER goes with it; where another area showed one less than
-// 50 ms ago the window stays for the next display, and goes at the next
-// area done without one.
+// The MAPPER stays from one area to the next (making and unmaking the
+// window each area cost a run of map-writing areas a sixth of its time
+// under Wine): the next area's display paints into it, and it goes at the
+// end of an area that showed none, before a message, and at the end.
 void AreaDone(DrcState&) {
-  if (W.mapper) {
-    W.mapperStale = 1;
-    if (SatPacedDue(W.mapperPace)) MapperEnd();
-  }
+  if (W.mapper && W.mapperStale) MapperEnd();
+  else if (W.mapper) W.mapperStale = 1;
   ProgressPaced();
 }
 
@@ -762,7 +761,6 @@ void CmdGo() {
     SetWindowPos(SatWin.display, nullptr, below.left, below.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(SatWin.display, SW_SHOWNORMAL);
   SetFocus(SatWin.display);
-  PauseShow(SatWin.display, 10);
   W.running = 1;
   W.start = std::chrono::steady_clock::now();
   W.shownSecs = -1;
@@ -770,6 +768,9 @@ void CmdGo() {
   W.progressPace = W.mapperPace = SatPaced();
   W.titleSet = 0;
   SatRunPaceStart();
+  // The display paints; a modal pause dialog here cost a run more than its
+  // 10 ms under Wine.
+  SatRunPause(10);
   DrcStoreReset();
   DrcGo(Drc);
   ShowWindow(SatWin.main, SW_RESTORE);

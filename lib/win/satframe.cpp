@@ -61,19 +61,18 @@ void SlotSetInt(const char* key, int v) {
 // ---- the host seam as the frame shows it ----
 
 // Inside a run the engines poll Esc and pause so that the windows repaint,
-// some of them after every record or cell. A pause less than RUN_PACE_MS
-// after the previous poll or pause only lets the pending messages through
-// (the counters and the message list still repaint) and the Esc key is read
-// at most once in RUN_PACE_MS (a press is still seen within that time): a
-// run no longer waits out thousands of short pause dialogs or key reads,
-// nor the half-second pauses between the phases of a run that polls as it
-// goes. A pause after work that neither polled nor paused for RUN_PACE_MS
-// lets the messages through for RUN_REPAINT_MS at most (the longest pause
-// an engine makes for a repaint alone, Wine mode's), enough for the
-// windows to repaint (the half-second pauses as a converter opens each cell
-// had a run of a few cells wait seconds); a message box makes the next pause
-// whole again, as the person answering it is meant to see it.
-enum { RUN_PACE_MS = 50, RUN_PUMP_MS = 5, RUN_REPAINT_MS = 20 };
+// some of them after every record or cell. Such a pause only lets the
+// pending messages through, the paints among them (the counters and the
+// message list repaint), and waits for nothing more; and it looks at the
+// queue at most once in RUN_PACE_MS, as the Esc key is read at most once in
+// RUN_PACE_MS (a press is still seen within that time): every look paints
+// what changed since the last, each new text a paint under Wine, so the
+// texts of 50 ms paint together. A run no longer waits out thousands of
+// short pause dialogs or key reads, nor the half-second pauses as a
+// converter opens each cell, nor a wait for paints already done. A message
+// box makes the next pause whole again, as the person answering it is
+// meant to see it.
+enum { RUN_PACE_MS = 50 };
 
 //
 // Counters likewise: a static control under Wine paints itself at once on
@@ -191,8 +190,10 @@ int HostWinMsg(const char* text, const char* caption, int kind, int type) {
   return MsgBoxShow(SatWin.main, text, cap, (UINT)type | icon);
 }
 
+// A run's status line is paced as its counters are: the latest text shows
+// within 50 ms and at the end.
 void HostWinStatus(const char* text) {
-  if (SatWin.display) SetDlgItemTextA(SatWin.display, 500, text);
+  if (SatWin.display) CounterSet(500, text);
 }
 
 void HostWinProgress(long, long) {}
@@ -201,19 +202,6 @@ int HostWinAbortPoll() {
   if (!SatRunEscDown()) return 0;
   const char* q = Prog().abortQuestion ? Prog().abortQuestion : "Aborting ... OK?";
   return MsgBoxShow(SatWin.main, q, SatDisplayName(), 0x124) == IDYES;
-}
-
-// A run's own pause: the time waited with the messages let through as they
-// come (windows repaint, Esc reaches the poll), without the modal PAUSE
-// dialog, whose making and unmaking under Wine took several times the pause.
-void RunWait(int ms) {
-  DWORD start = GetTickCount();
-  for (;;) {
-    PendingPump();
-    DWORD gone = GetTickCount() - start;
-    if (gone >= (DWORD)ms) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, (DWORD)ms - gone, QS_ALLINPUT);
-  }
 }
 
 }  // namespace
@@ -228,8 +216,12 @@ int SatRunEscDown() {
     Pace.keyRead = 1;
     Pace.keyTime = now;
     // A pass that only polls (a structure of a million records) would
-    // otherwise leave its windows unpainted until it pauses.
-    if (now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
+    // otherwise leave its windows unpainted, and a held status or counter
+    // unshown, until it pauses.
+    if (now - Pace.pumpTime >= RUN_PACE_MS) {
+      CountersDue();
+      PendingPump();
+    }
   }
   return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ? 1 : 0;
 }
@@ -269,9 +261,7 @@ void SatRunPause(int ms) {
   DWORD previous = Pace.polled ? Pace.pointBefore : Pace.pointTime;
   Pace.polled = 0;
   if (SatFrame.running && Pace.paused == 1 && now - previous < RUN_PACE_MS) {
-    // Looking at the queue is a round trip to the Wine server: a loop that
-    // pauses after every record looks every few milliseconds, no more.
-    if (now - Pace.pumpTime >= RUN_PUMP_MS) PendingPump();
+    if (now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
     // Counted from this pause too: a loop that pauses more often than
     // RUN_PACE_MS never waits, where waiting out one pause in every
     // RUN_PACE_MS cost a smash of many placements a sixth of its time.
@@ -280,9 +270,9 @@ void SatRunPause(int ms) {
   }
   // The pause after a message box is the one a person sees: as it was.
   if (ms < 0) ms = -ms;
-  if (SatFrame.running && Pace.paused >= 0)
-    RunWait(ms < RUN_REPAINT_MS ? ms : RUN_REPAINT_MS);
-  else
+  if (SatFrame.running && Pace.paused >= 0) {
+    if (!Pace.pumpTime || now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
+  } else
     PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;
   Pace.pointTime = GetTickCount();

@@ -87,13 +87,13 @@ void SatMainQuit();
 void SatRunPaceStart();
 // At the end of such a run: held counters show and SatFrame.running clears.
 void SatRunPaceEnd();
-// The Esc key, read at most once in 50 ms (0 in between); pending messages
-// are let through when it is read and they last were 50 ms ago.
+// The Esc key, read at most once in 50 ms (0 in between); when it is read
+// and the messages were last let through 50 ms ago, the held counters show
+// and the pending messages are let through.
 int SatRunEscDown();
-// A pause of a run: whole after a message box; after work that neither
-// polled nor paused for 50 ms it lets messages through for 20 ms at most;
-// otherwise it only lets pending messages through, so a run sleeps at most
-// once in 50 ms.
+// A pause of a run: whole after a message box; otherwise it lets the
+// pending messages through (the windows repaint), at most once in 50 ms,
+// and waits for nothing more.
 void SatRunPause(int ms);
 // Before a message box of a run: held counters show, the next pause is whole.
 void SatRunMsgBefore();

@@ -35,6 +35,12 @@ dialogs)
   robot command CifOut7 14 >/dev/null
   text=$(robot wait-dialog CifOut 60000) || fail "no closing message"
   echo "$text"
+  # The status line shows at most once in 50 ms during the run, but its
+  # last text always by the closing message: the last cell converted.
+  last=$(sed -n 's/^(#[0-9]* \(.*\));\r\?$/\1/p' TOP.cif | tail -n 1)
+  [ -n "$last" ] || fail "no cell list in the CIF file"
+  robot dialogs | grep -qF "[Static 500] Converting $last ..." ||
+    fail "status line at the end is not the last cell's: $(robot dialogs | grep 'Static 500')"
   size=$(stat -c %s TOP.cif)
   echo "$text" | grep -q "Completed ... $size Bytes in CIF File" || fail "closing message: $text (file $size)"
   robot press CifOut OK >/dev/null

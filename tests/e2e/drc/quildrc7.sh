@@ -61,6 +61,10 @@ case "$case_name" in
 go)
   robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
   wait_file QuilDrc.log 120 "DRC Completed" || fail "no completed log: $(cat QuilDrc.log 2>/dev/null | tail -5)"
+  robot wait-dialog QuilDrc 10000 >/dev/null || fail "no closing message: $(robot dialogs)"
+  # The map window stays from one area to the next, but not past the last
+  # area's end: the closing message stands alone.
+  robot dialogs | grep -qx 'dialog: Map' && fail "the map window outlives the run's areas"
   robot press QuilDrc OK 10000 >/dev/null || fail "no closing message: $(robot dialogs)"
   robot close QuilDrc7 >/dev/null || fail "close not posted"
   wait_gone "$pid" 20 || fail "rule checker still running 20 s after WM_CLOSE"

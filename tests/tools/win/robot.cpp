@@ -48,6 +48,15 @@
 //   ROBOT clip-formats                   print the clipboard formats a program can ask for,
 //                                        those the system makes from others included
 //   ROBOT list-lines CAPTION ID          print every line of a list box, one a line
+//   ROBOT go CLASS ID CAPTION TEXT [ms]  a whole run in one robot: wait for the window, post
+//                                        command ID, answer each message box of CAPTION with
+//                                        OK until one holding TEXT is answered, then wait
+//                                        until the window is gone (a run that closes itself)
+//   ROBOT go-close CLASS ID CAPTION TEXT [ms]  the same, the window closed once answered
+//   ROBOT up-close CLASS [ms]            wait for the window, close it, wait until it is gone
+//                                        (a start-up timed as a run of go is)
+//   The three print what they saw, each line with the milliseconds since the
+//   robot began: the window, every box (its text), the end.
 //
 // Options before the action narrow every look-up of a dialog by its caption,
 // for windows that share a caption with the message boxes over them:
@@ -232,6 +241,29 @@ BOOL CALLBACK TreePrint(HWND w, LPARAM) {
   return TRUE;
 }
 
+// The waits of a timed run look every few milliseconds, not every 50: the
+// robot's part in a timed run must be small and the same in every run.
+const int kRunPollMs = 5;
+
+HWND WaitClassEvery(const char* cls, int ms, int every) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    HWND w = FindClass(cls);
+    if (w) return w;
+    if ((int)(GetTickCount() - start) > ms) return nullptr;
+    Sleep((DWORD)every);
+  }
+}
+
+int GoneClass(const char* cls, int ms) {
+  DWORD start = GetTickCount();
+  while (FindClass(cls)) {
+    if ((int)(GetTickCount() - start) > ms) return 0;
+    Sleep(kRunPollMs);
+  }
+  return 1;
+}
+
 int Usage() {
   fprintf(stderr, "robot: unknown or incomplete action (see robot.cpp)\n");
   return 2;
@@ -289,6 +321,69 @@ static int ClipFormats() {
   return 0;
 }
 
+// A box of the caption is up: its title read as the system keeps it, with no
+// message sent (a busy program answers a sent one only when it next looks at
+// its queue, and the look would then be the robot's, not the run's).
+static BOOL CALLBACK CaptionSeen(HWND w, LPARAM lp) {
+  const char* caption = reinterpret_cast<const char*>(lp);
+  char cls[16], title[256];
+  if (!GetClassNameA(w, cls, sizeof cls) || strcmp(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+  if (!GetWindowTextA(w, title, sizeof title) || strcmp(title, caption) != 0) return TRUE;
+  return FALSE;
+}
+
+// go and go-close: one run from the window's coming to its going, so that a
+// benchmark pays for one robot, not one a step. The presses are those of
+// press (posted as the box's own command, then until the box has taken it).
+static int TimedRun(int argc, char** argv, int closeIt) {
+  DWORD t0 = GetTickCount();
+  const char* cls = argv[2];
+  const char* caption = argv[4];
+  const char* want = argv[5];
+  int ms = WaitMs(argc, argv, 6);
+  HWND w = WaitClassEvery(cls, ms, kRunPollMs);
+  if (!NeedWindow(w, cls)) return 1;
+  printf("%lu window\n", (unsigned long)(GetTickCount() - t0));
+  PostMessageA(w, WM_COMMAND, (WPARAM)atoi(argv[3]), 0);
+  for (;;) {
+    // Each box may take up to ms to come.
+    DWORD boxStart = GetTickCount();
+    HWND d = nullptr, b = nullptr;
+    while (!b) {
+      if (!EnumWindows(CaptionSeen, reinterpret_cast<LPARAM>(caption))) b = DialogButton(caption, "OK", &d);
+      if (b) break;
+      // A program gone, or a box that does not come: the run failed.
+      if ((int)(GetTickCount() - boxStart) > ms || !FindClass(cls)) {
+        printf("no box: %s\n", caption);
+        return 1;
+      }
+      Sleep(kRunPollMs);
+    }
+    std::string text;
+    struct Gather {
+      static BOOL CALLBACK Add(HWND c, LPARAM lp) {
+        std::string t = WindowText(c);
+        if (!t.empty()) *reinterpret_cast<std::string*>(lp) += t + "\n";
+        return TRUE;
+      }
+    };
+    EnumChildWindows(d, Gather::Add, reinterpret_cast<LPARAM>(&text));
+    printf("%lu box\n%s", (unsigned long)(GetTickCount() - t0), text.c_str());
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b), BN_CLICKED), (LPARAM)b);
+    DWORD start = GetTickCount();
+    while (IsWindow(d) && IsWindowVisible(d) && IsWindowEnabled(d) && GetTickCount() - start < 2000) Sleep(kRunPollMs);
+    printf("%lu answered\n", (unsigned long)(GetTickCount() - t0));
+    if (text.find(want) != std::string::npos) break;
+  }
+  if (closeIt && (w = FindClass(cls)) != nullptr) PostMessageA(w, WM_CLOSE, 0, 0);
+  if (!GoneClass(cls, ms)) {
+    printf("still there: %s\n", cls);
+    return 1;
+  }
+  printf("%lu gone\n", (unsigned long)(GetTickCount() - t0));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   // The narrowing options come first; the action's arguments follow as
   // though they were not there.
@@ -325,6 +420,21 @@ int main(int argc, char** argv) {
       Sleep(50);
     }
     printf("gone: %s\n", argv[2]);
+    return 0;
+  }
+  if ((act == "go" || act == "go-close") && argc >= 6) return TimedRun(argc, argv, act == "go-close");
+  if (act == "up-close" && argc >= 3) {
+    DWORD t0 = GetTickCount();
+    int ms = WaitMs(argc, argv, 3);
+    HWND w = WaitClassEvery(argv[2], ms, kRunPollMs);
+    if (!NeedWindow(w, argv[2])) return 1;
+    printf("%lu window\n", (unsigned long)(GetTickCount() - t0));
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    if (!GoneClass(argv[2], ms)) {
+      printf("still there: %s\n", argv[2]);
+      return 1;
+    }
+    printf("%lu gone\n", (unsigned long)(GetTickCount() - t0));
     return 0;
   }
   if (act == "dialogs") {
