@@ -27,6 +27,14 @@ def texts(ly, cell):
     return sorted(out)
 
 
+# The shapes of a layer, texts left out (they are compared apart, and a
+# region would take a text as a point of its own).
+def shapes(cell, li):
+    it = cell.begin_shapes_rec(li)
+    it.shape_flags = pya.Shapes.SBoxes | pya.Shapes.SPolygons | pya.Shapes.SPaths
+    return pya.Region(it)
+
+
 A = load(a)  # noqa: F821
 B = load(b)  # noqa: F821
 ta = A.cell(top)  # noqa: F821
@@ -45,13 +53,18 @@ checked = 0
 for li in A.layer_indexes():
     info = A.get_info(li)
     key = (info.layer, info.datatype)
-    ra = pya.Region(ta.begin_shapes_rec(li))
-    rb = pya.Region(tb.begin_shapes_rec(layers_b[key])) if key in layers_b else pya.Region()
+    ra = shapes(ta, li)
+    rb = shapes(tb, layers_b[key]) if key in layers_b else pya.Region()
     x = ra ^ rb
-    if not x.is_empty() or ra.area() == 0:
+    if not x.is_empty():
         errors.append("layer %d/%d: XOR area %d (original %d, round trip %d)"
                       % (key[0], key[1], x.area(), ra.area(), rb.area()))
-    checked += 1
+    # A layer may hold texts alone: the compare must still meet shapes on
+    # some layer, or it proves nothing.
+    if ra.area() > 0:
+        checked += 1
+if checked == 0:
+    errors.append("no layer with shapes to compare")
 if texts(A, ta) != texts(B, tb):
     errors.append("texts %s, round trip %s" % (texts(A, ta), texts(B, tb)))
 if errors:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Outside checks of the CIF and DXF converters on a random hierarchy
 # (randtlc.py), both directions. The seed is printed; OUTSIDE_SEED=<n>
-# repeats a run.
+# repeats a run; KEEP=1 leaves its work folder in /tmp.
 # 1. CIF out: our writer's file read by klayout equals the drawing
 #    flattened on its own (XOR per layer, texts by string and place,
 #    references).
@@ -24,7 +24,7 @@ gdsout="$5"
 src="$6"
 here="$src/tests/unit/converters/outside"
 work="$(mktemp -d /tmp/randoutside.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap "${KEEP:+:} rm -rf $work" EXIT
 seed="${OUTSIDE_SEED:-$(( $(date +%s%N) % 1000000007 ))}"
 echo "random hierarchy seed $seed (OUTSIDE_SEED=$seed repeats this run)"
 cd "$work" || exit 1
