@@ -130,11 +130,23 @@ void MapperFree(DrcState& st) {
   std::memset(&st.mapper, 0, sizeof st.mapper);
 }
 
+// A block of k x k pixels at a multiple of k (k 1, 2, 4 or 8) lies within
+// one word of each row: its rows are tested a word at a time, not a pixel
+// (the map window is painted for every area that shows one).
 int BlockAnySet(const DrcState& st, const DrcMap& d, int x, int y) {
   int k = st.maps.k;
+  if (x < 0 || y < 0 || x >= st.maps.mapw) return 0;
+  int width = x + k <= st.maps.mapw ? k : st.maps.mapw - x;
+  if ((x & 63) + width > 64) {  // not at a multiple of k: pixel by pixel
+    for (int v = y; v < y + k && v < st.maps.maph; ++v)
+      for (int u = x; u < x + width; ++u)
+        if (MapGet(st, d, u, v)) return 1;
+    return 0;
+  }
+  uint64_t ones = width == 64 ? ~0ull : (1ull << width) - 1;
+  uint64_t mask = ones << (64 - (x & 63) - width);
   for (int v = y; v < y + k && v < st.maps.maph; ++v)
-    for (int u = x; u < x + k && u < st.maps.mapw; ++u)
-      if (MapGet(st, d, u, v)) return 1;
+    if (MapRow(st.maps, d, v)[x >> 6] & mask) return 1;
   return 0;
 }
 

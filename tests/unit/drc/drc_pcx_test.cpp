@@ -184,4 +184,37 @@ TEST_F(PcxTest, PitchPatterns) {
   EXPECT_EQ(count(4), 200);
 }
 
+// The map window's picture marks a block of k x k pixels when any pixel of
+// it is set: at every map factor, with single pixels at each corner of a
+// block, at word edges and in the last column and row of the map.
+TEST(MapperBlocks, EachBlockWithAnyPixelSetIsMarked) {
+  for (int k : {1, 2, 4, 8}) {
+    DrcState st;
+    DrcMapReset(st);
+    DrcMapSize(st, k);
+    ASSERT_EQ(MapAlloc(st), 1);
+    MapClear(st, st.maps.D);
+    const int w = st.maps.mapw, h = st.maps.maph;
+    std::vector<std::pair<int, int>> pixels = {{0, 0},          {k - 1, k - 1},  {63, 5 * k},     {64, 5 * k + k - 1},
+                                               {127, 2 * k},    {w - 1, h - 1},  {w - k, 9 * k},  {65 * k - 1, h - k},
+                                               {3 * k + k / 2, 11 * k + k / 2}};
+    for (auto& p : pixels) MapPut(st, st.maps.D, p.first, p.second, 1);
+    uint32_t seed = 12345u + (uint32_t)k;
+    for (int n = 0; n < 300; ++n) {
+      seed = seed * 1103515245u + 12345u;
+      int x = (int)((seed >> 8) % (uint32_t)w);
+      seed = seed * 1103515245u + 12345u;
+      MapPut(st, st.maps.D, x, (int)((seed >> 8) % (uint32_t)h), 1);
+    }
+    for (int y = 0; y < h; y += k)
+      for (int x = 0; x < w; x += k) {
+        int any = 0;
+        for (int v = y; v < y + k; ++v)
+          for (int u = x; u < x + k; ++u) any |= MapGet(st, st.maps.D, u, v);
+        ASSERT_EQ(BlockAnySet(st, st.maps.D, x, y), any) << "k " << k << " block at " << x << "," << y;
+      }
+    DrcMapReset(st);
+  }
+}
+
 }  // namespace
