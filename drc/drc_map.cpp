@@ -612,7 +612,7 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   // found) takes its class without a sum; every class's first row is in the
   // table, so equal rows still get one class.
   const int period = ms.rowPeriod > 0 && ms.rowPeriod < h ? ms.rowPeriod : 0;
-  int repeats = 0;
+  int repeats = 0, copies = 0;
   for (int y = 0; y < h; ++y) {
     const uint64_t* r = MapRow(ms, m, y);
     if (period && y >= period && !std::memcmp(MapRow(ms, m, y - period), r, rowBytes)) {
@@ -632,6 +632,7 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
       }
     }
     if (cls[y] == y) table[i] = y + 1;
+    else ++copies;
   }
   if (repeats * 2 < h) {
     // The commonest distance from a row to the last row of its class.
@@ -654,6 +655,10 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
     cache->words = nw;
     cache->outs = outs;
   }
+  // Only a row equal to an earlier one, or a reach kept from an earlier map,
+  // can be left out of the stacked map: with fewer than a quarter of the
+  // rows such and nothing kept, more than three quarters would be stacked.
+  if ((int64_t)(repeats + copies) * 4 < h && (!cache || cache->keyNext.empty())) return 0;
   for (int y = 0; y < h; ++y)
     known[y] = !cache ? -1 : cls[y] == y ? CacheRow(st, *cache, MapRow(ms, m, y), sums[y], false) : known[cls[y]];
   // Windows of the interior rows, by their rows' classes.
@@ -890,9 +895,37 @@ void GrowOne(DrcState& st, int mode, int dir) {
 
 namespace {
 
+// Rows y0 .. y1 - 1 of a map of h rows, of which the working maps hold the
+// rows from `off` on: where a band looks for marks.
+struct BandCore {
+  int y0, y1, off, h;
+};
+
+// Whether the core's rows of m (laid from its row off on) hold a pixel inside
+// the guard band of g pixels of the full map, as TESTR would find it.
+bool MarksInside(const DrcState& st, const DrcMap& m, const BandCore& c, int g) {
+  const DrcMapSet& ms = st.maps;
+  if (g < 0) g = 0;
+  const int y0 = std::max(c.y0, g), y1 = std::min(c.y1, c.h - g);
+  const int64_t x0 = g, x1 = (int64_t)ms.mapw - g;  // pixels x0 .. x1 - 1
+  if (x0 >= x1) return false;
+  const int jl = (int)(x0 / 64), jr = (int)((x1 - 1) / 64);
+  uint64_t ml = ~0ull >> (x0 - (int64_t)jl * 64), mr = ~0ull << ((int64_t)jr * 64 + 63 - (x1 - 1));
+  if (jl == jr) ml = mr = ml & mr;
+  for (int y = y0; y < y1; ++y) {
+    const uint64_t* r = MapRow(ms, m, y - c.off);
+    uint64_t any = (r[jl] & ml) | (r[jr] & mr);
+    for (int j = jl + 1; j < jr; ++j) any |= r[j];
+    if (any) return true;
+  }
+  return false;
+}
+
 // W cleared (its first maph rows), then the rounds of growth of R to the
-// target t; 1 when stopped part way. *none: no round was needed.
-int GrowRounds(DrcState& st, double t, bool* none) {
+// target t; 1 when stopped part way. *none: no round was needed. With
+// `core`, the rounds end once W marks a pixel of it: later rounds only add
+// marks, and a list that only tests them needs one.
+int GrowRounds(DrcState& st, double t, bool* none, const BandCore* core = nullptr) {
   static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
   static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
   MapClear(st, st.maps.W);
@@ -902,8 +935,82 @@ int GrowRounds(DrcState& st, double t, bool* none) {
     if (Stopped(st)) return 1;
     GrowRound(st, NextOrtho(a, b) ? kOrtho : kDiag, first);
     first = false;
+    if (core && MarksInside(st, st.maps.W, *core, st.x.testGuard)) break;
   }
   *none = first;
+  return 0;
+}
+
+// ---- bands of rows ----
+//
+// Growth and the gauge read input rows within their reach of an output row
+// alone (see rows that repeat), the map's own first and last rows aside: the
+// map is worked out a band of rows at a time, each band's rows and their
+// reach laid at the start of the working maps, where the passes over them
+// stay within the processor's cache. A band whose rows and reach are clear
+// throughout holds no mark and is not worked out. Where the next line only
+// tests the marks (st.x.testOnly) the bands stop at the first mark inside
+// the guard band: what R would hold beyond is never read.
+
+int BandRows(const DrcMapSet& ms, int reach) {
+  int rows = ms.bandRows > 0 ? ms.bandRows : DRC_BAND_ROWS;
+  return std::max(rows, 4 * reach);
+}
+
+bool RowsAnySet(const DrcState& st, const DrcMap& m, int a, int b) {
+  for (int y = a; y < b; ++y)
+    if (RowAnySet(st, MapRow(st.maps, m, y))) return true;
+  return false;
+}
+
+// Works out the result rows of `out` a band at a time: pass(core) makes the
+// result of input rows core.off .. core.off + maph - 1 in the first rows of
+// `work`; false when the pass was stopped. With st.x.testOnly the bands end
+// at the first mark TESTR would find (st.x.marksFound set).
+template <class Pass>
+bool ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const DrcMap& out, Pass pass) {
+  DrcMapSet& ms = st.maps;
+  const int h = ms.maph, core = BandRows(ms, reach);
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)ms.nw;
+  for (int y0 = 0; y0 < h; y0 += core) {
+    const int y1 = std::min(h, y0 + core), a = std::max(0, y0 - reach), b = std::min(h, y1 + reach);
+    if (!RowsAnySet(st, in, a, b)) {
+      for (int y = y0; y < y1; ++y) std::memset(MapRow(ms, out, y), 0, rowBytes);
+      ms.bandsSkipped++;
+      continue;
+    }
+    const BandCore c = {y0, y1, a, h};
+    ms.maph = b - a;
+    bool done = pass(c);
+    ms.maph = h;
+    if (!done) return false;
+    ms.bandPasses++;
+    for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ms, out, y), MapRow(ms, work, y - a), rowBytes);
+    if (st.x.testOnly && MarksInside(st, work, c, st.x.testGuard)) {
+      st.x.marksFound = 1;
+      ms.bandsLeft += (h - y1 + core - 1) / core;
+      break;
+    }
+  }
+  return true;
+}
+
+// EXPR's growth without the grown map: R takes the marks. 1 when stopped
+// part way.
+int ExpandBands(DrcState& st, double t, int reach) {
+  DrcMapSet& m = st.maps;
+  const DrcMap in = m.R;
+  // GS is not used by this growth: it takes the marks; the band's input is
+  // R itself from its first row on.
+  bool done = ByBands(st, in, reach, m.W, m.GS, [&](const BandCore& c) {
+    m.R.w = MapRow(m, in, c.off);
+    bool none;
+    int stopped = GrowRounds(st, t, &none, st.x.testOnly ? &c : nullptr);
+    m.R = in;
+    return !stopped;
+  });
+  if (!done) return 1;
+  MapSwap(m.R, m.GS);
   return 0;
 }
 
@@ -936,6 +1043,8 @@ int ExpandR(DrcState& st, double t) {
     CacheResults(st, p, m.GS, outs);
     return 0;
   }
+  const int reach = (int)rounds + 3;
+  if (rounds > 0 && !makeS && (int64_t)reach * 8 <= m.maph) return ExpandBands(st, t, reach);
   bool none;
   if (GrowRounds(st, t, &none)) return 1;
   if (none) {
@@ -1156,6 +1265,16 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     MapSwap(m.R, m.GS);
     const DrcMap* outs[1] = {&m.R};
     CacheResults(st, p, m.S, outs);
+  } else if (mode == 0 && g > 1 && g <= kMaxG && (g + 2) * 8 <= m.maph) {
+    // GR is free outside growth: the band's marks.
+    const DrcMap in = m.R;
+    ByBands(st, in, (int)g + 2, m.GR, m.W, [&](const BandCore& c) {
+      MapClear(st, m.GR);
+      MapGapGauge(st, DrcMap{MapRow(m, in, c.off)}, g, m.GR);
+      return true;
+    });
+    MapSwap(m.S, m.R);
+    MapSwap(m.R, m.W);
   } else {
     MapClear(st, m.W);
     if (mode == 0) {

@@ -70,6 +70,8 @@ struct DrcMapSet {
   uint64_t* rowPlan;
   int64_t stackedPasses;  // growths and gauges worked out on the rows that do not repeat
   int rowPeriod;          // rows between repeats in the last map planned (0 none seen)
+  int bandRows;           // rows a band of growth or gauge works out (0: DRC_BAND_ROWS; tests set fewer)
+  int64_t bandPasses, bandsSkipped, bandsLeft;  // band passes; bands clear throughout; bands never worked out
   DrcRowCache rowCache[2];  // EXPR, GAGR
 };
 
@@ -77,6 +79,7 @@ struct DrcMapSet {
 void MapRowCacheClear(DrcState& st);
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
+enum { DRC_BAND_ROWS = 256 };
 
 // Frees everything and sets the size of factor 1.
 void DrcMapReset(DrcState& st);
