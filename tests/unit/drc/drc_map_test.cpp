@@ -630,6 +630,192 @@ TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
   HostRecordRemove();
 }
 
+// Rounds of growth for the target t, as EXPR counts them.
+int Rounds(double t) {
+  int n = 0;
+  for (double a = 0, b = 0; a + b < t; ++n) {
+    if (b + 2 > 0.7071 * a) a += 2;
+    else b += 2;
+  }
+  return n;
+}
+
+// A band of width 3 along the diagonal: every row differs from every other
+// (no row repeats to be planned) and, alone, it holds no gap for a growth
+// or gauge to mark.
+void Diagonal(DrcState& st, Img& m) {
+  for (int y = 0; y < H(st); ++y)
+    for (int x = y + 20; x < y + 23; ++x) m.set(x, y);
+}
+
+// Growth and gauge worked out a band of rows at a time give the whole map's
+// results: with short bands (many band edges) and the default ones, with
+// bands clear throughout and their reach busy, up to the largest reach the
+// bands take (and one past it, the whole map at once).
+TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
+  std::mt19937 rng(23);
+  int tMax = 1;
+  while ((Rounds(tMax + 1) + 3) * 8 <= H(st)) ++tMax;
+  const int gMax = H(st) / 8 - 2;
+  Img busy = Boxes(st, rng, 160, 24);
+  Img gappy = Boxes(st, rng, 160, 24);
+  Diagonal(st, busy);
+  Diagonal(st, gappy);
+  // Rows 100 .. 159 clear: the bands within them are skipped, the bands
+  // around them see boxes within their reach.
+  for (int y = 100; y < 160; ++y)
+    for (int x = 0; x < W(st); ++x) gappy.set(x, y, 0);
+  struct Case {
+    bool gauge;
+    int size, bandRows;
+    const Img* p;
+    bool bands;  // worked out by bands (else the whole map)
+    bool skips;  // a band lies clear with its reach
+  } cases[] = {
+      {false, 1, 9, &busy, true, false},    {false, 4, 9, &gappy, true, true},
+      {false, 10, 0, &busy, true, false},   {false, 10, 13, &gappy, true, false},
+      {false, tMax, 9, &busy, true, false}, {false, tMax + 2, 9, &busy, false, false},
+      {true, 2, 9, &busy, true, false},     {true, 5, 9, &gappy, true, true},
+      {true, 12, 0, &gappy, true, false},   {true, gMax, 9, &busy, true, false},
+      {true, gMax + 1, 9, &busy, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.gauge ? "GAGR " : "EXPR ") << c.size << " band rows " << c.bandRows);
+    st.maps.bandRows = c.bandRows;
+    ToMap(st, *c.p, st.maps.R);
+    MapClear(st, st.maps.S);
+    const int64_t passes = st.maps.bandPasses, stacked = st.maps.stackedPasses, skipped = st.maps.bandsSkipped;
+    Img want = Blank(st);
+    if (c.gauge) {
+      EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
+      RefGap(st, *c.p, c.size, want);
+      EXPECT_TRUE(Same(st, *c.p, FromMap(st, st.maps.S)));
+    } else {
+      st.x.sUnread = 1;
+      EXPECT_EQ(DrcExpand(st, 0, c.size, 0), 0);
+      st.x.sUnread = 0;
+      RefRegs g;
+      g.R = *c.p;
+      g.S = Blank(st);
+      RefExpand(st, g, 0, c.size, 0);
+      want = g.R;
+    }
+    EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+    EXPECT_EQ(st.maps.stackedPasses, stacked);
+    EXPECT_EQ(st.maps.bandPasses > passes, c.bands);
+    if (c.skips) EXPECT_GT(st.maps.bandsSkipped, skipped);
+  }
+  st.maps.bandRows = 0;
+}
+
+// Where the next line is TESTR and nothing reads R or S after it, a growth or
+// gauge may stop at its first mark inside the guard band: TESTR must answer
+// as the whole map would, for a pair of bars whose marks lie just inside or
+// just outside the guard band, on either side, at band edges. Lists that read
+// the maps after TESTR (or whose next area reads S first) get them whole.
+TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
+  HostRecordInstall();
+  const int guard = 14;
+  st.x.geo.guard = guard;
+  st.x.geo.pixUnits = 1;
+  st.x.geo.N = 0;
+  st.maps.bandRows = 9;
+  // Two 6 x 6 squares 2 pixels apart with their left corner at (x, y).
+  auto pair = [&](int x, int y, bool vertical) {
+    Img m = Blank(st);
+    Diagonal(st, m);
+    for (int v = 0; v < 6; ++v)
+      for (int u = 0; u < 6; ++u) {
+        m.set(x + u, y + v);
+        if (vertical) m.set(x + u, y + v + 8);
+        else m.set(x + u + 8, y + v);
+      }
+    return m;
+  };
+  auto inside = [&](const Img& w) {
+    for (int y = guard; y < H(st) - guard; ++y)
+      for (int x = guard; x < W(st) - guard; ++x)
+        if (w.at(x, y)) return true;
+    return false;
+  };
+  struct Place {
+    int x, y;
+    bool vertical;
+  };
+  std::vector<Place> places;
+  for (int d = -9; d <= 3; ++d) {
+    places.push_back({guard + d, 60, false});
+    places.push_back({W(st) - guard - 14 + d + 6, 200, false});
+    places.push_back({250, guard + d, true});
+    places.push_back({250, H(st) - guard - 14 + d + 6, true});
+    places.push_back({250, 128 + d * 3, (d & 1) != 0});
+  }
+  for (const char* op : {"expr,4", "gagr,5"}) {
+    const bool gauge = op[0] == 'g';
+    SetList({op, "testr"});
+    int answers[2] = {0, 0};
+    const int64_t left = st.maps.bandsLeft;
+    for (const Place& at : places) {
+      SCOPED_TRACE(::testing::Message() << op << " at " << at.x << ", " << at.y << (at.vertical ? " vertical" : ""));
+      Img p = pair(at.x, at.y, at.vertical);
+      Img want = Blank(st);
+      if (gauge) {
+        RefGap(st, p, 5, want);
+      } else {
+        RefRegs g;
+        g.R = p;
+        g.S = Blank(st);
+        RefExpand(st, g, 0, 4, 0);
+        want = g.R;
+      }
+      ToMap(st, p, st.maps.R);
+      ASSERT_EQ(DrcOperator(st, 0), 1);
+      int answer = DrcOperator(st, 1);
+      EXPECT_EQ(answer, inside(want) ? 1 : 0);
+      answers[answer == 1]++;
+    }
+    EXPECT_GT(answers[0], 0);
+    EXPECT_GT(answers[1], 0);
+    EXPECT_GT(st.maps.bandsLeft, left) << op << ": no pass stopped early";
+  }
+  // The maps are read after the test: whole, and nothing stops.
+  struct Whole {
+    std::vector<const char*> lines;
+    int at;
+  } wholes[] = {
+      {{"expr,4", "testr", "dspr,r,1"}, 0},
+      {{"expr,4", "testr", "swprs"}, 0},
+      {{"orrs", "expr,4", "testr"}, 1},
+      {{"orrs", "gagr,5", "testr"}, 1},
+      {{"gagr,5", "testr", "notr"}, 0},
+      {{"expr,4", "jrc", "testr"}, 0},
+  };
+  for (const Whole& c : wholes) {
+    SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
+    SetList(c.lines);
+    Img p = pair(guard + 2, 40, false);
+    Img want = Blank(st);
+    if (c.lines[c.at][0] == 'g') {
+      RefGap(st, p, 5, want);
+    } else {
+      RefRegs g;
+      g.R = p;
+      g.S = Blank(st);
+      RefExpand(st, g, 0, 4, 0);
+      want = g.R;
+    }
+    ToMap(st, p, st.maps.R);
+    const int64_t left = st.maps.bandsLeft;
+    ASSERT_EQ(DrcOperator(st, c.at), 1);
+    EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+    EXPECT_EQ(st.maps.bandsLeft, left);
+  }
+  st.maps.bandRows = 0;
+  st.chk.nops = 0;
+  st.x.geo = DrcGeom();
+  HostRecordRemove();
+}
+
 // Two bars with a gap of s pixels, horizontally and vertically: EXPR marks the
 // gap exactly when s < T + 2 for even T.
 TEST_F(MapTest, ExpandMarksGapsBelowTargetPlusTwo) {
