@@ -941,6 +941,53 @@ int GrowRounds(DrcState& st, double t, bool* none, const BandCore* core = nullpt
   return 0;
 }
 
+// Whether a run ending at a pixel x of z (r(x + 1) clear there) meets a set
+// pixel of r within x + 2 .. x + g: only such a run's gap is marked, and in
+// most rows none does. The span is gathered by doubling, a few passes over
+// the row instead of one a pixel. acc and tmp are padded rows (acc[nw]
+// clear).
+inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const uint64_t* r, int64_t g, const uint64_t* z,
+                                                       uint64_t* acc, uint64_t* tmp) {
+  const int nw = st.maps.nw;
+  RowGet(st, r, 2, acc);
+  for (int64_t have = 1; have < g - 1;) {
+    int64_t add = std::min(have, g - 1 - have);
+    if (add < 64) {
+      // In place, word by word upwards: acc[j + 1] is still as it was.
+      const int s = (int)add;
+      for (int j = 0; j < nw; ++j) acc[j] |= (acc[j] << s) | (acc[j + 1] >> (64 - s));
+    } else {
+      RowGet(st, acc, add, tmp);
+      for (int j = 0; j < nw; ++j) acc[j] |= tmp[j];
+    }
+    have += add;
+  }
+  uint64_t any = 0;
+  for (int j = 0; j < nw; ++j) any |= z[j] & acc[j];
+  return any != 0;
+}
+
+// Whether a clear run of row r between two set pixels is shorter than g
+// pixels (g >= 2).
+inline __attribute__((always_inline)) bool RowGapBody(DrcState& st, const uint64_t* r, int64_t g) {
+  DrcMapSet& m = st.maps;
+  RowGet(st, r, 1, m.tmp[0]);
+  return RunEnds(m.tmp[1], r, m.tmp[0], nullptr, m.nw) && RowMayClose(st, r, g, m.tmp[1], m.tmp[2], m.tmp[3]);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) bool RowGapWide(DrcState& st, const uint64_t* r, int64_t g) {
+  return RowGapBody(st, r, g);
+}
+
+bool RowGap(DrcState& st, const uint64_t* r, int64_t g) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide ? RowGapWide(st, r, g) : RowGapBody(st, r, g);
+}
+#else
+bool RowGap(DrcState& st, const uint64_t* r, int64_t g) { return RowGapBody(st, r, g); }
+#endif
+
 // ---- bands of rows ----
 //
 // Growth and the gauge read input rows within their reach of an output row
@@ -967,17 +1014,23 @@ bool RowsAnySet(const DrcState& st, const DrcMap& m, int a, int b) {
 // result of input rows core.off .. core.off + maph - 1 in the first rows of
 // `work`; false when the pass was stopped. With st.x.testOnly the bands end
 // at the first mark TESTR would find (st.x.marksFound set).
-template <class Pass>
-bool ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const DrcMap& out, Pass pass) {
+template <class Pass, class Likely>
+bool ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const DrcMap& out, Pass pass,
+             Likely likely) {
   DrcMapSet& ms = st.maps;
   const int h = ms.maph, core = BandRows(ms, reach);
   const size_t rowBytes = sizeof(uint64_t) * (size_t)ms.nw;
-  for (int y0 = 0; y0 < h; y0 += core) {
+  // Where the list only tests the marks, the bands with a row likely to hold
+  // one come first, the others after: the answer is the same in any order,
+  // found sooner.
+  std::vector<int>& later = ms.bandsLater;
+  later.clear();
+  auto work1 = [&](int y0, bool* found) {
     const int y1 = std::min(h, y0 + core), a = std::max(0, y0 - reach), b = std::min(h, y1 + reach);
     if (!RowsAnySet(st, in, a, b)) {
       for (int y = y0; y < y1; ++y) std::memset(MapRow(ms, out, y), 0, rowBytes);
       ms.bandsSkipped++;
-      continue;
+      return true;
     }
     const BandCore c = {y0, y1, a, h};
     ms.maph = b - a;
@@ -986,11 +1039,30 @@ bool ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, cons
     if (!done) return false;
     ms.bandPasses++;
     for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ms, out, y), MapRow(ms, work, y - a), rowBytes);
-    if (st.x.testOnly && MarksInside(st, work, c, st.x.testGuard)) {
-      st.x.marksFound = 1;
-      ms.bandsLeft += (h - y1 + core - 1) / core;
-      break;
+    *found = st.x.testOnly && MarksInside(st, work, c, st.x.testGuard);
+    return true;
+  };
+  const int bands = (h + core - 1) / core;
+  int worked = 0;
+  bool found = false;
+  for (int y0 = 0; y0 < h && !found; y0 += core) {
+    // Every fourth row: a gap that fails a check is seldom shorter.
+    bool now = !st.x.testOnly;
+    for (int y = y0 + 1; y < std::min(h, y0 + core) && !now; y += 4) now = likely(y);
+    if (!now) {
+      later.push_back(y0);
+      continue;
     }
+    if (!work1(y0, &found)) return false;
+    ++worked;
+  }
+  for (size_t i = 0; i < later.size() && !found; ++i) {
+    if (!work1(later[i], &found)) return false;
+    ++worked;
+  }
+  if (found) {
+    st.x.marksFound = 1;
+    ms.bandsLeft += bands - worked;
   }
   return true;
 }
@@ -1008,6 +1080,11 @@ int ExpandBands(DrcState& st, double t, int reach) {
     int stopped = GrowRounds(st, t, &none, st.x.testOnly ? &c : nullptr);
     m.R = in;
     return !stopped;
+  }, [&](int y) {
+    // Two runs of the row less than t + 2 pixels apart: the growth closes
+    // such a gap (as it does a gap between rows, or a corner's, not looked
+    // for here).
+    return RowGap(st, MapRow(m, in, y), (int64_t)t + 2);
   });
   if (!done) return 1;
   MapSwap(m.R, m.GS);
@@ -1089,32 +1166,6 @@ int DrcExpand(DrcState& st, int mode, int argument, int n) {
 // ---- gauges ----
 
 namespace {
-
-// Whether a run ending at a pixel x of z (r(x + 1) clear there) meets a set
-// pixel of r within x + 2 .. x + g: only such a run's gap is marked, and in
-// most rows none does. The span is gathered by doubling, a few passes over
-// the row instead of one a pixel. acc and tmp are padded rows (acc[nw]
-// clear).
-inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const uint64_t* r, int64_t g, const uint64_t* z,
-                                                       uint64_t* acc, uint64_t* tmp) {
-  const int nw = st.maps.nw;
-  RowGet(st, r, 2, acc);
-  for (int64_t have = 1; have < g - 1;) {
-    int64_t add = std::min(have, g - 1 - have);
-    if (add < 64) {
-      // In place, word by word upwards: acc[j + 1] is still as it was.
-      const int s = (int)add;
-      for (int j = 0; j < nw; ++j) acc[j] |= (acc[j] << s) | (acc[j + 1] >> (64 - s));
-    } else {
-      RowGet(st, acc, add, tmp);
-      for (int j = 0; j < nw; ++j) acc[j] |= tmp[j];
-    }
-    have += add;
-  }
-  uint64_t any = 0;
-  for (int j = 0; j < nw; ++j) any |= z[j] & acc[j];
-  return any != 0;
-}
 
 inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
@@ -1272,6 +1323,9 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
       MapClear(st, m.GR);
       MapGapGauge(st, DrcMap{MapRow(m, in, c.off)}, g, m.GR);
       return true;
+    }, [&](int y) {
+      // A gap of the row below the width: marked by the pass along the row.
+      return RowGap(st, MapRow(m, in, y), g);
     });
     MapSwap(m.S, m.R);
     MapSwap(m.R, m.W);

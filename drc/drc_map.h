@@ -72,6 +72,7 @@ struct DrcMapSet {
   int rowPeriod;          // rows between repeats in the last map planned (0 none seen)
   int bandRows;           // rows a band of growth or gauge works out (0: DRC_BAND_ROWS; tests set fewer)
   int64_t bandPasses, bandsSkipped, bandsLeft;  // band passes; bands clear throughout; bands never worked out
+  std::vector<int> bandsLater;  // first rows of the bands put off to the end
   DrcRowCache rowCache[2];  // EXPR, GAGR
 };
 

@@ -720,10 +720,17 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
   st.x.geo.pixUnits = 1;
   st.x.geo.N = 0;
   st.maps.bandRows = 9;
-  // Two 6 x 6 squares 2 pixels apart with their left corner at (x, y).
-  auto pair = [&](int x, int y, bool vertical) {
+  // Two 6 x 6 squares 2 pixels apart with their left corner at (x, y); with
+  // `decoy`, also a pair beside the guard band's left edge whose marks fall
+  // outside it, in a band of rows that looks likelier than the first pair's.
+  auto pair = [&](int x, int y, bool vertical, bool decoy = false) {
     Img m = Blank(st);
     Diagonal(st, m);
+    for (int v = 0; v < 6 && decoy; ++v)
+      for (int u = 0; u < 6; ++u) {
+        m.set(u + guard - 14, 40 + v);
+        m.set(u + guard - 6, 40 + v);
+      }
     for (int v = 0; v < 6; ++v)
       for (int u = 0; u < 6; ++u) {
         m.set(x + u, y + v);
@@ -740,15 +747,15 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
   };
   struct Place {
     int x, y;
-    bool vertical;
+    bool vertical, decoy;
   };
   std::vector<Place> places;
   for (int d = -9; d <= 3; ++d) {
-    places.push_back({guard + d, 60, false});
-    places.push_back({W(st) - guard - 14 + d + 6, 200, false});
-    places.push_back({250, guard + d, true});
-    places.push_back({250, H(st) - guard - 14 + d + 6, true});
-    places.push_back({250, 128 + d * 3, (d & 1) != 0});
+    places.push_back({guard + d, 60, false, false});
+    places.push_back({W(st) - guard - 14 + d + 6, 200, false, false});
+    places.push_back({250, guard + d, true, false});
+    places.push_back({250, H(st) - guard - 14 + d + 6, true, false});
+    places.push_back({250, 128 + d * 3, (d & 1) != 0, (d & 2) != 0});
   }
   for (const char* op : {"expr,4", "gagr,5"}) {
     const bool gauge = op[0] == 'g';
@@ -756,8 +763,9 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
     int answers[2] = {0, 0};
     const int64_t left = st.maps.bandsLeft;
     for (const Place& at : places) {
-      SCOPED_TRACE(::testing::Message() << op << " at " << at.x << ", " << at.y << (at.vertical ? " vertical" : ""));
-      Img p = pair(at.x, at.y, at.vertical);
+      SCOPED_TRACE(::testing::Message() << op << " at " << at.x << ", " << at.y << (at.vertical ? " vertical" : "")
+                                         << (at.decoy ? " with a decoy" : ""));
+      Img p = pair(at.x, at.y, at.vertical, at.decoy);
       Img want = Blank(st);
       if (gauge) {
         RefGap(st, p, 5, want);
