@@ -990,14 +990,16 @@ bool RowGap(DrcState& st, const uint64_t* r, int64_t g) { return RowGapBody(st, 
 
 // ---- bands of rows ----
 //
-// Growth and the gauge read input rows within their reach of an output row
-// alone (see rows that repeat), the map's own first and last rows aside: the
-// map is worked out a band of rows at a time, each band's rows and their
-// reach laid at the start of the working maps, where the passes over them
-// stay within the processor's cache. A band whose rows and reach are clear
-// throughout holds no mark and is not worked out. Where the next line only
-// tests the marks (st.x.testOnly) the bands stop at the first mark inside
-// the guard band: what R would hold beyond is never read.
+// Where the next line only tests the marks (st.x.testOnly), one mark inside
+// the guard band answers it: growth and gauge then work the map out a band of
+// rows at a time and stop at the first band holding such a mark. A band's
+// results need only its rows and the input rows within the pass's reach (see
+// rows that repeat), laid at the start of the working maps; a band whose rows
+// and reach are clear throughout holds no mark and is not worked out. The
+// bands with a row likely to hold a mark (a gap along the row shorter than the
+// pass closes) go first, the others after: the answer is the same in any
+// order, found sooner. Where no band looks likely, the whole map is worked
+// out at once as before, without the bands' overlaps.
 
 int BandRows(const DrcMapSet& ms, int reach) {
   int rows = ms.bandRows > 0 ? ms.bandRows : DRC_BAND_ROWS;
@@ -1012,17 +1014,17 @@ bool RowsAnySet(const DrcState& st, const DrcMap& m, int a, int b) {
 
 // Works out the result rows of `out` a band at a time: pass(core) makes the
 // result of input rows core.off .. core.off + maph - 1 in the first rows of
-// `work`; false when the pass was stopped. With st.x.testOnly the bands end
-// at the first mark TESTR would find (st.x.marksFound set).
+// `work`, false when it was stopped. The bands end at the first mark TESTR
+// would find (st.x.marksFound set); rows of `out` not worked out are left as
+// they were. BANDS_STOPPED, BANDS_DONE, or BANDS_NONE: no band had a row
+// `likely` to hold a mark and nothing was done.
+enum { BANDS_STOPPED, BANDS_DONE, BANDS_NONE };
 template <class Pass, class Likely>
-bool ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const DrcMap& out, Pass pass,
+int ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const DrcMap& out, Pass pass,
              Likely likely) {
   DrcMapSet& ms = st.maps;
   const int h = ms.maph, core = BandRows(ms, reach);
   const size_t rowBytes = sizeof(uint64_t) * (size_t)ms.nw;
-  // Where the list only tests the marks, the bands with a row likely to hold
-  // one come first, the others after: the answer is the same in any order,
-  // found sooner.
   std::vector<int>& later = ms.bandsLater;
   later.clear();
   auto work1 = [&](int y0, bool* found) {
@@ -1039,7 +1041,7 @@ bool ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, cons
     if (!done) return false;
     ms.bandPasses++;
     for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ms, out, y), MapRow(ms, work, y - a), rowBytes);
-    *found = st.x.testOnly && MarksInside(st, work, c, st.x.testGuard);
+    *found = MarksInside(st, work, c, st.x.testGuard);
     return true;
   };
   const int bands = (h + core - 1) / core;
@@ -1047,37 +1049,38 @@ bool ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, cons
   bool found = false;
   for (int y0 = 0; y0 < h && !found; y0 += core) {
     // Every fourth row: a gap that fails a check is seldom shorter.
-    bool now = !st.x.testOnly;
+    bool now = false;
     for (int y = y0 + 1; y < std::min(h, y0 + core) && !now; y += 4) now = likely(y);
     if (!now) {
       later.push_back(y0);
       continue;
     }
-    if (!work1(y0, &found)) return false;
+    if (!work1(y0, &found)) return BANDS_STOPPED;
     ++worked;
   }
+  if (!worked) return BANDS_NONE;
   for (size_t i = 0; i < later.size() && !found; ++i) {
-    if (!work1(later[i], &found)) return false;
+    if (!work1(later[i], &found)) return BANDS_STOPPED;
     ++worked;
   }
   if (found) {
     st.x.marksFound = 1;
     ms.bandsLeft += bands - worked;
   }
-  return true;
+  return BANDS_DONE;
 }
 
-// EXPR's growth without the grown map: R takes the marks. 1 when stopped
-// part way.
+// EXPR's growth without the grown map for TESTR: R takes the marks. 1 when
+// stopped part way, -1 when no band looked likely and nothing was done.
 int ExpandBands(DrcState& st, double t, int reach) {
   DrcMapSet& m = st.maps;
   const DrcMap in = m.R;
   // GS is not used by this growth: it takes the marks; the band's input is
   // R itself from its first row on.
-  bool done = ByBands(st, in, reach, m.W, m.GS, [&](const BandCore& c) {
+  int done = ByBands(st, in, reach, m.W, m.GS, [&](const BandCore& c) {
     m.R.w = MapRow(m, in, c.off);
     bool none;
-    int stopped = GrowRounds(st, t, &none, st.x.testOnly ? &c : nullptr);
+    int stopped = GrowRounds(st, t, &none, &c);
     m.R = in;
     return !stopped;
   }, [&](int y) {
@@ -1086,7 +1089,8 @@ int ExpandBands(DrcState& st, double t, int reach) {
     // for here).
     return RowGap(st, MapRow(m, in, y), (int64_t)t + 2);
   });
-  if (!done) return 1;
+  if (done == BANDS_NONE) return -1;
+  if (done == BANDS_STOPPED) return 1;
   MapSwap(m.R, m.GS);
   return 0;
 }
@@ -1121,7 +1125,10 @@ int ExpandR(DrcState& st, double t) {
     return 0;
   }
   const int reach = (int)rounds + 3;
-  if (rounds > 0 && !makeS && (int64_t)reach * 8 <= m.maph) return ExpandBands(st, t, reach);
+  if (rounds > 0 && !makeS && st.x.testOnly && (int64_t)reach * 8 <= m.maph) {
+    int r = ExpandBands(st, t, reach);
+    if (r >= 0) return r;
+  }
   bool none;
   if (GrowRounds(st, t, &none)) return 1;
   if (none) {
@@ -1298,6 +1305,26 @@ void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, con
   FaceCols(st, q, p, g, dst);
 }
 
+namespace {
+
+// GAGR's marks into W a band at a time for TESTR; false when no band looked
+// likely and nothing was done.
+bool GaugeBands(DrcState& st, int64_t g) {
+  DrcMapSet& m = st.maps;
+  // GR is free outside growth: the band's marks.
+  const DrcMap in = m.R;
+  return ByBands(st, in, (int)g + 2, m.GR, m.W, [&](const BandCore& c) {
+    MapClear(st, m.GR);
+    MapGapGauge(st, DrcMap{MapRow(m, in, c.off)}, g, m.GR);
+    return true;
+  }, [&](int y) {
+    // A gap of the row below the width: marked by the pass along the row.
+    return RowGap(st, MapRow(m, in, y), g);
+  }) != BANDS_NONE;
+}
+
+}  // namespace
+
 int DrcGauge(DrcState& st, int mode, int argument, int n) {
   int64_t g = (int64_t)argument + n;
   DrcMapSet& m = st.maps;
@@ -1316,17 +1343,8 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     MapSwap(m.R, m.GS);
     const DrcMap* outs[1] = {&m.R};
     CacheResults(st, p, m.S, outs);
-  } else if (mode == 0 && g > 1 && g <= kMaxG && (g + 2) * 8 <= m.maph) {
-    // GR is free outside growth: the band's marks.
-    const DrcMap in = m.R;
-    ByBands(st, in, (int)g + 2, m.GR, m.W, [&](const BandCore& c) {
-      MapClear(st, m.GR);
-      MapGapGauge(st, DrcMap{MapRow(m, in, c.off)}, g, m.GR);
-      return true;
-    }, [&](int y) {
-      // A gap of the row below the width: marked by the pass along the row.
-      return RowGap(st, MapRow(m, in, y), g);
-    });
+  } else if (mode == 0 && st.x.testOnly && g > 1 && g <= kMaxG && (g + 2) * 8 <= m.maph &&
+             GaugeBands(st, g)) {
     MapSwap(m.S, m.R);
     MapSwap(m.R, m.W);
   } else {

@@ -648,10 +648,12 @@ void Diagonal(DrcState& st, Img& m) {
     for (int x = y + 20; x < y + 23; ++x) m.set(x, y);
 }
 
-// Growth and gauge worked out a band of rows at a time give the whole map's
-// results: with short bands (many band edges) and the default ones, with
-// bands clear throughout and their reach busy, up to the largest reach the
-// bands take (and one past it, the whole map at once).
+// Growth and gauge worked out a band of rows at a time for TESTR give the
+// whole map's results where no mark lies inside the guard band (here none
+// can: the band is wider than the map): with short bands (many band edges)
+// and the default ones, with bands clear throughout and their reach busy, up
+// to the largest reach the bands take (and one past it, the whole map at
+// once).
 TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
   std::mt19937 rng(23);
   int tMax = 1;
@@ -661,6 +663,15 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
   Img gappy = Boxes(st, rng, 160, 24);
   Diagonal(st, busy);
   Diagonal(st, gappy);
+  // Gaps of one pixel along rows now and then: bands that look likely to
+  // hold a mark, worked out first.
+  for (int y = 5; y + 4 < H(st); y += 40)
+    for (int v = y; v < y + 4; ++v) {
+      busy.set(300, v);
+      busy.set(302, v);
+      gappy.set(300, v);
+      gappy.set(302, v);
+    }
   // Rows 100 .. 159 clear: the bands within them are skipped, the bands
   // around them see boxes within their reach.
   for (int y = 100; y < 160; ++y)
@@ -685,6 +696,8 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
     ToMap(st, *c.p, st.maps.R);
     MapClear(st, st.maps.S);
     const int64_t passes = st.maps.bandPasses, stacked = st.maps.stackedPasses, skipped = st.maps.bandsSkipped;
+    st.x.testOnly = 1;
+    st.x.testGuard = 1 << 20;
     Img want = Blank(st);
     if (c.gauge) {
       EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
@@ -700,6 +713,8 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
       RefExpand(st, g, 0, c.size, 0);
       want = g.R;
     }
+    st.x.testOnly = 0;
+    EXPECT_EQ(st.x.marksFound, 0);
     EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
     EXPECT_EQ(st.maps.stackedPasses, stacked);
     EXPECT_EQ(st.maps.bandPasses > passes, c.bands);
