@@ -754,6 +754,19 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
       }
     return m;
   };
+  // The marks of the whole map: GAGR,5 or EXPR,4 of p.
+  auto marks = [&](const Img& p, bool gauge) {
+    Img want = Blank(st);
+    if (gauge) {
+      RefGap(st, p, 5, want);
+      return want;
+    }
+    RefRegs g;
+    g.R = p;
+    g.S = Blank(st);
+    RefExpand(st, g, 0, 4, 0);
+    return g.R;
+  };
   auto inside = [&](const Img& w) {
     for (int y = guard; y < H(st) - guard; ++y)
       for (int x = guard; x < W(st) - guard; ++x)
@@ -781,16 +794,7 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
       SCOPED_TRACE(::testing::Message() << op << " at " << at.x << ", " << at.y << (at.vertical ? " vertical" : "")
                                          << (at.decoy ? " with a decoy" : ""));
       Img p = pair(at.x, at.y, at.vertical, at.decoy);
-      Img want = Blank(st);
-      if (gauge) {
-        RefGap(st, p, 5, want);
-      } else {
-        RefRegs g;
-        g.R = p;
-        g.S = Blank(st);
-        RefExpand(st, g, 0, 4, 0);
-        want = g.R;
-      }
+      Img want = marks(p, gauge);
       ToMap(st, p, st.maps.R);
       ASSERT_EQ(DrcOperator(st, 0), 1);
       int answer = DrcOperator(st, 1);
@@ -817,16 +821,7 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
     SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
     SetList(c.lines);
     Img p = pair(guard + 2, 40, false);
-    Img want = Blank(st);
-    if (c.lines[c.at][0] == 'g') {
-      RefGap(st, p, 5, want);
-    } else {
-      RefRegs g;
-      g.R = p;
-      g.S = Blank(st);
-      RefExpand(st, g, 0, 4, 0);
-      want = g.R;
-    }
+    Img want = marks(p, c.lines[c.at][0] == 'g');
     ToMap(st, p, st.maps.R);
     const int64_t left = st.maps.bandsLeft;
     ASSERT_EQ(DrcOperator(st, c.at), 1);
