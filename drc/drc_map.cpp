@@ -1048,7 +1048,8 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const
   int worked = 0;
   bool found = false;
   for (int y0 = 0; y0 < h && !found; y0 += core) {
-    // Every fourth row: a gap that fails a check is seldom shorter.
+    // Every fourth row looked at: the edges either side of a gap that fails
+    // a check seldom run along fewer rows.
     bool now = false;
     for (int y = y0 + 1; y < std::min(h, y0 + core) && !now; y += 4) now = likely(y);
     if (!now) {
