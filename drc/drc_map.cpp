@@ -590,6 +590,13 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   const int h = ms.maph, nw = ms.nw;
   if (d < 3 || d * 8 > h) return 0;
   const int reach = (int)d;
+  if (cache && cache->plain >= DRC_PLAN_TRIES && cache->param == param && cache->reach == reach &&
+      cache->words == nw && cache->outs == outs && cache->keyNext.empty() &&
+      (cache->plain - DRC_PLAN_TRIES) % DRC_PLAN_EVERY != DRC_PLAN_EVERY - 1) {
+    cache->plain++;
+    ms.plansSkipped++;
+    return 0;
+  }
   size_t tsize = 1;
   while (tsize < (size_t)h * 2) tsize <<= 1;
   if (!ms.rowPlan) {
@@ -658,7 +665,10 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   // Only a row equal to an earlier one, or a reach kept from an earlier map,
   // can be left out of the stacked map: with fewer than a quarter of the
   // rows such and nothing kept, more than three quarters would be stacked.
-  if ((int64_t)(repeats + copies) * 4 < h && (!cache || cache->keyNext.empty())) return 0;
+  if ((int64_t)(repeats + copies) * 4 < h && (!cache || cache->keyNext.empty())) {
+    if (cache) cache->plain++;
+    return 0;
+  }
   for (int y = 0; y < h; ++y)
     known[y] = !cache ? -1 : cls[y] == y ? CacheRow(st, *cache, MapRow(ms, m, y), sums[y], false) : known[cls[y]];
   // Windows of the interior rows, by their rows' classes.
@@ -712,7 +722,11 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   }
   int hc = 0;
   for (int y = 0; y < h; ++y) at[y] = near[y] ? hc++ : -1;
-  if ((int64_t)hc * 4 > (int64_t)h * 3) return 0;
+  if ((int64_t)hc * 4 > (int64_t)h * 3) {
+    if (cache) cache->plain++;
+    return 0;
+  }
+  if (cache) cache->plain = 0;
   ms.stackedPasses++;
   *p = {h, hc, reach, from, at, cls, sums, known, cache};
   return 1;

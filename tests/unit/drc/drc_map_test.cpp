@@ -589,6 +589,74 @@ TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
   }
 }
 
+// Maps whose rows differ everywhere stop being planned after a few, but not
+// while rows are kept from earlier maps or for another target or width, and
+// a map that repeats is planned again within a round of skips. Every result
+// is the reference's either way.
+TEST_F(MapTest, PlanningPausedAfterPlainMapsResumes) {
+  std::mt19937 rng(23);
+  Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
+  struct Kind {
+    int gauge, size, other;  // GAGR or EXPR; its width or target, and another
+  } kinds[] = {{0, 10, 4}, {1, 7, 12}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.gauge ? "GAGR" : "EXPR");
+    // Runs the pass on p; whether it was planned (stacked).
+    auto run = [&](const Img& p, int size, bool reference) {
+      int64_t stacked = st.maps.stackedPasses;
+      ToMap(st, p, st.maps.R);
+      if (k.gauge) {
+        EXPECT_EQ(DrcGauge(st, 0, size, 0), 0);
+        if (reference) {
+          Img w = Blank(st);
+          RefGap(st, p, size, w);
+          EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+        }
+      } else {
+        RefRegs g;
+        g.R = p;
+        g.S = odd;
+        ToMap(st, g.S, st.maps.S);
+        EXPECT_EQ(DrcExpand(st, 0, size, 0), 0);
+        if (reference) {
+          RefExpand(st, g, 0, size, 0);
+          EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+          EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+        }
+      }
+      return st.maps.stackedPasses > stacked;
+    };
+    auto plainMaps = [&](int n) {
+      for (int i = 0; i < n; ++i) EXPECT_FALSE(run(Noise(st, rng, 0.5), k.size, i == 0));
+    };
+    MapRowCacheClear(st);
+    EXPECT_TRUE(run(Tiled(st, tile, 0, odd, 0, 0), k.size, true));
+    plainMaps(DRC_PLAN_TRIES + 1);
+    // Rows kept from the first map: still planned, and some taken.
+    int64_t hits = st.maps.rowCache[k.gauge].hits;
+    EXPECT_TRUE(run(Tiled(st, tile, 5, odd, 0, 0), k.size, true));
+    EXPECT_GT(st.maps.rowCache[k.gauge].hits, hits);
+
+    MapRowCacheClear(st);
+    int64_t skipped = st.maps.plansSkipped;
+    plainMaps(DRC_PLAN_TRIES + 1);
+    EXPECT_EQ(st.maps.plansSkipped, skipped + 1);
+    // Another target or width is another cache: planned.
+    EXPECT_TRUE(run(Tiled(st, tile, 3, odd, 0, 0), k.other, true));
+    MapRowCacheClear(st);
+    plainMaps(DRC_PLAN_TRIES);
+    int tries = 0;
+    bool planned = false;
+    while (!planned && tries < 2 * DRC_PLAN_EVERY) {
+      ++tries;
+      planned = run(Tiled(st, tile, tries, odd, 0, 0), k.size, tries == 1 || tries == DRC_PLAN_EVERY);
+    }
+    EXPECT_EQ(tries, DRC_PLAN_EVERY);
+    // Planned once, the next repeating map is planned at once.
+    EXPECT_TRUE(run(Tiled(st, tile, 1, odd, 0, 0), k.size, true));
+  }
+}
+
 // EXPR leaves S unmade only where nothing reads it before it is written:
 // a list reading S after it, or beginning with a read of S (which the next
 // area's list makes of what this one left), still gets the grown map.
