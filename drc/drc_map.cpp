@@ -83,24 +83,23 @@ void RowLimit(const DrcState& st, uint64_t* out, int64_t last) {
 }
 
 // One-pixel moves of a whole row: E takes the pixel from the left.
-// z = a & ~b (& lim): where a run of a ends; whether any does.
+// z = a & ~b (& lim): where a run of a ends; whether any does. The words
+// are gathered by OR, not tested one by one, so the loop stays vector code.
 inline __attribute__((always_inline)) bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uint64_t* lim, int nw) {
-  bool any = false;
-  for (int j = 0; j < nw; ++j) {
-    z[j] = a[j] & ~b[j] & (lim ? lim[j] : ~uint64_t(0));
-    any |= z[j] != 0;
+  uint64_t any = 0;
+  if (lim) {
+    for (int j = 0; j < nw; ++j) any |= z[j] = a[j] & ~b[j] & lim[j];
+  } else {
+    for (int j = 0; j < nw; ++j) any |= z[j] = a[j] & ~b[j];
   }
-  return any;
+  return any != 0;
 }
 
 // z &= ~t: the runs still open; whether any is.
 inline __attribute__((always_inline)) bool RunsLeft(uint64_t* z, const uint64_t* t, int nw) {
-  bool any = false;
-  for (int j = 0; j < nw; ++j) {
-    z[j] &= ~t[j];
-    any |= z[j] != 0;
-  }
-  return any;
+  uint64_t any = 0;
+  for (int j = 0; j < nw; ++j) any |= z[j] &= ~t[j];
+  return any != 0;
 }
 
 inline uint64_t MoveE(const uint64_t* r, int j) { return (r[j] >> 1) | (j > 0 ? r[j - 1] << 63 : 0); }
