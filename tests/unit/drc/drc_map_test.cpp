@@ -267,6 +267,29 @@ class MapTest : public ::testing::Test {
     MapClear(st, st.maps.S);
     return 0;
   }
+  // GAGR of width `size` (gauge) or EXPR to target `size` of p, with S
+  // holding s; with `reference`, R and S compared with the pixel reference.
+  void PassOnMap(int gauge, const Img& p, const Img& s, int size, bool reference = true) {
+    ToMap(st, p, st.maps.R);
+    if (gauge) {
+      EXPECT_EQ(DrcGauge(st, 0, size, 0), 0);
+      if (!reference) return;
+      Img w = Blank(st);
+      RefGap(st, p, size, w);
+      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
+      return;
+    }
+    RefRegs g;
+    g.R = p;
+    g.S = s;
+    ToMap(st, g.S, st.maps.S);
+    EXPECT_EQ(DrcExpand(st, 0, size, 0), 0);
+    if (!reference) return;
+    RefExpand(st, g, 0, size, 0);
+    EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+  }
   // The check's list of operator lines.
   void SetList(const std::vector<const char*>& lines) {
     st.chk.nops = (int)lines.size();
@@ -567,24 +590,8 @@ TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.gauge ? "GAGR " : "EXPR ") << c.size << " shift " << c.shift);
     Img p = Tiled(st, tile, c.shift, odd, 100, c.band ? 112 : 100);
-    ToMap(st, p, st.maps.R);
     int64_t hits = st.maps.rowCache[c.gauge].hits;
-    if (c.gauge) {
-      EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
-      Img w = Blank(st);
-      RefGap(st, p, c.size, w);
-      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
-      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
-    } else {
-      RefRegs g;
-      g.R = p;
-      g.S = odd;
-      ToMap(st, g.S, st.maps.S);
-      EXPECT_EQ(DrcExpand(st, 0, c.size, 0), 0);
-      RefExpand(st, g, 0, c.size, 0);
-      EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
-      EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
-    }
+    PassOnMap(c.gauge, p, odd, c.size);
     EXPECT_EQ(st.maps.rowCache[c.gauge].hits > hits, c.kept);
   }
 }
@@ -604,26 +611,7 @@ TEST_F(MapTest, PlanningPausedAfterPlainMapsResumes) {
     // Runs the pass on p; whether it was planned (stacked).
     auto run = [&](const Img& p, int size, bool reference) {
       int64_t stacked = st.maps.stackedPasses;
-      ToMap(st, p, st.maps.R);
-      if (k.gauge) {
-        EXPECT_EQ(DrcGauge(st, 0, size, 0), 0);
-        if (reference) {
-          Img w = Blank(st);
-          RefGap(st, p, size, w);
-          EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
-        }
-      } else {
-        RefRegs g;
-        g.R = p;
-        g.S = odd;
-        ToMap(st, g.S, st.maps.S);
-        EXPECT_EQ(DrcExpand(st, 0, size, 0), 0);
-        if (reference) {
-          RefExpand(st, g, 0, size, 0);
-          EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
-          EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
-        }
-      }
+      PassOnMap(k.gauge, p, odd, size, reference);
       return st.maps.stackedPasses > stacked;
     };
     auto plainMaps = [&](int n) {
