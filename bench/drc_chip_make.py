@@ -17,7 +17,9 @@ as GDSII (the same cells and placements) for klayout.
                           with 2 um channels holding vertical straps of the
                           main cell's own (0.5 um), two of them too close
 
-  drc_chip_make.py FOLDER GX GY [NR NB]"""
+  With "clean" the leaves and straps have no error (the same drawing else).
+
+  drc_chip_make.py FOLDER GX GY [NR NB [clean]]"""
 import os
 import random
 import sys
@@ -33,7 +35,7 @@ BLOCK_ROWS = 20
 CHANNEL = 2 * UM
 
 
-def leaf_boxes(k, cols, rng):
+def leaf_boxes(k, cols, rng, clean):
     w = cols * PITCH
     boxes = [(0, 0, w, 150)]  # the rail, meeting the neighbours' rails
     for j in range(1, 10):
@@ -41,9 +43,9 @@ def leaf_boxes(k, cols, rng):
         while i < cols:
             span = 1 if rng.random() < 0.8 or i + 1 >= cols else 2
             bw, bh = rng.randint(150, 200), rng.randint(150, 200)
-            if k == 5 and (i, j) == (3, 4):
+            if k == 5 and (i, j) == (3, 4) and not clean:
                 bw = 80
-            if k == 3 and (i, j) == (2, 6):
+            if k == 3 and (i, j) == (2, 6) and not clean:
                 bw = PITCH - 80
             boxes.append((i * PITCH, j * PITCH, (i + span - 1) * PITCH + bw, j * PITCH + bh))
             i += span
@@ -81,11 +83,12 @@ def main():
     out, gx, gy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     nr = int(sys.argv[4]) if len(sys.argv) > 4 else 1440
     nb = int(sys.argv[5]) if len(sys.argv) > 5 else 360
+    clean = len(sys.argv) > 6 and sys.argv[6] == "clean"
     os.makedirs(out, exist_ok=True)
     rng = random.Random(11)
     cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}
     for k, cols in enumerate(LEAF_COLS):
-        cells["LEAF%d" % k] = {"rank": 1, "boxes": [(1,) + b for b in leaf_boxes(k, cols, rng)], "insts": []}
+        cells["LEAF%d" % k] = {"rank": 1, "boxes": [(1,) + b for b in leaf_boxes(k, cols, rng, clean)], "insts": []}
     for r in range(nr):
         insts, x, n = [], 0, 0
         while x < ROW_W:
@@ -121,7 +124,7 @@ def main():
     for i in range(gx - 1):  # straps in the vertical channels
         x = i * px + bw + 750
         boxes.append((1, x, 0, x + 500, gy * py - CHANNEL))
-    if gx > 1:  # a short strap too close to the first one
+    if gx > 1 and not clean:  # a short strap too close to the first one
         x = bw + 750 + 500 + 80
         boxes.append((1, x, 0, x + 500, 5 * UM))
     cells["TOP"] = {"rank": 4, "boxes": boxes, "insts": insts}

@@ -75,8 +75,10 @@ int main(int argc, char** argv) {
   double secs = Since(t0);
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("quil read_seconds=%.3f checks_seconds=%.3f result=%d maps=%d areas=%lld played=%lld peak_rss_mb=%.1f\n",
+  std::printf("quil read_seconds=%.3f checks_seconds=%.3f result=%d maps=%d areas=%lld played=%lld bands=%lld clear=%lld "
+              "unworked=%lld unplanned=%lld peak_rss_mb=%.1f\n",
               readSecs, secs, r, st.x.mapsRun, (long long)st.run.areaVisits, (long long)st.reuse.hits,
+              (long long)st.maps.bandPasses, (long long)st.maps.bandsSkipped, (long long)st.maps.bandsLeft, (long long)st.maps.plansSkipped,
               ru.ru_maxrss / 1024.0);
   DrcMapReset(st);
   return r == 1 ? 0 : 1;

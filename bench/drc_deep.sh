@@ -4,7 +4,8 @@
 # into memory first, drc_deep) and klayout's deep DRC on 8 threads
 # (drc_deep_klayout.drc, timed after the layout is read). Paired rounds,
 # the order within a round alternating; the medians and the worst pair.
-# DRC_DEEP_BEFORE names a drc_deep of another tree to run in the same rounds.
+# DRC_DEEP_BEFORE names a drc_deep of another tree to run in the same rounds;
+# DRC_DEEP_CLEAN=1 draws the same hierarchy without its errors.
 #   bash bench/drc_deep.sh [ROUNDS] [GX GY NR NB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +20,10 @@ before="${DRC_DEEP_BEFORE:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 bench/drc_chip_make.py "$work" "$gx" "$gy" "$nr" "$nb"
-echo "== ${gx} x ${gy} blocks of ${nb} kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells"
+clean=""
+[[ -n "${DRC_DEEP_CLEAN:-}" ]] && clean=clean
+/usr/bin/python3 bench/drc_chip_make.py "$work" "$gx" "$gy" "$nr" "$nb" $clean
+echo "== ${gx} x ${gy} blocks of ${nb} kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells${clean:+, no errors}"
 figures="$work/figures"
 : >"$figures"
 ours() { # TOOL NAME

@@ -10,7 +10,9 @@
 # bench/drc_deep_make.py (several distinct cells a level) with a map file
 # for every area with results, and a 4 x 4 block case of
 # bench/drc_chip_make.py (four levels of distinct cells) with a map file for
-# every area of both checks. Exit 1 on any difference.
+# every area of both checks; and a 6 x 6 block case of the same as its checks
+# stand (no map files: what TESTR answers is all the lists read). Exit 1 on
+# any difference.
 #   bash bench/drc_identity.sh [REVISION] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +31,10 @@ cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Relea
 cmake --build "$work/old-build" --target drcrun -- -j3 >/dev/null
 
 fx=tests/fixtures/drc
-mkdir "$work/flat" "$work/hier" "$work/array" "$work/chip"
+mkdir "$work/flat" "$work/hier" "$work/array" "$work/chip" "$work/tested"
 /usr/bin/python3 bench/drc_deep_make.py "$work/deep" 7 2 maps
 /usr/bin/python3 bench/drc_chip_make.py "$work/chip" 4 4 64 16
+/usr/bin/python3 bench/drc_chip_make.py "$work/tested" 6 6 96 24
 /usr/bin/python3 "$fx/make_fixture.py" "$work/flat"
 /usr/bin/python3 "$fx/make_hier.py" "$work/hier"
 /usr/bin/python3 bench/drc_hier_make.py "$work/array" "$n"
@@ -43,7 +46,7 @@ for case in array chip; do
 done
 
 bad=0
-for case in flat hier array deep chip; do
+for case in flat hier array deep chip tested; do
   cp -r "$work/$case" "$work/$case.old"
   mv "$work/$case" "$work/$case.new"
   for side in old new; do

@@ -83,24 +83,23 @@ void RowLimit(const DrcState& st, uint64_t* out, int64_t last) {
 }
 
 // One-pixel moves of a whole row: E takes the pixel from the left.
-// z = a & ~b (& lim): where a run of a ends; whether any does.
+// z = a & ~b (& lim): where a run of a ends; whether any does. The words
+// are gathered by OR, not tested one by one, so the loop stays vector code.
 inline __attribute__((always_inline)) bool RunEnds(uint64_t* z, const uint64_t* a, const uint64_t* b, const uint64_t* lim, int nw) {
-  bool any = false;
-  for (int j = 0; j < nw; ++j) {
-    z[j] = a[j] & ~b[j] & (lim ? lim[j] : ~uint64_t(0));
-    any |= z[j] != 0;
+  uint64_t any = 0;
+  if (lim) {
+    for (int j = 0; j < nw; ++j) any |= z[j] = a[j] & ~b[j] & lim[j];
+  } else {
+    for (int j = 0; j < nw; ++j) any |= z[j] = a[j] & ~b[j];
   }
-  return any;
+  return any != 0;
 }
 
 // z &= ~t: the runs still open; whether any is.
 inline __attribute__((always_inline)) bool RunsLeft(uint64_t* z, const uint64_t* t, int nw) {
-  bool any = false;
-  for (int j = 0; j < nw; ++j) {
-    z[j] &= ~t[j];
-    any |= z[j] != 0;
-  }
-  return any;
+  uint64_t any = 0;
+  for (int j = 0; j < nw; ++j) any |= z[j] &= ~t[j];
+  return any != 0;
 }
 
 inline uint64_t MoveE(const uint64_t* r, int j) { return (r[j] >> 1) | (j > 0 ? r[j - 1] << 63 : 0); }
@@ -590,6 +589,13 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   const int h = ms.maph, nw = ms.nw;
   if (d < 3 || d * 8 > h) return 0;
   const int reach = (int)d;
+  if (cache && cache->plain >= DRC_PLAN_TRIES && cache->param == param && cache->reach == reach &&
+      cache->words == nw && cache->outs == outs && cache->keyNext.empty() &&
+      (cache->plain - DRC_PLAN_TRIES) % DRC_PLAN_EVERY != DRC_PLAN_EVERY - 1) {
+    cache->plain++;
+    ms.plansSkipped++;
+    return 0;
+  }
   size_t tsize = 1;
   while (tsize < (size_t)h * 2) tsize <<= 1;
   if (!ms.rowPlan) {
@@ -612,7 +618,7 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   // found) takes its class without a sum; every class's first row is in the
   // table, so equal rows still get one class.
   const int period = ms.rowPeriod > 0 && ms.rowPeriod < h ? ms.rowPeriod : 0;
-  int repeats = 0;
+  int repeats = 0, copies = 0;
   for (int y = 0; y < h; ++y) {
     const uint64_t* r = MapRow(ms, m, y);
     if (period && y >= period && !std::memcmp(MapRow(ms, m, y - period), r, rowBytes)) {
@@ -632,6 +638,7 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
       }
     }
     if (cls[y] == y) table[i] = y + 1;
+    else ++copies;
   }
   if (repeats * 2 < h) {
     // The commonest distance from a row to the last row of its class.
@@ -653,6 +660,13 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
     cache->reach = reach;
     cache->words = nw;
     cache->outs = outs;
+  }
+  // Only a row equal to an earlier one, or a reach kept from an earlier map,
+  // can be left out of the stacked map: with fewer than a quarter of the
+  // rows such and nothing kept, more than three quarters would be stacked.
+  if ((int64_t)(repeats + copies) * 4 < h && (!cache || cache->keyNext.empty())) {
+    if (cache) cache->plain++;
+    return 0;
   }
   for (int y = 0; y < h; ++y)
     known[y] = !cache ? -1 : cls[y] == y ? CacheRow(st, *cache, MapRow(ms, m, y), sums[y], false) : known[cls[y]];
@@ -707,7 +721,11 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
   }
   int hc = 0;
   for (int y = 0; y < h; ++y) at[y] = near[y] ? hc++ : -1;
-  if ((int64_t)hc * 4 > (int64_t)h * 3) return 0;
+  if ((int64_t)hc * 4 > (int64_t)h * 3) {
+    if (cache) cache->plain++;
+    return 0;
+  }
+  if (cache) cache->plain = 0;
   ms.stackedPasses++;
   *p = {h, hc, reach, from, at, cls, sums, known, cache};
   return 1;
@@ -890,9 +908,37 @@ void GrowOne(DrcState& st, int mode, int dir) {
 
 namespace {
 
+// Rows y0 .. y1 - 1 of a map of h rows, of which the working maps hold the
+// rows from `off` on: where a band looks for marks.
+struct BandCore {
+  int y0, y1, off, h;
+};
+
+// Whether the core's rows of m (laid from its row off on) hold a pixel inside
+// the guard band of g pixels of the full map, as TESTR would find it.
+bool MarksInside(const DrcState& st, const DrcMap& m, const BandCore& c, int g) {
+  const DrcMapSet& ms = st.maps;
+  if (g < 0) g = 0;
+  const int y0 = std::max(c.y0, g), y1 = std::min(c.y1, c.h - g);
+  const int64_t x0 = g, x1 = (int64_t)ms.mapw - g;  // pixels x0 .. x1 - 1
+  if (x0 >= x1) return false;
+  const int jl = (int)(x0 / 64), jr = (int)((x1 - 1) / 64);
+  uint64_t ml = ~0ull >> (x0 - (int64_t)jl * 64), mr = ~0ull << ((int64_t)jr * 64 + 63 - (x1 - 1));
+  if (jl == jr) ml = mr = ml & mr;
+  for (int y = y0; y < y1; ++y) {
+    const uint64_t* r = MapRow(ms, m, y - c.off);
+    uint64_t any = (r[jl] & ml) | (r[jr] & mr);
+    for (int j = jl + 1; j < jr; ++j) any |= r[j];
+    if (any) return true;
+  }
+  return false;
+}
+
 // W cleared (its first maph rows), then the rounds of growth of R to the
-// target t; 1 when stopped part way. *none: no round was needed.
-int GrowRounds(DrcState& st, double t, bool* none) {
+// target t; 1 when stopped part way. *none: no round was needed. With
+// `core`, the rounds end once W marks a pixel of it: later rounds only add
+// marks, and a list that only tests them needs one.
+int GrowRounds(DrcState& st, double t, bool* none, const BandCore* core = nullptr) {
   static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
   static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
   MapClear(st, st.maps.W);
@@ -902,8 +948,164 @@ int GrowRounds(DrcState& st, double t, bool* none) {
     if (Stopped(st)) return 1;
     GrowRound(st, NextOrtho(a, b) ? kOrtho : kDiag, first);
     first = false;
+    if (core && MarksInside(st, st.maps.W, *core, st.x.testGuard)) break;
   }
   *none = first;
+  return 0;
+}
+
+// Whether a run ending at a pixel x of z (r(x + 1) clear there) meets a set
+// pixel of r within x + 2 .. x + g: only such a run's gap is marked, and in
+// most rows none does. The span is gathered by doubling, a few passes over
+// the row instead of one a pixel. acc and tmp are padded rows (acc[nw]
+// clear).
+inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const uint64_t* r, int64_t g, const uint64_t* z,
+                                                       uint64_t* acc, uint64_t* tmp) {
+  const int nw = st.maps.nw;
+  RowGet(st, r, 2, acc);
+  for (int64_t have = 1; have < g - 1;) {
+    int64_t add = std::min(have, g - 1 - have);
+    if (add < 64) {
+      // In place, word by word upwards: acc[j + 1] is still as it was.
+      const int s = (int)add;
+      for (int j = 0; j < nw; ++j) acc[j] |= (acc[j] << s) | (acc[j + 1] >> (64 - s));
+    } else {
+      RowGet(st, acc, add, tmp);
+      for (int j = 0; j < nw; ++j) acc[j] |= tmp[j];
+    }
+    have += add;
+  }
+  uint64_t any = 0;
+  for (int j = 0; j < nw; ++j) any |= z[j] & acc[j];
+  return any != 0;
+}
+
+// Whether a clear run of row r between two set pixels is shorter than g
+// pixels (g >= 2).
+inline __attribute__((always_inline)) bool RowGapBody(DrcState& st, const uint64_t* r, int64_t g) {
+  DrcMapSet& m = st.maps;
+  RowGet(st, r, 1, m.tmp[0]);
+  return RunEnds(m.tmp[1], r, m.tmp[0], nullptr, m.nw) && RowMayClose(st, r, g, m.tmp[1], m.tmp[2], m.tmp[3]);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) bool RowGapWide(DrcState& st, const uint64_t* r, int64_t g) {
+  return RowGapBody(st, r, g);
+}
+
+bool RowGap(DrcState& st, const uint64_t* r, int64_t g) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide ? RowGapWide(st, r, g) : RowGapBody(st, r, g);
+}
+#else
+bool RowGap(DrcState& st, const uint64_t* r, int64_t g) { return RowGapBody(st, r, g); }
+#endif
+
+// ---- bands of rows ----
+//
+// Where the next line only tests the marks (st.x.testOnly), one mark inside
+// the guard band answers it: growth and gauge then work the map out a band of
+// rows at a time and stop at the first band holding such a mark. A band's
+// results need only its rows and the input rows within the pass's reach (see
+// rows that repeat), laid at the start of the working maps; a band whose rows
+// and reach are clear throughout holds no mark and is not worked out. The
+// bands with a row likely to hold a mark (a gap along the row shorter than the
+// pass closes) go first, the others after: the answer is the same in any
+// order, found sooner. Where no band looks likely, the whole map is worked
+// out at once as before, without the bands' overlaps.
+
+int BandRows(const DrcMapSet& ms, int reach) {
+  int rows = ms.bandRows > 0 ? ms.bandRows : DRC_BAND_ROWS;
+  return std::max(rows, 4 * reach);
+}
+
+bool RowsAnySet(const DrcState& st, const DrcMap& m, int a, int b) {
+  for (int y = a; y < b; ++y)
+    if (RowAnySet(st, MapRow(st.maps, m, y))) return true;
+  return false;
+}
+
+// Works out the result rows of `out` a band at a time: pass(core) makes the
+// result of input rows core.off .. core.off + maph - 1 in the first rows of
+// `work`, false when it was stopped. The bands end at the first mark TESTR
+// would find (st.x.marksFound set); rows of `out` not worked out are left as
+// they were. BANDS_STOPPED, BANDS_DONE, or BANDS_NONE: no band had a row
+// `likely` to hold a mark and nothing was done.
+enum { BANDS_STOPPED, BANDS_DONE, BANDS_NONE };
+template <class Pass, class Likely>
+int ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const DrcMap& out, Pass pass,
+             Likely likely) {
+  DrcMapSet& ms = st.maps;
+  const int h = ms.maph, core = BandRows(ms, reach);
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)ms.nw;
+  std::vector<int>& later = ms.bandsLater;
+  later.clear();
+  auto work1 = [&](int y0, bool* found) {
+    const int y1 = std::min(h, y0 + core), a = std::max(0, y0 - reach), b = std::min(h, y1 + reach);
+    if (!RowsAnySet(st, in, a, b)) {
+      for (int y = y0; y < y1; ++y) std::memset(MapRow(ms, out, y), 0, rowBytes);
+      ms.bandsSkipped++;
+      return true;
+    }
+    const BandCore c = {y0, y1, a, h};
+    ms.maph = b - a;
+    bool done = pass(c);
+    ms.maph = h;
+    if (!done) return false;
+    ms.bandPasses++;
+    for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ms, out, y), MapRow(ms, work, y - a), rowBytes);
+    *found = MarksInside(st, work, c, st.x.testGuard);
+    return true;
+  };
+  const int bands = (h + core - 1) / core;
+  int worked = 0;
+  bool found = false;
+  for (int y0 = 0; y0 < h && !found; y0 += core) {
+    // Every fourth row looked at: the edges either side of a gap that fails
+    // a check seldom run along fewer rows.
+    bool now = false;
+    for (int y = y0 + 1; y < std::min(h, y0 + core) && !now; y += 4) now = likely(y);
+    if (!now) {
+      later.push_back(y0);
+      continue;
+    }
+    if (!work1(y0, &found)) return BANDS_STOPPED;
+    ++worked;
+  }
+  if (!worked) return BANDS_NONE;
+  for (size_t i = 0; i < later.size() && !found; ++i) {
+    if (!work1(later[i], &found)) return BANDS_STOPPED;
+    ++worked;
+  }
+  if (found) {
+    st.x.marksFound = 1;
+    ms.bandsLeft += bands - worked;
+  }
+  return BANDS_DONE;
+}
+
+// EXPR's growth without the grown map for TESTR: R takes the marks. 1 when
+// stopped part way, -1 when no band looked likely and nothing was done.
+int ExpandBands(DrcState& st, double t, int reach) {
+  DrcMapSet& m = st.maps;
+  const DrcMap in = m.R;
+  // GS is not used by this growth: it takes the marks; the band's input is
+  // R itself from its first row on.
+  int done = ByBands(st, in, reach, m.W, m.GS, [&](const BandCore& c) {
+    m.R.w = MapRow(m, in, c.off);
+    bool none;
+    int stopped = GrowRounds(st, t, &none, &c);
+    m.R = in;
+    return !stopped;
+  }, [&](int y) {
+    // Two runs of the row less than t + 2 pixels apart: the growth closes
+    // such a gap (as it does a gap between rows, or a corner's, not looked
+    // for here).
+    return RowGap(st, MapRow(m, in, y), (int64_t)t + 2);
+  });
+  if (done == BANDS_NONE) return -1;
+  if (done == BANDS_STOPPED) return 1;
+  MapSwap(m.R, m.GS);
   return 0;
 }
 
@@ -935,6 +1137,11 @@ int ExpandR(DrcState& st, double t) {
     const DrcMap* outs[2] = {&m.R, &m.S};
     CacheResults(st, p, m.GS, outs);
     return 0;
+  }
+  const int reach = (int)rounds + 3;
+  if (rounds > 0 && !makeS && st.x.testOnly && (int64_t)reach * 8 <= m.maph) {
+    int r = ExpandBands(st, t, reach);
+    if (r >= 0) return r;
   }
   bool none;
   if (GrowRounds(st, t, &none)) return 1;
@@ -980,32 +1187,6 @@ int DrcExpand(DrcState& st, int mode, int argument, int n) {
 // ---- gauges ----
 
 namespace {
-
-// Whether a run ending at a pixel x of z (r(x + 1) clear there) meets a set
-// pixel of r within x + 2 .. x + g: only such a run's gap is marked, and in
-// most rows none does. The span is gathered by doubling, a few passes over
-// the row instead of one a pixel. acc and tmp are padded rows (acc[nw]
-// clear).
-inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const uint64_t* r, int64_t g, const uint64_t* z,
-                                                       uint64_t* acc, uint64_t* tmp) {
-  const int nw = st.maps.nw;
-  RowGet(st, r, 2, acc);
-  for (int64_t have = 1; have < g - 1;) {
-    int64_t add = std::min(have, g - 1 - have);
-    if (add < 64) {
-      // In place, word by word upwards: acc[j + 1] is still as it was.
-      const int s = (int)add;
-      for (int j = 0; j < nw; ++j) acc[j] |= (acc[j] << s) | (acc[j + 1] >> (64 - s));
-    } else {
-      RowGet(st, acc, add, tmp);
-      for (int j = 0; j < nw; ++j) acc[j] |= tmp[j];
-    }
-    have += add;
-  }
-  uint64_t any = 0;
-  for (int j = 0; j < nw; ++j) any |= z[j] & acc[j];
-  return any != 0;
-}
 
 inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
@@ -1138,6 +1319,26 @@ void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, con
   FaceCols(st, q, p, g, dst);
 }
 
+namespace {
+
+// GAGR's marks into W a band at a time for TESTR; false when no band looked
+// likely and nothing was done.
+bool GaugeBands(DrcState& st, int64_t g) {
+  DrcMapSet& m = st.maps;
+  // GR is free outside growth: the band's marks.
+  const DrcMap in = m.R;
+  return ByBands(st, in, (int)g + 2, m.GR, m.W, [&](const BandCore& c) {
+    MapClear(st, m.GR);
+    MapGapGauge(st, DrcMap{MapRow(m, in, c.off)}, g, m.GR);
+    return true;
+  }, [&](int y) {
+    // A gap of the row below the width: marked by the pass along the row.
+    return RowGap(st, MapRow(m, in, y), g);
+  }) != BANDS_NONE;
+}
+
+}  // namespace
+
 int DrcGauge(DrcState& st, int mode, int argument, int n) {
   int64_t g = (int64_t)argument + n;
   DrcMapSet& m = st.maps;
@@ -1156,6 +1357,10 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     MapSwap(m.R, m.GS);
     const DrcMap* outs[1] = {&m.R};
     CacheResults(st, p, m.S, outs);
+  } else if (mode == 0 && st.x.testOnly && g > 1 && g <= kMaxG && (g + 2) * 8 <= m.maph &&
+             GaugeBands(st, g)) {
+    MapSwap(m.S, m.R);
+    MapSwap(m.R, m.W);
   } else {
     MapClear(st, m.W);
     if (mode == 0) {

@@ -41,7 +41,12 @@ struct DrcRowCache {
   std::unordered_map<uint64_t, int32_t> keyHead;
   size_t bytes = 0;
   int64_t hits = 0;                // rows taken from here (figures, tests)
+  int plain = 0;                   // maps in a row planned for nothing: too few repeats, nothing kept
 };
+// After DRC_PLAN_TRIES maps in a row planned for nothing, only every
+// DRC_PLAN_EVERY-th map is planned until one repeats: a drawing whose rows
+// differ everywhere pays for the look a sixteenth of the time.
+enum { DRC_PLAN_TRIES = 8, DRC_PLAN_EVERY = 16 };
 // Bytes the two caches may hold together; beyond it nothing more is kept.
 enum { DRC_ROW_CACHE_BUDGET = 8 << 20 };
 
@@ -69,7 +74,11 @@ struct DrcMapSet {
   // (row sums, row classes, windows), made when first needed for the map size.
   uint64_t* rowPlan;
   int64_t stackedPasses;  // growths and gauges worked out on the rows that do not repeat
+  int64_t plansSkipped;   // maps not planned after others planned for nothing
   int rowPeriod;          // rows between repeats in the last map planned (0 none seen)
+  int bandRows;           // rows a band of growth or gauge works out (0: DRC_BAND_ROWS; tests set fewer)
+  int64_t bandPasses, bandsSkipped, bandsLeft;  // band passes; bands clear throughout; bands never worked out
+  std::vector<int> bandsLater;  // first rows of the bands put off to the end
   DrcRowCache rowCache[2];  // EXPR, GAGR
 };
 
@@ -77,6 +86,7 @@ struct DrcMapSet {
 void MapRowCacheClear(DrcState& st);
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
+enum { DRC_BAND_ROWS = 256 };
 
 // Frees everything and sets the size of factor 1.
 void DrcMapReset(DrcState& st);

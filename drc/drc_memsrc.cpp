@@ -32,7 +32,9 @@ int CellInfo(void* ctx, int index, DrcCellInfo* out) {
   std::memset(out, 0, sizeof *out);
   if (index < 1 || index > (int)d.cells.size()) return 1;
   const DrcMemCell& c = d.cells[index - 1];
-  std::snprintf(out->name, sizeof out->name, "%s", c.name.c_str());
+  size_t n = std::min(c.name.size(), sizeof out->name - 1);  // asked at every placement: no formatting
+  std::memcpy(out->name, c.name.data(), n);
+  out->name[n] = 0;
   out->rank = c.rank;
   out->l = c.l;
   out->b = c.b;
@@ -42,9 +44,19 @@ int CellInfo(void* ctx, int index, DrcCellInfo* out) {
   return 0;
 }
 
+// The cell of a placement: the walk reads a bank of placements at every
+// visit of its cell, each placed cell's name looked up again.
+int InstCell(const DrcMemDrawing& d, const DrcMemInst& in) {
+  if (in.found < 1 || in.found > (int)d.cells.size() || d.cells[in.found - 1].name != in.cell)
+    in.found = DrcMemFind(d, in.cell.c_str());
+  return in.found;
+}
+
 int ReadObjects(void* ctx, const char* cell) {
   DrcMemDrawing& d = D(ctx);
-  d.loaded = DrcMemFind(d, cell);
+  // The walk reads the objects of the cell it names from CellInfo, as kept.
+  if (!(d.loaded >= 1 && d.loaded <= (int)d.cells.size() && d.cells[d.loaded - 1].name == cell))
+    d.loaded = DrcMemFind(d, cell);
   d.reads++;
   return d.loaded ? 0 : 1;
 }
@@ -80,7 +92,7 @@ int ReadInstances(void* ctx, const char* cell, int level) {
   int c = DrcMemFind(d, cell);
   if (!c) return 1;
   for (const DrcMemInst& in : d.cells[c - 1].insts) {
-    int idx = DrcMemFind(d, in.cell.c_str());
+    int idx = InstCell(d, in);
     d.bank[level].push_back({(uint32_t)idx | ((uint32_t)(in.orient & 7) << 17), in.x, in.y});
   }
   return 0;

@@ -21,6 +21,7 @@ struct DrcMemInst {
   std::string cell;
   int orient;
   int32_t x, y;
+  mutable int found = 0;  // where the cell was found last (checked at each use)
 };
 
 struct DrcMemCell {

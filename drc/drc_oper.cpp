@@ -279,9 +279,17 @@ void ResultsCounted(DrcState& st) {
   st.x.areaResults = 1;
 }
 
+// The guard band in pixels, as TESTR clips it.
+int GuardPixels(const DrcState& st) {
+  return (int)std::trunc((double)st.x.geo.guard / (st.x.geo.pixUnits > 0 ? st.x.geo.pixUnits : 1));
+}
+
 int OpResults(DrcState& st, const DrcOpParsed&, int) {
-  int m = (int)std::trunc((double)st.x.geo.guard / (st.x.geo.pixUnits > 0 ? st.x.geo.pixUnits : 1));
-  if (!MapGuardClip(st, st.maps.R, m)) return 0;
+  if (st.x.marksFound) {
+    ResultsCounted(st);
+    return 1;
+  }
+  if (!MapGuardClip(st, st.maps.R, GuardPixels(st))) return 0;
   ResultsCounted(st);
   return 1;
 }
@@ -505,7 +513,47 @@ int DrcOpUsesS(const DrcOpParsed& op) {
   }
 }
 
+bool DrcOpMayRead(const DrcOpParsed& op, bool* inR, bool* inS) {
+  switch (op.code) {
+    case OP_MAP:
+      return (op.n == 0 && *inR) || (op.n == -1 && *inS);  // a layer is drawn into W and saved
+    case OP_PUSH: case OP_PUSHR:
+      *inS = *inR;
+      *inR = false;
+      return false;
+    case OP_NOTR: case OP_DSPR:
+      return *inR;
+    case OP_DSPS:
+      return *inS;
+    case OP_EXPR: case OP_GAGR:
+      if (*inR) return true;
+      *inR = *inS = false;  // both written from R
+      return false;
+    case OP_DSP: case OP_HCPY: case OP_PAUSE: case OP_DBLR:
+      return false;
+    default:  // the tests too: they may end the list
+      return *inR || *inS;
+  }
+}
+
 namespace {
+
+// Whether line i + 1 is TESTR and R and S as it leaves them are read no more:
+// not by the lines after it, nor, after the list's end, by the next area's
+// list (R is cleared as that starts, or not read).
+bool OnlyTestedAfter(const DrcState& st, int i) {
+  DrcOpParsed op;
+  if (i + 1 >= st.chk.nops || DrcOperatorParse(st.chk.op[i + 1], &op) != 0 || op.code != OP_JRN) return false;
+  bool inR = true, inS = true;
+  for (int j = i + 2; j < st.chk.nops; ++j) {
+    if (DrcOperatorParse(st.chk.op[j], &op) != 0 || DrcOpMayRead(op, &inR, &inS)) return false;
+  }
+  inR = false;
+  for (int j = 0; j < st.chk.nops && inS; ++j) {
+    if (DrcOperatorParse(st.chk.op[j], &op) != 0 || DrcOpMayRead(op, &inR, &inS)) return false;
+  }
+  return !inR && !inS;
+}
 
 // Whether S, as line i of the check leaves it, may be read: by a later line
 // before one writes it, or, where the list may end (at its end or at a line
@@ -563,8 +611,16 @@ int DrcOperator(DrcState& st, int i) {
   if (op.code == OP_PUSH || op.code == OP_PUSHR)
     st.x.pushTakes = !SavedReadAfter(st, i, MapNameTag(op.code == OP_PUSH ? op.name : "R"));
   if (op.code == OP_EXPR) st.x.sUnread = !SReadAfter(st, i);
+  // Only the line right after the pass that found the mark may take it.
+  if (op.code != OP_JRN) st.x.marksFound = 0;
+  if (op.code == OP_EXPR || op.code == OP_GAGR) {
+    st.x.testOnly = OnlyTestedAfter(st, i);
+    st.x.testGuard = GuardPixels(st);
+  }
   int r = DrcOperatorRun(st, op);
   st.x.pushTakes = 0;
   st.x.sUnread = 0;
+  st.x.testOnly = 0;
+  if (op.code == OP_JRN) st.x.marksFound = 0;
   return r;
 }

@@ -57,6 +57,13 @@ struct DrcExec {
   char ruleError[200];              // text of a rule error (-2)
   int pushTakes;                    // the map a push brings to R is not read again in the area
   int sUnread;                      // S is written before it is read again: EXPR need not make it
+  // The next line (TESTR) only asks whether R holds a mark within the guard
+  // band (testGuard pixels from the map's edges) and nothing reads R or S
+  // after it: EXPR and GAGR may stop at the first such mark, leaving the
+  // rest of R and S as they were.
+  int testOnly;
+  int testGuard;
+  int marksFound;                   // so stopped at a mark: TESTR answers without a look
   // Called after a display operator painted the MAPPER picture (the program
   // shows it); null natively.
   void (*mapperShown)(DrcState& st);
@@ -94,6 +101,11 @@ int DrcOperatorPlay(DrcState& st, const DrcOpParsed& op, int answer);
 // How an operator uses S: 1 reads it (before any write), 2 writes it
 // without reading it, 0 leaves it alone.
 int DrcOpUsesS(const DrcOpParsed& op);
+// Whether op may read what R (*inR) or S (*inS) holds before it, or may end
+// the list while one of them does (the next area's list may read S first);
+// else moves the flags as op moves the maps. Every operator not known to
+// leave them alone counts as reading both.
+bool DrcOpMayRead(const DrcOpParsed& op, bool* inR, bool* inS);
 // Parses and executes line i of the current check.
 int DrcOperator(DrcState& st, int i);
 

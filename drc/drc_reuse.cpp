@@ -54,35 +54,8 @@ bool SFromBefore(const std::vector<DrcOpParsed>& ops) {
 // named here counts as reading both maps.
 bool StartRRead(const std::vector<DrcOpParsed>& ops) {
   bool inR = true, inS = false;  // the maps holding what R started with
-  for (const DrcOpParsed& op : ops) {
-    switch (op.code) {
-      case OP_MAP:
-        if ((op.n == 0 && inR) || (op.n == -1 && inS)) return true;
-        break;  // a layer is drawn into W and saved
-      case OP_PUSH: case OP_PUSHR:
-        inS = inR;
-        inR = false;
-        break;
-      case OP_NOTR: case OP_DSPR:
-        if (inR) return true;
-        break;
-      case OP_DSPS:
-        if (inS) return true;
-        break;
-      case OP_EXPR: case OP_GAGR:
-        if (inR) return true;
-        inR = inS = false;  // both written from R
-        break;
-      case OP_JRC: case OP_JRS: case OP_JRN:
-        if (inR || inS) return true;
-        break;
-      case OP_DSP: case OP_HCPY: case OP_PAUSE: case OP_DBLR:
-        break;
-      default:
-        if (inR || inS) return true;
-        break;
-    }
-  }
+  for (const DrcOpParsed& op : ops)
+    if (DrcOpMayRead(op, &inR, &inS)) return true;
   return inS;
 }
 

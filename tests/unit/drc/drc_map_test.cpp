@@ -267,6 +267,29 @@ class MapTest : public ::testing::Test {
     MapClear(st, st.maps.S);
     return 0;
   }
+  // GAGR of width `size` (gauge) or EXPR to target `size` of p, with S
+  // holding s; with `reference`, R and S compared with the pixel reference.
+  void PassOnMap(int gauge, const Img& p, const Img& s, int size, bool reference = true) {
+    ToMap(st, p, st.maps.R);
+    if (gauge) {
+      EXPECT_EQ(DrcGauge(st, 0, size, 0), 0);
+      if (!reference) return;
+      Img w = Blank(st);
+      RefGap(st, p, size, w);
+      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
+      return;
+    }
+    RefRegs g;
+    g.R = p;
+    g.S = s;
+    ToMap(st, g.S, st.maps.S);
+    EXPECT_EQ(DrcExpand(st, 0, size, 0), 0);
+    if (!reference) return;
+    RefExpand(st, g, 0, size, 0);
+    EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
+  }
   // The check's list of operator lines.
   void SetList(const std::vector<const char*>& lines) {
     st.chk.nops = (int)lines.size();
@@ -567,25 +590,58 @@ TEST_F(MapTest, RowsKeptFromAnEarlierMapGiveTheReferenceResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.gauge ? "GAGR " : "EXPR ") << c.size << " shift " << c.shift);
     Img p = Tiled(st, tile, c.shift, odd, 100, c.band ? 112 : 100);
-    ToMap(st, p, st.maps.R);
     int64_t hits = st.maps.rowCache[c.gauge].hits;
-    if (c.gauge) {
-      EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
-      Img w = Blank(st);
-      RefGap(st, p, c.size, w);
-      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
-      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
-    } else {
-      RefRegs g;
-      g.R = p;
-      g.S = odd;
-      ToMap(st, g.S, st.maps.S);
-      EXPECT_EQ(DrcExpand(st, 0, c.size, 0), 0);
-      RefExpand(st, g, 0, c.size, 0);
-      EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
-      EXPECT_TRUE(Same(st, g.S, FromMap(st, st.maps.S)));
-    }
+    PassOnMap(c.gauge, p, odd, c.size);
     EXPECT_EQ(st.maps.rowCache[c.gauge].hits > hits, c.kept);
+  }
+}
+
+// Maps whose rows differ everywhere stop being planned after a few, but not
+// while rows are kept from earlier maps or for another target or width, and
+// a map that repeats is planned again within a round of skips. Every result
+// is the reference's either way.
+TEST_F(MapTest, PlanningPausedAfterPlainMapsResumes) {
+  std::mt19937 rng(23);
+  Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
+  struct Kind {
+    int gauge, size, other;  // GAGR or EXPR; its width or target, and another
+  } kinds[] = {{0, 10, 4}, {1, 7, 12}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.gauge ? "GAGR" : "EXPR");
+    // Runs the pass on p; whether it was planned (stacked).
+    auto run = [&](const Img& p, int size, bool reference) {
+      int64_t stacked = st.maps.stackedPasses;
+      PassOnMap(k.gauge, p, odd, size, reference);
+      return st.maps.stackedPasses > stacked;
+    };
+    auto plainMaps = [&](int n) {
+      for (int i = 0; i < n; ++i) EXPECT_FALSE(run(Noise(st, rng, 0.5), k.size, i == 0));
+    };
+    MapRowCacheClear(st);
+    EXPECT_TRUE(run(Tiled(st, tile, 0, odd, 0, 0), k.size, true));
+    plainMaps(DRC_PLAN_TRIES + 1);
+    // Rows kept from the first map: still planned, and some taken.
+    int64_t hits = st.maps.rowCache[k.gauge].hits;
+    EXPECT_TRUE(run(Tiled(st, tile, 5, odd, 0, 0), k.size, true));
+    EXPECT_GT(st.maps.rowCache[k.gauge].hits, hits);
+
+    MapRowCacheClear(st);
+    int64_t skipped = st.maps.plansSkipped;
+    plainMaps(DRC_PLAN_TRIES + 1);
+    EXPECT_EQ(st.maps.plansSkipped, skipped + 1);
+    // Another target or width is another cache: planned.
+    EXPECT_TRUE(run(Tiled(st, tile, 3, odd, 0, 0), k.other, true));
+    MapRowCacheClear(st);
+    plainMaps(DRC_PLAN_TRIES);
+    int tries = 0;
+    bool planned = false;
+    while (!planned && tries < 2 * DRC_PLAN_EVERY) {
+      ++tries;
+      planned = run(Tiled(st, tile, tries, odd, 0, 0), k.size, tries == 1 || tries == DRC_PLAN_EVERY);
+    }
+    EXPECT_EQ(tries, DRC_PLAN_EVERY);
+    // Planned once, the next repeating map is planned at once.
+    EXPECT_TRUE(run(Tiled(st, tile, 1, odd, 0, 0), k.size, true));
   }
 }
 
@@ -627,6 +683,210 @@ TEST_F(MapTest, GrownMapIsMadeWhereTheListReadsIt) {
   }
   st.x.geo.N = 0;
   st.chk.nops = 0;
+  HostRecordRemove();
+}
+
+// Rounds of growth for the target t, as EXPR counts them.
+int Rounds(double t) {
+  int n = 0;
+  for (double a = 0, b = 0; a + b < t; ++n) {
+    if (b + 2 > 0.7071 * a) a += 2;
+    else b += 2;
+  }
+  return n;
+}
+
+// A band of width 3 along the diagonal: every row differs from every other
+// (no row repeats to be planned) and, alone, it holds no gap for a growth
+// or gauge to mark.
+void Diagonal(DrcState& st, Img& m) {
+  for (int y = 0; y < H(st); ++y)
+    for (int x = y + 20; x < y + 23; ++x) m.set(x, y);
+}
+
+// Growth and gauge worked out a band of rows at a time for TESTR give the
+// whole map's results where no mark lies inside the guard band (here none
+// can: the band is wider than the map): with short bands (many band edges)
+// and the default ones, with bands clear throughout and their reach busy, up
+// to the largest reach the bands take (and one past it, the whole map at
+// once).
+TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
+  std::mt19937 rng(23);
+  int tMax = 1;
+  while ((Rounds(tMax + 1) + 3) * 8 <= H(st)) ++tMax;
+  const int gMax = H(st) / 8 - 2;
+  Img busy = Boxes(st, rng, 160, 24);
+  Img gappy = Boxes(st, rng, 160, 24);
+  Diagonal(st, busy);
+  Diagonal(st, gappy);
+  // Gaps of one pixel along rows now and then: bands that look likely to
+  // hold a mark, worked out first.
+  for (int y = 5; y + 4 < H(st); y += 40)
+    for (int v = y; v < y + 4; ++v) {
+      busy.set(300, v);
+      busy.set(302, v);
+      gappy.set(300, v);
+      gappy.set(302, v);
+    }
+  // Rows 100 .. 159 clear: the bands within them are skipped, the bands
+  // around them see boxes within their reach.
+  for (int y = 100; y < 160; ++y)
+    for (int x = 0; x < W(st); ++x) gappy.set(x, y, 0);
+  struct Case {
+    bool gauge;
+    int size, bandRows;
+    const Img* p;
+    bool bands;  // worked out by bands (else the whole map)
+    bool skips;  // a band lies clear with its reach
+  } cases[] = {
+      {false, 1, 9, &busy, true, false},    {false, 4, 9, &gappy, true, true},
+      {false, 10, 0, &busy, true, false},   {false, 10, 13, &gappy, true, false},
+      {false, tMax, 9, &busy, true, false}, {false, tMax + 2, 9, &busy, false, false},
+      {true, 2, 9, &busy, true, false},     {true, 5, 9, &gappy, true, true},
+      {true, 12, 0, &gappy, true, false},   {true, gMax, 9, &busy, true, false},
+      {true, gMax + 1, 9, &busy, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.gauge ? "GAGR " : "EXPR ") << c.size << " band rows " << c.bandRows);
+    st.maps.bandRows = c.bandRows;
+    ToMap(st, *c.p, st.maps.R);
+    MapClear(st, st.maps.S);
+    const int64_t passes = st.maps.bandPasses, stacked = st.maps.stackedPasses, skipped = st.maps.bandsSkipped;
+    st.x.testOnly = 1;
+    st.x.testGuard = 1 << 20;
+    Img want = Blank(st);
+    if (c.gauge) {
+      EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
+      RefGap(st, *c.p, c.size, want);
+      EXPECT_TRUE(Same(st, *c.p, FromMap(st, st.maps.S)));
+    } else {
+      st.x.sUnread = 1;
+      EXPECT_EQ(DrcExpand(st, 0, c.size, 0), 0);
+      st.x.sUnread = 0;
+      RefRegs g;
+      g.R = *c.p;
+      g.S = Blank(st);
+      RefExpand(st, g, 0, c.size, 0);
+      want = g.R;
+    }
+    st.x.testOnly = 0;
+    EXPECT_EQ(st.x.marksFound, 0);
+    EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+    EXPECT_EQ(st.maps.stackedPasses, stacked);
+    EXPECT_EQ(st.maps.bandPasses > passes, c.bands);
+    if (c.skips) EXPECT_GT(st.maps.bandsSkipped, skipped);
+  }
+  st.maps.bandRows = 0;
+}
+
+// Where the next line is TESTR and nothing reads R or S after it, a growth or
+// gauge may stop at its first mark inside the guard band: TESTR must answer
+// as the whole map would, for a pair of bars whose marks lie just inside or
+// just outside the guard band, on either side, at band edges. Lists that read
+// the maps after TESTR (or whose next area reads S first) get them whole.
+TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
+  HostRecordInstall();
+  const int guard = 14;
+  st.x.geo.guard = guard;
+  st.x.geo.pixUnits = 1;
+  st.x.geo.N = 0;
+  st.maps.bandRows = 9;
+  // Two 6 x 6 squares 2 pixels apart with their left corner at (x, y); with
+  // `decoy`, also a pair beside the guard band's left edge whose marks fall
+  // outside it, in a band of rows that looks likelier than the first pair's.
+  auto pair = [&](int x, int y, bool vertical, bool decoy = false) {
+    Img m = Blank(st);
+    Diagonal(st, m);
+    for (int v = 0; v < 6 && decoy; ++v)
+      for (int u = 0; u < 6; ++u) {
+        m.set(u + guard - 14, 40 + v);
+        m.set(u + guard - 6, 40 + v);
+      }
+    for (int v = 0; v < 6; ++v)
+      for (int u = 0; u < 6; ++u) {
+        m.set(x + u, y + v);
+        if (vertical) m.set(x + u, y + v + 8);
+        else m.set(x + u + 8, y + v);
+      }
+    return m;
+  };
+  // The marks of the whole map: GAGR,5 or EXPR,4 of p.
+  auto marks = [&](const Img& p, bool gauge) {
+    Img want = Blank(st);
+    if (gauge) {
+      RefGap(st, p, 5, want);
+      return want;
+    }
+    RefRegs g;
+    g.R = p;
+    g.S = Blank(st);
+    RefExpand(st, g, 0, 4, 0);
+    return g.R;
+  };
+  auto inside = [&](const Img& w) {
+    for (int y = guard; y < H(st) - guard; ++y)
+      for (int x = guard; x < W(st) - guard; ++x)
+        if (w.at(x, y)) return true;
+    return false;
+  };
+  struct Place {
+    int x, y;
+    bool vertical, decoy;
+  };
+  std::vector<Place> places;
+  for (int d = -9; d <= 3; ++d) {
+    places.push_back({guard + d, 60, false, false});
+    places.push_back({W(st) - guard - 14 + d + 6, 200, false, false});
+    places.push_back({250, guard + d, true, false});
+    places.push_back({250, H(st) - guard - 14 + d + 6, true, false});
+    places.push_back({250, 128 + d * 3, (d & 1) != 0, (d & 2) != 0});
+  }
+  for (const char* op : {"expr,4", "gagr,5"}) {
+    const bool gauge = op[0] == 'g';
+    SetList({op, "testr"});
+    int answers[2] = {0, 0};
+    const int64_t left = st.maps.bandsLeft;
+    for (const Place& at : places) {
+      SCOPED_TRACE(::testing::Message() << op << " at " << at.x << ", " << at.y << (at.vertical ? " vertical" : "")
+                                         << (at.decoy ? " with a decoy" : ""));
+      Img p = pair(at.x, at.y, at.vertical, at.decoy);
+      Img want = marks(p, gauge);
+      ToMap(st, p, st.maps.R);
+      ASSERT_EQ(DrcOperator(st, 0), 1);
+      int answer = DrcOperator(st, 1);
+      EXPECT_EQ(answer, inside(want) ? 1 : 0);
+      answers[answer == 1]++;
+    }
+    EXPECT_GT(answers[0], 0);
+    EXPECT_GT(answers[1], 0);
+    EXPECT_GT(st.maps.bandsLeft, left) << op << ": no pass stopped early";
+  }
+  // The maps are read after the test: whole, and nothing stops.
+  struct Whole {
+    std::vector<const char*> lines;
+    int at;
+  } wholes[] = {
+      {{"expr,4", "testr", "dspr,r,1"}, 0},
+      {{"expr,4", "testr", "swprs"}, 0},
+      {{"orrs", "expr,4", "testr"}, 1},
+      {{"orrs", "gagr,5", "testr"}, 1},
+      {{"gagr,5", "testr", "notr"}, 0},
+      {{"expr,4", "jrc", "testr"}, 0},
+  };
+  for (const Whole& c : wholes) {
+    SCOPED_TRACE(c.lines[0] + std::string(" .. ") + c.lines.back());
+    SetList(c.lines);
+    Img p = pair(guard + 2, 40, false);
+    Img want = marks(p, c.lines[c.at][0] == 'g');
+    ToMap(st, p, st.maps.R);
+    const int64_t left = st.maps.bandsLeft;
+    ASSERT_EQ(DrcOperator(st, c.at), 1);
+    EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+    EXPECT_EQ(st.maps.bandsLeft, left);
+  }
+  st.maps.bandRows = 0;
+  st.chk.nops = 0;
+  st.x.geo = DrcGeom();
   HostRecordRemove();
 }
 
