@@ -94,12 +94,9 @@ for k in flat array cells; do
   "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
   tail -n +2 "$main.cif" >"$work/native.cif"
   for r in $(seq "$rounds"); do
-    order="before after"
-    [ $((r % 2)) = 0 ] && order="after before"
-    for which in $order; do
+    for which in $(round_builds "$r"); do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
-      [ -n "$bin" ] || continue
       cp "$d/layers.cif" "$main.cif"
       QUIL_BIN="$bin"
       out=$(run CIFOUT7.EXE CifOut7 14 "$main.tlc") || exit 1
@@ -122,12 +119,9 @@ for k in flat array cells; do
   "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
   cells Cif_files >"$work/native.cells"
   for r in $(seq "$rounds"); do
-    order="before after"
-    [ $((r % 2)) = 0 ] && order="after before"
-    for which in $order; do
+    for which in $(round_builds "$r"); do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
-      [ -n "$bin" ] || continue
       rm -rf Cif_files && mkdir Cif_files  # there already: no message about a new folder
       QUIL_BIN="$bin"
       out=$(run CIFIN7.EXE CifIn7 13 CHIP.cif) || exit 1

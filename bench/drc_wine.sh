@@ -85,13 +85,9 @@ for d in $drawings; do
   up=$(mid3 up_once QUILDRC7.EXE QuilDrc7)
   dr=$(mid3 robot_cost)
   for r in $(seq "$rounds"); do
-    # Which program goes first alternates.
-    order="before after"
-    [ $((r % 2)) = 0 ] && order="after before"
-    for which in $order; do
+    for which in $(round_builds "$r"); do
       bin="$after_bin"
       [ $which = before ] && bin="$before_bin"
-      [ -n "$bin" ] || continue
       QUIL_BIN="$bin"
       out=$(program "$which") || exit 1
       set -- $out

@@ -145,3 +145,15 @@ robot_cost() {
 
 # said_ms WHAT: the robot's milliseconds at its first line ending in WHAT.
 said_ms() { awk -v w="$1" '$2 == w && NF == 2 { print $1; exit }' "$BENCH_SAID"; }
+
+# round_builds R: the builds a round runs, "before" only when QUIL_BIN_BEFORE
+# is given, which goes first alternating from round to round (the first
+# program of a round pays for what ran before it).
+round_builds() {
+  local order="before after"
+  [ $(($1 % 2)) = 0 ] && order="after before"
+  for which in $order; do
+    [ "$which" = before ] && [ -z "${QUIL_BIN_BEFORE:-}" ] && continue
+    echo "$which"
+  done
+}
