@@ -213,11 +213,10 @@ void DrcMemFinish(DrcMemDrawing& d) {
         int k = DrcMemFind(d, in.cell.c_str());
         if (!k) continue;
         const DrcMemCell& s = d.cells[k - 1];
-        int64_t x0, y0, x1, y1;
-        OrientPoint(in.orient, s.l, s.b, &x0, &y0);
-        OrientPoint(in.orient, s.r, s.t, &x1, &y1);
-        add(x0 + in.x, y0 + in.y);
-        add(x1 + in.x, y1 + in.y);
+        int64_t e[4];
+        OrientExtent(in.orient, s.l, s.b, s.r, s.t, in.x, in.y, e);
+        add(e[0], e[1]);
+        add(e[2], e[3]);
       }
       if (l > r) {
         l = b = 0;

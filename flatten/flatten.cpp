@@ -197,12 +197,9 @@ int InDevArea(FlatState* st, int32_t x, int32_t y) {
   for (int i = 0; i < st->devAreas; ++i) {
     const FlatDevArea& a = st->areas[i];
     const CellInfo& c = Cells.cell[a.cell];
-    int64_t x1, y1, x2, y2;
-    OrientPoint(a.o, c.l, c.b, &x1, &y1);
-    OrientPoint(a.o, c.r, c.t, &x2, &y2);
-    int64_t l = (x1 < x2 ? x1 : x2) + a.x, r = (x1 < x2 ? x2 : x1) + a.x;
-    int64_t b = (y1 < y2 ? y1 : y2) + a.y, t = (y1 < y2 ? y2 : y1) + a.y;
-    if (x >= l && x <= r && y >= b && y <= t) return 1;
+    int64_t e[4];
+    OrientExtent(a.o, c.l, c.b, c.r, c.t, a.x, a.y, e);
+    if (x >= e[0] && x <= e[2] && y >= e[1] && y <= e[3]) return 1;
   }
   return 0;
 }

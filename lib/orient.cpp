@@ -17,6 +17,16 @@ void OrientPoint(int code, int64_t x, int64_t y, int64_t* ox, int64_t* oy) {
   *oy = m[2] * x + m[3] * y;
 }
 
+void OrientExtent(int code, int64_t l, int64_t b, int64_t r, int64_t t, int64_t x, int64_t y, int64_t out[4]) {
+  int64_t x0, y0, x1, y1;
+  OrientPoint(code, l, b, &x0, &y0);
+  OrientPoint(code, r, t, &x1, &y1);
+  out[0] = (x0 < x1 ? x0 : x1) + x;
+  out[1] = (y0 < y1 ? y0 : y1) + y;
+  out[2] = (x0 < x1 ? x1 : x0) + x;
+  out[3] = (y0 < y1 ? y1 : y0) + y;
+}
+
 int OrientCompose(int outer, int inner) {
   int ro = outer & 3, mo = (outer >> 2) & 1;
   int ri = inner & 3, mi = (inner >> 2) & 1;

@@ -12,6 +12,10 @@ extern const int OrientMatrix[8][4];
 // 64 bits so that no coordinate of a 32-bit drawing can overflow.
 void OrientPoint(int code, int64_t x, int64_t y, int64_t* ox, int64_t* oy);
 
+// The extent of a cell placed at (x, y) turned by code: the cell's extent
+// l, b, r, t turned and moved, as out[4] = l, b, r, t with l <= r, b <= t.
+void OrientExtent(int code, int64_t l, int64_t b, int64_t r, int64_t t, int64_t x, int64_t y, int64_t out[4]);
+
 // The code of applying inner first and outer after it.
 int OrientCompose(int outer, int inner);
 

@@ -398,11 +398,10 @@ void CopySpanOf(int rank, int32_t dx, int32_t dy, CopySpan* out) {
     ++out->nc;
     int64_t x = (int64_t)c[1] + dx, y = (int64_t)c[2] + dy;
     if (ce) {
-      int64_t ox1, oy1, ox2, oy2;
-      OrientPoint(OrientOf(c[0]), ce->l, ce->b, &ox1, &oy1);
-      OrientPoint(OrientOf(c[0]), ce->r, ce->t, &ox2, &oy2);
-      widen(x + ox1, y + oy1);
-      widen(x + ox2, y + oy2);
+      int64_t e[4];
+      OrientExtent(OrientOf(c[0]), ce->l, ce->b, ce->r, ce->t, x, y, e);
+      widen(e[0], e[1]);
+      widen(e[2], e[3]);
     } else {
       widen(x, y);
     }

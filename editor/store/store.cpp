@@ -235,10 +235,9 @@ void CellExtentInstance(CellExtent* x, int cell, int self, int o, int64_t px, in
   if (self > 0 && cell == self) return;
   const CellEntry* e = CellEntryOf(cell);
   if (!e) return;
-  int64_t ax, ay, bx, by;
-  OrientPoint(o, e->l, e->b, &ax, &ay);
-  OrientPoint(o, e->r, e->t, &bx, &by);
-  Widen(x, ax + px, ay + py, bx + px, by + py);
+  int64_t ext[4];
+  OrientExtent(o, e->l, e->b, e->r, e->t, px, py, ext);
+  Widen(x, ext[0], ext[1], ext[2], ext[3]);
 }
 
 void CellExtentEnd(const CellExtent* x, int32_t ext[4]) {

@@ -774,7 +774,9 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
     EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
     EXPECT_EQ(st.maps.stackedPasses, stacked);
     EXPECT_EQ(st.maps.bandPasses > passes, c.bands);
-    if (c.skips) EXPECT_GT(st.maps.bandsSkipped, skipped);
+    if (c.skips) {
+      EXPECT_GT(st.maps.bandsSkipped, skipped);
+    }
   }
   st.maps.bandRows = 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Mat {
@@ -61,6 +63,27 @@ TEST(Orient, ExtremeCoordinatesDoNotOverflow) {
   OrientPoint(2, INT32_MIN, INT32_MIN, &x, &y);
   EXPECT_EQ(x, -(int64_t)INT32_MIN);
   EXPECT_EQ(y, -(int64_t)INT32_MIN);
+}
+
+// A placed cell's extent under every code is the box around all four turned
+// corners, moved: a lopsided extent shows a swapped or unsorted side.
+TEST(Orient, PlacedExtentHoldsEveryTurnedCorner) {
+  const int64_t l = -3, b = 5, r = 11, t = 8, px = 100, py = -40;
+  for (int code = 0; code < 8; ++code) {
+    int64_t want[4] = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (int64_t cx : {l, r})
+      for (int64_t cy : {b, t}) {
+        int64_t x, y;
+        OrientPoint(code, cx, cy, &x, &y);
+        want[0] = std::min(want[0], x + px);
+        want[1] = std::min(want[1], y + py);
+        want[2] = std::max(want[2], x + px);
+        want[3] = std::max(want[3], y + py);
+      }
+    int64_t got[4];
+    OrientExtent(code, l, b, r, t, px, py, got);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], want[i]) << "code " << code << " side " << i;
+  }
 }
 
 }  // namespace
