@@ -145,6 +145,19 @@ robot_wait() {
   done
 }
 
+# first_box LIST CAPTION...: the first of these captions that a dialog of
+# LIST (the robot's `dialogs`) has; nothing when none has.
+first_box() {
+  local all="$1" c
+  shift
+  for c in "$@"; do
+    if printf '%s\n' "$all" | grep -qxF "dialog: $c"; then
+      printf '%s\n' "$c"
+      return
+    fi
+  done
+}
+
 # dialog_gone CAPTION SECONDS: waits until no dialog box of that caption is
 # left (a pressed box can take a while to close); 1 when one stays.
 dialog_gone() {

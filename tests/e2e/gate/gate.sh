@@ -17,14 +17,11 @@ case_name="${1:?case}"
 # Aborted) has been answered.
 BOXES=""
 run_to_end() {
-  local limit="$1" start=$SECONDS cap c all text buttons
+  local limit="$1" start=$SECONDS cap all text buttons
   shift
   while [ $((SECONDS - start)) -lt "$limit" ]; do
     all=$(robot dialogs)
-    cap=""
-    for c in "$@"; do
-      if printf '%s\n' "$all" | grep -qxF "dialog: $c"; then cap=$c; break; fi
-    done
+    cap=$(first_box "$all" "$@")
     if [ -z "$cap" ]; then
       sleep 0.2
       continue

@@ -68,14 +68,11 @@ snapshot() {
 # seen), keeping each box's text in BOXES, until a box matches PATTERN.
 BOXES=""
 answer_until() {
-  local pat="$1" limit="$2" start=$SECONDS cap c all body
+  local pat="$1" limit="$2" start=$SECONDS cap all body
   shift 2
   while [ $((SECONDS - start)) -lt "$limit" ]; do
     all=$(robot dialogs)
-    cap=""
-    for c in "$@"; do
-      if printf '%s\n' "$all" | grep -qxF "dialog: $c"; then cap=$c; break; fi
-    done
+    cap=$(first_box "$all" "$@")
     if [ -z "$cap" ]; then
       sleep 0.2
       continue
