@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "ckt_nodes.h"
 #include "ckt_run.h"
 #include "ckt_scan.h"
@@ -38,13 +39,6 @@ inline std::string StreamText(FILE* f) {
 }
 
 // The whole of a file; empty when it cannot be read.
-inline std::string ReadAll(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  std::string s = StreamText(f);
-  if (f) fclose(f);
-  return s;
-}
-
 inline void SetValue(CktState& st, int group, int slot, const char* text) {
   snprintf(st.set.val[group][slot], CKT_VALUE, "%s", text);
 }

@@ -82,7 +82,7 @@ struct Compare {
     WriteAll(dir + "chain3_sch.nod", schematic);
   }
   int Run() { return result = NodeCompareRun(st); }
-  std::string Log() { return ReadAll(dir + "lvserror.log"); }
+  std::string Log() { return FileText(dir + "lvserror.log"); }
   // The list lines without the two heading lines of each direction.
   std::vector<std::string> Faults() const {
     std::vector<std::string> out;
@@ -93,7 +93,7 @@ struct Compare {
 };
 Compare* Compare::current = nullptr;
 
-std::string Layout() { return ReadAll(Source() + "/tests/fixtures/circuit/netlist_expected/CHAIN3.nod"); }
+std::string Layout() { return FileText(Source() + "/tests/fixtures/circuit/netlist_expected/CHAIN3.nod"); }
 
 TEST(NodeCompare, RenamedAndReorderedListsMatchByTheirPins) {
   Compare c;
@@ -269,8 +269,8 @@ TEST(NodeCompare, RefusalsAndMissingFiles) {
     EXPECT_EQ(c.Run(), 0);
     EXPECT_EQ(c.e.Count("Unable to Write LVS Log File ... Can't Continue"), 1);
     EXPECT_EQ(c.st.run.abortFlag, 1);
-    EXPECT_EQ(ReadAll(c.dir + "chain3_sch.nod"), kSchematic);
-    EXPECT_EQ(ReadAll(c.dir + "chain3.nod"), Layout());
+    EXPECT_EQ(FileText(c.dir + "chain3_sch.nod"), kSchematic);
+    EXPECT_EQ(FileText(c.dir + "chain3.nod"), Layout());
   }
   {
     SCOPED_TRACE("a log beside the lists");
@@ -279,7 +279,7 @@ TEST(NodeCompare, RefusalsAndMissingFiles) {
     c.Set(3, c.dir + "./chain3.nod.log");
     EXPECT_EQ(c.Run(), 1);
     EXPECT_EQ(c.e.Count("Unable to Write LVS Log File"), 0);
-    EXPECT_NE(ReadAll(c.dir + "chain3.nod.log").find("Compare Finished ... 0 Errors"), std::string::npos);
+    EXPECT_NE(FileText(c.dir + "chain3.nod.log").find("Compare Finished ... 0 Errors"), std::string::npos);
   }
   {
     SCOPED_TRACE("no block name");

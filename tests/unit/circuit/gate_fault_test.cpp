@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "file_text.h"
 #include "ckt_compile.h"
 #include "ckt_load.h"
 #include "ckt_support.h"
@@ -21,12 +22,6 @@ namespace {
 using namespace ckttest;
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 struct SampleFolder {
   fs::path dir;
@@ -71,8 +66,8 @@ TEST(CktGate, AStoppedCompileLeavesTheEarlierFilesWhole) {
   int result = 0;
   std::string text = Compile(f, nullptr, &result);
   ASSERT_EQ(result, 1) << text;
-  ASSERT_NE(Slurp(f.dir / "TOP.cir").find(".END"), std::string::npos);
-  ASSERT_NE(Slurp(f.dir / "TOP.nod").find("[TOP]"), std::string::npos);
+  ASSERT_NE(FileText(f.dir / "TOP.cir").find(".END"), std::string::npos);
+  ASSERT_NE(FileText(f.dir / "TOP.nod").find("[TOP]"), std::string::npos);
   // Earlier files no compile writes, so that one put in place shows even
   // within the second the earlier run was stamped with.
   const std::string cir = "* an earlier circuit file\n.END\n", nod = "an earlier node list\n";
@@ -107,8 +102,8 @@ TEST(CktGate, AStoppedCompileLeavesTheEarlierFilesWhole) {
     if (c.undo) c.undo();
     EXPECT_EQ(text.find("Finished"), std::string::npos) << text;
     EXPECT_NE(text.find("Aborted ... Files may be Incomplete"), std::string::npos) << text;
-    EXPECT_EQ(Slurp(f.dir / "TOP.cir"), cir);
-    EXPECT_EQ(Slurp(f.dir / "TOP.nod"), nod);
+    EXPECT_EQ(FileText(f.dir / "TOP.cir"), cir);
+    EXPECT_EQ(FileText(f.dir / "TOP.nod"), nod);
     EXPECT_EQ(f.Scratches(), 0);
   }
   // And a run that goes through replaces both.
@@ -121,7 +116,7 @@ TEST(CktGate, AStoppedCompileLeavesTheEarlierFilesWhole) {
 // cell, by any spelling -- is refused, and the file is as it was.
 TEST(CktGate, ALogNamedAfterADrawingFileIsRefused) {
   SampleFolder f;
-  const std::string crf = Slurp(f.dir / "QUIL7.CRF"), inv = Slurp(f.dir / "INV.tlc"), hdr = Slurp(f.dir / "models.hdr");
+  const std::string crf = FileText(f.dir / "QUIL7.CRF"), inv = FileText(f.dir / "INV.tlc"), hdr = FileText(f.dir / "models.hdr");
   for (const char* log : {"QUIL7.CRF", "inv.tlc", "INV.TLC.", "models.hdr", ".\\Quil7.crf "}) {
     SCOPED_TRACE(log);
     int result = 1;
@@ -129,9 +124,9 @@ TEST(CktGate, ALogNamedAfterADrawingFileIsRefused) {
     std::string text = Compile(f, [&](CktState& st) { SetValue(st, GRP_MAIN, S_WR2, log); }, &result, &rec);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(text.find("Finished"), std::string::npos) << text;
-    EXPECT_EQ(Slurp(f.dir / "QUIL7.CRF"), crf);
-    EXPECT_EQ(Slurp(f.dir / "INV.tlc"), inv);
-    EXPECT_EQ(Slurp(f.dir / "models.hdr"), hdr);
+    EXPECT_EQ(FileText(f.dir / "QUIL7.CRF"), crf);
+    EXPECT_EQ(FileText(f.dir / "INV.tlc"), inv);
+    EXPECT_EQ(FileText(f.dir / "models.hdr"), hdr);
     EXPECT_EQ(f.Scratches(), 0);
   }
 }

@@ -68,9 +68,9 @@ struct Compiled {
     CompileReset(st);
     result = CompileRun(st);
     CompileFinish(st, result, 1);
-    cir = ReadAll(folder + cell + ".cir");
-    nod = ReadAll(folder + cell + ".nod");
-    log = ReadAll(folder + st.set.val[GRP_MAIN][S_WR2]);
+    cir = FileText(folder + cell + ".cir");
+    nod = FileText(folder + cell + ".nod");
+    log = FileText(folder + st.set.val[GRP_MAIN][S_WR2]);
   }
   ~Compiled() { fs::remove_all(folder); }
 };
@@ -80,7 +80,7 @@ struct Compiled {
 void Golden(const std::string& name, const std::string& text) {
   std::string path = Expected() + name;
   if (getenv("QUIL_UPDATE_EXPECTED")) WriteAll(path, Mask(text));
-  EXPECT_EQ(Mask(text), ReadAll(path)) << name;
+  EXPECT_EQ(Mask(text), FileText(path)) << name;
 }
 
 TEST(CktNetlist, CompilesToTheHandCheckedFiles) {
@@ -307,7 +307,7 @@ std::string Folded(std::string s) {
 // Each "text x y n" line as a connector text of the cell's file.
 void ScriptsSaved(const std::string& folder) {
   for (const char* cell : {"INV", "CHAIN3"}) {
-    std::string script = ReadAll(g_scripts + Folded(cell) + "_ctxt.txt");
+    std::string script = FileText(g_scripts + Folded(cell) + "_ctxt.txt");
     ASSERT_FALSE(script.empty()) << cell;
     std::string records;
     std::istringstream in(script);
@@ -324,7 +324,7 @@ void ScriptsSaved(const std::string& folder) {
                  "\n<![CDATA[" + n + "]]>\n</T>\n";
     }
     std::string path = folder + cell + ".tlc";
-    std::string tlc = ReadAll(path);
+    std::string tlc = FileText(path);
     size_t end = tlc.rfind("</TLC>");
     ASSERT_NE(end, std::string::npos);
     WriteAll(path, tlc.substr(0, end) + records + tlc.substr(end));
@@ -354,7 +354,7 @@ TEST(CktNetlist, NetgenMatchesTheExtractedInverter) {
   Compiled c(st, "CHAIN3");
   ASSERT_EQ(c.result, 1);
   std::string ref = Expected() + "inv_ref.sp";
-  WriteAll(c.folder + "bad_ref.sp", std::regex_replace(ReadAll(ref), std::regex("MN1 OUT IN"), "MN1 IN OUT"));
+  WriteAll(c.folder + "bad_ref.sp", std::regex_replace(FileText(ref), std::regex("MN1 OUT IN"), "MN1 IN OUT"));
   struct Case {
     std::string ref;
     bool match;
@@ -364,7 +364,7 @@ TEST(CktNetlist, NetgenMatchesTheExtractedInverter) {
     std::string out = Shell("cd " + c.folder + " && timeout 120 netgen-lvs -batch lvs \"CHAIN3.cir INV\" \"" + k.ref +
                               " INV\" /dev/null comp.out",
                           &rc);
-    std::string comp = ReadAll(c.folder + "comp.out");
+    std::string comp = FileText(c.folder + "comp.out");
     bool matched = out.find("Circuits match uniquely.") != std::string::npos;
     EXPECT_EQ(matched, k.match) << out << comp;
     if (k.match) {
@@ -379,7 +379,7 @@ namespace {
 
 // Replaces text in one file of the copied drawing.
 void Replace(const std::string& path, const std::string& from, const std::string& to) {
-  std::string s = ReadAll(path);
+  std::string s = FileText(path);
   size_t at = s.find(from);
   ASSERT_NE(at, std::string::npos) << from;
   s.replace(at, from.size(), to);
@@ -410,7 +410,7 @@ TEST(CktNetlist, LinesWrapAtColumnHundred) {
     EXPECT_EQ(CktWrap(st, k.column, k.len), k.result);
     fflush(st.compile.cir.get());
     QFileClose(&st.compile.cir);
-    std::string got = ReadAll(tmpl);
+    std::string got = FileText(tmpl);
     EXPECT_EQ(got, k.written) << k.column << "+" << k.len;
     if (ftruncate(fd, 0) != 0) ADD_FAILURE();
     lseek(fd, 0, SEEK_SET);
@@ -487,7 +487,7 @@ TEST(CktNetlist, NodeBlocksAreAlwaysClosed) {
   st.nodes.devCount = 1;
   NodWrite(st, 1);
   QFileClose(&st.compile.nod);
-  EXPECT_EQ(ReadAll(tmpl), "\n::\n\nvn3:0\n ?.2 \n::\n");
+  EXPECT_EQ(FileText(tmpl), "\n::\n\nvn3:0\n ?.2 \n::\n");
   remove(tmpl);
 }
 
@@ -619,13 +619,13 @@ TEST(CktNetlist, BadInputIsReportedAndCounted) {
       // What a full disk leaves: a lower cell's file ends at a record boundary.
       {"a lower cell cut short", "CHAIN3", nullptr,
        [](const std::string& f) {
-         std::string text = ReadAll(f + "NMOS.tlc");
+         std::string text = FileText(f + "NMOS.tlc");
          WriteAll(f + "NMOS.tlc", text.substr(0, text.find("</B>") + 5));
        },
        {}, 0, "NMOS.tlc is Incomplete ... Records are Missing", 1, "Aborted ... Files may be Incomplete"},
       {"a main cell cut short", "INV", nullptr,
        [](const std::string& f) {
-         std::string text = ReadAll(f + "INV.tlc");
+         std::string text = FileText(f + "INV.tlc");
          WriteAll(f + "INV.tlc", text.substr(0, text.rfind("<T>")));
        },
        {}, 0, "INV.tlc is Incomplete ... Records are Missing", 1, "Aborted ... Files may be Incomplete"},
@@ -674,8 +674,8 @@ TEST(CktNetlist, ScriptPassWithoutScripts) {
     CktState& st = e.st;
     Compiled c(st, "CHAIN3", [](CktState& st) { SetValue(st, GRP_MAIN, S_WAR, "Y"); });
     EXPECT_EQ(c.result, 1);
-    EXPECT_EQ(Mask(c.cir), ReadAll(Expected() + "CHAIN3.cir"));
-    EXPECT_EQ(Mask(c.nod), ReadAll(Expected() + "CHAIN3.nod"));
+    EXPECT_EQ(Mask(c.cir), FileText(Expected() + "CHAIN3.cir"));
+    EXPECT_EQ(Mask(c.nod), FileText(Expected() + "CHAIN3.nod"));
     // The main cell waits for the Spice pass.
     size_t script = c.log.find("Start of Script Compile"), spice = c.log.find("Start of Spice Compile");
     ASSERT_NE(spice, std::string::npos);
@@ -739,7 +739,7 @@ TEST(CktNetlist, ArrayCompilesEveryPlacementOnce) {
   EXPECT_EQ(st.run.errCount, 0);
   EXPECT_EQ(st.run.warnCount, 1);  // INV is compiled once
   EXPECT_EQ(e.Count("Device Cell PMOS at X=0 Y=0.03 has no Device Text"), 0);  // a list line, no box
-  std::string cir = ReadAll(folder + "TOP.cir"), nod = ReadAll(folder + "TOP.nod");
+  std::string cir = FileText(folder + "TOP.cir"), nod = FileText(folder + "TOP.nod");
   EXPECT_NE(cir.find("\nMN "), std::string::npos);
   EXPECT_NE(cir.find("\n? "), std::string::npos);
   size_t subckts = 0, lines = 0;

@@ -17,7 +17,7 @@ TEST(CktRun, ListIsCappedButTheLogKeepsEveryLine) {
   st.run.log = QFile(fdopen(fd, "w"));
   for (int i = 0; i < 20100; i++) LogList(st, ("line " + std::to_string(i)).c_str(), 3);
   QFileClose(&st.run.log);
-  std::string log = ReadAll(path);
+  std::string log = FileText(path);
   EXPECT_NE(log.find("line 20099\n"), std::string::npos);
   EXPECT_EQ(e.rec->statuses.size(), 20001u);  // the list stops at its cap
   remove(path);
@@ -44,7 +44,7 @@ TEST(CktRun, CountedErrorsAskWhetherToAbort) {
   EXPECT_EQ(ErrorCount(st, "Broken", 1), 1);
   EXPECT_EQ(e.rec->messages[2].caption, "Fatal Error ...");
   QFileClose(&st.run.log);
-  EXPECT_NE(ReadAll(path).find("\nERROR ... First\n"), std::string::npos);
+  EXPECT_NE(FileText(path).find("\nERROR ... First\n"), std::string::npos);
   remove(path);
 }
 

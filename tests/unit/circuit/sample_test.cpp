@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "file_text.h"
 #include "ckt_compile.h"
 #include "ckt_outside.h"
 #include "ckt_extract.h"
@@ -29,16 +30,6 @@ std::string SampleDir() {
   return std::string(src ? src : "../..") + "/samples/demo/";
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string s;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
 
 // A copy of the sample compiled for one main cell; the sample itself is
 // never written to.
@@ -59,8 +50,8 @@ struct SampleCompile {
     CompileReset(st);
     result = CompileRun(st);
     CompileFinish(st, result, 1);
-    cir = ReadAll(folder + cell + ".cir");
-    log = ReadAll(folder + st.set.val[GRP_MAIN][S_WR2]);
+    cir = FileText(folder + cell + ".cir");
+    log = FileText(folder + st.set.val[GRP_MAIN][S_WR2]);
   }
   ~SampleCompile() { fs::remove_all(folder); }
 };

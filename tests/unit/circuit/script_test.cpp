@@ -83,7 +83,7 @@ TEST(CktScript, NewConnectorsFollowTheHighestNumber) {
   st.nodes.ownPaths = st.store->np;
   EXPECT_EQ(ConnMaxSeq(st), 5);
   ASSERT_EQ(ScriptWrite(st, 1), 1);
-  EXPECT_EQ(ReadAll(c.folder.dir + "top_ctxt.txt"),
+  EXPECT_EQ(FileText(c.folder.dir + "top_ctxt.txt"),
             "tlyr 11\ntext 0.1000 0.1000 6\ntext 0.0050 0.0100 7\ntext 0.3000 0.4000 8\n");
 }
 
@@ -130,7 +130,7 @@ TEST(CktScript, TrackingLines) {
   PathRec(st, Path(st, L_METAL1, 0, {{0, 0}, {2000, 0}, {2000, 4000}, {6000, 4000}}))->node = a;
   PathRec(st, Path(st, L_POLY, 0, {{0, 0}, {2000, 0}, {2000, 2000}, {0, 0}}))->node = -4;
   ASSERT_EQ(TrackWrite(st, 1), 1);
-  EXPECT_EQ(ReadAll(c.folder.dir + "top_track.txt"),
+  EXPECT_EQ(FileText(c.folder.dir + "top_track.txt"),
             "tlyr 20\n"
             "text       0.50      1.50 A\n"
             "text       0.50 2000000.00 A\n"
@@ -209,7 +209,7 @@ std::string RandomCellScript(uint32_t seed, bool index, bool connectors = true) 
   st.nodes.ownPaths = st.store->np;
   for (int i = own; i < conns; i++) connector(i);
   EXPECT_EQ(ScriptWrite(st, 1), 1);
-  return ReadAll(c.folder.dir + "top_ctxt.txt");
+  return FileText(c.folder.dir + "top_ctxt.txt");
 }
 
 // Asking each object for the connector texts within its extents finds the

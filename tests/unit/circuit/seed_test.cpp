@@ -70,9 +70,9 @@ Outputs Compile(const std::string& from, int index, int seed, const std::vector<
   o.errors = st.run.errCount;
   o.warnings = st.run.warnCount;
   std::string cell = st.set.val[GRP_MAIN][S_CFN];
-  o.cir = Steady(ReadAll(folder + cell + ".cir"));
-  o.nod = Steady(ReadAll(folder + cell + ".nod"));
-  o.log = Steady(ReadAll(folder + st.set.val[GRP_MAIN][S_WR2]));
+  o.cir = Steady(FileText(folder + cell + ".cir"));
+  o.nod = Steady(FileText(folder + cell + ".nod"));
+  o.log = Steady(FileText(folder + st.set.val[GRP_MAIN][S_WR2]));
   for (const HostMessage& m : e.rec->messages) o.messages += Steady(m.text) + "\n";
   std::vector<std::string> tracks;
   for (const auto& f : fs::directory_iterator(folder)) {
@@ -80,7 +80,7 @@ Outputs Compile(const std::string& from, int index, int seed, const std::vector<
     if (name.size() > 10 && name.compare(name.size() - 10, 10, "_track.txt") == 0) tracks.push_back(name);
   }
   std::sort(tracks.begin(), tracks.end());
-  for (const std::string& t : tracks) o.track += "[" + t + "]\n" + ReadAll(folder + t);
+  for (const std::string& t : tracks) o.track += "[" + t + "]\n" + FileText(folder + t);
   fs::remove_all(folder);
   return o;
 }
@@ -285,7 +285,9 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
         int32_t kept = 0;
         ExpectSame(dir.path, *keys, &kept);
         ghosted += kept;
-        if (k.kept >= 0) EXPECT_EQ(kept, k.kept);
+        if (k.kept >= 0) {
+          EXPECT_EQ(kept, k.kept);
+        }
       }
     }
   }

@@ -139,7 +139,7 @@ TEST(CktWrite, DeviceSortsKeepTableOrderOnTies) {
   st.compile.nod = QFile(fdopen(fd, "w"));
   NodWrite(st, 2);
   QFileClose(&st.compile.nod);
-  EXPECT_EQ(ReadAll(tmpl), "\nQ:0\n A.2  B.1 \nvn1:0\n ?.1  a.2  B.2 \nvn2:0\n A.1  a.1 \n::\n");
+  EXPECT_EQ(FileText(tmpl), "\nQ:0\n A.2  B.1 \nvn1:0\n ?.1  a.2  B.2 \nvn2:0\n A.1  a.1 \n::\n");
   remove(tmpl);
 }
 

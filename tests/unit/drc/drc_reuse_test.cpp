@@ -1,5 +1,6 @@
 // Areas played from an earlier area with the same input give what checking
 // them again gives: log, map files, status lines, pauses and messages.
+#include "file_text.h"
 #include "drc_reuse.h"
 
 #include <gtest/gtest.h>
@@ -48,12 +49,6 @@ struct Outcome {
   int64_t played = 0, stored = 0;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 class ReuseTest : public ::testing::Test {
  protected:
@@ -106,12 +101,12 @@ class ReuseTest : public ::testing::Test {
     DrcSetupApply(*st, 0);
     EXPECT_EQ(DrcGo(*st), 1);
     Outcome o;
-    std::istringstream in(Slurp(dir / "QuilDrc.log"));
+    std::istringstream in(FileText(dir / "QuilDrc.log"));
     for (std::string line; std::getline(in, line);)
       if (line.rfind("Total Run Time:", 0) != 0) o.log += line + "\n";
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().extension() == ".pcx") {
-        std::string bytes = Slurp(e.path());
+        std::string bytes = FileText(e.path());
         o.files[e.path().filename().string()] =
             std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>{}(bytes));
       }

@@ -1,5 +1,6 @@
 // The flattener engine run natively on small drawings, checked against the
 // reference flattener and against the rules for circuit texts.
+#include "file_text.h"
 #include "flatten.h"
 #include "outgate.h"
 
@@ -31,12 +32,6 @@ std::string Source() {
   return s ? s : QUIL_SOURCE_DIR;
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A private copy of a fixture drawing as the current folder.
 struct Drawing {
@@ -142,8 +137,8 @@ TEST_F(Flatten, FlattenKeepsDeviceCellsPlacedAsTheMatricesSay) {
   EXPECT_EQ(out.hdrRank, 2);
   EXPECT_EQ(out.counts[3], 72);
   // Device cells are copied beside the flat cell.
-  EXPECT_EQ(Slurp("Flat_files/Leaf.tlc"), Slurp("LEAF.tlc"));
-  EXPECT_EQ(Slurp("Flat_files/Nmos.tlc"), Slurp("NMOS.tlc"));
+  EXPECT_EQ(FileText("Flat_files/Leaf.tlc"), FileText("LEAF.tlc"));
+  EXPECT_EQ(FileText("Flat_files/Nmos.tlc"), FileText("NMOS.tlc"));
 }
 
 TEST_F(Flatten, SampleTopCellEqualsMatrixReferenceInBothModes) {
@@ -240,7 +235,7 @@ TEST_F(Flatten, BrokenDrawingsStopTheRunAndLeaveNoOutputCell) {
       // What a full disk leaves: the file ends at a record boundary.
       {"cell file cut short",
        [] {
-         std::string text = Slurp("MID.tlc");
+         std::string text = FileText("MID.tlc");
          std::ofstream("MID.tlc", std::ios::trunc) << text.substr(0, text.find("</C>") + 5);
        },
        "MID.tlc is Incomplete ... Records are Missing"},
@@ -257,7 +252,7 @@ TEST_F(Flatten, BrokenDrawingsStopTheRunAndLeaveNoOutputCell) {
       EXPECT_EQ(LastMessage(*rec), "Aborted ... Files may be Incomplete") << c.name;
       EXPECT_FALSE(fs::exists("Flat_files/Top_flat.tlc")) << c.name;
       EXPECT_FALSE(fs::exists("Smsh_files/Top_smsh.tlc")) << c.name;
-      std::string log = Slurp("Quilflat.log");
+      std::string log = FileText("Quilflat.log");
       EXPECT_EQ(log.find("Completed"), std::string::npos) << c.name;
     }
   }
@@ -320,7 +315,7 @@ TEST_F(Flatten, DeviceAreaTableFullStopsTheRun) {
 TEST_F(Flatten, CoordinatesBeyondTheDrawingRangeStopTheRun) {
   Drawing d("nested");
   std::ofstream("FAR.tlc") << "<C>\nMID\n0 536870500 0 0\n</C>\n</TLC>\n";
-  std::string list = Slurp("QUIL7.CRF");
+  std::string list = FileText("QUIL7.CRF");
   list.replace(0, 1, "5");
   list.erase(list.find_last_not_of('\n') + 1);
   std::ofstream("QUIL7.CRF") << list << "\nFAR\n3 0 0 1 1 0 0 0 1\n";
@@ -423,12 +418,12 @@ TEST_F(Flatten, LimitOfOneRunDoesNotSilenceTheNext) {
   SetupApply(st, 0);
   TlcStore.limB = 2;  // MID holds one box, TOP one: fine; no cell holds three
   EXPECT_EQ(SatGoRun(), 1) << LastMessage(*rec);
-  std::string first = Slurp("Smsh_files/Top_smsh.tlc");
+  std::string first = FileText("Smsh_files/Top_smsh.tlc");
   TlcStore.limB = 0;  // now every box is refused
   EXPECT_EQ(SatGoRun(), 0);
   EXPECT_TRUE(HasMessage(*rec, "TLC Boxes Exceed Limit ... Load Aborted"));
   // The failed run leaves the last complete result as it was.
-  EXPECT_EQ(Slurp("Smsh_files/Top_smsh.tlc"), first);
+  EXPECT_EQ(FileText("Smsh_files/Top_smsh.tlc"), first);
   EXPECT_FALSE(fs::exists("Smsh_files/Top_smsh.tlc.tmp"));
   TlcStore.limB = BMAX;  // a later run takes boxes again
   EXPECT_EQ(SatGoRun(), 1) << LastMessage(*rec);
@@ -477,8 +472,8 @@ TEST_F(Flatten, OutputMatchesTheStoredExpectation) {
       fs::copy_file(cell, exp / fs::path(cell).filename(), fs::copy_options::overwrite_existing);
       fs::copy_file("Quilflat.log", exp / "Quilflat.log", fs::copy_options::overwrite_existing);
     }
-    EXPECT_EQ(strip(Slurp(cell), false), strip(Slurp(exp / fs::path(cell).filename()), false));
-    EXPECT_EQ(strip(Slurp("Quilflat.log"), true), strip(Slurp(exp / "Quilflat.log"), true));
+    EXPECT_EQ(strip(FileText(cell), false), strip(FileText(exp / fs::path(cell).filename()), false));
+    EXPECT_EQ(strip(FileText("Quilflat.log"), true), strip(FileText(exp / "Quilflat.log"), true));
   }
 }
 
@@ -493,7 +488,7 @@ std::map<std::string, std::string> Tree(const fs::path& root, const fs::path& dw
     if (in == dwg / "Flat_files" || in == dwg / "Smsh_files" || e.path() == dwg / "Flat_files" ||
         e.path() == dwg / "Smsh_files" || e.path() == dwg / "Quilflat.log")
       continue;
-    m[e.path().string()] = e.is_regular_file() ? Slurp(e.path()) : "<dir>";
+    m[e.path().string()] = e.is_regular_file() ? FileText(e.path()) : "<dir>";
   }
   return m;
 }
@@ -554,7 +549,7 @@ TEST_F(Flatten, HostileCellNamesNeverBecomePaths) {
               << "\nMID\n2 0 0 800 520 1 6 12 9\nTOP\n3 -5 -25000 80000 600 1 2 4 8\n";
         }
         if (r.placed) {
-          std::string top = Slurp("TOP.tlc");
+          std::string top = FileText("TOP.tlc");
           top.insert(top.rfind("</TLC>"), "<C>\n" + bad + "\n0 7 7 0\n</C>\n");
           std::ofstream("TOP.tlc") << top;
         }
@@ -580,7 +575,7 @@ TEST_F(Flatten, HostileCellNamesNeverBecomePaths) {
         for (const char* out : {"Flat_files", "Smsh_files"}) {
           if (!fs::exists(out)) continue;
           for (auto& e : fs::recursive_directory_iterator(out))
-            EXPECT_EQ(Slurp(e.path()).find("DECOY"), std::string::npos) << what << ": read " << e.path();
+            EXPECT_EQ(FileText(e.path()).find("DECOY"), std::string::npos) << what << ": read " << e.path();
         }
         EXPECT_FALSE(fs::exists("Flat_files/Top_flat.tlc")) << what;
         EXPECT_FALSE(fs::exists("Smsh_files/Top_smsh.tlc")) << what;
@@ -625,11 +620,11 @@ TEST_F(Flatten, FailedRunOnAFullDiskKeepsTheLastOutputs) {
     HostRecord* rec;
     EXPECT_EQ(Go(st, {{FLAT_MCN, "TOP"}, {FLAT_FLT, mode}}, &rec), 1) << mode << ": " << LastMessage(*rec);
     std::map<std::string, std::string> first;
-    for (auto& e : fs::directory_iterator(outDir)) first[e.path().filename()] = Slurp(e.path());
+    for (auto& e : fs::directory_iterator(outDir)) first[e.path().filename()] = FileText(e.path());
     EXPECT_GE(first.size(), 1u) << mode;
     {
       // The second run's cell outgrows the room the old one leaves.
-      std::string top = Slurp("TOP.tlc");
+      std::string top = FileText("TOP.tlc");
       std::string boxes;
       for (int i = 0; i < 3000; ++i) boxes += "<B>\n9 0 0 " + std::to_string(i + 1) + " 5\n</B>\n";
       top.insert(top.rfind("</TLC>"), boxes);
@@ -643,7 +638,7 @@ TEST_F(Flatten, FailedRunOnAFullDiskKeepsTheLastOutputs) {
     EXPECT_EQ(Go(st, {{FLAT_MCN, "TOP"}, {FLAT_FLT, mode}}, &rec), 0) << mode;
     EXPECT_EQ(LastMessage(*rec), "Aborted ... Files may be Incomplete") << mode;
     std::map<std::string, std::string> second;
-    for (auto& e : fs::directory_iterator(outDir)) second[e.path().filename()] = Slurp(e.path());
+    for (auto& e : fs::directory_iterator(outDir)) second[e.path().filename()] = FileText(e.path());
     EXPECT_EQ(second, first) << mode << ": the first run's outputs changed, or a scratch file stayed";
     fs::current_path(old);
   }
@@ -655,7 +650,7 @@ TEST_F(Flatten, FailedRunOnAFullDiskKeepsTheLastOutputs) {
 TEST_F(Flatten, PathsOverTheEditorsLimitAreSplitNotCut) {
   for (const char* mode : {"N"}) {
     Drawing d("nested");
-    std::string leaf = Slurp("LEAF.tlc");
+    std::string leaf = FileText("LEAF.tlc");
     std::string path = "<P>\n1 2 1030\n";
     for (int i = 0; i < 1030; ++i) path += std::to_string((i + 1) / 2 * 10) + " " + std::to_string(i / 2 * 10) + " \n";
     path += "</P>\n";

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "cifin.h"
 #include "cifout.h"
 #include "ckt_compile.h"
@@ -59,12 +60,6 @@ std::string Source() {
   return s ? s : QUIL_SOURCE_DIR;
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -95,7 +90,7 @@ struct DrawingFolder {
     Put(dir / "TOP.ldm", "10,0,1\n");
     Put(dir / "rules.drc", kRules);
     Put(dir / "GdsOut.usf", "wr2=GdsOut.log\n");
-    Put(dir / "Inverter_chain.tlc", Slurp(dir / "INV.tlc"));
+    Put(dir / "Inverter_chain.tlc", FileText(dir / "INV.tlc"));
     Put(dir / "layers.cif", "(LAYER 1 CIF= CMF);\n(LAYER 2 CIF= CPG);\n");
     Put(dir / "IN.cif", kCif);
     Put(dir / "IN.dxf", Dxf());
@@ -117,7 +112,7 @@ struct DrawingFolder {
         it.disable_recursion_pending();
         continue;
       }
-      if (it->is_regular_file()) all[fs::relative(it->path(), dir).string()] = Slurp(it->path());
+      if (it->is_regular_file()) all[fs::relative(it->path(), dir).string()] = FileText(it->path());
     }
     return all;
   }
@@ -429,7 +424,7 @@ TEST(GateTable, ALogNamedAsTheRunsOwnOutputIsRefused) {
   const std::map<std::string, std::string> earlier = {
       {"TOP.gds", "earlier stream"}, {"TOP.cif", "earlier cif"}, {"TOP.dxf", "earlier dxf"}};
   for (const auto& e : earlier) {
-    std::string text = Slurp(d.dir / e.first);
+    std::string text = FileText(d.dir / e.first);
     EXPECT_TRUE(text == e.second || text.rfind("*** TLC to ", 0) == 0) << e.first << ": " << text;
   }
   HostRecordRemove();

@@ -1,6 +1,7 @@
 // The output gate (lib/outgate.h): refusals of protected files by every
 // spelling, scratch names that are never a user's file, the one-step
 // replace, and every failure path leaving the earlier file and no scratch.
+#include "file_text.h"
 #include "outgate.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void WriteAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -62,10 +57,10 @@ struct GateFolder : ::testing::Test {
 
 TEST_F(GateFolder, WritesWholeAndReplacesInOneStep) {
   EXPECT_EQ(Through("A.txt", "new", GATE_REPORT), 1);
-  EXPECT_EQ(ReadAll("A.txt"), "new");
+  EXPECT_EQ(FileText("A.txt"), "new");
   GateRunBegin();
   EXPECT_EQ(Through("A.txt", "newer", GATE_REPORT), 1);
-  EXPECT_EQ(ReadAll("A.txt"), "newer");
+  EXPECT_EQ(FileText("A.txt"), "newer");
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
@@ -88,7 +83,7 @@ TEST_F(GateFolder, FailedOrCancelledWriteKeepsTheEarlierFile) {
     EXPECT_EQ(Through("A.cir", "new", GATE_FILE, c.failed), c.result) << c.what;
     EXPECT_EQ(fs::exists("A.cir"), c.after != nullptr) << c.what;
     if (c.after) {
-      EXPECT_EQ(ReadAll("A.cir"), c.after) << c.what;
+      EXPECT_EQ(FileText("A.cir"), c.after) << c.what;
     }
     EXPECT_EQ(Leftovers(t.dir), 0) << c.what;
   }
@@ -99,23 +94,23 @@ TEST_F(GateFolder, FailedOrCancelledWriteKeepsTheEarlierFile) {
     ASSERT_EQ(GateOpen(&sw, "B.cir", "w", GATE_FILE), 1);
     fputs("half", sw.f.get());
   }
-  EXPECT_EQ(ReadAll("B.cir"), "old");
+  EXPECT_EQ(FileText("B.cir"), "old");
   EXPECT_EQ(Leftovers(t.dir), 0);
   // Through a plain FILE*: GateFclose commits or drops; GateDropAll drops.
   FILE* f = GateFopen("B.cir", "w", GATE_FILE);
   ASSERT_NE(f, nullptr);
   fputs("cancelled", f);
   EXPECT_EQ(GateFclose(f, 1), 0);
-  EXPECT_EQ(ReadAll("B.cir"), "old");
+  EXPECT_EQ(FileText("B.cir"), "old");
   f = GateFopen("B.cir", "w", GATE_FILE);
   ASSERT_NE(f, nullptr);
   fputs("abandoned", f);
   GateDropAll();
-  EXPECT_EQ(ReadAll("B.cir"), "old");
+  EXPECT_EQ(FileText("B.cir"), "old");
   f = GateFopen("B.cir", "w", GATE_FILE);
   fputs("whole", f);
   EXPECT_EQ(GateFclose(f, 0), 1);
-  EXPECT_EQ(ReadAll("B.cir"), "whole");
+  EXPECT_EQ(FileText("B.cir"), "whole");
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
@@ -125,12 +120,12 @@ TEST_F(GateFolder, ScratchNamesAreNeverAUsersFile) {
   WriteAll("TOP.tlc.old", "user's old");
   WriteAll("TOP.tlc", "cell");
   EXPECT_EQ(Through("TOP.tlc", "new cell", GATE_FILE), 1);
-  EXPECT_EQ(ReadAll("TOP.tlc"), "new cell");
-  EXPECT_EQ(ReadAll("TOP.tlc.tmp"), "user's tmp");
-  EXPECT_EQ(ReadAll("TOP.tlc.old"), "user's old");
+  EXPECT_EQ(FileText("TOP.tlc"), "new cell");
+  EXPECT_EQ(FileText("TOP.tlc.tmp"), "user's tmp");
+  EXPECT_EQ(FileText("TOP.tlc.old"), "user's old");
   EXPECT_EQ(Through("TOP.tlc", "failed", GATE_FILE, 1), 0);
-  EXPECT_EQ(ReadAll("TOP.tlc.tmp"), "user's tmp");
-  EXPECT_EQ(ReadAll("TOP.tlc.old"), "user's old");
+  EXPECT_EQ(FileText("TOP.tlc.tmp"), "user's tmp");
+  EXPECT_EQ(FileText("TOP.tlc.old"), "user's old");
   // The scratch file is made in the target's folder under the gate's prefix,
   // and exclusively: a file of that name is never opened.
   fs::create_directory("sub");
@@ -154,13 +149,13 @@ TEST_F(GateFolder, ScratchNamesAreNeverAUsersFile) {
 TEST_F(GateFolder, AppendCopiesTheEarlierContentFirst) {
   WriteAll("run.log", "first\n");
   EXPECT_EQ(Through("run.log", "second\n", GATE_REPORT, 0, "a"), 1);
-  EXPECT_EQ(ReadAll("run.log"), "first\nsecond\n");
+  EXPECT_EQ(FileText("run.log"), "first\nsecond\n");
   GateRunBegin();
   EXPECT_EQ(Through("run.log", "third\n", GATE_REPORT, 1, "a"), 0);
-  EXPECT_EQ(ReadAll("run.log"), "first\nsecond\n");
+  EXPECT_EQ(FileText("run.log"), "first\nsecond\n");
   GateRunBegin();
   EXPECT_EQ(Through("new.log", "only\n", GATE_REPORT, 0, "a"), 1);
-  EXPECT_EQ(ReadAll("new.log"), "only\n");
+  EXPECT_EQ(FileText("new.log"), "only\n");
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
@@ -178,7 +173,7 @@ TEST_F(GateFolder, AFolderOrAnEmptyNameIsNoFileToWrite) {
   }
   EXPECT_TRUE(fs::is_directory("cells"));
   EXPECT_TRUE(fs::is_directory("empty"));
-  EXPECT_EQ(ReadAll("cells/A.tlc"), "a");
+  EXPECT_EQ(FileText("cells/A.tlc"), "a");
   EXPECT_EQ(Through("", "x", GATE_FILE), -1);
   EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_BAD_NAME);
   EXPECT_EQ(Through(std::string(2000, 'a'), "x", GATE_FILE), -1);
@@ -256,12 +251,12 @@ TEST_F(GateFolder, ProtectedFilesAreRefusedByEverySpelling) {
   EXPECT_EQ(GateCheck("INVERT~1.TLC", GATE_FILE), GATE_REFUSED_PROTECTED);
   for (const std::string& name : {(t.dir / "gds.lnk").string(), (t.dir / "rules.hard").string()})
     EXPECT_EQ(Through(name, "DESTROYED", GATE_FILE), -1) << name;
-  for (const std::string& f : files) EXPECT_EQ(ReadAll(d / f), "content of " + f + "\n") << f;
+  for (const std::string& f : files) EXPECT_EQ(FileText(d / f), "content of " + f + "\n") << f;
   EXPECT_EQ(Leftovers(d), 0);
   EXPECT_EQ(Leftovers(d / "sub"), 0);
   // The program's own file it replaces on purpose is not refused.
   EXPECT_EQ(Through("GdsOut.usf", "settings\n", GATE_OWN), 1);
-  EXPECT_EQ(ReadAll(d / "GdsOut.usf"), "settings\n");
+  EXPECT_EQ(FileText(d / "GdsOut.usf"), "settings\n");
   // A new run forgets what the last one read.
   GateRunBegin();
   EXPECT_EQ(Through("input.gds", "rewritten", GATE_FILE), 1);
@@ -287,7 +282,7 @@ TEST_F(GateFolder, FilesTheRunReadsAreProtectedAsTheyAreOpened) {
   ASSERT_NE(f, nullptr);
   fclose(f);
   EXPECT_EQ(Through("Inv.tlc.", "DESTROYED", GATE_FILE), -1);
-  EXPECT_EQ(ReadAll("inv.tlc"), "cell");
+  EXPECT_EQ(FileText("inv.tlc"), "cell");
   // An earlier output of this run: the second output of that name is
   // refused, even while the first is still being written.
   SafeWrite first;
@@ -321,14 +316,14 @@ TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
   ASSERT_EQ(Through(path, old, GATE_REPORT), 1);
   GateRunBegin();
   EXPECT_EQ(Through(path, std::string(60 * 1024, 'n'), GATE_REPORT), 0);
-  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(FileText(path), old);
   EXPECT_EQ(Leftovers(small.path), 0);
   // Read-only: the scratch can't be made; nothing is written.
   ASSERT_TRUE(small.MakeReadOnly());
   GateRunBegin();
   EXPECT_EQ(Through(path, "new", GATE_REPORT), -1);
   EXPECT_EQ(GateLastRefusal(), GATE_CANT_CREATE);
-  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_EQ(FileText(path), old);
   EXPECT_EQ(Leftovers(small.path), 0);
 }
 
@@ -355,7 +350,7 @@ TEST_F(GateFolder, FaultsForTestsFailAsTheFileSystemWould) {
     int r = Through("A.out", std::string(100000, 'x'), GATE_FILE);
     EXPECT_TRUE(r == 0 || r == -1) << fault;
     EXPECT_EQ(r == -1, fault == GATE_FAULT_NO_SCRATCH) << fault;
-    EXPECT_EQ(ReadAll("A.out"), "earlier") << fault;
+    EXPECT_EQ(FileText("A.out"), "earlier") << fault;
     EXPECT_EQ(Leftovers(t.dir), 0) << fault;
   }
   GateTestFault("A.out", GATE_FAULT_NONE);
