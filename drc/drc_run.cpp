@@ -572,6 +572,7 @@ int DrcGo(DrcState& st) {
     std::snprintf(text, sizeof text, "DRC Completed ...  %d Total Maps%s\n\nTotal Run Time:  %dhr %dmin %dsec",
                   st.x.mapsRun, unwritten, secs / 3600, secs / 60 % 60, secs % 60);
   }
+  if (st.run.runEnding) st.run.runEnding(st);
   if (!Final(st, text)) r = 0;
   ReleaseAll(st);
   return r;

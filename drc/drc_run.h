@@ -26,6 +26,9 @@ struct DrcRunState {
   int lastLimitAsk;
   // Called when an area's list ended (the program updates DISPLAY); may be null.
   void (*areaDone)(DrcState& st);
+  // Called once the run's own error messages are out, before the closing
+  // message (the program takes its run windows down); may be null.
+  void (*runEnding)(DrcState& st);
   DrcCellSource storeSrc;    // the record store's source, its context this state
 };
 

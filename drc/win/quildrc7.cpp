@@ -753,6 +753,15 @@ void Placed(HWND main) {
   }
 }
 
+// The closing message stands alone: the map and the run's display go first.
+void RunEnding(DrcState&) {
+  if (!SatWin.display) return;
+  ShowWindow(SatWin.main, SW_RESTORE);
+  MapperEnd();
+  DestroyWindow(SatWin.display);
+  SatWin.display = nullptr;
+}
+
 void CmdGo() {
   SatWin.display = CreateDialogParamA(SatWin.inst, "DISPLAY", SatWin.main, DisplayProc, 0);
   if (!SatWin.display) return;
@@ -773,10 +782,7 @@ void CmdGo() {
   SatRunPause(10);
   DrcStoreReset();
   DrcGo(Drc);
-  ShowWindow(SatWin.main, SW_RESTORE);
-  MapperEnd();
-  DestroyWindow(SatWin.display);
-  SatWin.display = nullptr;
+  RunEnding(Drc);  // when the run stopped before its closing message
   DrcStoreReset();
   SatFrame.running = 0;
   W.running = 0;
@@ -843,6 +849,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int) {
   Drc.x.mapperShown = MapperShown;
   Drc.x.pauseShown = PauseShown;
   Drc.run.areaDone = AreaDone;
+  Drc.run.runEnding = RunEnding;
   Drc.run.src = DrcStoreSource(Drc);
   Drc.run.findCell = DrcStoreFind;
   snprintf(W.args, sizeof W.args, "%s", args ? args : "");

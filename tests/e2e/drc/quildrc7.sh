@@ -63,8 +63,11 @@ go)
   wait_file QuilDrc.log 120 "DRC Completed" || fail "no completed log: $(cat QuilDrc.log 2>/dev/null | tail -5)"
   robot wait-dialog QuilDrc 10000 >/dev/null || fail "no closing message: $(robot dialogs)"
   # The map window stays from one area to the next, but not past the last
-  # area's end: the closing message stands alone.
-  robot dialogs | grep -qx 'dialog: Map' && fail "the map window outlives the run's areas"
+  # area's end, and the run's display goes too: the closing message stands
+  # alone.
+  up=$(robot dialogs)
+  grep -qx 'dialog: Map' <<<"$up" && fail "the map window outlives the run's areas"
+  grep -qx 'dialog: Scanning Areas ...' <<<"$up" && fail "the run's display stands behind the closing message"
   robot press QuilDrc OK 10000 >/dev/null || fail "no closing message: $(robot dialogs)"
   robot close QuilDrc7 >/dev/null || fail "close not posted"
   wait_gone "$pid" 20 || fail "rule checker still running 20 s after WM_CLOSE"
