@@ -1,0 +1,45 @@
+// Worker threads for the map passes that split into bands of rows: made at
+// the first such pass of a check, each running the pass's job on a lane of
+// its own, joined when the maps are released (the check's end, an abort)
+// and at a reset. A job touches only its lane's memory and the rows it was
+// given: never the host seam, nor the run's state.
+#ifndef QUIL_DRC_POOL_H
+#define QUIL_DRC_POOL_H
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct DrcState;
+
+// Lanes at most, the calling thread counted: past eight the bands of a map
+// get too short for their overlap to pay.
+enum { DRC_LANES_MAX = 8 };
+
+struct DrcPool {
+  int forced = 0;   // tests: lanes to use (0: the processor's count, at most DRC_LANES_MAX)
+  int lanes = 0;    // lanes of the workers made (0: none made yet)
+  std::vector<std::thread> workers;  // lanes 1 .. lanes - 1; lane 0 is the caller
+  std::mutex mu;
+  std::condition_variable wake, idle;
+  void (*job)(void* ctx, int lane) = nullptr;
+  void* ctx = nullptr;
+  uint64_t round = 0;  // jobs handed out
+  int busy = 0;        // workers still on the current job
+  int used = 0;        // lanes of the current job
+  bool quit = false;
+};
+
+// The lanes a pass may use (the workers made on the first call): 1 when the
+// processor has one core or no thread could be started.
+int DrcPoolLanes(DrcState& st);
+// Runs job(ctx, lane) on lanes 0 .. lanes - 1 at once (lane 0 on the calling
+// thread) and returns when every lane has returned. lanes at most
+// DrcPoolLanes.
+void DrcPoolRun(DrcState& st, int lanes, void (*job)(void* ctx, int lane), void* ctx);
+// Ends and joins the workers; `forced` stays.
+void DrcPoolReset(DrcState& st);
+
+#endif
