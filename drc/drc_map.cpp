@@ -1041,9 +1041,9 @@ bool RowGap(DrcMapSet& ms, const uint64_t* r, int64_t g) { return RowGapBody(ms,
 
 int BandRows(const DrcMapSet& ms, int reach, int lanes) {
   int rows = ms.bandRows > 0 ? ms.bandRows : DRC_BAND_ROWS;
-  // About two bands a lane: a lane slowed by other work leaves its second
-  // band to a lane done sooner.
-  if (ms.bandRows <= 0 && lanes > 1) rows = std::min(rows, (ms.maph + 2 * lanes - 1) / (2 * lanes));
+  // About three bands a lane: a lane slowed by other work leaves its later
+  // bands to the lanes done sooner.
+  if (ms.bandRows <= 0 && lanes > 1) rows = std::min(rows, (ms.maph + 3 * lanes - 1) / (3 * lanes));
   return std::max(rows, 4 * reach);
 }
 
@@ -1128,7 +1128,7 @@ template <class Pass, class Likely>
 struct BandLanes {
   DrcMapSet* own;  // lane 0's: the caller's maps
   DrcLaneMaps lane[DRC_LANES_MAX];
-  int k, nw, stride, mapw, h, core, reach, guard, bands, stopAt;
+  int lanes, k, nw, stride, mapw, h, core, reach, guard, bands, stopAt;
   DrcMap in, out;
   DrcMap DrcMapSet::*work;
   Pass* pass;
@@ -1139,6 +1139,7 @@ struct BandLanes {
 
   static void Run(void* ctx, int lane) {
     BandLanes& b = *static_cast<BandLanes*>(ctx);
+    if (lane >= b.lanes) return;
     DrcMapSet view{};
     DrcMapSet* ls = b.own;
     if (lane > 0) {
@@ -1188,7 +1189,8 @@ struct BandLanes {
 // Works out the result rows of `out` a band at a time: pass(ls, core, stop)
 // makes the result of input rows core.off .. core.off + ls.maph - 1 in the
 // first rows of ls.*work, false when stop was set. The bands end at the first
-// mark TESTR would find (st.x.marksFound set); rows of `out` not worked out
+// mark TESTR would find (st.x.marksFound 1; -1 when every band was worked
+// out and none holds one); rows of `out` not worked out
 // are left as they were. BANDS_STOPPED, BANDS_DONE, or BANDS_NONE: on one
 // lane, no band had a row likely(ls, y) to hold a mark and nothing was done.
 enum { BANDS_STOPPED, BANDS_DONE, BANDS_NONE };
@@ -1204,6 +1206,7 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
   if (lanes > 1 && bands > 1 && bands <= BAND_LOOKS) {
     Lanes b;
     b.own = &ms;
+    b.lanes = lanes;
     for (int i = 0; i < lanes; ++i) b.lane[i] = ms.lane[i];
     b.k = ms.k;
     b.nw = ms.nw;
@@ -1221,7 +1224,7 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
     b.pass = &pass;
     b.likely = &likely;
     for (auto& l : b.look) l.store(0, std::memory_order_relaxed);
-    DrcPoolRun(st, std::min(lanes, bands), &Lanes::Run, &b);
+    DrcPoolRun(st, &Lanes::Run, &b);
     ms.bandPasses += b.passes;
     ms.bandsSkipped += b.skipped;
     if (b.aborted) {
@@ -1231,6 +1234,8 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
     if (b.found) {
       st.x.marksFound = 1;
       ms.bandsLeft += bands - b.worked;
+    } else {
+      st.x.marksFound = -1;
     }
     return BANDS_DONE;
   }
@@ -1253,6 +1258,8 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
   if (found) {
     st.x.marksFound = 1;
     ms.bandsLeft += bands - n.worked;
+  } else {
+    st.x.marksFound = -1;
   }
   return BANDS_DONE;
 }

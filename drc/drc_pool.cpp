@@ -1,25 +1,44 @@
 #include "drc_pool.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "drc_state.h"
 
 namespace {
 
+inline void CpuRelax() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  __builtin_ia32_pause();
+#endif
+}
+
+// How long a worker looks for the next job before it sleeps: the passes of
+// an area come a fraction of a millisecond apart, and a sleeping worker
+// costs the caller a wake-up each.
+const std::chrono::microseconds kSpin(100);
+
 // seen: the jobs handed out before the worker was made.
 void Worker(DrcPool* p, int lane, uint64_t seen) {
-  std::unique_lock<std::mutex> lock(p->mu);
   for (;;) {
-    p->wake.wait(lock, [&] { return p->quit || p->round != seen; });
-    if (p->quit) return;
-    seen = p->round;
-    if (lane >= p->used) continue;
-    void (*job)(void*, int) = p->job;
-    void* ctx = p->ctx;
-    lock.unlock();
-    job(ctx, lane);
-    lock.lock();
-    if (--p->busy == 0) p->idle.notify_one();
+    uint64_t r = p->round.load(std::memory_order_acquire);
+    auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 1; r == seen && !p->quit.load(std::memory_order_relaxed); ++i) {
+      CpuRelax();
+      r = p->round.load(std::memory_order_acquire);
+      if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    if (r == seen && !p->quit.load()) {
+      std::unique_lock<std::mutex> lock(p->mu);
+      p->sleepers.fetch_add(1);
+      p->wake.wait(lock, [&] { return p->quit.load() || p->round.load() != seen; });
+      p->sleepers.fetch_sub(1);
+      r = p->round.load(std::memory_order_acquire);
+    }
+    if (p->quit.load()) return;
+    seen = r;
+    p->job(p->ctx, lane);
+    p->busy.fetch_sub(1, std::memory_order_release);
   }
 }
 
@@ -34,13 +53,13 @@ int DrcPoolLanes(DrcState& st) {
     want = cores == 0 ? 1 : (int)cores;
   }
   if (want > DRC_LANES_MAX) want = DRC_LANES_MAX;
-  p.quit = false;
+  p.quit.store(false);
   p.workers.reserve((size_t)want);
   for (int lane = 1; lane < want; ++lane) {
-    // A thread that cannot be started is reported by a throw: the pass
-    // then runs on the lanes that did start.
+    // A thread that cannot be started is reported by a throw: the passes
+    // then run on the lanes that did start.
     try {
-      p.workers.emplace_back(Worker, &p, lane, p.round);
+      p.workers.emplace_back(Worker, &p, lane, p.round.load());
     } catch (const std::system_error&) {
       break;
     }
@@ -49,38 +68,38 @@ int DrcPoolLanes(DrcState& st) {
   return p.lanes;
 }
 
-void DrcPoolRun(DrcState& st, int lanes, void (*job)(void* ctx, int lane), void* ctx) {
+void DrcPoolRun(DrcState& st, void (*job)(void* ctx, int lane), void* ctx) {
   DrcPool& p = st.pool;
-  if (lanes > p.lanes) lanes = p.lanes;
-  if (lanes <= 1) {
+  if (p.lanes <= 1) {
     job(ctx, 0);
     return;
   }
-  {
+  // Every worker takes every job (a lane with nothing to do returns at
+  // once), so none can still be reading the last one when the next is set.
+  p.job = job;
+  p.ctx = ctx;
+  p.busy.store(p.lanes - 1, std::memory_order_relaxed);
+  p.round.fetch_add(1);
+  if (p.sleepers.load() > 0) {
     std::lock_guard<std::mutex> lock(p.mu);
-    p.job = job;
-    p.ctx = ctx;
-    p.used = lanes;
-    p.busy = lanes - 1;
-    p.round++;
+    p.wake.notify_all();
   }
-  p.wake.notify_all();
   job(ctx, 0);
-  std::unique_lock<std::mutex> lock(p.mu);
-  p.idle.wait(lock, [&] { return p.busy == 0; });
-  p.job = nullptr;
-  p.ctx = nullptr;
+  for (int i = 1; p.busy.load(std::memory_order_acquire) != 0; ++i) {
+    if (i < 4096) CpuRelax();
+    else std::this_thread::yield();
+  }
 }
 
 void DrcPoolReset(DrcState& st) {
   DrcPool& p = st.pool;
   {
     std::lock_guard<std::mutex> lock(p.mu);
-    p.quit = true;
+    p.quit.store(true);
   }
   p.wake.notify_all();
   for (std::thread& t : p.workers) t.join();
   p.workers.clear();
   p.lanes = 0;
-  p.quit = false;
+  p.quit.store(false);
 }

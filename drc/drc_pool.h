@@ -6,6 +6,7 @@
 #ifndef QUIL_DRC_POOL_H
 #define QUIL_DRC_POOL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -22,23 +23,23 @@ struct DrcPool {
   int forced = 0;   // tests: lanes to use (0: the processor's count, at most DRC_LANES_MAX)
   int lanes = 0;    // lanes of the workers made (0: none made yet)
   std::vector<std::thread> workers;  // lanes 1 .. lanes - 1; lane 0 is the caller
-  std::mutex mu;
-  std::condition_variable wake, idle;
+  // The job of the current round, written before `round` moves on.
   void (*job)(void* ctx, int lane) = nullptr;
   void* ctx = nullptr;
-  uint64_t round = 0;  // jobs handed out
-  int busy = 0;        // workers still on the current job
-  int used = 0;        // lanes of the current job
-  bool quit = false;
+  std::atomic<uint64_t> round{0};  // jobs handed out
+  std::atomic<int> busy{0};        // workers still on the current job
+  std::atomic<int> sleepers{0};    // workers waiting on `wake`
+  std::atomic<bool> quit{false};
+  std::mutex mu;
+  std::condition_variable wake;
 };
 
 // The lanes a pass may use (the workers made on the first call): 1 when the
 // processor has one core or no thread could be started.
 int DrcPoolLanes(DrcState& st);
-// Runs job(ctx, lane) on lanes 0 .. lanes - 1 at once (lane 0 on the calling
-// thread) and returns when every lane has returned. lanes at most
-// DrcPoolLanes.
-void DrcPoolRun(DrcState& st, int lanes, void (*job)(void* ctx, int lane), void* ctx);
+// Runs job(ctx, lane) on every lane at once (lane 0 on the calling thread)
+// and returns when each has returned.
+void DrcPoolRun(DrcState& st, void (*job)(void* ctx, int lane), void* ctx);
 // Ends and joins the workers; `forced` stays.
 void DrcPoolReset(DrcState& st);
 

@@ -754,6 +754,7 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
     const int64_t passes = st.maps.bandPasses, stacked = st.maps.stackedPasses, skipped = st.maps.bandsSkipped;
     st.x.testOnly = 1;
     st.x.testGuard = 1 << 20;
+    st.x.marksFound = 0;  // as each line but TESTR leaves it
     Img want = Blank(st);
     if (c.gauge) {
       EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
@@ -770,7 +771,8 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
       want = g.R;
     }
     st.x.testOnly = 0;
-    EXPECT_EQ(st.x.marksFound, 0);
+    // Worked out by bands, every band was looked at: none holds a mark.
+    EXPECT_EQ(st.x.marksFound, c.bands ? -1 : 0);
     EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
     EXPECT_EQ(st.maps.stackedPasses, stacked);
     EXPECT_EQ(st.maps.bandPasses > passes, c.bands);
@@ -886,6 +888,122 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
     EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
     EXPECT_EQ(st.maps.bandsLeft, left);
   }
+  st.maps.bandRows = 0;
+  st.chk.nops = 0;
+  st.x.geo = DrcGeom();
+  HostRecordRemove();
+}
+
+// The bands of a tested pass on one lane and on several at once answer as the
+// whole map: marks in several bands (the lanes race to the first), a pair
+// whose marks lie just inside or just outside the guard band at the map's
+// top or right (the last bands of rows), and marks only outside the guard
+// band (every band worked out: the whole map's results). An abort while the
+// bands are under way stops the pass, and the lanes then serve the next one.
+TEST_F(MapTest, BandsOnSeveralLanesAnswerAsTheWholeMap) {
+  HostRecordInstall();
+  std::mt19937 rng(41);
+  st.x.geo.pixUnits = 1;
+  st.x.geo.N = 0;
+  // Two 6 x 6 squares 2 pixels apart with their left corner at (x, y).
+  auto pair = [&](Img& m, int x, int y, bool vertical) {
+    for (int v = 0; v < 6; ++v)
+      for (int u = 0; u < 6; ++u) {
+        m.set(x + u, y + v);
+        if (vertical) m.set(x + u, y + v + 8);
+        else m.set(x + u + 8, y + v);
+      }
+  };
+  auto marks = [&](const Img& p, bool gauge) {
+    Img want = Blank(st);
+    if (gauge) {
+      RefGap(st, p, 5, want);
+      return want;
+    }
+    RefRegs g;
+    g.R = p;
+    g.S = Blank(st);
+    RefExpand(st, g, 0, 4, 0);
+    return g.R;
+  };
+  auto inside = [&](const Img& w, int guard) {
+    for (int y = guard; y < H(st) - guard; ++y)
+      for (int x = guard; x < W(st) - guard; ++x)
+        if (w.at(x, y)) return true;
+    return false;
+  };
+  struct Case {
+    const char* name;
+    Img p;
+    int guard;
+  };
+  std::vector<Case> cases;
+  {
+    Img m = Blank(st);
+    Diagonal(st, m);
+    for (int y : {30, 100, 170, 240, 290}) pair(m, 60 + y, y, (y / 10) % 2 != 0);
+    cases.push_back({"marks in several bands", m, 14});
+  }
+  for (int d = -9; d <= 3; d += 3) {
+    Img top = Blank(st), right = Blank(st);
+    Diagonal(st, top);
+    Diagonal(st, right);
+    pair(top, 250, H(st) - 14 - 14 + d + 6, true);
+    pair(right, W(st) - 14 - 14 + d + 6, H(st) - 40, false);
+    cases.push_back({"a pair at the top", top, 14});
+    cases.push_back({"a pair at the right", right, 14});
+  }
+  cases.push_back({"marks outside the guard band only", Boxes(st, rng, 160, 24), 1 << 20});
+  {
+    Img m = Blank(st);
+    Diagonal(st, m);
+    cases.push_back({"no marks", m, 14});
+  }
+  for (int lanes : {1, 2, 3, 8}) {
+    DrcPoolReset(st);
+    st.pool.forced = lanes;
+    for (int bandRows : {0, 9}) {
+      st.maps.bandRows = bandRows;
+      for (const char* op : {"expr,4", "gagr,5"}) {
+        const bool gauge = op[0] == 'g';
+        SetList({op, "testr"});
+        for (const Case& c : cases) {
+          SCOPED_TRACE(::testing::Message() << lanes << " lanes, band rows " << bandRows << ", " << op << ": "
+                                             << c.name);
+          st.x.geo.guard = c.guard;
+          Img want = marks(c.p, gauge);
+          const bool any = inside(want, c.guard);
+          ToMap(st, c.p, st.maps.R);
+          ASSERT_EQ(DrcOperator(st, 0), 1);
+          if (!any) {
+            // Every band worked out: the marks are the whole map's.
+            EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+          }
+          EXPECT_EQ(DrcOperator(st, 1), any ? 1 : 0);
+        }
+      }
+      // Stopped as by an abort when the third band begins: the pass says
+      // so and leaves the abort flag set, and the next pass is whole.
+      if (lanes == 1) continue;
+      st.maps.bandStopAt = 3;
+      st.x.geo.guard = 1 << 20;
+      ToMap(st, cases.back().p, st.maps.R);
+      st.x.testOnly = 1;
+      st.x.testGuard = 1 << 20;
+      st.x.sUnread = 1;
+      EXPECT_EQ(DrcExpand(st, 0, 4, 0), 1);
+      EXPECT_EQ(st.g.abortFlag, 1);
+      st.maps.bandStopAt = 0;
+      st.g.abortFlag = 0;
+      ToMap(st, cases.back().p, st.maps.R);
+      EXPECT_EQ(DrcExpand(st, 0, 4, 0), 0);
+      st.x.testOnly = 0;
+      st.x.sUnread = 0;
+      EXPECT_TRUE(Same(st, marks(cases.back().p, false), FromMap(st, st.maps.R)));
+    }
+  }
+  DrcPoolReset(st);
+  st.pool.forced = 0;
   st.maps.bandRows = 0;
   st.chk.nops = 0;
   st.x.geo = DrcGeom();
