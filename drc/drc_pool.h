@@ -26,9 +26,10 @@ struct DrcPool {
   // The job of the current round, written before `round` moves on.
   void (*job)(void* ctx, int lane) = nullptr;
   void* ctx = nullptr;
-  std::atomic<uint64_t> round{0};  // jobs handed out
-  std::atomic<int> busy{0};        // workers still on the current job
-  std::atomic<int> sleepers{0};    // workers waiting on `wake`
+  std::atomic<uint64_t> round{0};   // jobs handed out
+  std::atomic<uint64_t> closed{0};  // jobs up to this one no worker may join any more
+  std::atomic<int> active{0};       // workers in or joining a job
+  std::atomic<int> sleepers{0};     // workers waiting on `wake`
   std::atomic<bool> quit{false};
   std::mutex mu;
   std::condition_variable wake;
@@ -37,9 +38,15 @@ struct DrcPool {
 // The lanes a pass may use (the workers made on the first call): 1 when the
 // processor has one core or no thread could be started.
 int DrcPoolLanes(DrcState& st);
-// Runs job(ctx, lane) on every lane at once (lane 0 on the calling thread)
-// and returns when each has returned.
+// Runs job(ctx, lane) on the calling thread as lane 0 and on the workers
+// that join it before it returns there; returns when every lane that joined
+// has returned. A job hands out its work in turns to whichever lanes come
+// (lane 0 alone may do all of it): a worker the system has put aside does
+// not hold the caller up.
 void DrcPoolRun(DrcState& st, void (*job)(void* ctx, int lane), void* ctx);
+// Rows 0 .. rows - 1 in ranges, fn(ctx, y0, y1) run on each range by the
+// lanes at once (by the calling thread alone with one lane).
+void DrcPoolRows(DrcState& st, int rows, void (*fn)(void* ctx, int y0, int y1), void* ctx);
 // Ends and joins the workers; `forced` stays.
 void DrcPoolReset(DrcState& st);
 
