@@ -310,11 +310,27 @@ void MapClear(const DrcState& st, const DrcMap& m) {
   for (int y = 0; y < st.maps.maph; ++y) std::memset(MapRow(st.maps, m, y), 0, sizeof(uint64_t) * st.maps.nw);
 }
 
-void MapNot(const DrcState& st, const DrcMap& m) {
-  for (int y = 0; y < st.maps.maph; ++y) {
-    uint64_t* r = MapRow(st.maps, m, y);
-    for (int j = 0; j < st.maps.nw; ++j) r[j] = ~r[j];
+namespace {
+
+struct NotRows {
+  const DrcMapSet* ms;
+  DrcMap m;
+  static void Run(void* ctx, int y0, int y1) {
+    const NotRows& n = *static_cast<const NotRows*>(ctx);
+    for (int y = y0; y < y1; ++y) {
+      uint64_t* r = MapRow(*n.ms, n.m, y);
+      for (int j = 0; j < n.ms->nw; ++j) r[j] = ~r[j];
+    }
   }
+};
+
+}  // namespace
+
+void MapNot(DrcState& st, const DrcMap& m) {
+  NotRows n = {&st.maps, m};
+  // On the threads the passes have made, if any: not worth making them for.
+  if (st.pool.lanes > 1) DrcPoolRows(st, st.maps.maph, &NotRows::Run, &n);
+  else NotRows::Run(&n, 0, st.maps.maph);
 }
 
 void MapEdgeClear(const DrcState& st, const DrcMap& m) {

@@ -137,7 +137,7 @@ int MapGet(const DrcState& st, const DrcMap& m, int x, int y);
 void MapPut(const DrcState& st, const DrcMap& m, int x, int y, int v);
 
 void MapClear(const DrcState& st, const DrcMap& m);
-void MapNot(const DrcState& st, const DrcMap& m);
+void MapNot(DrcState& st, const DrcMap& m);
 void MapEdgeClear(const DrcState& st, const DrcMap& m);
 void MapCopy(const DrcState& st, const DrcMap& dst, const DrcMap& src);
 void MapOr(const DrcState& st, const DrcMap& dst, const DrcMap& src);

@@ -326,6 +326,21 @@ TEST_F(MapTest, BooleanOperationsEqualThePixelRule) {
     MapSwap(st.maps.R, st.maps.S);
     EXPECT_TRUE(Same(st, b, FromMap(st, st.maps.R)));
     EXPECT_TRUE(Same(st, a, FromMap(st, st.maps.S)));
+    // NOT by the caller alone and by three threads, a range of rows each.
+    for (int lanes : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << "not on " << lanes << " lanes");
+      DrcPoolReset(st);
+      st.pool.forced = lanes;
+      ASSERT_EQ(DrcPoolLanes(st), lanes);
+      ToMap(st, a, st.maps.R);
+      MapNot(st, st.maps.R);
+      Img want = Blank(st);
+      for (int y = 0; y < H(st); ++y)
+        for (int x = 0; x < W(st); ++x) want.set(x, y, !a.at(x, y));
+      EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+    }
+    DrcPoolReset(st);
+    st.pool.forced = 0;
   }
 }
 
