@@ -1096,20 +1096,34 @@ struct BandCounts {
   int64_t passes = 0, skipped = 0, worked = 0;
 };
 
+// Where a band's results go: rows of ls.*work into `out` and, with work2,
+// rows of ls.*work2 into out2.
+struct BandOuts {
+  DrcMap out;
+  DrcMap DrcMapSet::*work;
+  DrcMap out2;
+  DrcMap DrcMapSet::*work2;
+};
+
 // Band y0 of `core` rows worked out in the maps of ls (pass(ls, core, stop)
-// makes the result of the band's rows and reach in the first rows of
-// ls.*work) and its rows of `out` written; false when stop cut it short.
-// *found: a mark inside the guard band of `guard` pixels.
+// makes the results of the band's rows and reach in the first rows of its
+// work maps) and its rows of the outputs written; false when stop cut it
+// short. With `found`, *found: a mark of ls.*work inside the guard band of
+// `guard` pixels.
 template <class Pass>
-bool BandWork(DrcMapSet& ls, const DrcMap& in, const DrcMap& out, DrcMap DrcMapSet::*work, int y0, int core,
-              int reach, int guard, Pass& pass, const std::atomic<int>& stop, bool* found, BandCounts* n) {
+bool BandWork(DrcMapSet& ls, const DrcMap& in, const BandOuts& o, int y0, int core, int reach, int guard,
+              Pass& pass, const std::atomic<int>& stop, bool* found, BandCounts* n) {
   const int h = ls.maph;
   const size_t rowBytes = sizeof(uint64_t) * (size_t)ls.nw;
   const int y1 = std::min(h, y0 + core), a = std::max(0, y0 - reach), b = std::min(h, y1 + reach);
-  *found = false;
+  if (found) *found = false;
   n->worked++;
   if (!RowsAnySet(ls, in, a, b)) {
-    for (int y = y0; y < y1; ++y) std::memset(MapRow(ls, out, y), 0, rowBytes);
+    // Nothing grows or closes where nothing is set.
+    for (int y = y0; y < y1; ++y) {
+      std::memset(MapRow(ls, o.out, y), 0, rowBytes);
+      if (o.work2) std::memset(MapRow(ls, o.out2, y), 0, rowBytes);
+    }
     n->skipped++;
     return true;
   }
@@ -1119,9 +1133,13 @@ bool BandWork(DrcMapSet& ls, const DrcMap& in, const DrcMap& out, DrcMap DrcMapS
   ls.maph = h;
   if (!done) return false;
   n->passes++;
-  const DrcMap w = ls.*work;
-  for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ls, out, y), MapRow(ls, w, y - a), rowBytes);
-  *found = MarksInside(ls, w, c, guard);
+  const DrcMap w = ls.*o.work;
+  for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ls, o.out, y), MapRow(ls, w, y - a), rowBytes);
+  if (o.work2) {
+    const DrcMap w2 = ls.*o.work2;
+    for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ls, o.out2, y), MapRow(ls, w2, y - a), rowBytes);
+  }
+  if (found) *found = MarksInside(ls, w, c, guard);
   return true;
 }
 
@@ -1145,8 +1163,9 @@ struct BandLanes {
   DrcMapSet* own;  // lane 0's: the caller's maps
   DrcLaneMaps lane[DRC_LANES_MAX];
   int lanes, k, nw, stride, mapw, h, core, reach, guard, bands, stopAt;
-  DrcMap in, out;
-  DrcMap DrcMapSet::*work;
+  bool whole;  // every band worked out, no look, no test
+  DrcMap in;
+  BandOuts outs;
   Pass* pass;
   Likely* likely;
   std::atomic<int> ticket{0}, begun{0}, stop{0}, aborted{0}, found{0};
@@ -1174,8 +1193,13 @@ struct BandLanes {
     for (;;) {
       if (b.stop.load(std::memory_order_relaxed)) break;
       const int t = b.ticket.fetch_add(1, std::memory_order_relaxed);
-      if (t >= 3 * b.bands) break;
+      if (t >= (b.whole ? 1 : 3) * b.bands) break;
       const int band = t % b.bands, y0 = band * b.core;
+      if (b.whole) {
+        if (BeganAbort(b)) break;
+        if (!BandWork(*ls, b.in, b.outs, y0, b.core, b.reach, 0, *b.pass, b.stop, nullptr, &n)) break;
+        continue;
+      }
       if (t < b.bands) {
         b.look[band].store(BandLikely(*ls, y0, b.core, *b.likely) ? 1 : 2, std::memory_order_release);
         continue;
@@ -1183,14 +1207,9 @@ struct BandLanes {
       int seen;
       while ((seen = b.look[band].load(std::memory_order_acquire)) == 0) std::this_thread::yield();
       if (seen != (t < 2 * b.bands ? 1 : 2)) continue;
-      if (b.stopAt > 0 && b.begun.fetch_add(1) + 1 >= b.stopAt) {
-        // As an abort the person confirmed while the band was under way.
-        b.aborted.store(1);
-        b.stop.store(1);
-        break;
-      }
+      if (BeganAbort(b)) break;
       bool hit = false;
-      if (!BandWork(*ls, b.in, b.out, b.work, y0, b.core, b.reach, b.guard, *b.pass, b.stop, &hit, &n)) break;
+      if (!BandWork(*ls, b.in, b.outs, y0, b.core, b.reach, b.guard, *b.pass, b.stop, &hit, &n)) break;
       if (hit) {
         b.found.store(1);
         b.stop.store(1);
@@ -1200,7 +1219,39 @@ struct BandLanes {
     b.skipped += n.skipped;
     b.worked += n.worked;
   }
+
+  // Tests: whether the band now begun is the one to stop at, as at an abort
+  // the person confirmed while the bands were under way.
+  static bool BeganAbort(BandLanes& b) {
+    if (b.stopAt <= 0 || b.begun.fetch_add(1) + 1 < b.stopAt) return false;
+    b.aborted.store(1);
+    b.stop.store(1);
+    return true;
+  }
 };
+
+// The bands of b (its input, outputs, band size and pass set) on `lanes`
+// lanes at once; false when stopped as by an abort (the abort flag set).
+template <class Pass, class Likely>
+bool LanesRun(DrcState& st, BandLanes<Pass, Likely>& b, int lanes) {
+  DrcMapSet& ms = st.maps;
+  b.own = &ms;
+  b.lanes = lanes;
+  for (int i = 0; i < lanes; ++i) b.lane[i] = ms.lane[i];
+  b.k = ms.k;
+  b.nw = ms.nw;
+  b.stride = ms.stride;
+  b.mapw = ms.mapw;
+  b.h = ms.maph;
+  b.stopAt = ms.bandStopAt;
+  for (auto& l : b.look) l.store(0, std::memory_order_relaxed);
+  DrcPoolRun(st, &BandLanes<Pass, Likely>::Run, &b);
+  ms.bandPasses += b.passes;
+  ms.bandsSkipped += b.skipped;
+  if (!b.aborted) return true;
+  st.g.abortFlag = 1;
+  return false;
+}
 
 // Works out the result rows of `out` a band at a time: pass(ls, core, stop)
 // makes the result of input rows core.off .. core.off + ls.maph - 1 in the
@@ -1218,35 +1269,18 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
   const int h = ms.maph, guard = st.x.testGuard;
   const int lanes = LanesReady(st), core = BandRows(ms, reach, lanes);
   const int bands = (h + core - 1) / core;
-  using Lanes = BandLanes<Pass, Likely>;
   if (lanes > 1 && bands > 1 && bands <= BAND_LOOKS) {
-    Lanes b;
-    b.own = &ms;
-    b.lanes = lanes;
-    for (int i = 0; i < lanes; ++i) b.lane[i] = ms.lane[i];
-    b.k = ms.k;
-    b.nw = ms.nw;
-    b.stride = ms.stride;
-    b.mapw = ms.mapw;
-    b.h = h;
+    BandLanes<Pass, Likely> b;
     b.core = core;
     b.reach = reach;
     b.guard = guard;
     b.bands = bands;
-    b.stopAt = ms.bandStopAt;
+    b.whole = false;
     b.in = in;
-    b.out = out;
-    b.work = work;
+    b.outs = {out, work, DrcMap{}, nullptr};
     b.pass = &pass;
     b.likely = &likely;
-    for (auto& l : b.look) l.store(0, std::memory_order_relaxed);
-    DrcPoolRun(st, &Lanes::Run, &b);
-    ms.bandPasses += b.passes;
-    ms.bandsSkipped += b.skipped;
-    if (b.aborted) {
-      st.g.abortFlag = 1;
-      return BANDS_STOPPED;
-    }
+    if (!LanesRun(st, b, lanes)) return BANDS_STOPPED;
     if (b.found) {
       st.x.marksFound = 1;
       ms.bandsLeft += bands - b.worked;
@@ -1255,6 +1289,7 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
     }
     return BANDS_DONE;
   }
+  const BandOuts outs = {out, work, DrcMap{}, nullptr};
   std::vector<int>& later = ms.bandsLater;
   later.clear();
   const std::atomic<int> stop{0};
@@ -1262,11 +1297,11 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
   bool found = false, stopped = false;
   for (int y0 = 0; y0 < h && !found && !stopped; y0 += core) {
     if (!BandLikely(ms, y0, core, likely)) later.push_back(y0);
-    else stopped = !BandWork(ms, in, out, work, y0, core, reach, guard, pass, stop, &found, &n);
+    else stopped = !BandWork(ms, in, outs, y0, core, reach, guard, pass, stop, &found, &n);
   }
   const bool none = !n.worked;
   for (size_t i = 0; i < later.size() && !none && !found && !stopped; ++i)
-    stopped = !BandWork(ms, in, out, work, later[i], core, reach, guard, pass, stop, &found, &n);
+    stopped = !BandWork(ms, in, outs, later[i], core, reach, guard, pass, stop, &found, &n);
   ms.bandPasses += n.passes;
   ms.bandsSkipped += n.skipped;
   if (stopped) return BANDS_STOPPED;
@@ -1280,22 +1315,65 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, 
   return BANDS_DONE;
 }
 
+// The pass of a band of EXPR's growth: W the marks, GR the grown map of the
+// band's input rows (laid from row c.off of `in`); with `test`, the rounds
+// end at a mark inside the guard band.
+struct GrowBand {
+  DrcMap in;
+  double t;
+  int guard;
+  bool test;
+  bool operator()(DrcMapSet& ls, const BandCore& c, const std::atomic<int>& stop) const {
+    const DrcMap own = ls.R;
+    ls.R.w = MapRow(ls, in, c.off);
+    bool none;
+    int stopped = GrowRoundsIn(ls, t, &none, test ? &c : nullptr, guard,
+                               [&] { return stop.load(std::memory_order_relaxed) != 0; });
+    ls.R = own;
+    return !stopped;
+  }
+};
+
+// The pass of a band of GAGR: GR the marks.
+struct GaugeBand {
+  DrcMap in;
+  int64_t g;
+  bool operator()(DrcMapSet& ls, const BandCore& c, const std::atomic<int>&) const;
+};
+
+// The whole map worked out in bands on several lanes at once, outputs `outs`
+// (every row of them written): 1 done, 0 not (one lane, or too few bands:
+// the caller works the map out whole), -1 stopped.
+template <class Pass>
+int WholeByBands(DrcState& st, const DrcMap& in, int reach, const BandOuts& outs, Pass pass) {
+  DrcMapSet& ms = st.maps;
+  if ((int64_t)reach * 8 > ms.maph) return 0;
+  const int lanes = LanesReady(st), core = BandRows(ms, reach, lanes);
+  const int bands = (ms.maph + core - 1) / core;
+  if (lanes <= 1 || bands <= 1) return 0;
+  if (Stopped(st)) return -1;
+  auto likely = [](DrcMapSet&, int) { return true; };
+  BandLanes<Pass, decltype(likely)> b;
+  b.core = core;
+  b.reach = reach;
+  b.guard = 0;
+  b.bands = bands;
+  b.whole = true;
+  b.in = in;
+  b.outs = outs;
+  b.pass = &pass;
+  b.likely = &likely;
+  return LanesRun(st, b, lanes) ? 1 : -1;
+}
+
 // EXPR's growth without the grown map for TESTR: R takes the marks. 1 when
 // stopped part way, -1 when no band looked likely and nothing was done.
 int ExpandBands(DrcState& st, double t, int reach) {
   DrcMapSet& m = st.maps;
   const DrcMap in = m.R;
-  const int guard = st.x.testGuard;
-  // GS is not used by this growth: it takes the marks; the band's input is
-  // R itself from its first row on.
-  int done = ByBands(st, in, reach, &DrcMapSet::W, m.GS, [&](DrcMapSet& ls, const BandCore& c, const std::atomic<int>& stop) {
-    const DrcMap own = ls.R;
-    ls.R.w = MapRow(ls, in, c.off);
-    bool none;
-    int stopped = GrowRoundsIn(ls, t, &none, &c, guard, [&] { return stop.load(std::memory_order_relaxed) != 0; });
-    ls.R = own;
-    return !stopped;
-  }, [&](DrcMapSet& ls, int y) {
+  // GS is not used by this growth: it takes the marks.
+  int done = ByBands(st, in, reach, &DrcMapSet::W, m.GS, GrowBand{in, t, st.x.testGuard, true},
+                     [&](DrcMapSet& ls, int y) {
     // Two runs of the row less than t + 2 pixels apart: the growth closes
     // such a gap (as it does a gap between rows, or a corner's, not looked
     // for here).
@@ -1340,6 +1418,18 @@ int ExpandR(DrcState& st, double t) {
   if (rounds > 0 && !makeS && st.x.testOnly && (int64_t)reach * 8 <= m.maph) {
     int r = ExpandBands(st, t, reach);
     if (r >= 0) return r;
+  }
+  if (rounds > 0) {
+    // GS is not used by this growth: it takes the marks, S the grown map
+    // (where it is read).
+    const DrcMap in = m.R;
+    const BandOuts outs = {m.GS, &DrcMapSet::W, m.S, makeS ? &DrcMapSet::GR : nullptr};
+    int r = WholeByBands(st, in, reach, outs, GrowBand{in, t, 0, false});
+    if (r < 0) return 1;
+    if (r > 0) {
+      MapSwap(m.R, m.GS);
+      return 0;
+    }
   }
   bool none;
   if (GrowRounds(st, t, &none)) return 1;
@@ -1523,16 +1613,18 @@ namespace {
 
 // GAGR's marks into W a band at a time for TESTR; false when no band looked
 // likely and nothing was done.
+bool GaugeBand::operator()(DrcMapSet& ls, const BandCore& c, const std::atomic<int>&) const {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)ls.nw;
+  for (int y = 0; y < ls.maph; ++y) std::memset(MapRow(ls, ls.GR, y), 0, rowBytes);
+  GapGauge(ls, DrcMap{MapRow(ls, in, c.off)}, g, ls.GR);
+  return true;
+}
+
 bool GaugeBands(DrcState& st, int64_t g) {
   DrcMapSet& m = st.maps;
   // GR is free outside growth: the band's marks.
   const DrcMap in = m.R;
-  return ByBands(st, in, (int)g + 2, &DrcMapSet::GR, m.W, [&](DrcMapSet& ls, const BandCore& c, const std::atomic<int>&) {
-    const size_t rowBytes = sizeof(uint64_t) * (size_t)ls.nw;
-    for (int y = 0; y < ls.maph; ++y) std::memset(MapRow(ls, ls.GR, y), 0, rowBytes);
-    GapGauge(ls, DrcMap{MapRow(ls, in, c.off)}, g, ls.GR);
-    return true;
-  }, [&](DrcMapSet& ls, int y) {
+  return ByBands(st, in, (int)g + 2, &DrcMapSet::GR, m.W, GaugeBand{in, g}, [&](DrcMapSet& ls, int y) {
     // A gap of the row below the width: marked by the pass along the row.
     return RowGap(ls, MapRow(ls, in, y), g);
   }) != BANDS_NONE;
@@ -1560,6 +1652,11 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     CacheResults(st, p, m.S, outs);
   } else if (mode == 0 && st.x.testOnly && g > 1 && g <= kMaxG && (g + 2) * 8 <= m.maph &&
              GaugeBands(st, g)) {
+    MapSwap(m.S, m.R);
+    MapSwap(m.R, m.W);
+  } else if (mode == 0 && g > 1 && g <= kMaxG &&
+             WholeByBands(st, m.R, (int)g + 2, BandOuts{m.W, &DrcMapSet::GR, DrcMap{}, nullptr}, GaugeBand{m.R, g})) {
+    // Worked out in bands on several lanes (or stopped): W the marks.
     MapSwap(m.S, m.R);
     MapSwap(m.R, m.W);
   } else {

@@ -1025,6 +1025,54 @@ TEST_F(MapTest, BandsOnSeveralLanesAnswerAsTheWholeMap) {
   HostRecordRemove();
 }
 
+// Growth and gauge whose maps are read on (no test after them) give the
+// whole map's marks and grown map when worked out in bands on several
+// lanes: short bands and the lanes' own, rows clear throughout between busy
+// ones; an abort while the bands are under way stops the pass.
+TEST_F(MapTest, WholeMapsInBandsOnSeveralLanesEqualTheReference) {
+  std::mt19937 rng(5);
+  Img busy = Boxes(st, rng, 160, 24);
+  Img gappy = Boxes(st, rng, 160, 24);
+  Diagonal(st, busy);
+  for (int y = 100; y < 170; ++y)
+    for (int x = 0; x < W(st); ++x) gappy.set(x, y, 0);
+  Img s = Noise(st, rng, 0.2);
+  struct Case {
+    bool gauge;
+    int size;
+    const Img* p;
+  } cases[] = {{false, 1, &busy}, {false, 4, &gappy}, {false, 10, &busy},
+               {true, 2, &gappy}, {true, 5, &busy},   {true, 12, &gappy}};
+  for (int lanes : {1, 2, 3, 8}) {
+    DrcPoolReset(st);
+    st.pool.forced = lanes;
+    for (int bandRows : {0, 9}) {
+      st.maps.bandRows = bandRows;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << lanes << " lanes, band rows " << bandRows << ", "
+                                           << (c.gauge ? "GAGR " : "EXPR ") << c.size);
+        const int64_t passes = st.maps.bandPasses;
+        PassOnMap(c.gauge, *c.p, s, c.size);
+        EXPECT_EQ(st.maps.bandPasses > passes, lanes > 1);
+      }
+    }
+    if (lanes == 1) continue;
+    // Stopped when the second band begins: both passes say so.
+    for (int gauge = 0; gauge < 2; ++gauge) {
+      st.maps.bandStopAt = 2;
+      ToMap(st, busy, st.maps.R);
+      EXPECT_NE(gauge ? DrcGauge(st, 0, 5, 0) : DrcExpand(st, 0, 4, 0), 0) << lanes << " lanes, gauge " << gauge;
+      EXPECT_EQ(st.g.abortFlag, 1);
+      st.maps.bandStopAt = 0;
+      st.g.abortFlag = 0;
+    }
+    PassOnMap(false, busy, s, 4);
+  }
+  DrcPoolReset(st);
+  st.pool.forced = 0;
+  st.maps.bandRows = 0;
+}
+
 // Two bars with a gap of s pixels, horizontally and vertically: EXPR marks the
 // gap exactly when s < T + 2 for even T.
 TEST_F(MapTest, ExpandMarksGapsBelowTargetPlusTwo) {
