@@ -310,6 +310,11 @@ void MapClear(const DrcState& st, const DrcMap& m) {
   for (int y = 0; y < st.maps.maph; ++y) std::memset(MapRow(st.maps, m, y), 0, sizeof(uint64_t) * st.maps.nw);
 }
 
+int MapLanes(DrcState& st) {
+  if (st.pool.forced <= 0 && st.maps.maph < DRC_LANES_ROWS) return 1;
+  return DrcPoolLanes(st);
+}
+
 namespace {
 
 struct NotRows {
@@ -329,7 +334,7 @@ struct NotRows {
 void MapNot(DrcState& st, const DrcMap& m) {
   NotRows n = {&st.maps, m};
   // On the threads the passes have made, if any: not worth making them for.
-  if (st.pool.lanes > 1) DrcPoolRows(st, st.maps.maph, &NotRows::Run, &n);
+  if (st.pool.lanes > 1 && MapLanes(st) > 1) DrcPoolRows(st, st.maps.maph, &NotRows::Run, &n);
   else NotRows::Run(&n, 0, st.maps.maph);
 }
 
@@ -1073,7 +1078,7 @@ bool RowsAnySet(const DrcMapSet& ms, const DrcMap& m, int a, int b) {
 // pool's lanes, fewer when memory ran short.
 int LanesReady(DrcState& st) {
   DrcMapSet& ms = st.maps;
-  const int lanes = DrcPoolLanes(st);
+  const int lanes = MapLanes(st);
   for (int k = 1; k < lanes; ++k) {
     DrcLaneMaps& l = ms.lane[k];
     if (!l.GR) l.GR = MapBlock(st);

@@ -102,6 +102,13 @@ void MapRowCacheClear(DrcState& st);
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
 enum { DRC_BAND_ROWS = 256 };
 
+// Lanes for the passes and the drawing of the current map size (the workers
+// made on the first call): 1 below DRC_LANES_ROWS rows, where a map is
+// worked out in less time than the lanes take to join it, unless a test
+// forces them.
+enum { DRC_LANES_ROWS = 640 };
+int MapLanes(DrcState& st);
+
 // Frees everything and sets the size of factor 1.
 void DrcMapReset(DrcState& st);
 // Fixes the map size for the map factor k (1, 2, 4, 8). Only while no map is

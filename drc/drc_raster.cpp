@@ -548,7 +548,7 @@ void MapMainCell(DrcState& st) {
   DrcRaster& r = st.ras;
   // Every pixel the walk sets is ORed into W, so the placements drawn from
   // patterns may come after the rest, in any order, each lane its rows.
-  const bool lanes = r.src && st.pat.enabled && !r.overlap && !r.sizeMode && DrcPoolLanes(st) > 1;
+  const bool lanes = r.src && st.pat.enabled && !r.overlap && !r.sizeMode && MapLanes(st) > 1;
   if (lanes) DrcPoolRows(st, st.maps.maph, ClearRows, &st);
   else MapClear(st, st.maps.W);
   if (!r.src) return;
