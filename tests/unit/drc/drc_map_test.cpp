@@ -719,6 +719,39 @@ void Diagonal(DrcState& st, Img& m) {
     for (int x = y + 20; x < y + 23; ++x) m.set(x, y);
 }
 
+// Two 6 x 6 squares 2 pixels apart, side by side or one above the other,
+// the first's lower left corner at (x, y): EXPR,4 and GAGR,5 mark the gap.
+void SquaresPair(Img& m, int x, int y, bool vertical) {
+  for (int v = 0; v < 6; ++v)
+    for (int u = 0; u < 6; ++u) {
+      m.set(x + u, y + v);
+      if (vertical) m.set(x + u, y + v + 8);
+      else m.set(x + u + 8, y + v);
+    }
+}
+
+// The marks of the whole map: GAGR,5 or EXPR,4 of p.
+Img PairMarks(DrcState& st, const Img& p, bool gauge) {
+  Img want = Blank(st);
+  if (gauge) {
+    RefGap(st, p, 5, want);
+    return want;
+  }
+  RefRegs g;
+  g.R = p;
+  g.S = Blank(st);
+  RefExpand(st, g, 0, 4, 0);
+  return g.R;
+}
+
+// Whether w holds a mark inside the guard band, as TESTR looks.
+bool MarkInside(DrcState& st, const Img& w, int guard) {
+  for (int y = guard; y < H(st) - guard; ++y)
+    for (int x = guard; x < W(st) - guard; ++x)
+      if (w.at(x, y)) return true;
+  return false;
+}
+
 // Growth and gauge worked out a band of rows at a time for TESTR give the
 // whole map's results where no mark lies inside the guard band (here none
 // can: the band is wider than the map): with short bands (many band edges)
@@ -816,38 +849,12 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
   auto pair = [&](int x, int y, bool vertical, bool decoy = false) {
     Img m = Blank(st);
     Diagonal(st, m);
-    for (int v = 0; v < 6 && decoy; ++v)
-      for (int u = 0; u < 6; ++u) {
-        m.set(u + guard - 14, 40 + v);
-        m.set(u + guard - 6, 40 + v);
-      }
-    for (int v = 0; v < 6; ++v)
-      for (int u = 0; u < 6; ++u) {
-        m.set(x + u, y + v);
-        if (vertical) m.set(x + u, y + v + 8);
-        else m.set(x + u + 8, y + v);
-      }
+    if (decoy) SquaresPair(m, guard - 14, 40, false);
+    SquaresPair(m, x, y, vertical);
     return m;
   };
-  // The marks of the whole map: GAGR,5 or EXPR,4 of p.
-  auto marks = [&](const Img& p, bool gauge) {
-    Img want = Blank(st);
-    if (gauge) {
-      RefGap(st, p, 5, want);
-      return want;
-    }
-    RefRegs g;
-    g.R = p;
-    g.S = Blank(st);
-    RefExpand(st, g, 0, 4, 0);
-    return g.R;
-  };
-  auto inside = [&](const Img& w) {
-    for (int y = guard; y < H(st) - guard; ++y)
-      for (int x = guard; x < W(st) - guard; ++x)
-        if (w.at(x, y)) return true;
-    return false;
-  };
+  auto marks = [&](const Img& p, bool gauge) { return PairMarks(st, p, gauge); };
+  auto inside = [&](const Img& w) { return MarkInside(st, w, guard); };
   struct Place {
     int x, y;
     bool vertical, decoy;
@@ -920,33 +927,6 @@ TEST_F(MapTest, BandsOnSeveralLanesAnswerAsTheWholeMap) {
   std::mt19937 rng(41);
   st.x.geo.pixUnits = 1;
   st.x.geo.N = 0;
-  // Two 6 x 6 squares 2 pixels apart with their left corner at (x, y).
-  auto pair = [&](Img& m, int x, int y, bool vertical) {
-    for (int v = 0; v < 6; ++v)
-      for (int u = 0; u < 6; ++u) {
-        m.set(x + u, y + v);
-        if (vertical) m.set(x + u, y + v + 8);
-        else m.set(x + u + 8, y + v);
-      }
-  };
-  auto marks = [&](const Img& p, bool gauge) {
-    Img want = Blank(st);
-    if (gauge) {
-      RefGap(st, p, 5, want);
-      return want;
-    }
-    RefRegs g;
-    g.R = p;
-    g.S = Blank(st);
-    RefExpand(st, g, 0, 4, 0);
-    return g.R;
-  };
-  auto inside = [&](const Img& w, int guard) {
-    for (int y = guard; y < H(st) - guard; ++y)
-      for (int x = guard; x < W(st) - guard; ++x)
-        if (w.at(x, y)) return true;
-    return false;
-  };
   struct Case {
     const char* name;
     Img p;
@@ -956,15 +936,15 @@ TEST_F(MapTest, BandsOnSeveralLanesAnswerAsTheWholeMap) {
   {
     Img m = Blank(st);
     Diagonal(st, m);
-    for (int y : {30, 100, 170, 240, 290}) pair(m, 60 + y, y, (y / 10) % 2 != 0);
+    for (int y : {30, 100, 170, 240, 290}) SquaresPair(m, 60 + y, y, (y / 10) % 2 != 0);
     cases.push_back({"marks in several bands", m, 14});
   }
   for (int d = -9; d <= 3; d += 3) {
     Img top = Blank(st), right = Blank(st);
     Diagonal(st, top);
     Diagonal(st, right);
-    pair(top, 250, H(st) - 14 - 14 + d + 6, true);
-    pair(right, W(st) - 14 - 14 + d + 6, H(st) - 40, false);
+    SquaresPair(top, 250, H(st) - 14 - 14 + d + 6, true);
+    SquaresPair(right, W(st) - 14 - 14 + d + 6, H(st) - 40, false);
     cases.push_back({"a pair at the top", top, 14});
     cases.push_back({"a pair at the right", right, 14});
   }
@@ -986,8 +966,8 @@ TEST_F(MapTest, BandsOnSeveralLanesAnswerAsTheWholeMap) {
           SCOPED_TRACE(::testing::Message() << lanes << " lanes, band rows " << bandRows << ", " << op << ": "
                                              << c.name);
           st.x.geo.guard = c.guard;
-          Img want = marks(c.p, gauge);
-          const bool any = inside(want, c.guard);
+          Img want = PairMarks(st, c.p, gauge);
+          const bool any = MarkInside(st, want, c.guard);
           ToMap(st, c.p, st.maps.R);
           ASSERT_EQ(DrcOperator(st, 0), 1);
           if (!any) {
@@ -1014,7 +994,7 @@ TEST_F(MapTest, BandsOnSeveralLanesAnswerAsTheWholeMap) {
       EXPECT_EQ(DrcExpand(st, 0, 4, 0), 0);
       st.x.testOnly = 0;
       st.x.sUnread = 0;
-      EXPECT_TRUE(Same(st, marks(cases.back().p, false), FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, PairMarks(st, cases.back().p, false), FromMap(st, st.maps.R)));
     }
   }
   DrcPoolReset(st);
