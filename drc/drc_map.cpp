@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1058,7 +1058,9 @@ bool RowGap(DrcMapSet& ms, const uint64_t* r, int64_t g) { return RowGapBody(ms,
 // the lanes as they come free (each works in maps of its own and writes only
 // its bands' rows of the result), and the first mark a lane finds stops the
 // others: the answer, whether a mark lies inside the guard band, is the one
-// lane's, and where none does every band was worked out whole.
+// lane's, and where none does every band was worked out whole. A growth or
+// gauge whose maps are read on is worked out the same way on several lanes,
+// every band, with no look and no test (WholeByBands).
 
 int BandRows(const DrcMapSet& ms, int reach, int lanes) {
   int rows = ms.bandRows > 0 ? ms.bandRows : DRC_BAND_ROWS;

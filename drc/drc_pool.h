@@ -1,8 +1,8 @@
-// Worker threads for the map passes that split into bands of rows: made at
-// the first such pass of a check, each running the pass's job on a lane of
-// its own, joined when the maps are released (the check's end, an abort)
-// and at a reset. A job touches only its lane's memory and the rows it was
-// given: never the host seam, nor the run's state.
+// Worker threads for the map passes that split into bands of rows and the
+// drawing's rows: made at the first such job of a check, each running a
+// job on a lane of its own, joined when the maps are released (the check's
+// end, an abort) and at a reset. A job touches only its lane's memory and
+// the rows it was given: never the host seam, nor the run's state.
 #ifndef QUIL_DRC_POOL_H
 #define QUIL_DRC_POOL_H
 
