@@ -1,12 +1,15 @@
 #include "drc_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "drc_pool.h"
 #include "drc_state.h"
 
 
@@ -51,30 +54,30 @@ struct Shifter {
 };
 
 // out = r read d pixels to the right.
-void RowGet(const DrcState& st, const uint64_t* r, int64_t d, uint64_t* out) {
-  const int nw = st.maps.nw;
+void RowGet(const DrcMapSet& ms, const uint64_t* r, int64_t d, uint64_t* out) {
+  const int nw = ms.nw;
   Shifter sh;
   sh.Set(d);
   for (int j = 0; j < nw; ++j) out[j] = sh.At(r, nw, j);
 }
 
 // dst(x) |= src(x - d).
-void RowOrMoved(const DrcState& st, uint64_t* dst, const uint64_t* src, int64_t d) {
-  const int nw = st.maps.nw;
+void RowOrMoved(const DrcMapSet& ms, uint64_t* dst, const uint64_t* src, int64_t d) {
+  const int nw = ms.nw;
   Shifter sh;
   sh.Set(-d);
   for (int j = 0; j < nw; ++j) dst[j] |= sh.At(src, nw, j);
 }
 
-bool RowAnySet(const DrcState& st, const uint64_t* r) {
-  for (int j = 0; j < st.maps.nw; ++j)
+bool RowAnySet(const DrcMapSet& ms, const uint64_t* r) {
+  for (int j = 0; j < ms.nw; ++j)
     if (r[j]) return true;
   return false;
 }
 
 // Row mask of the pixels x <= last (all clear when last < 0).
-void RowLimit(const DrcState& st, uint64_t* out, int64_t last) {
-  for (int j = 0; j < st.maps.nw; ++j) {
+void RowLimit(const DrcMapSet& ms, uint64_t* out, int64_t last) {
+  for (int j = 0; j < ms.nw; ++j) {
     int64_t first = (int64_t)j * 64;
     if (last >= first + 63) out[j] = ~0ull;
     else if (last < first) out[j] = 0;
@@ -107,6 +110,16 @@ inline uint64_t MoveW(const uint64_t* r, int j, int nw) {
   return (r[j] << 1) | (j + 1 < nw ? r[j + 1] >> 63 : 0);
 }
 
+void LanesFree(DrcMapSet& ms) {
+  for (DrcLaneMaps& l : ms.lane) {
+    std::free(l.GR);
+    std::free(l.W);
+    std::free(l.ring);
+    for (auto& t : l.tmp) std::free(t);
+    l = DrcLaneMaps();
+  }
+}
+
 // The work rows sized by the map width, freed so that the next MapAlloc
 // makes them at the width then in force.
 void ScratchFree(DrcState& st) {
@@ -118,6 +131,7 @@ void ScratchFree(DrcState& st) {
   st.maps.ring = nullptr;
   std::free(st.maps.rowPlan);
   st.maps.rowPlan = nullptr;
+  LanesFree(st.maps);
   st.maps.rowPeriod = 0;
   MapRowCacheClear(st);
 }
@@ -172,6 +186,7 @@ void MapFree(DrcState& st) {
     std::free(work[i]->w);
     work[i]->w = nullptr;
   }
+  LanesFree(st.maps);
   st.maps.allocated = 0;
 }
 
@@ -295,11 +310,32 @@ void MapClear(const DrcState& st, const DrcMap& m) {
   for (int y = 0; y < st.maps.maph; ++y) std::memset(MapRow(st.maps, m, y), 0, sizeof(uint64_t) * st.maps.nw);
 }
 
-void MapNot(const DrcState& st, const DrcMap& m) {
-  for (int y = 0; y < st.maps.maph; ++y) {
-    uint64_t* r = MapRow(st.maps, m, y);
-    for (int j = 0; j < st.maps.nw; ++j) r[j] = ~r[j];
+int MapLanes(DrcState& st) {
+  if (st.pool.forced <= 0 && st.maps.maph < DRC_LANES_ROWS) return 1;
+  return DrcPoolLanes(st);
+}
+
+namespace {
+
+struct NotRows {
+  const DrcMapSet* ms;
+  DrcMap m;
+  static void Run(void* ctx, int y0, int y1) {
+    const NotRows& n = *static_cast<const NotRows*>(ctx);
+    for (int y = y0; y < y1; ++y) {
+      uint64_t* r = MapRow(*n.ms, n.m, y);
+      for (int j = 0; j < n.ms->nw; ++j) r[j] = ~r[j];
+    }
   }
+};
+
+}  // namespace
+
+void MapNot(DrcState& st, const DrcMap& m) {
+  NotRows n = {&st.maps, m};
+  // On the threads the passes have made, if any: not worth making them for.
+  if (st.pool.lanes > 1 && MapLanes(st) > 1) DrcPoolRows(st, st.maps.maph, &NotRows::Run, &n);
+  else NotRows::Run(&n, 0, st.maps.maph);
 }
 
 void MapEdgeClear(const DrcState& st, const DrcMap& m) {
@@ -331,7 +367,7 @@ void MapSwap(DrcMap& a, DrcMap& b) {
 
 int MapAnySet(const DrcState& st, const DrcMap& m) {
   for (int y = 0; y < st.maps.maph; ++y)
-    if (RowAnySet(st, MapRow(st.maps, m, y))) return 1;
+    if (RowAnySet(st.maps, MapRow(st.maps, m, y))) return 1;
   return 0;
 }
 
@@ -353,7 +389,7 @@ int MapGuardClip(const DrcState& st, const DrcMap& m, int g) {
   if (g < 0) g = 0;
   uint64_t* keep = st.maps.tmp[0];
   // keep = pixels g .. MAPW - g - 1
-  RowLimit(st, keep, (int64_t)st.maps.mapw - g - 1);
+  RowLimit(st.maps, keep, (int64_t)st.maps.mapw - g - 1);
   for (int j = 0; j < st.maps.nw; ++j) {
     int64_t first = (int64_t)j * 64;
     if (g >= first + 64) keep[j] = 0;
@@ -803,10 +839,9 @@ inline void DirSteps(int d, int* dx, int* dy) {
 // MapHoleFill over the whole map per direction, without walking the maps
 // nine times: the five states of GR are kept for the five rows a hole fill
 // needs. R is not written (EXPR hands it W's marks at the end).
-inline __attribute__((always_inline)) void GrowRoundBody(DrcState& st, const int dirs[4], bool fillFirst) {
+inline __attribute__((always_inline)) void GrowRoundBody(DrcMapSet& ms, const int dirs[4], bool fillFirst) {
   // In the first round GR is still a copy of R: R is read in its place.
-  const DrcMap& from = fillFirst ? st.maps.R : st.maps.GR;
-  DrcMapSet& ms = st.maps;
+  const DrcMap& from = fillFirst ? ms.R : ms.GR;
   const int nw = ms.nw, h = ms.maph;
   const size_t pw = (size_t)nw + 2;
   const size_t rowBytes = sizeof(uint64_t) * (size_t)nw;
@@ -868,19 +903,19 @@ inline __attribute__((always_inline)) void GrowRoundBody(DrcState& st, const int
 // The same round built for processors with 256-bit vectors, chosen once at
 // run time: the passes are the same word operations either way.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx2"))) void GrowRoundWide(DrcState& st, const int dirs[4], bool fillFirst) {
-  GrowRoundBody(st, dirs, fillFirst);
+__attribute__((target("avx2"))) void GrowRoundWide(DrcMapSet& ms, const int dirs[4], bool fillFirst) {
+  GrowRoundBody(ms, dirs, fillFirst);
 }
 
-void GrowRoundNarrow(DrcState& st, const int dirs[4], bool fillFirst) { GrowRoundBody(st, dirs, fillFirst); }
+void GrowRoundNarrow(DrcMapSet& ms, const int dirs[4], bool fillFirst) { GrowRoundBody(ms, dirs, fillFirst); }
 
-void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) {
+void GrowRound(DrcMapSet& ms, const int dirs[4], bool fillFirst) {
   static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) GrowRoundWide(st, dirs, fillFirst);
-  else GrowRoundNarrow(st, dirs, fillFirst);
+  if (wide) GrowRoundWide(ms, dirs, fillFirst);
+  else GrowRoundNarrow(ms, dirs, fillFirst);
 }
 #else
-void GrowRound(DrcState& st, const int dirs[4], bool fillFirst) { GrowRoundBody(st, dirs, fillFirst); }
+void GrowRound(DrcMapSet& ms, const int dirs[4], bool fillFirst) { GrowRoundBody(ms, dirs, fillFirst); }
 #endif
 
 // Counts the next round of growth, by the reach a of the orthogonal rounds
@@ -916,8 +951,7 @@ struct BandCore {
 
 // Whether the core's rows of m (laid from its row off on) hold a pixel inside
 // the guard band of g pixels of the full map, as TESTR would find it.
-bool MarksInside(const DrcState& st, const DrcMap& m, const BandCore& c, int g) {
-  const DrcMapSet& ms = st.maps;
+bool MarksInside(const DrcMapSet& ms, const DrcMap& m, const BandCore& c, int g) {
   if (g < 0) g = 0;
   const int y0 = std::max(c.y0, g), y1 = std::min(c.y1, c.h - g);
   const int64_t x0 = g, x1 = (int64_t)ms.mapw - g;  // pixels x0 .. x1 - 1
@@ -935,23 +969,30 @@ bool MarksInside(const DrcState& st, const DrcMap& m, const BandCore& c, int g) 
 }
 
 // W cleared (its first maph rows), then the rounds of growth of R to the
-// target t; 1 when stopped part way. *none: no round was needed. With
-// `core`, the rounds end once W marks a pixel of it: later rounds only add
-// marks, and a list that only tests them needs one.
-int GrowRounds(DrcState& st, double t, bool* none, const BandCore* core = nullptr) {
+// target t; 1 when stopped() asked to stop part way. *none: no round was
+// needed. With `core`, the rounds end once W marks a pixel of it inside the
+// guard band of `guard` pixels: later rounds only add marks, and a list that
+// only tests them needs one.
+template <class Stop>
+int GrowRoundsIn(DrcMapSet& ms, double t, bool* none, const BandCore* core, int guard, Stop stopped) {
   static const int kOrtho[4] = {DIR_E, DIR_W, DIR_N, DIR_S};
   static const int kDiag[4] = {DIR_NE, DIR_SW, DIR_NW, DIR_SE};
-  MapClear(st, st.maps.W);
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)ms.nw;
+  for (int y = 0; y < ms.maph; ++y) std::memset(MapRow(ms, ms.W, y), 0, rowBytes);
   double a = 0, b = 0;
   bool first = true;
   while (a + b < t) {
-    if (Stopped(st)) return 1;
-    GrowRound(st, NextOrtho(a, b) ? kOrtho : kDiag, first);
+    if (stopped()) return 1;
+    GrowRound(ms, NextOrtho(a, b) ? kOrtho : kDiag, first);
     first = false;
-    if (core && MarksInside(st, st.maps.W, *core, st.x.testGuard)) break;
+    if (core && MarksInside(ms, ms.W, *core, guard)) break;
   }
   *none = first;
   return 0;
+}
+
+int GrowRounds(DrcState& st, double t, bool* none) {
+  return GrowRoundsIn(st.maps, t, none, nullptr, 0, [&] { return Stopped(st) != 0; });
 }
 
 // Whether a run ending at a pixel x of z (r(x + 1) clear there) meets a set
@@ -959,10 +1000,10 @@ int GrowRounds(DrcState& st, double t, bool* none, const BandCore* core = nullpt
 // most rows none does. The span is gathered by doubling, a few passes over
 // the row instead of one a pixel. acc and tmp are padded rows (acc[nw]
 // clear).
-inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const uint64_t* r, int64_t g, const uint64_t* z,
+inline __attribute__((always_inline)) bool RowMayClose(const DrcMapSet& ms, const uint64_t* r, int64_t g, const uint64_t* z,
                                                        uint64_t* acc, uint64_t* tmp) {
-  const int nw = st.maps.nw;
-  RowGet(st, r, 2, acc);
+  const int nw = ms.nw;
+  RowGet(ms, r, 2, acc);
   for (int64_t have = 1; have < g - 1;) {
     int64_t add = std::min(have, g - 1 - have);
     if (add < 64) {
@@ -970,7 +1011,7 @@ inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const
       const int s = (int)add;
       for (int j = 0; j < nw; ++j) acc[j] |= (acc[j] << s) | (acc[j + 1] >> (64 - s));
     } else {
-      RowGet(st, acc, add, tmp);
+      RowGet(ms, acc, add, tmp);
       for (int j = 0; j < nw; ++j) acc[j] |= tmp[j];
     }
     have += add;
@@ -982,23 +1023,22 @@ inline __attribute__((always_inline)) bool RowMayClose(const DrcState& st, const
 
 // Whether a clear run of row r between two set pixels is shorter than g
 // pixels (g >= 2).
-inline __attribute__((always_inline)) bool RowGapBody(DrcState& st, const uint64_t* r, int64_t g) {
-  DrcMapSet& m = st.maps;
-  RowGet(st, r, 1, m.tmp[0]);
-  return RunEnds(m.tmp[1], r, m.tmp[0], nullptr, m.nw) && RowMayClose(st, r, g, m.tmp[1], m.tmp[2], m.tmp[3]);
+inline __attribute__((always_inline)) bool RowGapBody(DrcMapSet& ms, const uint64_t* r, int64_t g) {
+  RowGet(ms, r, 1, ms.tmp[0]);
+  return RunEnds(ms.tmp[1], r, ms.tmp[0], nullptr, ms.nw) && RowMayClose(ms, r, g, ms.tmp[1], ms.tmp[2], ms.tmp[3]);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx2"))) bool RowGapWide(DrcState& st, const uint64_t* r, int64_t g) {
-  return RowGapBody(st, r, g);
+__attribute__((target("avx2"))) bool RowGapWide(DrcMapSet& ms, const uint64_t* r, int64_t g) {
+  return RowGapBody(ms, r, g);
 }
 
-bool RowGap(DrcState& st, const uint64_t* r, int64_t g) {
+bool RowGap(DrcMapSet& ms, const uint64_t* r, int64_t g) {
   static const bool wide = __builtin_cpu_supports("avx2");
-  return wide ? RowGapWide(st, r, g) : RowGapBody(st, r, g);
+  return wide ? RowGapWide(ms, r, g) : RowGapBody(ms, r, g);
 }
 #else
-bool RowGap(DrcState& st, const uint64_t* r, int64_t g) { return RowGapBody(st, r, g); }
+bool RowGap(DrcMapSet& ms, const uint64_t* r, int64_t g) { return RowGapBody(ms, r, g); }
 #endif
 
 // ---- bands of rows ----
@@ -1011,77 +1051,326 @@ bool RowGap(DrcState& st, const uint64_t* r, int64_t g) { return RowGapBody(st, 
 // and reach are clear throughout holds no mark and is not worked out. The
 // bands with a row likely to hold a mark (a gap along the row shorter than the
 // pass closes) go first, the others after: the answer is the same in any
-// order, found sooner. Where no band looks likely, the whole map is worked
-// out at once as before, without the bands' overlaps.
+// order, found sooner.
+//
+// On one lane, where no band looks likely, the whole map is worked out at
+// once as before, without the bands' overlaps. On several, the bands go to
+// the lanes as they come free (each works in maps of its own and writes only
+// its bands' rows of the result), and the first mark a lane finds stops the
+// others: the answer, whether a mark lies inside the guard band, is the one
+// lane's, and where none does every band was worked out whole. A growth or
+// gauge whose maps are read on is worked out the same way on several lanes,
+// every band, with no look and no test (WholeByBands).
 
-int BandRows(const DrcMapSet& ms, int reach) {
+int BandRows(const DrcMapSet& ms, int reach, int lanes) {
   int rows = ms.bandRows > 0 ? ms.bandRows : DRC_BAND_ROWS;
+  // About three bands a lane: a lane slowed by other work leaves its later
+  // bands to the lanes done sooner.
+  if (ms.bandRows <= 0 && lanes > 1) rows = std::min(rows, (ms.maph + 3 * lanes - 1) / (3 * lanes));
   return std::max(rows, 4 * reach);
 }
 
-bool RowsAnySet(const DrcState& st, const DrcMap& m, int a, int b) {
+bool RowsAnySet(const DrcMapSet& ms, const DrcMap& m, int a, int b) {
   for (int y = a; y < b; ++y)
-    if (RowAnySet(st, MapRow(st.maps, m, y))) return true;
+    if (RowAnySet(ms, MapRow(ms, m, y))) return true;
   return false;
 }
 
-// Works out the result rows of `out` a band at a time: pass(core) makes the
-// result of input rows core.off .. core.off + maph - 1 in the first rows of
-// `work`, false when it was stopped. The bands end at the first mark TESTR
-// would find (st.x.marksFound set); rows of `out` not worked out are left as
-// they were. BANDS_STOPPED, BANDS_DONE, or BANDS_NONE: no band had a row
-// `likely` to hold a mark and nothing was done.
+// The lanes whose memory is there for a pass in bands (made as needed): the
+// pool's lanes, fewer when memory ran short.
+int LanesReady(DrcState& st) {
+  DrcMapSet& ms = st.maps;
+  const int lanes = MapLanes(st);
+  for (int k = 1; k < lanes; ++k) {
+    DrcLaneMaps& l = ms.lane[k];
+    if (!l.GR) l.GR = MapBlock(st);
+    if (!l.W) l.W = MapBlock(st);
+    if (!l.ring) l.ring = static_cast<uint64_t*>(std::calloc((size_t)DRC_RING_ROWS * (ms.nw + 2), sizeof(uint64_t)));
+    bool all = l.GR && l.W && l.ring;
+    for (auto& t : l.tmp) {
+      if (!t) t = static_cast<uint64_t*>(std::calloc((size_t)ms.stride, sizeof(uint64_t)));
+      all = all && t;
+    }
+    if (!all) return k;
+  }
+  return lanes;
+}
+
+// Bands a pass on several lanes takes at most (more go on one lane).
+enum { BAND_LOOKS = 64 };
+
+struct BandCounts {
+  int64_t passes = 0, skipped = 0, worked = 0;
+};
+
+// Where a band's results go: rows of ls.*work into `out` and, with work2,
+// rows of ls.*work2 into out2.
+struct BandOuts {
+  DrcMap out;
+  DrcMap DrcMapSet::*work;
+  DrcMap out2;
+  DrcMap DrcMapSet::*work2;
+};
+
+// Band y0 of `core` rows worked out in the maps of ls (pass(ls, core, stop)
+// makes the results of the band's rows and reach in the first rows of its
+// work maps) and its rows of the outputs written; false when stop cut it
+// short. With `found`, *found: a mark of ls.*work inside the guard band of
+// `guard` pixels.
+template <class Pass>
+bool BandWork(DrcMapSet& ls, const DrcMap& in, const BandOuts& o, int y0, int core, int reach, int guard,
+              Pass& pass, const std::atomic<int>& stop, bool* found, BandCounts* n) {
+  const int h = ls.maph;
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)ls.nw;
+  const int y1 = std::min(h, y0 + core), a = std::max(0, y0 - reach), b = std::min(h, y1 + reach);
+  if (found) *found = false;
+  n->worked++;
+  if (!RowsAnySet(ls, in, a, b)) {
+    // Nothing grows or closes where nothing is set.
+    for (int y = y0; y < y1; ++y) {
+      std::memset(MapRow(ls, o.out, y), 0, rowBytes);
+      if (o.work2) std::memset(MapRow(ls, o.out2, y), 0, rowBytes);
+    }
+    n->skipped++;
+    return true;
+  }
+  const BandCore c = {y0, y1, a, h};
+  ls.maph = b - a;
+  bool done = pass(ls, c, stop);
+  ls.maph = h;
+  if (!done) return false;
+  n->passes++;
+  const DrcMap w = ls.*o.work;
+  for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ls, o.out, y), MapRow(ls, w, y - a), rowBytes);
+  if (o.work2) {
+    const DrcMap w2 = ls.*o.work2;
+    for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ls, o.out2, y), MapRow(ls, w2, y - a), rowBytes);
+  }
+  if (found) *found = MarksInside(ls, w, c, guard);
+  return true;
+}
+
+// Whether a row of band y0 (every fourth looked at: the edges either side of
+// a gap that fails a check seldom run along fewer rows) is likely to hold a
+// mark.
+template <class Likely>
+bool BandLikely(DrcMapSet& ls, int y0, int core, Likely& likely) {
+  const int y1 = std::min(ls.maph, y0 + core);
+  for (int y = y0 + 1; y < y1; y += 4)
+    if (likely(ls, y)) return true;
+  return false;
+}
+
+// The bands of a pass on several lanes at once. Tickets, taken in turn by
+// the lanes as they come free: the first `bands` look at a band each, the
+// next `bands` work out the bands found likely, the last `bands` the others
+// (a lane waits for the look at a band it is to work out, which is short).
+template <class Pass, class Likely>
+struct BandLanes {
+  DrcMapSet* own;  // lane 0's: the caller's maps
+  DrcLaneMaps lane[DRC_LANES_MAX];
+  int lanes, k, nw, stride, mapw, h, core, reach, guard, bands, stopAt;
+  bool whole;  // every band worked out, no look, no test
+  DrcMap in;
+  BandOuts outs;
+  Pass* pass;
+  Likely* likely;
+  std::atomic<int> ticket{0}, begun{0}, stop{0}, aborted{0}, found{0};
+  std::atomic<int64_t> passes{0}, skipped{0}, worked{0};
+  std::atomic<int> look[BAND_LOOKS];  // per band: 0 not looked at yet, 1 likely, 2 not
+
+  static void Run(void* ctx, int lane) {
+    BandLanes& b = *static_cast<BandLanes*>(ctx);
+    if (lane >= b.lanes) return;
+    DrcMapSet view{};
+    DrcMapSet* ls = b.own;
+    if (lane > 0) {
+      ls = &view;
+      view.k = b.k;
+      view.nw = b.nw;
+      view.stride = b.stride;
+      view.mapw = b.mapw;
+      view.maph = b.h;
+      view.GR.w = b.lane[lane].GR;
+      view.W.w = b.lane[lane].W;
+      for (int i = 0; i < 4; ++i) view.tmp[i] = b.lane[lane].tmp[i];
+      view.ring = b.lane[lane].ring;
+    }
+    BandCounts n;
+    for (;;) {
+      if (b.stop.load(std::memory_order_relaxed)) break;
+      const int t = b.ticket.fetch_add(1, std::memory_order_relaxed);
+      if (t >= (b.whole ? 1 : 3) * b.bands) break;
+      const int band = t % b.bands, y0 = band * b.core;
+      if (b.whole) {
+        if (BeganAbort(b)) break;
+        if (!BandWork(*ls, b.in, b.outs, y0, b.core, b.reach, 0, *b.pass, b.stop, nullptr, &n)) break;
+        continue;
+      }
+      if (t < b.bands) {
+        b.look[band].store(BandLikely(*ls, y0, b.core, *b.likely) ? 1 : 2, std::memory_order_release);
+        continue;
+      }
+      int seen;
+      while ((seen = b.look[band].load(std::memory_order_acquire)) == 0) std::this_thread::yield();
+      if (seen != (t < 2 * b.bands ? 1 : 2)) continue;
+      if (BeganAbort(b)) break;
+      bool hit = false;
+      if (!BandWork(*ls, b.in, b.outs, y0, b.core, b.reach, b.guard, *b.pass, b.stop, &hit, &n)) break;
+      if (hit) {
+        b.found.store(1);
+        b.stop.store(1);
+      }
+    }
+    b.passes += n.passes;
+    b.skipped += n.skipped;
+    b.worked += n.worked;
+  }
+
+  // Tests: whether the band now begun is the one to stop at, as at an abort
+  // the person confirmed while the bands were under way.
+  static bool BeganAbort(BandLanes& b) {
+    if (b.stopAt <= 0 || b.begun.fetch_add(1) + 1 < b.stopAt) return false;
+    b.aborted.store(1);
+    b.stop.store(1);
+    return true;
+  }
+};
+
+// The bands of b (its input, outputs, band size and pass set) on `lanes`
+// lanes at once; false when stopped as by an abort (the abort flag set).
+template <class Pass, class Likely>
+bool LanesRun(DrcState& st, BandLanes<Pass, Likely>& b, int lanes) {
+  DrcMapSet& ms = st.maps;
+  b.own = &ms;
+  b.lanes = lanes;
+  for (int i = 0; i < lanes; ++i) b.lane[i] = ms.lane[i];
+  b.k = ms.k;
+  b.nw = ms.nw;
+  b.stride = ms.stride;
+  b.mapw = ms.mapw;
+  b.h = ms.maph;
+  b.stopAt = ms.bandStopAt;
+  for (auto& l : b.look) l.store(0, std::memory_order_relaxed);
+  DrcPoolRun(st, &BandLanes<Pass, Likely>::Run, &b);
+  ms.bandPasses += b.passes;
+  ms.bandsSkipped += b.skipped;
+  if (!b.aborted) return true;
+  st.g.abortFlag = 1;
+  return false;
+}
+
+// Works out the result rows of `out` a band at a time: pass(ls, core, stop)
+// makes the result of input rows core.off .. core.off + ls.maph - 1 in the
+// first rows of ls.*work, false when stop was set. The bands end at the first
+// mark TESTR would find (st.x.marksFound 1; -1 when every band was worked
+// out and none holds one); rows of `out` not worked out
+// are left as they were. BANDS_STOPPED, BANDS_DONE, or BANDS_NONE: on one
+// lane, no band had a row likely(ls, y) to hold a mark and nothing was done.
 enum { BANDS_STOPPED, BANDS_DONE, BANDS_NONE };
 template <class Pass, class Likely>
-int ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const DrcMap& out, Pass pass,
-             Likely likely) {
+int ByBands(DrcState& st, const DrcMap& in, int reach, DrcMap DrcMapSet::*work, const DrcMap& out, Pass pass,
+            Likely likely) {
   DrcMapSet& ms = st.maps;
-  const int h = ms.maph, core = BandRows(ms, reach);
-  const size_t rowBytes = sizeof(uint64_t) * (size_t)ms.nw;
+  if (Stopped(st)) return BANDS_STOPPED;
+  const int h = ms.maph, guard = st.x.testGuard;
+  const int lanes = LanesReady(st), core = BandRows(ms, reach, lanes);
+  const int bands = (h + core - 1) / core;
+  if (lanes > 1 && bands > 1 && bands <= BAND_LOOKS) {
+    BandLanes<Pass, Likely> b;
+    b.core = core;
+    b.reach = reach;
+    b.guard = guard;
+    b.bands = bands;
+    b.whole = false;
+    b.in = in;
+    b.outs = {out, work, DrcMap{}, nullptr};
+    b.pass = &pass;
+    b.likely = &likely;
+    if (!LanesRun(st, b, lanes)) return BANDS_STOPPED;
+    if (b.found) {
+      st.x.marksFound = 1;
+      ms.bandsLeft += bands - b.worked;
+    } else {
+      st.x.marksFound = -1;
+    }
+    return BANDS_DONE;
+  }
+  const BandOuts outs = {out, work, DrcMap{}, nullptr};
   std::vector<int>& later = ms.bandsLater;
   later.clear();
-  auto work1 = [&](int y0, bool* found) {
-    const int y1 = std::min(h, y0 + core), a = std::max(0, y0 - reach), b = std::min(h, y1 + reach);
-    if (!RowsAnySet(st, in, a, b)) {
-      for (int y = y0; y < y1; ++y) std::memset(MapRow(ms, out, y), 0, rowBytes);
-      ms.bandsSkipped++;
-      return true;
-    }
-    const BandCore c = {y0, y1, a, h};
-    ms.maph = b - a;
-    bool done = pass(c);
-    ms.maph = h;
-    if (!done) return false;
-    ms.bandPasses++;
-    for (int y = y0; y < y1; ++y) std::memcpy(MapRow(ms, out, y), MapRow(ms, work, y - a), rowBytes);
-    *found = MarksInside(st, work, c, st.x.testGuard);
-    return true;
-  };
-  const int bands = (h + core - 1) / core;
-  int worked = 0;
-  bool found = false;
-  for (int y0 = 0; y0 < h && !found; y0 += core) {
-    // Every fourth row looked at: the edges either side of a gap that fails
-    // a check seldom run along fewer rows.
-    bool now = false;
-    for (int y = y0 + 1; y < std::min(h, y0 + core) && !now; y += 4) now = likely(y);
-    if (!now) {
-      later.push_back(y0);
-      continue;
-    }
-    if (!work1(y0, &found)) return BANDS_STOPPED;
-    ++worked;
+  const std::atomic<int> stop{0};
+  BandCounts n;
+  bool found = false, stopped = false;
+  for (int y0 = 0; y0 < h && !found && !stopped; y0 += core) {
+    if (!BandLikely(ms, y0, core, likely)) later.push_back(y0);
+    else stopped = !BandWork(ms, in, outs, y0, core, reach, guard, pass, stop, &found, &n);
   }
-  if (!worked) return BANDS_NONE;
-  for (size_t i = 0; i < later.size() && !found; ++i) {
-    if (!work1(later[i], &found)) return BANDS_STOPPED;
-    ++worked;
-  }
+  const bool none = !n.worked;
+  for (size_t i = 0; i < later.size() && !none && !found && !stopped; ++i)
+    stopped = !BandWork(ms, in, outs, later[i], core, reach, guard, pass, stop, &found, &n);
+  ms.bandPasses += n.passes;
+  ms.bandsSkipped += n.skipped;
+  if (stopped) return BANDS_STOPPED;
+  if (none) return BANDS_NONE;
   if (found) {
     st.x.marksFound = 1;
-    ms.bandsLeft += bands - worked;
+    ms.bandsLeft += bands - n.worked;
+  } else {
+    st.x.marksFound = -1;
   }
   return BANDS_DONE;
+}
+
+// The pass of a band of EXPR's growth: W the marks, GR the grown map of the
+// band's input rows (laid from row c.off of `in`); with `test`, the rounds
+// end at a mark inside the guard band.
+struct GrowBand {
+  DrcMap in;
+  double t;
+  int guard;
+  bool test;
+  bool operator()(DrcMapSet& ls, const BandCore& c, const std::atomic<int>& stop) const {
+    const DrcMap own = ls.R;
+    ls.R.w = MapRow(ls, in, c.off);
+    bool none;
+    int stopped = GrowRoundsIn(ls, t, &none, test ? &c : nullptr, guard,
+                               [&] { return stop.load(std::memory_order_relaxed) != 0; });
+    ls.R = own;
+    return !stopped;
+  }
+};
+
+// The pass of a band of GAGR: GR the marks.
+struct GaugeBand {
+  DrcMap in;
+  int64_t g;
+  bool operator()(DrcMapSet& ls, const BandCore& c, const std::atomic<int>&) const;
+};
+
+// The whole map worked out in bands on several lanes at once, outputs `outs`
+// (every row of them written): 1 done, 0 not (one lane, or too few bands:
+// the caller works the map out whole), -1 stopped.
+template <class Pass>
+int WholeByBands(DrcState& st, const DrcMap& in, int reach, const BandOuts& outs, Pass pass) {
+  DrcMapSet& ms = st.maps;
+  if ((int64_t)reach * 8 > ms.maph) return 0;
+  const int lanes = LanesReady(st), core = BandRows(ms, reach, lanes);
+  const int bands = (ms.maph + core - 1) / core;
+  if (lanes <= 1 || bands <= 1) return 0;
+  if (Stopped(st)) return -1;
+  auto likely = [](DrcMapSet&, int) { return true; };
+  BandLanes<Pass, decltype(likely)> b;
+  b.core = core;
+  b.reach = reach;
+  b.guard = 0;
+  b.bands = bands;
+  b.whole = true;
+  b.in = in;
+  b.outs = outs;
+  b.pass = &pass;
+  b.likely = &likely;
+  return LanesRun(st, b, lanes) ? 1 : -1;
 }
 
 // EXPR's growth without the grown map for TESTR: R takes the marks. 1 when
@@ -1089,19 +1378,13 @@ int ByBands(DrcState& st, const DrcMap& in, int reach, const DrcMap& work, const
 int ExpandBands(DrcState& st, double t, int reach) {
   DrcMapSet& m = st.maps;
   const DrcMap in = m.R;
-  // GS is not used by this growth: it takes the marks; the band's input is
-  // R itself from its first row on.
-  int done = ByBands(st, in, reach, m.W, m.GS, [&](const BandCore& c) {
-    m.R.w = MapRow(m, in, c.off);
-    bool none;
-    int stopped = GrowRounds(st, t, &none, &c);
-    m.R = in;
-    return !stopped;
-  }, [&](int y) {
+  // GS is not used by this growth: it takes the marks.
+  int done = ByBands(st, in, reach, &DrcMapSet::W, m.GS, GrowBand{in, t, st.x.testGuard, true},
+                     [&](DrcMapSet& ls, int y) {
     // Two runs of the row less than t + 2 pixels apart: the growth closes
     // such a gap (as it does a gap between rows, or a corner's, not looked
     // for here).
-    return RowGap(st, MapRow(m, in, y), (int64_t)t + 2);
+    return RowGap(ls, MapRow(ls, in, y), (int64_t)t + 2);
   });
   if (done == BANDS_NONE) return -1;
   if (done == BANDS_STOPPED) return 1;
@@ -1142,6 +1425,18 @@ int ExpandR(DrcState& st, double t) {
   if (rounds > 0 && !makeS && st.x.testOnly && (int64_t)reach * 8 <= m.maph) {
     int r = ExpandBands(st, t, reach);
     if (r >= 0) return r;
+  }
+  if (rounds > 0) {
+    // GS is not used by this growth: it takes the marks, S the grown map
+    // (where it is read).
+    const DrcMap in = m.R;
+    const BandOuts outs = {m.GS, &DrcMapSet::W, m.S, makeS ? &DrcMapSet::GR : nullptr};
+    int r = WholeByBands(st, in, reach, outs, GrowBand{in, t, 0, false});
+    if (r < 0) return 1;
+    if (r > 0) {
+      MapSwap(m.R, m.GS);
+      return 0;
+    }
   }
   bool none;
   if (GrowRounds(st, t, &none)) return 1;
@@ -1188,21 +1483,21 @@ int DrcExpand(DrcState& st, int mode, int argument, int n) {
 
 namespace {
 
-inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
-  const int nw = st.maps.nw, h = st.maps.maph;
-  uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *mk = st.maps.tmp[3];
-  RowLimit(st, lim, (int64_t)st.maps.mapw - 1 - g);
+inline __attribute__((always_inline)) void GapGaugeBody(DrcMapSet& ms, const DrcMap& p, int64_t g, const DrcMap& dst) {
+  const int nw = ms.nw, h = ms.maph;
+  uint64_t *lim = ms.tmp[0], *z = ms.tmp[1], *t = ms.tmp[2], *mk = ms.tmp[3];
+  RowLimit(ms, lim, (int64_t)ms.mapw - 1 - g);
   // Rows: a run ends at x, the gap is k pixels long, k < g.
   for (int y = 0; y < h; ++y) {
-    const uint64_t* r = MapRow(st.maps, p, y);
-    uint64_t* o = MapRow(st.maps, dst, y);
-    RowGet(st, r, 1, t);
+    const uint64_t* r = MapRow(ms, p, y);
+    uint64_t* o = MapRow(ms, dst, y);
+    RowGet(ms, r, 1, t);
     if (!RunEnds(z, r, t, lim, nw)) continue;
-    uint64_t* spare = st.maps.ring + 2 * ((size_t)nw + 2) + 1;
-    if (!RowMayClose(st, r, g, z, spare, spare + nw + 2)) continue;
+    uint64_t* spare = ms.ring + 2 * ((size_t)nw + 2) + 1;
+    if (!RowMayClose(ms, r, g, z, spare, spare + nw + 2)) continue;
     // u is the row read k pixels to the right, one pixel further each step
     // (u[nw] stays clear); the runs still open lose the pixels set there.
-    uint64_t* u = st.maps.ring + 1;
+    uint64_t* u = ms.ring + 1;
     uint64_t* un = u + nw + 2;
     std::memcpy(u, t, sizeof(uint64_t) * (size_t)nw);
     for (int64_t k = 1; k < g; ++k) {
@@ -1217,43 +1512,45 @@ inline __attribute__((always_inline)) void GapGaugeBody(DrcState& st, const DrcM
         hit |= zz & next;
       }
       if (!open) break;
-      if (hit) RowOrMoved(st, o, mk, k / 2);
+      if (hit) RowOrMoved(ms, o, mk, k / 2);
       std::swap(u, un);
     }
   }
   // Columns, 64 at a time.
   for (int64_t y = 0; y <= (int64_t)h - 1 - g; ++y) {
-    const uint64_t* r = MapRow(st.maps, p, (int)y);
-    const uint64_t* r1 = MapRow(st.maps, p, (int)y + 1);
+    const uint64_t* r = MapRow(ms, p, (int)y);
+    const uint64_t* r1 = MapRow(ms, p, (int)y + 1);
     bool any = RunEnds(z, r, r1, nullptr, nw);
     for (int64_t k = 1; any && k < g; ++k) {
-      if (k >= 2 && !RunsLeft(z, MapRow(st.maps, p, (int)(y + k)), nw)) break;
-      const uint64_t* re = MapRow(st.maps, p, (int)(y + k + 1));
-      uint64_t* o = MapRow(st.maps, dst, (int)(y + k / 2));
+      if (k >= 2 && !RunsLeft(z, MapRow(ms, p, (int)(y + k)), nw)) break;
+      const uint64_t* re = MapRow(ms, p, (int)(y + k + 1));
+      uint64_t* o = MapRow(ms, dst, (int)(y + k / 2));
       for (int j = 0; j < nw; ++j) o[j] |= z[j] & re[j];
     }
   }
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx2"))) void GapGaugeWide(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
-  GapGaugeBody(st, p, g, dst);
+__attribute__((target("avx2"))) void GapGaugeWide(DrcMapSet& ms, const DrcMap& p, int64_t g, const DrcMap& dst) {
+  GapGaugeBody(ms, p, g, dst);
 }
 #endif
 
-}  // namespace
-
-void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) {
+void GapGauge(DrcMapSet& ms, const DrcMap& p, int64_t g, const DrcMap& dst) {
   if (g <= 1 || g > kMaxG) return;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   static const bool wide = __builtin_cpu_supports("avx2");
   if (wide) {
-    GapGaugeWide(st, p, g, dst);
+    GapGaugeWide(ms, p, g, dst);
     return;
   }
 #endif
-  GapGaugeBody(st, p, g, dst);
+  GapGaugeBody(ms, p, g, dst);
 }
+
+}  // namespace
+
+void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) { GapGauge(st.maps, p, g, dst); }
 
 namespace {
 
@@ -1262,16 +1559,16 @@ namespace {
 void FaceRows(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
   uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *e = st.maps.tmp[3];
-  RowLimit(st, lim, (int64_t)st.maps.mapw - 1 - g);
+  RowLimit(st.maps, lim, (int64_t)st.maps.mapw - 1 - g);
   for (int y = 0; y < h; ++y) {
     const uint64_t* pr = MapRow(st.maps, p, y);
     const uint64_t* qr = MapRow(st.maps, q, y);
     uint64_t* o = MapRow(st.maps, dst, y);
-    RowGet(st, pr, 1, t);
+    RowGet(st.maps, pr, 1, t);
     bool any = RunEnds(z, pr, t, lim, nw);
     for (int64_t k = 0; any && k < g; ++k) {
-      RowGet(st, qr, k, t);
-      RowGet(st, qr, k + 1, e);
+      RowGet(st.maps, qr, k, t);
+      RowGet(st.maps, qr, k + 1, e);
       bool hit = false;
       any = false;
       for (int j = 0; j < nw; ++j) {
@@ -1282,7 +1579,7 @@ void FaceRows(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const D
         hit |= m != 0;
         any |= z[j] != 0;
       }
-      if (hit) RowOrMoved(st, o, e, k / 2);
+      if (hit) RowOrMoved(st.maps, o, e, k / 2);
     }
   }
 }
@@ -1323,17 +1620,20 @@ namespace {
 
 // GAGR's marks into W a band at a time for TESTR; false when no band looked
 // likely and nothing was done.
+bool GaugeBand::operator()(DrcMapSet& ls, const BandCore& c, const std::atomic<int>&) const {
+  const size_t rowBytes = sizeof(uint64_t) * (size_t)ls.nw;
+  for (int y = 0; y < ls.maph; ++y) std::memset(MapRow(ls, ls.GR, y), 0, rowBytes);
+  GapGauge(ls, DrcMap{MapRow(ls, in, c.off)}, g, ls.GR);
+  return true;
+}
+
 bool GaugeBands(DrcState& st, int64_t g) {
   DrcMapSet& m = st.maps;
   // GR is free outside growth: the band's marks.
   const DrcMap in = m.R;
-  return ByBands(st, in, (int)g + 2, m.GR, m.W, [&](const BandCore& c) {
-    MapClear(st, m.GR);
-    MapGapGauge(st, DrcMap{MapRow(m, in, c.off)}, g, m.GR);
-    return true;
-  }, [&](int y) {
+  return ByBands(st, in, (int)g + 2, &DrcMapSet::GR, m.W, GaugeBand{in, g}, [&](DrcMapSet& ls, int y) {
     // A gap of the row below the width: marked by the pass along the row.
-    return RowGap(st, MapRow(m, in, y), g);
+    return RowGap(ls, MapRow(ls, in, y), g);
   }) != BANDS_NONE;
 }
 
@@ -1361,6 +1661,11 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
              GaugeBands(st, g)) {
     MapSwap(m.S, m.R);
     MapSwap(m.R, m.W);
+  } else if (mode == 0 && g > 1 && g <= kMaxG &&
+             WholeByBands(st, m.R, (int)g + 2, BandOuts{m.W, &DrcMapSet::GR, DrcMap{}, nullptr}, GaugeBand{m.R, g})) {
+    // Worked out in bands on several lanes (or stopped): W the marks.
+    MapSwap(m.S, m.R);
+    MapSwap(m.R, m.W);
   } else {
     MapClear(st, m.W);
     if (mode == 0) {
@@ -1381,11 +1686,11 @@ void MapSizeMark(DrcState& st, const DrcMap& p, int64_t g) {
   const DrcMap& dst = st.maps.R;
   int64_t jEnd = g >= 1 ? g + 1 : 1;
   uint64_t *lim = st.maps.tmp[0], *sp = st.maps.tmp[1], *t = st.maps.tmp[2], *u = st.maps.tmp[3];
-  RowLimit(st, lim, (int64_t)st.maps.mapw - 1 - (g > 0 ? g : 0));
+  RowLimit(st.maps, lim, (int64_t)st.maps.mapw - 1 - (g > 0 ? g : 0));
   for (int y = 0; y < h; ++y) {
     const uint64_t* r = MapRow(st.maps, p, y);
     uint64_t* o = MapRow(st.maps, dst, y);
-    RowGet(st, r, 1, t);
+    RowGet(st.maps, r, 1, t);
     bool any = false;
     for (int j = 0; j < nw; ++j) {
       sp[j] = ~r[j] & t[j] & lim[j];
@@ -1393,14 +1698,14 @@ void MapSizeMark(DrcState& st, const DrcMap& p, int64_t g) {
     }
     if (!any) continue;
     for (int64_t jj = 1; jj <= g; ++jj) {
-      RowGet(st, r, jj, t);
-      RowGet(st, r, jj + 1, u);
+      RowGet(st.maps, r, jj, t);
+      RowGet(st.maps, r, jj + 1, u);
       for (int j = 0; j < nw; ++j) u[j] = sp[j] & ~(t[j] & u[j]);
-      RowOrMoved(st, o, u, jj);
+      RowOrMoved(st.maps, o, u, jj);
     }
-    RowGet(st, r, 1 + jEnd, t);
+    RowGet(st.maps, r, 1 + jEnd, t);
     for (int j = 0; j < nw; ++j) u[j] = sp[j] & t[j];
-    RowOrMoved(st, o, u, 1 + jEnd);
+    RowOrMoved(st.maps, o, u, 1 + jEnd);
   }
   int64_t ylast = (int64_t)h - 1 - (g > 0 ? g : 0);
   for (int64_t y = 0; y <= ylast; ++y) {

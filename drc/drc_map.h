@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drc_pool.h"
+
 struct DrcState;
 
 struct DrcMap {
@@ -50,6 +52,16 @@ enum { DRC_PLAN_TRIES = 8, DRC_PLAN_EVERY = 16 };
 // Bytes the two caches may hold together; beyond it nothing more is kept.
 enum { DRC_ROW_CACHE_BUDGET = 8 << 20 };
 
+// Working memory of a lane other than the caller's for passes worked out in
+// bands on several lanes: maps of the full size (a band uses its first rows)
+// and the passes' row scratch.
+struct DrcLaneMaps {
+  uint64_t* GR;
+  uint64_t* W;
+  uint64_t* tmp[4];
+  uint64_t* ring;
+};
+
 struct DrcMapSlot {
   int tag;     // 0 free, 1 "S", 2 "R", n + 2 layer n
   int valid;   // saved during the current area
@@ -79,6 +91,8 @@ struct DrcMapSet {
   int bandRows;           // rows a band of growth or gauge works out (0: DRC_BAND_ROWS; tests set fewer)
   int64_t bandPasses, bandsSkipped, bandsLeft;  // band passes; bands clear throughout; bands never worked out
   std::vector<int> bandsLater;  // first rows of the bands put off to the end
+  int bandStopAt;         // tests: a pass on several lanes stops as at an abort when this band begins (0 never)
+  DrcLaneMaps lane[DRC_LANES_MAX];  // lane 0 unused: the caller works in the maps above
   DrcRowCache rowCache[2];  // EXPR, GAGR
 };
 
@@ -87,6 +101,13 @@ void MapRowCacheClear(DrcState& st);
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
 enum { DRC_BAND_ROWS = 256 };
+
+// Lanes for the passes and the drawing of the current map size (the workers
+// made on the first call): 1 below DRC_LANES_ROWS rows, where a map is
+// worked out in less time than the lanes take to join it, unless a test
+// forces them.
+enum { DRC_LANES_ROWS = 640 };
+int MapLanes(DrcState& st);
 
 // Frees everything and sets the size of factor 1.
 void DrcMapReset(DrcState& st);
@@ -123,7 +144,7 @@ int MapGet(const DrcState& st, const DrcMap& m, int x, int y);
 void MapPut(const DrcState& st, const DrcMap& m, int x, int y, int v);
 
 void MapClear(const DrcState& st, const DrcMap& m);
-void MapNot(const DrcState& st, const DrcMap& m);
+void MapNot(DrcState& st, const DrcMap& m);
 void MapEdgeClear(const DrcState& st, const DrcMap& m);
 void MapCopy(const DrcState& st, const DrcMap& dst, const DrcMap& src);
 void MapOr(const DrcState& st, const DrcMap& dst, const DrcMap& src);

@@ -285,7 +285,8 @@ int GuardPixels(const DrcState& st) {
 }
 
 int OpResults(DrcState& st, const DrcOpParsed&, int) {
-  if (st.x.marksFound) {
+  if (st.x.marksFound < 0) return 0;
+  if (st.x.marksFound > 0) {
     ResultsCounted(st);
     return 1;
   }

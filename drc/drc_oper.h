@@ -63,7 +63,9 @@ struct DrcExec {
   // rest of R and S as they were.
   int testOnly;
   int testGuard;
-  int marksFound;                   // so stopped at a mark: TESTR answers without a look
+  // So stopped at a mark (1), or every band looked at and none holds one
+  // (-1): TESTR answers without a look of its own.
+  int marksFound;
   // Called after a display operator painted the MAPPER picture (the program
   // shows it); null natively.
   void (*mapperShown)(DrcState& st);

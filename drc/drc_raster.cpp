@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drc_map.h"
+#include "drc_pool.h"
 #include "drc_state.h"
 #include "host.h"
 #include "namecheck.h"
@@ -424,7 +425,8 @@ int DrawPlaced(DrcState& st, int depth) {
     if (x0 < 0 || x0 + pat.w > st.maps.mapw || y0 < 0 || y0 + pat.h > st.maps.maph) return 0;
     int j0 = (int)(x0 >> 6), sh = (int)(x0 & 63);
     int lastWord = (int)((x0 + pat.w - 1) >> 6);
-    Blit(pat.bits.data(), pat.words, pat.h, MapRow(st.maps, st.maps.W, (int)y0) + j0, st.maps.stride, lastWord - j0 + 1, sh);
+    if (pc.defer) pc.later.push_back({pat.bits.data(), pat.words, pat.h, (int)y0, j0, lastWord - j0 + 1, sh});
+    else Blit(pat.bits.data(), pat.words, pat.h, MapRow(st.maps, st.maps.W, (int)y0) + j0, st.maps.stride, lastWord - j0 + 1, sh);
   }
   r.objects += c.boxes;
   pc.drawn++;
@@ -432,6 +434,23 @@ int DrawPlaced(DrcState& st, int depth) {
 }
 
 int WalkPlaced(void* user, int depth) { return DrawPlaced(*static_cast<DrcState*>(user), depth); }
+
+// Lane jobs of the drawing: they read the state and write only W's rows
+// y0 .. y1 - 1.
+void ClearRows(void* ctx, int y0, int y1) {
+  const DrcState& st = *static_cast<const DrcState*>(ctx);
+  for (int y = y0; y < y1; ++y) std::memset(MapRow(st.maps, st.maps.W, y), 0, sizeof(uint64_t) * st.maps.nw);
+}
+
+void BlitRows(void* ctx, int y0, int y1) {
+  const DrcState& st = *static_cast<const DrcState*>(ctx);
+  for (const DrcPatBlit& b : st.pat.later) {
+    const int ya = std::max(b.y0, y0), yb = std::min(b.y0 + b.rows, y1);
+    if (ya < yb)
+      Blit(b.src + (size_t)(ya - b.y0) * b.words, b.words, yb - ya, MapRow(st.maps, st.maps.W, ya) + b.j0,
+           st.maps.stride, b.n, b.sh);
+  }
+}
 
 }  // namespace
 
@@ -527,7 +546,11 @@ void MapPath(DrcState& st, const DrcPathRec& p, int depth) {
 
 void MapMainCell(DrcState& st) {
   DrcRaster& r = st.ras;
-  MapClear(st, st.maps.W);
+  // Every pixel the walk sets is ORed into W, so the placements drawn from
+  // patterns may come after the rest, in any order, each lane its rows.
+  const bool lanes = r.src && st.pat.enabled && !r.overlap && !r.sizeMode && MapLanes(st) > 1;
+  if (lanes) DrcPoolRows(st, st.maps.maph, ClearRows, &st);
+  else MapClear(st, st.maps.W);
   if (!r.src) return;
   CellWalk& w = st.walk;
   w.src = r.src;
@@ -545,7 +568,12 @@ void MapMainCell(DrcState& st) {
   w.nameReadable = WalkNameReadable;
   w.placed = WalkPlaced;
   w.enter = nullptr;
+  st.pat.later.clear();
+  st.pat.defer = lanes;
   CwWalk(w);
+  st.pat.defer = 0;
+  if (!st.pat.later.empty()) DrcPoolRows(st, st.maps.maph, BlitRows, &st);
+  st.pat.later.clear();
 }
 
 void MapSized(DrcState& st, int64_t g) {

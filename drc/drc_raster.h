@@ -91,8 +91,19 @@ struct DrcPatCell {
   int32_t l, b, r, t;        // the boxes' bounds in cell coordinates
   int32_t boxes;
 };
+// A placement drawn from its pattern wholly inside the map, ORed into W
+// after the walk (rows y0 .. y0 + rows - 1, words j0 .. j0 + n - 1 of each,
+// moved right by sh pixels).
+struct DrcPatBlit {
+  const uint64_t* src;
+  int words, rows, y0, j0, n, sh;
+};
 struct DrcPatCache {
   int enabled = 1;           // 0: every placement box by box (tests compare)
+  // On several lanes the walk only lists the placements drawn from patterns
+  // inside the map; the lanes OR them into W together, a range of rows each.
+  int defer = 0;
+  std::vector<DrcPatBlit> later;
   double res = 0;            // the resolution the patterns were made at
   size_t words = 0;          // held in all patterns
   std::unordered_map<uint64_t, DrcPatCell> cells;   // by cell and layer

@@ -11,6 +11,7 @@
 #include "drc_map.h"
 #include "drc_oper.h"
 #include "drc_pcx.h"
+#include "drc_pool.h"
 #include "drc_reuse.h"
 #include "drc_rules.h"
 #include "drc_setup.h"
@@ -65,6 +66,7 @@ int Final(DrcState& st, const char* text) {
 }
 
 void ReleaseAll(DrcState& st) {
+  DrcPoolReset(st);
   LayerMapFree(st);
   MapFree(st);
   MapperFree(st);
@@ -106,6 +108,7 @@ void DrcRunReset(DrcState& st) {
 }
 
 void DrcEngineReset(DrcState& st) {
+  DrcPoolReset(st);
   DrcSharedReset(st);
   DrcMapReset(st);
   DrcSetupReset(st);

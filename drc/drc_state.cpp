@@ -8,6 +8,7 @@
 DrcState::DrcState() { DrcEngineReset(*this); }
 
 DrcState::~DrcState() {
+  DrcPoolReset(*this);
   MapperFree(*this);
   DrcMapReset(*this);
   if (run.log) GateFclose(run.log, 1);

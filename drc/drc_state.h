@@ -10,6 +10,7 @@
 #include "drc_map.h"
 #include "drc_oper.h"
 #include "drc_pcx.h"
+#include "drc_pool.h"
 #include "drc_raster.h"
 #include "drc_reuse.h"
 #include "drc_rules.h"
@@ -44,6 +45,7 @@ struct DrcState {
   DrcMapper mapper{};
   DrcRunState run{};
   DrcReuse reuse;        // results of areas that come again
+  DrcPool pool;          // worker threads of the passes in bands
 
   // Every part at its start, as DrcEngineReset leaves it.
   DrcState();

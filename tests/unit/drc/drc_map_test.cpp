@@ -326,6 +326,21 @@ TEST_F(MapTest, BooleanOperationsEqualThePixelRule) {
     MapSwap(st.maps.R, st.maps.S);
     EXPECT_TRUE(Same(st, b, FromMap(st, st.maps.R)));
     EXPECT_TRUE(Same(st, a, FromMap(st, st.maps.S)));
+    // NOT by the caller alone and by three threads, a range of rows each.
+    for (int lanes : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << "not on " << lanes << " lanes");
+      DrcPoolReset(st);
+      st.pool.forced = lanes;
+      ASSERT_EQ(DrcPoolLanes(st), lanes);
+      ToMap(st, a, st.maps.R);
+      MapNot(st, st.maps.R);
+      Img want = Blank(st);
+      for (int y = 0; y < H(st); ++y)
+        for (int x = 0; x < W(st); ++x) want.set(x, y, !a.at(x, y));
+      EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+    }
+    DrcPoolReset(st);
+    st.pool.forced = 0;
   }
 }
 
@@ -704,6 +719,39 @@ void Diagonal(DrcState& st, Img& m) {
     for (int x = y + 20; x < y + 23; ++x) m.set(x, y);
 }
 
+// Two 6 x 6 squares 2 pixels apart, side by side or one above the other,
+// the first's lower left corner at (x, y): EXPR,4 and GAGR,5 mark the gap.
+void SquaresPair(Img& m, int x, int y, bool vertical) {
+  for (int v = 0; v < 6; ++v)
+    for (int u = 0; u < 6; ++u) {
+      m.set(x + u, y + v);
+      if (vertical) m.set(x + u, y + v + 8);
+      else m.set(x + u + 8, y + v);
+    }
+}
+
+// The marks of the whole map: GAGR,5 or EXPR,4 of p.
+Img PairMarks(DrcState& st, const Img& p, bool gauge) {
+  Img want = Blank(st);
+  if (gauge) {
+    RefGap(st, p, 5, want);
+    return want;
+  }
+  RefRegs g;
+  g.R = p;
+  g.S = Blank(st);
+  RefExpand(st, g, 0, 4, 0);
+  return g.R;
+}
+
+// Whether w holds a mark inside the guard band, as TESTR looks.
+bool MarkInside(DrcState& st, const Img& w, int guard) {
+  for (int y = guard; y < H(st) - guard; ++y)
+    for (int x = guard; x < W(st) - guard; ++x)
+      if (w.at(x, y)) return true;
+  return false;
+}
+
 // Growth and gauge worked out a band of rows at a time for TESTR give the
 // whole map's results where no mark lies inside the guard band (here none
 // can: the band is wider than the map): with short bands (many band edges)
@@ -754,6 +802,7 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
     const int64_t passes = st.maps.bandPasses, stacked = st.maps.stackedPasses, skipped = st.maps.bandsSkipped;
     st.x.testOnly = 1;
     st.x.testGuard = 1 << 20;
+    st.x.marksFound = 0;  // as each line but TESTR leaves it
     Img want = Blank(st);
     if (c.gauge) {
       EXPECT_EQ(DrcGauge(st, 0, c.size, 0), 0);
@@ -770,7 +819,8 @@ TEST_F(MapTest, BandsOfRowsGiveTheReferenceResults) {
       want = g.R;
     }
     st.x.testOnly = 0;
-    EXPECT_EQ(st.x.marksFound, 0);
+    // Worked out by bands, every band was looked at: none holds a mark.
+    EXPECT_EQ(st.x.marksFound, c.bands ? -1 : 0);
     EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
     EXPECT_EQ(st.maps.stackedPasses, stacked);
     EXPECT_EQ(st.maps.bandPasses > passes, c.bands);
@@ -799,38 +849,12 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
   auto pair = [&](int x, int y, bool vertical, bool decoy = false) {
     Img m = Blank(st);
     Diagonal(st, m);
-    for (int v = 0; v < 6 && decoy; ++v)
-      for (int u = 0; u < 6; ++u) {
-        m.set(u + guard - 14, 40 + v);
-        m.set(u + guard - 6, 40 + v);
-      }
-    for (int v = 0; v < 6; ++v)
-      for (int u = 0; u < 6; ++u) {
-        m.set(x + u, y + v);
-        if (vertical) m.set(x + u, y + v + 8);
-        else m.set(x + u + 8, y + v);
-      }
+    if (decoy) SquaresPair(m, guard - 14, 40, false);
+    SquaresPair(m, x, y, vertical);
     return m;
   };
-  // The marks of the whole map: GAGR,5 or EXPR,4 of p.
-  auto marks = [&](const Img& p, bool gauge) {
-    Img want = Blank(st);
-    if (gauge) {
-      RefGap(st, p, 5, want);
-      return want;
-    }
-    RefRegs g;
-    g.R = p;
-    g.S = Blank(st);
-    RefExpand(st, g, 0, 4, 0);
-    return g.R;
-  };
-  auto inside = [&](const Img& w) {
-    for (int y = guard; y < H(st) - guard; ++y)
-      for (int x = guard; x < W(st) - guard; ++x)
-        if (w.at(x, y)) return true;
-    return false;
-  };
+  auto marks = [&](const Img& p, bool gauge) { return PairMarks(st, p, gauge); };
+  auto inside = [&](const Img& w) { return MarkInside(st, w, guard); };
   struct Place {
     int x, y;
     bool vertical, decoy;
@@ -890,6 +914,143 @@ TEST_F(MapTest, ATestedPassStopsOnlyAtAMarkTestrWouldFind) {
   st.chk.nops = 0;
   st.x.geo = DrcGeom();
   HostRecordRemove();
+}
+
+// The bands of a tested pass on one lane and on several at once answer as the
+// whole map: marks in several bands (the lanes race to the first), a pair
+// whose marks lie just inside or just outside the guard band at the map's
+// top or right (the last bands of rows), and marks only outside the guard
+// band (every band worked out: the whole map's results). An abort while the
+// bands are under way stops the pass, and the lanes then serve the next one.
+TEST_F(MapTest, BandsOnSeveralLanesAnswerAsTheWholeMap) {
+  HostRecordInstall();
+  std::mt19937 rng(41);
+  st.x.geo.pixUnits = 1;
+  st.x.geo.N = 0;
+  struct Case {
+    const char* name;
+    Img p;
+    int guard;
+  };
+  std::vector<Case> cases;
+  {
+    Img m = Blank(st);
+    Diagonal(st, m);
+    for (int y : {30, 100, 170, 240, 290}) SquaresPair(m, 60 + y, y, (y / 10) % 2 != 0);
+    cases.push_back({"marks in several bands", m, 14});
+  }
+  for (int d = -9; d <= 3; d += 3) {
+    Img top = Blank(st), right = Blank(st);
+    Diagonal(st, top);
+    Diagonal(st, right);
+    SquaresPair(top, 250, H(st) - 14 - 14 + d + 6, true);
+    SquaresPair(right, W(st) - 14 - 14 + d + 6, H(st) - 40, false);
+    cases.push_back({"a pair at the top", top, 14});
+    cases.push_back({"a pair at the right", right, 14});
+  }
+  cases.push_back({"marks outside the guard band only", Boxes(st, rng, 160, 24), 1 << 20});
+  {
+    Img m = Blank(st);
+    Diagonal(st, m);
+    cases.push_back({"no marks", m, 14});
+  }
+  for (int lanes : {1, 2, 3, 8}) {
+    DrcPoolReset(st);
+    st.pool.forced = lanes;
+    for (int bandRows : {0, 9}) {
+      st.maps.bandRows = bandRows;
+      for (const char* op : {"expr,4", "gagr,5"}) {
+        const bool gauge = op[0] == 'g';
+        SetList({op, "testr"});
+        for (const Case& c : cases) {
+          SCOPED_TRACE(::testing::Message() << lanes << " lanes, band rows " << bandRows << ", " << op << ": "
+                                             << c.name);
+          st.x.geo.guard = c.guard;
+          Img want = PairMarks(st, c.p, gauge);
+          const bool any = MarkInside(st, want, c.guard);
+          ToMap(st, c.p, st.maps.R);
+          ASSERT_EQ(DrcOperator(st, 0), 1);
+          if (!any) {
+            // Every band worked out: the marks are the whole map's.
+            EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+          }
+          EXPECT_EQ(DrcOperator(st, 1), any ? 1 : 0);
+        }
+      }
+      // Stopped as by an abort when the third band begins: the pass says
+      // so and leaves the abort flag set, and the next pass is whole.
+      if (lanes == 1) continue;
+      st.maps.bandStopAt = 3;
+      st.x.geo.guard = 1 << 20;
+      ToMap(st, cases.back().p, st.maps.R);
+      st.x.testOnly = 1;
+      st.x.testGuard = 1 << 20;
+      st.x.sUnread = 1;
+      EXPECT_EQ(DrcExpand(st, 0, 4, 0), 1);
+      EXPECT_EQ(st.g.abortFlag, 1);
+      st.maps.bandStopAt = 0;
+      st.g.abortFlag = 0;
+      ToMap(st, cases.back().p, st.maps.R);
+      EXPECT_EQ(DrcExpand(st, 0, 4, 0), 0);
+      st.x.testOnly = 0;
+      st.x.sUnread = 0;
+      EXPECT_TRUE(Same(st, PairMarks(st, cases.back().p, false), FromMap(st, st.maps.R)));
+    }
+  }
+  DrcPoolReset(st);
+  st.pool.forced = 0;
+  st.maps.bandRows = 0;
+  st.chk.nops = 0;
+  st.x.geo = DrcGeom();
+  HostRecordRemove();
+}
+
+// Growth and gauge whose maps are read on (no test after them) give the
+// whole map's marks and grown map when worked out in bands on several
+// lanes: short bands and the lanes' own, rows clear throughout between busy
+// ones; an abort while the bands are under way stops the pass.
+TEST_F(MapTest, WholeMapsInBandsOnSeveralLanesEqualTheReference) {
+  std::mt19937 rng(5);
+  Img busy = Boxes(st, rng, 160, 24);
+  Img gappy = Boxes(st, rng, 160, 24);
+  Diagonal(st, busy);
+  for (int y = 100; y < 170; ++y)
+    for (int x = 0; x < W(st); ++x) gappy.set(x, y, 0);
+  Img s = Noise(st, rng, 0.2);
+  struct Case {
+    bool gauge;
+    int size;
+    const Img* p;
+  } cases[] = {{false, 1, &busy}, {false, 4, &gappy}, {false, 10, &busy},
+               {true, 2, &gappy}, {true, 5, &busy},   {true, 12, &gappy}};
+  for (int lanes : {1, 2, 3, 8}) {
+    DrcPoolReset(st);
+    st.pool.forced = lanes;
+    for (int bandRows : {0, 9}) {
+      st.maps.bandRows = bandRows;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << lanes << " lanes, band rows " << bandRows << ", "
+                                           << (c.gauge ? "GAGR " : "EXPR ") << c.size);
+        const int64_t passes = st.maps.bandPasses;
+        PassOnMap(c.gauge, *c.p, s, c.size);
+        EXPECT_EQ(st.maps.bandPasses > passes, lanes > 1);
+      }
+    }
+    if (lanes == 1) continue;
+    // Stopped when the second band begins: both passes say so.
+    for (int gauge = 0; gauge < 2; ++gauge) {
+      st.maps.bandStopAt = 2;
+      ToMap(st, busy, st.maps.R);
+      EXPECT_NE(gauge ? DrcGauge(st, 0, 5, 0) : DrcExpand(st, 0, 4, 0), 0) << lanes << " lanes, gauge " << gauge;
+      EXPECT_EQ(st.g.abortFlag, 1);
+      st.maps.bandStopAt = 0;
+      st.g.abortFlag = 0;
+    }
+    PassOnMap(false, busy, s, 4);
+  }
+  DrcPoolReset(st);
+  st.pool.forced = 0;
+  st.maps.bandRows = 0;
 }
 
 // Two bars with a gap of s pixels, horizontally and vertically: EXPR marks the

@@ -409,19 +409,27 @@ TEST_F(RasterTest, PatternsOfPlacedCellsGiveTheBoxByBoxPixels) {
     for (int area = 0; area < 6; ++area) {
       SCOPED_TRACE(::testing::Message() << "res " << res << " area " << area);
       Area(off(rng) * 4 - (int64_t)(st.maps.mapw * res / 2), off(rng) * 4 - (int64_t)(st.maps.maph * res / 2), res);
-      std::vector<uint64_t> maps[2];
-      int64_t drawn[2];
-      for (int on = 0; on < 2; ++on) {
-        st.pat.enabled = on;
+      // Box by box; from patterns on one lane; on three, the placements from
+      // patterns drawn after the walk, a range of rows a lane.
+      std::vector<uint64_t> maps[3];
+      int64_t drawn[3];
+      for (int run = 0; run < 3; ++run) {
+        st.pat.enabled = run > 0;
+        DrcPoolReset(st);
+        st.pool.forced = run == 2 ? 3 : 1;
         int64_t before = st.pat.drawn;
         MapMainCell(st);
-        drawn[on] = st.pat.drawn - before;
-        maps[on].assign(st.maps.W.w, st.maps.W.w + (size_t)st.maps.stride * st.maps.maph);
+        drawn[run] = st.pat.drawn - before;
+        maps[run].assign(st.maps.W.w, st.maps.W.w + (size_t)st.maps.stride * st.maps.maph);
       }
       st.pat.enabled = 1;
       EXPECT_EQ(drawn[0], 0);
+      // The patterns the run before made also serve placements cut by the
+      // area that came before their first whole one.
+      EXPECT_GE(drawn[2], drawn[1]);
       fromPatterns += drawn[1];
       EXPECT_TRUE(maps[0] == maps[1]);
+      EXPECT_TRUE(maps[0] == maps[2]);
     }
     // Only a whole resolution lets a placement move by whole pixels (at 1 the
     // area is too small to hold many placements whole).
@@ -431,6 +439,8 @@ TEST_F(RasterTest, PatternsOfPlacedCellsGiveTheBoxByBoxPixels) {
       EXPECT_GT(fromPatterns, 10) << res;
     }
   }
+  DrcPoolReset(st);
+  st.pool.forced = 0;
   EXPECT_EQ(st.g.stopCode, 0);
 }
 
