@@ -31,6 +31,7 @@ void SourceReset(TlcLineIn* in, int tlcMode) {
   in->dataLines = 0;
   in->pathLeft = -1;
   in->line[0] = 0;
+  in->last = in->line;
 }
 
 // Lines of a header record from its opening to its counts line: name, two
@@ -235,6 +236,25 @@ int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode) {
   return in->file ? 1 : 0;
 }
 
+int TlcLineRewind(TlcLineIn* in) {
+  FILE* f = in->file;
+  int tlcMode = in->tlcMode, maxChars = in->maxChars;
+  const unsigned char* mem = in->mem == in->chunk ? nullptr : in->mem;
+  size_t memLen = mem ? in->memLen : 0;
+  if (f) {
+    clearerr(f);
+    if (fseek(f, 0, SEEK_SET) != 0) return 0;
+  } else if (!mem) {
+    return 0;
+  }
+  SourceReset(in, tlcMode);
+  in->maxChars = maxChars;
+  in->file = f;
+  in->mem = mem;
+  in->memLen = memLen;
+  return 1;
+}
+
 void TlcLineOpenMem(TlcLineIn* in, const void* data, size_t size, int tlcMode) {
   SourceReset(in, tlcMode);
   in->mem = static_cast<const unsigned char*>(data);
@@ -423,15 +443,27 @@ int IntsLine(TlcLineIn* in, int64_t* v, int n) {
 const char* TlcLineGet(TlcLineIn* in) {
   if (in->pushedBack) {
     in->pushedBack = 0;
-    return in->line;
+    return in->last;
   }
   const char* s;
   size_t n;
   if (SpanAt(in, &s, &n)) {
+    if (in->mem == in->chunk) {
+      // A file's line lies in the source's own chunk, its newline (or the
+      // NUL that cut it) at or after s + n and already taken: it is ended
+      // where it stands. A copy of every line was a call into the C
+      // library (the system's, under Windows) for each of millions.
+      char* at = reinterpret_cast<char*>(in->chunk) + (s - reinterpret_cast<const char*>(in->chunk));
+      at[n] = 0;
+      in->last = at;
+      return at;
+    }
     memcpy(in->line, s, n);
     in->line[n] = 0;
+    in->last = in->line;
     return in->line;
   }
+  in->last = in->line;
   size_t max = static_cast<size_t>(MaxChars(in));
   size_t len = 0;
   bool any = false;
@@ -479,6 +511,7 @@ void TlcLineUngetSpan(TlcLineIn* in, const char* s, size_t n) {
     memmove(in->line, s, n);
     in->line[n] = 0;
   }
+  in->last = in->line;
   in->pushedBack = 1;
 }
 

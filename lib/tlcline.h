@@ -71,6 +71,7 @@ struct TlcLineIn {
   // still lacks (-1 until its counts line was read).
   int lastTag;
   int64_t dataLines, pathLeft;
+  const char* last;  // the line got last: in line, or where it stands in chunk
   char line[TLC_LINE_LIMIT + 2];
   unsigned char chunk[TLC_CHUNK];
 };
@@ -78,6 +79,10 @@ struct TlcLineIn {
 // Opens a file for reading (binary: "\r\n" endings are tidied away like any
 // other trailing control character). tlcMode 1 for TLC readers. 1 when open.
 int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode);
+// Back to the first line of the source, as if opened afresh, without
+// opening the file again. 0 when it can't be (the source is then to be
+// closed and opened).
+int TlcLineRewind(TlcLineIn* in);
 // Reads from memory that must outlive the source.
 void TlcLineOpenMem(TlcLineIn* in, const void* data, size_t size, int tlcMode);
 // Closes; 0 when no read error was seen, 1 otherwise. Safe to call twice.
@@ -96,7 +101,8 @@ int TlcLineWhole(const TlcLineIn* in);
 // ".tlc"; empty for a source in memory). Always terminated within size.
 void TlcCutText(const char* name, char* buf, size_t size);
 
-// The next tidied line (valid until the next call), or null at the end.
+// The next tidied line (valid until the next call on the source), or null
+// at the end.
 const char* TlcLineGet(TlcLineIn* in);
 // Makes the next TlcLineGet return the line just returned again.
 void TlcLineUnget(TlcLineIn* in);

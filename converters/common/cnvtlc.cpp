@@ -27,6 +27,8 @@ void TlcCloseRead(TlcIn* in) {
 }
 
 void TlcRewind(TlcIn* in) {
+  // Opening the file again costs the system's file calls for nothing.
+  if (in->open && TlcLineRewind(&in->src)) return;
   TlcCloseRead(in);
   in->open = TlcLineOpenFile(&in->src, in->path, 1);
 }
