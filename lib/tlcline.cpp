@@ -497,6 +497,45 @@ const char* TlcLineGet(TlcLineIn* in) {
   return in->line;
 }
 
+namespace {
+
+// The first byte equal to c from p on, or end.
+inline const unsigned char* ByteFind(const unsigned char* p, const unsigned char* end, unsigned char c) {
+#ifdef TLC_WORDWISE
+  for (; end - p >= 8; p += 8) {
+    uint64_t m = ZeroBytes(Load8(p) ^ (kOnes * c));
+    if (m) return p + __builtin_ctzll(m) / 8;
+  }
+#endif
+  while (p < end && *p != c) ++p;
+  return p;
+}
+
+}  // namespace
+
+int TlcLineSkipTo(TlcLineIn* in, int tag) {
+  const char opening[4] = {'<', static_cast<char>(tag), '>', 0};
+  if (TlcTagOf(opening) == TLC_TAG_NONE) return 0;
+  for (;;) {
+    if (!in->pushedBack && in->memPos < in->memLen) {
+      // A line without the tag's letter can't open such a record: whole
+      // lines are passed over up to the one that holds it, which is read.
+      const unsigned char* start = in->mem + in->memPos;
+      const unsigned char* end = in->mem + in->memLen;
+      const unsigned char* q = ByteFind(start, end, static_cast<unsigned char>(tag));
+      const unsigned char* from = q;
+      while (from > start && from[-1] != '\n') --from;
+      in->memPos = static_cast<size_t>(from - in->mem);
+      // None at hand: every line up to the last newline is passed over, and
+      // what follows it (or a line longer than the bytes at hand) is read.
+      if (q == end && from > start) continue;
+    }
+    const char* line = TlcLineGet(in);
+    if (!line) return 0;
+    if (TlcTagOf(line) == tag) return 1;
+  }
+}
+
 int TlcLineSpan(TlcLineIn* in, const char** s, size_t* n) {
   if (!in->pushedBack && SpanAt(in, s, n)) return 1;
   const char* line = TlcLineGet(in);

@@ -104,6 +104,12 @@ void TlcCutText(const char* name, char* buf, size_t size);
 // The next tidied line (valid until the next call on the source), or null
 // at the end.
 const char* TlcLineGet(TlcLineIn* in);
+// Passes over lines up to the next one that opens a record of tag (a
+// TLC_TAG_ letter), which is taken: 1, or 0 at the end. For a reader that
+// wants one kind of record alone (the cells a cell places): lines without
+// the tag's letter are passed over a word at a time, not read; they are
+// not counted in lineNo nor looked at for TlcLineWhole.
+int TlcLineSkipTo(TlcLineIn* in, int tag);
 // Makes the next TlcLineGet return the line just returned again.
 void TlcLineUnget(TlcLineIn* in);
 

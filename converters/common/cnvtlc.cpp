@@ -35,6 +35,8 @@ void TlcRewind(TlcIn* in) {
 
 const char* TlcNextLine(TlcIn* in) { return in->open ? TlcLineGet(&in->src) : nullptr; }
 
+int TlcNextOpening(TlcIn* in, int tag) { return in->open ? TlcLineSkipTo(&in->src, tag) : 0; }
+
 int TlcLineKind(const char* s) {
   if (!s) return TLC_OTHER;
   switch (TlcTagOf(s)) {

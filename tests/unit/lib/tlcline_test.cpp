@@ -386,6 +386,53 @@ TEST(TlcLine, ARewoundSourceReadsAgainFromItsStart) {
   }
 }
 
+// Passing over lines to the next opening of one kind stops where reading
+// every line would: at each line that, tidied, is that opening (either
+// form), whatever holds the tag's letter elsewhere, a line cut short or
+// by a NUL, or a chunk's end falling anywhere; the line after it reads
+// on as ever.
+TEST(TlcLine, SkippingToAnOpeningStopsWhereReadingEveryLineWould) {
+  const std::string lines[] = {
+      "<B>", "1 0 0 10 10", "</B>", "<C>", "SUB", "0 5 5", "</C>", "CELLS C", "  <C>  \r", "=C", "\t=C", "<C",
+      "C>", "x <C>", std::string(300, ' ') + "<C>", "<C>" + std::string(300, ' '), std::string("<C\0>", 4),
+      std::string("<C>\0x", 5), "<c>", "<B>", "=B", "</C>", "<T>", "CC", "<C>", "last",
+  };
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  // What reading every line gives: each opening, and the line after it.
+  std::vector<std::string> want;
+  {
+    Source all(text);
+    while (const char* l = TlcLineGet(all.in.get())) {
+      if (TlcTagOf(l) != TLC_TAG_C) continue;
+      const char* next = TlcLineGet(all.in.get());
+      want.push_back(next ? next : "(end)");
+    }
+  }
+  ASSERT_EQ(want.size(), 6u);  // "=C" right after "  <C>" is that one's next line
+  auto skipping = [](TlcLineIn* in) {
+    std::vector<std::string> got;
+    while (TlcLineSkipTo(in, TLC_TAG_C)) {
+      const char* next = TlcLineGet(in);
+      got.push_back(next ? next : "(end)");
+    }
+    return got;
+  };
+  {
+    Source mem(text);
+    EXPECT_EQ(skipping(mem.in.get()), want) << "memory";
+    Source other(text);
+    EXPECT_EQ(TlcLineSkipTo(other.in.get(), 'x'), 0) << "no such record";
+  }
+  Scratch scratch;
+  for (size_t k = 1; k < text.size() + 2; ++k) {
+    std::unique_ptr<TlcLineIn> in(new TlcLineIn);
+    ASSERT_EQ(scratch.OpenStraddling(in.get(), text.substr(0, text.size() - 1), k, 1), 1);
+    EXPECT_EQ(skipping(in.get()), want) << "the text starting " << k << " bytes before the chunk's end";
+    TlcLineClose(in.get());
+  }
+}
+
 TEST(TlcLine, PointsSpreadOverLinesReadTheSame) {
   const char* layouts[] = {
       "0 0 10 0 10 10 0 10 5 5 \n1 1 \n",
