@@ -79,9 +79,9 @@ struct TlcLineIn {
 // Opens a file for reading (binary: "\r\n" endings are tidied away like any
 // other trailing control character). tlcMode 1 for TLC readers. 1 when open.
 int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode);
-// Back to the first line of the source, as if opened afresh, without
-// opening the file again. 0 when it can't be (the source is then to be
-// closed and opened).
+// Back to the first line of the source, read as after an open (its
+// tidying and line length kept), without opening the file again. 0 when it
+// can't be (the source is then to be closed and opened).
 int TlcLineRewind(TlcLineIn* in);
 // Reads from memory that must outlive the source.
 void TlcLineOpenMem(TlcLineIn* in, const void* data, size_t size, int tlcMode);
