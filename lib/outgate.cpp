@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -133,6 +134,7 @@ bool StillThere(const std::string& name, const GateFileId& id) {
 struct ProtectedSet {
   std::map<IdKey, std::string> ids;     // identity: the full name it had
   std::map<NameKey, std::string> names; // folder identity and name: the folder's full name
+  unsigned long drops = 0;              // entries found stale or cleared so far
   void Add(const Where& w) {
     if (w.kind != GATEFS_MISSING && Known(w.id)) ids[IdKey(w.id.volume, w.id.index)] = w.full;
     if (w.folderKnown) names[NameKey(w.folder.volume, w.folder.index, w.leaf)] = w.folderFull;
@@ -143,6 +145,7 @@ struct ProtectedSet {
       if (it != ids.end()) {
         if (StillThere(it->second, w.id)) return true;
         ids.erase(it);
+        ++drops;
       }
     }
     if (w.folderKnown) {
@@ -150,6 +153,7 @@ struct ProtectedSet {
       if (it != names.end()) {
         if (StillThere(it->second, w.folder)) return true;
         names.erase(it);
+        ++drops;
       }
     }
     return false;
@@ -161,12 +165,21 @@ struct ProtectedSet {
   void Clear() {
     ids.clear();
     names.clear();
+    ++drops;
   }
 };
 
 struct GateState {
   ProtectedSet always, run;  // lasting; the files this run reads
   ProtectedSet outputs;      // the reports this run has written or is writing
+  // The names the run has protected as it read them, and where they were,
+  // while no entry of its set was found stale since (run.drops was
+  // readDrops): a cell file a converter opens twice, or a file read once a
+  // cell, is located once. Locating a file and its folder are several calls
+  // of the system's each (under Wine a request to the volume manager for
+  // each identity).
+  std::map<std::string, Where> read;
+  unsigned long readDrops = 0;
   int lastRefusal = GATE_OPEN_OK;
   int inRun = 0;  // between GateRunBegin and GateRunEnd
   unsigned counter = 0;
@@ -307,9 +320,18 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& o) noexcept {
 SafeWrite::~SafeWrite() { Drop(this); }
 
 void GateProtect(const char* path) {
-  if (!Gate().inRun) return;
+  GateState& g = Gate();
+  if (!g.inRun) return;
   std::string host = HostOf(path);
-  if (!host.empty()) Gate().run.Add(Locate(host));
+  if (host.empty()) return;
+  if (g.run.drops != g.readDrops) {
+    g.read.clear();
+    g.readDrops = g.run.drops;
+  }
+  if (g.read.count(host)) return;
+  Where w = Locate(host);
+  g.run.Add(w);
+  g.read.emplace(host, w);
 }
 
 void GateProtectAlways(const char* path) {
@@ -319,7 +341,19 @@ void GateProtectAlways(const char* path) {
 
 void GateForget(const char* path) {
   std::string host = HostOf(path);
-  if (!host.empty()) Gate().run.Remove(Locate(host));  // what the run read, not what it wrote
+  if (host.empty()) return;
+  GateState& g = Gate();
+  Where w = Locate(host);
+  g.run.Remove(w);  // what the run read, not what it wrote
+  // Read again by any of its names, it is protected again.
+  for (auto it = g.read.begin(); it != g.read.end();) {
+    const Where& r = it->second;
+    bool same = (w.kind != GATEFS_MISSING && Known(w.id) && r.kind != GATEFS_MISSING && r.id.volume == w.id.volume &&
+                 r.id.index == w.id.index) ||
+                (w.folderKnown && r.folderKnown && r.folder.volume == w.folder.volume &&
+                 r.folder.index == w.folder.index && r.leaf == w.leaf);
+    it = same ? g.read.erase(it) : std::next(it);
+  }
 }
 
 void GateRunBegin() {

@@ -31,6 +31,7 @@ void SourceReset(TlcLineIn* in, int tlcMode) {
   in->dataLines = 0;
   in->pathLeft = -1;
   in->line[0] = 0;
+  in->last = in->line;
 }
 
 // Lines of a header record from its opening to its counts line: name, two
@@ -235,6 +236,25 @@ int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode) {
   return in->file ? 1 : 0;
 }
 
+int TlcLineRewind(TlcLineIn* in) {
+  FILE* f = in->file;
+  int tlcMode = in->tlcMode, maxChars = in->maxChars;
+  const unsigned char* mem = in->mem == in->chunk ? nullptr : in->mem;
+  size_t memLen = mem ? in->memLen : 0;
+  if (f) {
+    clearerr(f);
+    if (fseek(f, 0, SEEK_SET) != 0) return 0;
+  } else if (!mem) {
+    return 0;
+  }
+  SourceReset(in, tlcMode);
+  in->maxChars = maxChars;
+  in->file = f;
+  in->mem = mem;
+  in->memLen = memLen;
+  return 1;
+}
+
 void TlcLineOpenMem(TlcLineIn* in, const void* data, size_t size, int tlcMode) {
   SourceReset(in, tlcMode);
   in->mem = static_cast<const unsigned char*>(data);
@@ -423,15 +443,27 @@ int IntsLine(TlcLineIn* in, int64_t* v, int n) {
 const char* TlcLineGet(TlcLineIn* in) {
   if (in->pushedBack) {
     in->pushedBack = 0;
-    return in->line;
+    return in->last;
   }
   const char* s;
   size_t n;
   if (SpanAt(in, &s, &n)) {
+    if (in->mem == in->chunk) {
+      // A file's line lies in the source's own chunk, its newline (or the
+      // NUL that cut it) at or after s + n and already taken: it is ended
+      // where it stands. A copy of every line was a call into the C
+      // library (the system's, under Windows) for each of millions.
+      char* at = reinterpret_cast<char*>(in->chunk) + (s - reinterpret_cast<const char*>(in->chunk));
+      at[n] = 0;
+      in->last = at;
+      return at;
+    }
     memcpy(in->line, s, n);
     in->line[n] = 0;
+    in->last = in->line;
     return in->line;
   }
+  in->last = in->line;
   size_t max = static_cast<size_t>(MaxChars(in));
   size_t len = 0;
   bool any = false;
@@ -465,6 +497,45 @@ const char* TlcLineGet(TlcLineIn* in) {
   return in->line;
 }
 
+namespace {
+
+// The first byte equal to c from p on, or end.
+inline const unsigned char* ByteFind(const unsigned char* p, const unsigned char* end, unsigned char c) {
+#ifdef TLC_WORDWISE
+  for (; end - p >= 8; p += 8) {
+    uint64_t m = ZeroBytes(Load8(p) ^ (kOnes * c));
+    if (m) return p + __builtin_ctzll(m) / 8;
+  }
+#endif
+  while (p < end && *p != c) ++p;
+  return p;
+}
+
+}  // namespace
+
+int TlcLineSkipTo(TlcLineIn* in, int tag) {
+  const char opening[4] = {'<', static_cast<char>(tag), '>', 0};
+  if (TlcTagOf(opening) == TLC_TAG_NONE) return 0;
+  for (;;) {
+    if (!in->pushedBack && in->memPos < in->memLen) {
+      // A line without the tag's letter can't open such a record: whole
+      // lines are passed over up to the one that holds it, which is read.
+      const unsigned char* start = in->mem + in->memPos;
+      const unsigned char* end = in->mem + in->memLen;
+      const unsigned char* q = ByteFind(start, end, static_cast<unsigned char>(tag));
+      const unsigned char* from = q;
+      while (from > start && from[-1] != '\n') --from;
+      in->memPos = static_cast<size_t>(from - in->mem);
+      // None at hand: every line up to the last newline is passed over, and
+      // what follows it (or a line longer than the bytes at hand) is read.
+      if (q == end && from > start) continue;
+    }
+    const char* line = TlcLineGet(in);
+    if (!line) return 0;
+    if (TlcTagOf(line) == tag) return 1;
+  }
+}
+
 int TlcLineSpan(TlcLineIn* in, const char** s, size_t* n) {
   if (!in->pushedBack && SpanAt(in, s, n)) return 1;
   const char* line = TlcLineGet(in);
@@ -479,6 +550,7 @@ void TlcLineUngetSpan(TlcLineIn* in, const char* s, size_t n) {
     memmove(in->line, s, n);
     in->line[n] = 0;
   }
+  in->last = in->line;
   in->pushedBack = 1;
 }
 

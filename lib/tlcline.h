@@ -71,6 +71,7 @@ struct TlcLineIn {
   // still lacks (-1 until its counts line was read).
   int lastTag;
   int64_t dataLines, pathLeft;
+  const char* last;  // the line got last: in line, or where it stands in chunk
   char line[TLC_LINE_LIMIT + 2];
   unsigned char chunk[TLC_CHUNK];
 };
@@ -78,6 +79,10 @@ struct TlcLineIn {
 // Opens a file for reading (binary: "\r\n" endings are tidied away like any
 // other trailing control character). tlcMode 1 for TLC readers. 1 when open.
 int TlcLineOpenFile(TlcLineIn* in, const char* path, int tlcMode);
+// Back to the first line of the source, read as after an open (its
+// tidying and line length kept), without opening the file again. 0 when it
+// can't be (the source is then to be closed and opened).
+int TlcLineRewind(TlcLineIn* in);
 // Reads from memory that must outlive the source.
 void TlcLineOpenMem(TlcLineIn* in, const void* data, size_t size, int tlcMode);
 // Closes; 0 when no read error was seen, 1 otherwise. Safe to call twice.
@@ -96,8 +101,15 @@ int TlcLineWhole(const TlcLineIn* in);
 // ".tlc"; empty for a source in memory). Always terminated within size.
 void TlcCutText(const char* name, char* buf, size_t size);
 
-// The next tidied line (valid until the next call), or null at the end.
+// The next tidied line (valid until the next call on the source), or null
+// at the end.
 const char* TlcLineGet(TlcLineIn* in);
+// Passes over lines up to the next one that opens a record of tag (a
+// TLC_TAG_ letter), which is taken: 1, or 0 at the end. For a reader that
+// wants one kind of record alone (the cells a cell places): lines without
+// the tag's letter are passed over a word at a time, not read; they are
+// not counted in lineNo nor looked at for TlcLineWhole.
+int TlcLineSkipTo(TlcLineIn* in, int tag);
 // Makes the next TlcLineGet return the line just returned again.
 void TlcLineUnget(TlcLineIn* in);
 

@@ -37,9 +37,9 @@ int ReadCell(const CnvCellWalk* w, int i, std::vector<int>* places) {
   if (w->header) w->header(w->ctx, i);
   w->cells[i].rank = w->hdr->rank;
   TlcRewind(w->in);
-  const char* line;
-  while ((line = TlcNextLine(w->in)) != nullptr) {
-    if (TlcLineKind(line) != TLC_CELL) continue;
+  // Only the placements matter here: the lines of other records (most of
+  // a cell file) are passed over unread.
+  while (TlcNextOpening(w->in, TLC_TAG_C)) {
     if (!ReadC(w->in, w->cell)) return Fail(w, w->cellReadError);
     if (!CellNameValid(w->cell->name)) {
       // The name becomes a file path: "..\\x" must not reach outside.

@@ -27,11 +27,15 @@ void TlcCloseRead(TlcIn* in) {
 }
 
 void TlcRewind(TlcIn* in) {
+  // Opening the file again costs the system's file calls for nothing.
+  if (in->open && TlcLineRewind(&in->src)) return;
   TlcCloseRead(in);
   in->open = TlcLineOpenFile(&in->src, in->path, 1);
 }
 
 const char* TlcNextLine(TlcIn* in) { return in->open ? TlcLineGet(&in->src) : nullptr; }
+
+int TlcNextOpening(TlcIn* in, int tag) { return in->open ? TlcLineSkipTo(&in->src, tag) : 0; }
 
 int TlcLineKind(const char* s) {
   if (!s) return TLC_OTHER;

@@ -48,6 +48,10 @@ void TlcRewind(TlcIn* in);
 // characters outside '!'..'~' removed; long lines cut). Null at the end.
 const char* TlcNextLine(TlcIn* in);
 
+// Passes over lines up to the next that opens a record of tag (a
+// TLC_TAG_ letter): 1 with it taken, 0 at the end.
+int TlcNextOpening(TlcIn* in, int tag);
+
 // Record kinds that a line opens (either record form).
 enum { TLC_OTHER = 0, TLC_HDR, TLC_CELL, TLC_BOX, TLC_PATH, TLC_TEXT, TLC_LAYERS };
 int TlcLineKind(const char* line);

@@ -86,7 +86,8 @@ enum { COUNTER_MAX = 32, COUNTER_TEXT = 160 };  // a line of areas with four len
 struct RunCounter {
   int id;
   SatPaced pace;
-  char text[COUNTER_TEXT];
+  char text[COUNTER_TEXT];   // the latest text
+  char shown[COUNTER_TEXT];  // the text the control shows
 };
 
 struct RunPace {
@@ -107,6 +108,7 @@ RunPace Pace;
 
 void CounterPut(RunCounter& c, DWORD now) {
   if (SatWin.display) SetDlgItemTextA(SatWin.display, c.id, c.text);
+  memcpy(c.shown, c.text, sizeof c.shown);
   c.pace.ever = 1;
   c.pace.shown = now;
   c.pace.held = 0;
@@ -129,24 +131,48 @@ void CountersShowHeld(int due = 0) {
 
 void CountersDue() { CountersShowHeld(1); }
 
+RunCounter* CounterOf(int id) {
+  for (int k = 0; k < Pace.nCounters; ++k)
+    if (Pace.counters[k].id == id) return &Pace.counters[k];
+  return nullptr;
+}
+
+// A text set at once, unpaced, on counter c's control (c may be null): no
+// older held text may follow it, and it is what the control shows.
+void CounterSetAtOnce(RunCounter* c, int id, const char* text) {
+  if (c && c->pace.held) {
+    c->pace.held = 0;
+    Pace.nHeld--;
+  }
+  if (c && strlen(text) < COUNTER_TEXT)
+    memcpy(c->shown, text, strlen(text) + 1);
+  else if (c)
+    c->pace.ever = 0;  // what it shows is not known: the next text shows
+  if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
+}
+
 // A counter's new text: shown now, or held for later (when its counter
 // showed less than RUN_PACE_MS ago).
 void CounterSet(int id, const char* text) {
-  RunCounter* c = nullptr;
-  for (int k = 0; k < Pace.nCounters && !c; ++k)
-    if (Pace.counters[k].id == id) c = &Pace.counters[k];
+  RunCounter* c = CounterOf(id);
   if (!c && Pace.nCounters < COUNTER_MAX) {
     c = &Pace.counters[Pace.nCounters++];
     c->id = id;
     c->pace = SatPaced();
+    c->shown[0] = 0;
   }
   if (!SatFrame.running || !c || strlen(text) >= COUNTER_TEXT) {
-    // Not paced: shown as it comes, and an older held text must not follow.
-    if (c && c->pace.held) {
+    CounterSetAtOnce(c, id, text);  // not paced: shown as it comes
+    return;
+  }
+  // The text the counter shows already: nothing to paint (an engine sets
+  // every counter of a cell whether it changed or not), and an older text
+  // held must not follow it.
+  if (c->pace.ever && strcmp(c->shown, text) == 0) {
+    if (c->pace.held) {
       c->pace.held = 0;
       Pace.nHeld--;
     }
-    if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
     return;
   }
   snprintf(c->text, COUNTER_TEXT, "%s", text);
@@ -289,7 +315,7 @@ void DispStatus(int id, const char* text, int counter) {
     CounterSet(id, text);
     return;
   }
-  SetDlgItemTextA(SatWin.display, id, text);
+  CounterSetAtOnce(CounterOf(id), id, text);
   SetFocus(SatWin.display);
   if (SatSetup.winemods) PauseShow(SatWin.display, 20);
 }

@@ -306,6 +306,39 @@ TEST_F(GateFolder, FilesTheRunReadsAreProtectedAsTheyAreOpened) {
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
+// A file read again in the run is located once; what the run forgot
+// (the CIF writer's layer file, which is its output too) or what left the
+// set since must be protected again when it is read again.
+TEST_F(GateFolder, AFileReadAgainIsProtectedAgainAfterItWasForgotten) {
+  auto read = [](const char* name) {
+    FILE* f = SatOpen(name, "r");
+    if (f) fclose(f);
+    return f != nullptr;
+  };
+  WriteAll("a.tlc", "cell a");
+  WriteAll("b.tlc", "cell b");
+  ASSERT_TRUE(read("a.tlc") && read("b.tlc") && read("A.TLC") && read("a.tlc"));
+  EXPECT_EQ(GateIsProtected("a.tlc"), 1);
+  GateForget("A.TLC");
+  EXPECT_EQ(GateIsProtected("a.tlc"), 0);
+  EXPECT_EQ(GateIsProtected("b.tlc"), 1);
+  ASSERT_TRUE(read("b.tlc") && read("a.tlc"));
+  EXPECT_EQ(GateIsProtected("a.tlc"), 1);
+  EXPECT_EQ(Through("a.tlc", "DESTROYED", GATE_FILE), -1);
+  // Made again under its name between two reads: still the run's input.
+  fs::remove("b.tlc");
+  WriteAll("b.tlc", "cell b again");
+  ASSERT_TRUE(read("b.tlc"));
+  EXPECT_EQ(Through("b.tlc", "DESTROYED", GATE_FILE), -1);
+  EXPECT_EQ(FileText("b.tlc"), "cell b again");
+  // A new run has read nothing yet.
+  GateRunBegin();
+  EXPECT_EQ(GateIsProtected("a.tlc"), 0);
+  ASSERT_TRUE(read("a.tlc"));
+  EXPECT_EQ(GateIsProtected("a.tlc"), 1);
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
 TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
   MountedFolder small(64);
   if (!small.mounted) GTEST_SKIP() << small.reason;

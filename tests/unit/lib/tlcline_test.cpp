@@ -37,6 +37,14 @@ struct Scratch {
   ~Scratch() {
     if (path[0]) remove(path);
   }
+  // The file holding text, opened in the mode: 1 opened.
+  int Open(TlcLineIn* in, const std::string& text, int tlcMode) {
+    FILE* f = path[0] ? fopen(path, "wb") : nullptr;
+    if (!f) return 0;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return TlcLineOpenFile(in, path, tlcMode);
+  }
   // The file, holding a line that starts k bytes before the end of the
   // first chunk (a filler line before it, "end" after it), opened in the
   // mode: 1 opened.
@@ -287,6 +295,142 @@ TEST(TlcLine, DataLinesGiveBackARecordOpeningSoItIsNotLost) {
   EXPECT_EQ(TlcReadInts(s.in.get(), v, 3), 1);
   EXPECT_EQ(v[2], 3);
   EXPECT_EQ(TlcReadInts(s.in.get(), v, 1), 0);  // end
+}
+
+// A file's lines are handed out where they stand in its chunk: a line
+// given back must come again as it was, not as whatever the line buffer
+// last held, from a file as from memory, next to a chunk's end or not.
+TEST(TlcLine, ALineGivenBackComesAgainFromEitherSource) {
+  const std::string text = "first\n  second \r\n<B>\n1 2 3\nlast\n";
+  Scratch scratch;
+  for (size_t k : {size_t{0}, size_t{3}, size_t{9}}) {
+    for (int file : {0, 1}) {
+      // k > 0: the text starts k bytes before the end of the first chunk.
+      std::string all = k ? std::string(TLC_CHUNK - k - 1, 'f') + "\n" + text : text;
+      std::unique_ptr<TlcLineIn> in(new TlcLineIn);
+      if (file)
+        ASSERT_EQ(scratch.Open(in.get(), all, 1), 1);
+      else
+        TlcLineOpenMem(in.get(), all.data(), all.size(), 1);
+      if (k) TlcLineGet(in.get());  // the filler
+      const std::string where = (file ? "file" : "memory") + std::string(" at ") + std::to_string(k);
+      EXPECT_STREQ(TlcLineGet(in.get()), "first") << where;
+      EXPECT_STREQ(TlcLineGet(in.get()), "second") << where;
+      TlcLineUnget(in.get());
+      EXPECT_STREQ(TlcLineGet(in.get()), "second") << where;
+      TlcLineUnget(in.get());
+      const char* s = nullptr;
+      size_t n = 0;
+      ASSERT_EQ(TlcLineSpan(in.get(), &s, &n), 1) << where;
+      EXPECT_EQ(std::string(s, n), "second") << where;
+      int64_t v[3];
+      EXPECT_EQ(TlcReadInts(in.get(), v, 1), 0) << where;  // "<B>" opens a record: given back
+      EXPECT_STREQ(TlcLineGet(in.get()), "<B>") << where;
+      EXPECT_EQ(TlcReadInts(in.get(), v, 3), 1) << where;
+      EXPECT_EQ(v[2], 3) << where;
+      EXPECT_STREQ(TlcLineGet(in.get()), "last") << where;
+      EXPECT_EQ(TlcLineGet(in.get()), nullptr) << where;
+      TlcLineClose(in.get());
+    }
+  }
+}
+
+// A rewound source reads as one opened afresh: the same lines, the same
+// verdict on the file being whole, and its line settings kept; a closed
+// source can't be rewound.
+TEST(TlcLine, ARewoundSourceReadsAgainFromItsStart) {
+  const std::string cell = "<TLC>\n<H>\nCELL\n7.0.91\n7.0.91\n1000\num\n01/01/26\n10:00:00\n1 0 0 10 10\n"
+                           "1 0 0 0\n</H>\n<B>\n1 0 0 10 10\n</B>\n" +
+                           std::string(300, 'w') + "\n</TLC>\n";
+  const std::string cut = cell.substr(0, cell.size() - 7);
+  struct Case {
+    const char* what;
+    std::string text;
+    int file, readFirst, maxChars;
+  } cases[] = {
+      {"whole cell file, read to its end first", cell, 1, 100, TLC_LINE_MAX},
+      {"whole cell file, two lines read first", cell, 1, 2, TLC_LINE_MAX},
+      {"cut cell file", cut, 1, 100, TLC_LINE_MAX},
+      {"long lines kept longer", cell, 1, 100, TLC_LINE_LIMIT},
+      {"memory, read to its end first", cell, 0, 100, TLC_LINE_MAX},
+      {"memory, cut", cut, 0, 3, TLC_LINE_MAX},
+  };
+  Scratch scratch;
+  for (const Case& c : cases) {
+    auto open = [&](TlcLineIn* in) {
+      if (c.file) return scratch.Open(in, c.text, 1);
+      TlcLineOpenMem(in, c.text.data(), c.text.size(), 1);
+      return 1;
+    };
+    auto readAll = [](TlcLineIn* in) {
+      std::vector<std::string> got;
+      while (const char* l = TlcLineGet(in)) got.push_back(l);
+      return got;
+    };
+    std::unique_ptr<TlcLineIn> fresh(new TlcLineIn), in(new TlcLineIn);
+    ASSERT_EQ(open(fresh.get()), 1) << c.what;
+    fresh->maxChars = c.maxChars;
+    const std::vector<std::string> want = readAll(fresh.get());
+    const int wantWhole = TlcLineWhole(fresh.get());
+    TlcLineClose(fresh.get());
+    ASSERT_EQ(open(in.get()), 1) << c.what;
+    in->maxChars = c.maxChars;
+    for (int i = 0; i < c.readFirst && TlcLineGet(in.get()); ++i) {
+    }
+    ASSERT_EQ(TlcLineRewind(in.get()), 1) << c.what;
+    EXPECT_EQ(in->lineNo, 0) << c.what;
+    EXPECT_EQ(readAll(in.get()), want) << c.what;
+    EXPECT_EQ(TlcLineWhole(in.get()), wantWhole) << c.what;
+    EXPECT_EQ(TlcLineClose(in.get()), 0) << c.what;
+    EXPECT_EQ(TlcLineRewind(in.get()), 0) << c.what;
+  }
+}
+
+// Passing over lines to the next opening of one kind stops where reading
+// every line would: at each line that, tidied, is that opening (either
+// form), whatever holds the tag's letter elsewhere, a line cut short or
+// by a NUL, or a chunk's end falling anywhere; the line after it reads
+// on as ever.
+TEST(TlcLine, SkippingToAnOpeningStopsWhereReadingEveryLineWould) {
+  const std::string lines[] = {
+      "<B>", "1 0 0 10 10", "</B>", "<C>", "SUB", "0 5 5", "</C>", "CELLS C", "  <C>  \r", "=C", "\t=C", "<C",
+      "C>", "x <C>", std::string(300, ' ') + "<C>", "<C>" + std::string(300, ' '), std::string("<C\0>", 4),
+      std::string("<C>\0x", 5), "<c>", "<B>", "=B", "</C>", "<T>", "CC", "<C>", "last",
+  };
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  // What reading every line gives: each opening, and the line after it.
+  std::vector<std::string> want;
+  {
+    Source all(text);
+    while (const char* l = TlcLineGet(all.in.get())) {
+      if (TlcTagOf(l) != TLC_TAG_C) continue;
+      const char* next = TlcLineGet(all.in.get());
+      want.push_back(next ? next : "(end)");
+    }
+  }
+  ASSERT_EQ(want.size(), 6u);  // "=C" right after "  <C>" is that one's next line
+  auto skipping = [](TlcLineIn* in) {
+    std::vector<std::string> got;
+    while (TlcLineSkipTo(in, TLC_TAG_C)) {
+      const char* next = TlcLineGet(in);
+      got.push_back(next ? next : "(end)");
+    }
+    return got;
+  };
+  {
+    Source mem(text);
+    EXPECT_EQ(skipping(mem.in.get()), want) << "memory";
+    Source other(text);
+    EXPECT_EQ(TlcLineSkipTo(other.in.get(), 'x'), 0) << "no such record";
+  }
+  Scratch scratch;
+  for (size_t k = 1; k < text.size() + 2; ++k) {
+    std::unique_ptr<TlcLineIn> in(new TlcLineIn);
+    ASSERT_EQ(scratch.OpenStraddling(in.get(), text.substr(0, text.size() - 1), k, 1), 1);
+    EXPECT_EQ(skipping(in.get()), want) << "the text starting " << k << " bytes before the chunk's end";
+    TlcLineClose(in.get());
+  }
 }
 
 TEST(TlcLine, PointsSpreadOverLinesReadTheSame) {
