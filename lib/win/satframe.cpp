@@ -137,13 +137,18 @@ RunCounter* CounterOf(int id) {
   return nullptr;
 }
 
-// A text set at once, unpaced, on counter c's control (c may be null): no
-// older held text may follow it, and it is what the control shows.
-void CounterSetAtOnce(RunCounter* c, int id, const char* text) {
+// The text c held back is dropped: a newer one stands (c may be null).
+void HeldDrop(RunCounter* c) {
   if (c && c->pace.held) {
     c->pace.held = 0;
     Pace.nHeld--;
   }
+}
+
+// A text set at once, unpaced, on counter c's control (c may be null): no
+// older held text may follow it, and it is what the control shows.
+void CounterSetAtOnce(RunCounter* c, int id, const char* text) {
+  HeldDrop(c);
   if (c && strlen(text) < COUNTER_TEXT)
     memcpy(c->shown, text, strlen(text) + 1);
   else if (c)
@@ -169,10 +174,7 @@ void CounterSet(int id, const char* text) {
   // every counter of a cell whether it changed or not), and an older text
   // held must not follow it.
   if (c->pace.ever && strcmp(c->shown, text) == 0) {
-    if (c->pace.held) {
-      c->pace.held = 0;
-      Pace.nHeld--;
-    }
+    HeldDrop(c);
     return;
   }
   snprintf(c->text, COUNTER_TEXT, "%s", text);
