@@ -13,17 +13,31 @@
 #include <cstdlib>
 #include <cstdio>
 
-int GateFsKind(const char* path, GateFileId* id) {
+namespace {
+
+int VolumeLater = 0;  // GateFsTestVolumeLater
+
+}  // namespace
+
+int GateFsIdentity(const char* path, GateFileId* id) {
   struct stat st;
   if (!path || !*path || stat(path, &st) != 0) return GATEFS_MISSING;
   if (id) {
-    id->volume = (uint64_t)st.st_dev;
+    id->volume = (uint64_t)st.st_dev + 1;  // never 0: 0 means not known
     id->index = (uint64_t)st.st_ino;
   }
   if (S_ISREG(st.st_mode)) return GATEFS_FILE;
   if (S_ISDIR(st.st_mode)) return GATEFS_FOLDER;
   return GATEFS_OTHER;
 }
+
+int GateFsKind(const char* path, GateFileId* id) {
+  int kind = GateFsIdentity(path, id);
+  if (id && VolumeLater) id->volume = 0;
+  return kind;
+}
+
+void GateFsTestVolumeLater(int on) { VolumeLater = on; }
 
 FILE* GateFsCreateNew(const char* path, int text, int* clash) {
   (void)text;

@@ -11,7 +11,9 @@
 
 // Who a file is, whatever it is called: device and inode here, volume serial
 // number and file index on Windows (which sees through links, short names,
-// case, trailing dots and blanks and other spellings of the folder).
+// case, trailing dots and blanks and other spellings of the folder). A
+// volume of 0 is not known yet: on Windows it costs a request of its own,
+// and only files of the same index need it.
 struct GateFileId {
   uint64_t volume = 0;
   uint64_t index = 0;
@@ -19,8 +21,14 @@ struct GateFileId {
 
 enum { GATEFS_MISSING = 0, GATEFS_FILE = 1, GATEFS_FOLDER = 2, GATEFS_OTHER = 3 };
 
-// What path is (links followed) and, when it exists, its identity.
+// What path is (links followed) and, when it exists, its identity: the
+// index always, the volume where it comes at no cost (here, not on Windows).
 int GateFsKind(const char* path, GateFileId* id);
+// The same with the volume always.
+int GateFsIdentity(const char* path, GateFileId* id);
+// For tests: 1 makes GateFsKind leave the volume unknown here too, as it is
+// on Windows (GateFsIdentity still gives it); 0 restores it.
+void GateFsTestVolumeLater(int on);
 // Creates path only when no file has that name, for writing: text 1 lets the
 // system choose line ends. Null when it can't; *clash is then 1 when a file
 // of that name was there.

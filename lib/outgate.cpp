@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <utility>
 
 #include "gatefs.h"
 #include "satutil.h"
@@ -87,9 +87,6 @@ std::string LeafOf(const std::string& host) {
   return k == std::string::npos ? host : host.substr(k + 1);
 }
 
-typedef std::tuple<uint64_t, uint64_t> IdKey;
-typedef std::tuple<uint64_t, uint64_t, std::string> NameKey;
-
 bool Known(const GateFileId& id) { return id.volume != 0 || id.index != 0; }
 
 struct Where {
@@ -123,48 +120,92 @@ Where Locate(const std::string& host) {
 }
 
 // 1 while the file or folder registered under name still is the one of that
-// identity: a protected file removed since (and its number given to a new
-// file) no longer counts.
-bool StillThere(const std::string& name, const GateFileId& id) {
+// identity (its volume, when not known yet, now had): a protected file
+// removed since (and its number given to a new file) no longer counts.
+bool StillThere(const std::string& name, GateFileId* id) {
   GateFileId now;
-  if (name.empty() || GateFsKind(name.c_str(), &now) == GATEFS_MISSING) return false;
-  return now.volume == id.volume && now.index == id.index;
+  if (name.empty() || GateFsIdentity(name.c_str(), &now) == GATEFS_MISSING || now.index != id->index) return false;
+  if (!id->volume) id->volume = now.volume;
+  return now.volume == id->volume;
 }
 
-struct ProtectedSet {
-  std::map<IdKey, std::string> ids;     // identity: the full name it had
-  std::map<NameKey, std::string> names; // folder identity and name: the folder's full name
-  unsigned long drops = 0;              // entries found stale or cleared so far
-  void Add(const Where& w) {
-    if (w.kind != GATEFS_MISSING && Known(w.id)) ids[IdKey(w.id.volume, w.id.index)] = w.full;
-    if (w.folderKnown) names[NameKey(w.folder.volume, w.folder.index, w.leaf)] = w.folderFull;
+// One identity the gate keeps and the name to find it under again.
+struct Known1 {
+  GateFileId id;
+  std::string name;
+};
+
+// Whether a and b (of the same index, each found under its name) are one
+// file: their volumes, had when not known. -1 when one of them can't be
+// found under its name any more (1 for a, 2 for b).
+int SameVolume(Known1& a, Known1& b) {
+  if (a.id.volume && a.id.volume == b.id.volume) return 1;
+  if (!a.id.volume && !StillThere(a.name, &a.id)) return -1;
+  if (!b.id.volume && !StillThere(b.name, &b.id)) return -2;
+  return a.id.volume == b.id.volume ? 1 : 0;
+}
+
+// Identities kept by index (files) or by folder index and name (names of
+// files in a folder). Indexes are compared first; two of the same index are
+// the same only on the same volume.
+template <typename Key>
+struct KnownMap {
+  std::multimap<Key, Known1> m;
+  void Add(const Key& k, const Known1& e) {
+    auto r = m.equal_range(k);
+    for (auto it = r.first; it != r.second; ++it)
+      if (it->second.name == e.name) {
+        it->second = e;  // the same name again: what it is now
+        return;
+      }
+    m.emplace(k, e);
   }
-  bool Has(const Where& w) {
-    if (w.kind != GATEFS_MISSING && Known(w.id)) {
-      auto it = ids.find(IdKey(w.id.volume, w.id.index));
-      if (it != ids.end()) {
-        if (StillThere(it->second, w.id)) return true;
-        ids.erase(it);
-        ++drops;
+  // 1 when an entry of key is still the file or folder w (under the name w
+  // was found by); stale entries met on the way are dropped and counted.
+  // When w's own volume can't be had (gone since), any entry still there
+  // counts: a refusal too many rather than one too few.
+  bool Has(const Key& k, Known1 w, unsigned long* drops) {
+    auto r = m.equal_range(k);
+    for (auto it = r.first; it != r.second;) {
+      int same = SameVolume(it->second, w);
+      if (same == -1) {
+        it = m.erase(it);
+        ++*drops;
+        continue;
       }
-    }
-    if (w.folderKnown) {
-      auto it = names.find(NameKey(w.folder.volume, w.folder.index, w.leaf));
-      if (it != names.end()) {
-        if (StillThere(it->second, w.folder)) return true;
-        names.erase(it);
-        ++drops;
-      }
+      if (same == -2 || (same == 1 && StillThere(it->second.name, &it->second.id))) return true;
+      ++it;
     }
     return false;
   }
+  void Remove(const Key& k, Known1 w) {
+    auto r = m.equal_range(k);
+    for (auto it = r.first; it != r.second;) it = SameVolume(it->second, w) != 0 ? m.erase(it) : std::next(it);
+  }
+};
+
+typedef std::pair<uint64_t, std::string> NameKey;  // folder index, lower-case name
+
+struct ProtectedSet {
+  KnownMap<uint64_t> ids;    // file index: the file and its full name
+  KnownMap<NameKey> names;   // folder index and name: the folder and its full name
+  unsigned long drops = 0;   // entries found stale or cleared so far
+  static bool HasFile(const Where& w) { return w.kind != GATEFS_MISSING && Known(w.id); }
+  void Add(const Where& w) {
+    if (HasFile(w)) ids.Add(w.id.index, Known1{w.id, w.full});
+    if (w.folderKnown) names.Add(NameKey(w.folder.index, w.leaf), Known1{w.folder, w.folderFull});
+  }
+  bool Has(const Where& w) {
+    if (HasFile(w) && ids.Has(w.id.index, Known1{w.id, w.full}, &drops)) return true;
+    return w.folderKnown && names.Has(NameKey(w.folder.index, w.leaf), Known1{w.folder, w.folderFull}, &drops);
+  }
   void Remove(const Where& w) {
-    if (w.kind != GATEFS_MISSING && Known(w.id)) ids.erase(IdKey(w.id.volume, w.id.index));
-    if (w.folderKnown) names.erase(NameKey(w.folder.volume, w.folder.index, w.leaf));
+    if (HasFile(w)) ids.Remove(w.id.index, Known1{w.id, w.full});
+    if (w.folderKnown) names.Remove(NameKey(w.folder.index, w.leaf), Known1{w.folder, w.folderFull});
   }
   void Clear() {
-    ids.clear();
-    names.clear();
+    ids.m.clear();
+    names.m.clear();
     ++drops;
   }
 };
@@ -347,11 +388,12 @@ void GateForget(const char* path) {
   g.run.Remove(w);  // what the run read, not what it wrote
   // Read again by any of its names, it is protected again.
   for (auto it = g.read.begin(); it != g.read.end();) {
-    const Where& r = it->second;
-    bool same = (w.kind != GATEFS_MISSING && Known(w.id) && r.kind != GATEFS_MISSING && r.id.volume == w.id.volume &&
-                 r.id.index == w.id.index) ||
-                (w.folderKnown && r.folderKnown && r.folder.volume == w.folder.volume &&
-                 r.folder.index == w.folder.index && r.leaf == w.leaf);
+    Where& r = it->second;
+    Known1 rf{r.id, r.full}, wf{w.id, w.full}, rd{r.folder, r.folderFull}, wd{w.folder, w.folderFull};
+    bool same = (ProtectedSet::HasFile(w) && ProtectedSet::HasFile(r) && r.id.index == w.id.index &&
+                 SameVolume(rf, wf) != 0) ||
+                (w.folderKnown && r.folderKnown && r.folder.index == w.folder.index && r.leaf == w.leaf &&
+                 SameVolume(rd, wd) != 0);
     it = same ? g.read.erase(it) : std::next(it);
   }
 }

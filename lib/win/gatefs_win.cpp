@@ -4,14 +4,19 @@
 #include "gatefs.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <fcntl.h>
 #include <io.h>
 
-int GateFsKind(const char* path, GateFileId* id) {
+namespace {
+
+// Opens path for its information only (no access asked for; backup
+// semantics open folders too), runs what on the handle and closes it.
+// GATEFS_MISSING when it can't be opened and is not there.
+template <typename What>
+int OnHandle(const char* path, What what) {
   if (!path || !*path) return GATEFS_MISSING;
-  // No access asked for: only the file's information is read. Backup
-  // semantics open folders too.
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -20,16 +25,42 @@ int GateFsKind(const char* path, GateFileId* id) {
     return (a & FILE_ATTRIBUTE_DIRECTORY) ? GATEFS_FOLDER : GATEFS_FILE;  // there, identity unknown
   }
   int kind = GATEFS_OTHER;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
-    kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? GATEFS_FOLDER : GATEFS_FILE;
-    if (id) {
-      id->volume = (uint64_t)info.dwVolumeSerialNumber + 1;  // never 0: 0 means unknown
-      id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
-    }
-  }
+  if (GetFileType(h) == FILE_TYPE_DISK) kind = what(h);
   CloseHandle(h);
   return kind;
+}
+
+int KindOf(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? GATEFS_FOLDER : GATEFS_FILE; }
+
+}  // namespace
+
+// The file index alone: the volume serial number is a request of its own
+// (under Wine a round trip to the volume manager, most of a locate's time),
+// had only when two files share an index (GateFsIdentity).
+int GateFsKind(const char* path, GateFileId* id) {
+  return OnHandle(path, [id](HANDLE h) -> int {
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return GATEFS_OTHER;
+    IO_STATUS_BLOCK io;
+    FILE_INTERNAL_INFORMATION internal;
+    if (id && NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) == 0) {
+      id->volume = 0;
+      id->index = (uint64_t)internal.IndexNumber.QuadPart;
+    }
+    return KindOf(basic.FileAttributes);
+  });
+}
+
+int GateFsIdentity(const char* path, GateFileId* id) {
+  return OnHandle(path, [id](HANDLE h) -> int {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return GATEFS_OTHER;
+    if (id) {
+      id->volume = (uint64_t)info.dwVolumeSerialNumber + 1;  // never 0: 0 means not known
+      id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    }
+    return KindOf(info.dwFileAttributes);
+  });
 }
 
 FILE* GateFsCreateNew(const char* path, int text, int* clash) {
@@ -61,6 +92,8 @@ int GateFsReplace(const char* from, const char* to) {
 int GateFsRemove(const char* path) { return DeleteFileA(path) != 0; }
 
 void GateFsCopyRights(const char*, const char*) {}
+
+void GateFsTestVolumeLater(int) {}  // the volume comes later here anyway
 
 int GateFsFullName(const char* path, char* out, size_t size) {
   if (!path || !size) return 0;

@@ -43,19 +43,24 @@ int Through(const std::string& path, const std::string& text, int kind, int fail
   return GateCommit(&sw, failed || bad);
 }
 
-struct GateFolder : ::testing::Test {
+// Each case runs twice: with a file's volume had as it is located (as here),
+// and had only when two files share an index (as on Windows, where it costs
+// a request of its own).
+struct GateFolder : ::testing::TestWithParam<int> {
   TempFolder t;
   void SetUp() override {
+    GateFsTestVolumeLater(GetParam());
     GateReset();
     GateRunBegin();
   }
   void TearDown() override {
     GateReset();
     GateTestFault(nullptr, 0);
+    GateFsTestVolumeLater(0);
   }
 };
 
-TEST_F(GateFolder, WritesWholeAndReplacesInOneStep) {
+TEST_P(GateFolder, WritesWholeAndReplacesInOneStep) {
   EXPECT_EQ(Through("A.txt", "new", GATE_REPORT), 1);
   EXPECT_EQ(FileText("A.txt"), "new");
   GateRunBegin();
@@ -64,7 +69,7 @@ TEST_F(GateFolder, WritesWholeAndReplacesInOneStep) {
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
-TEST_F(GateFolder, FailedOrCancelledWriteKeepsTheEarlierFile) {
+TEST_P(GateFolder, FailedOrCancelledWriteKeepsTheEarlierFile) {
   struct Case {
     const char* what;
     bool oldThere;
@@ -114,7 +119,7 @@ TEST_F(GateFolder, FailedOrCancelledWriteKeepsTheEarlierFile) {
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
-TEST_F(GateFolder, ScratchNamesAreNeverAUsersFile) {
+TEST_P(GateFolder, ScratchNamesAreNeverAUsersFile) {
   // Fault 6: writing X destroyed a user's X.tmp, and a replace X.old.
   WriteAll("TOP.tlc.tmp", "user's tmp");
   WriteAll("TOP.tlc.old", "user's old");
@@ -146,7 +151,7 @@ TEST_F(GateFolder, ScratchNamesAreNeverAUsersFile) {
   EXPECT_EQ(Leftovers(t.dir / "sub"), 0);
 }
 
-TEST_F(GateFolder, AppendCopiesTheEarlierContentFirst) {
+TEST_P(GateFolder, AppendCopiesTheEarlierContentFirst) {
   WriteAll("run.log", "first\n");
   EXPECT_EQ(Through("run.log", "second\n", GATE_REPORT, 0, "a"), 1);
   EXPECT_EQ(FileText("run.log"), "first\nsecond\n");
@@ -159,7 +164,7 @@ TEST_F(GateFolder, AppendCopiesTheEarlierContentFirst) {
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
-TEST_F(GateFolder, AFolderOrAnEmptyNameIsNoFileToWrite) {
+TEST_P(GateFolder, AFolderOrAnEmptyNameIsNoFileToWrite) {
   // Fault 8: a name that is a folder is refused, whatever the kind; the
   // folder and what it holds stay.
   fs::create_directory("cells");
@@ -187,7 +192,7 @@ TEST_F(GateFolder, AFolderOrAnEmptyNameIsNoFileToWrite) {
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
-TEST_F(GateFolder, MissingFolderIsRefusedWithNothingWritten) {
+TEST_P(GateFolder, MissingFolderIsRefusedWithNothingWritten) {
   EXPECT_EQ(Through("nosuch\\OUT.LOG", "x", GATE_REPORT), -1);
   EXPECT_EQ(GateLastRefusal(), GATE_CANT_CREATE);
   EXPECT_FALSE(fs::exists("nosuch"));
@@ -195,7 +200,7 @@ TEST_F(GateFolder, MissingFolderIsRefusedWithNothingWritten) {
 
 // The protected files of a drawing and every hostile spelling of each: a
 // report and a file of any kind are refused, and nothing changes.
-TEST_F(GateFolder, ProtectedFilesAreRefusedByEverySpelling) {
+TEST_P(GateFolder, ProtectedFilesAreRefusedByEverySpelling) {
   fs::create_directory("draw");
   fs::create_directory("draw/sub");
   fs::path d = fs::canonical(t.dir / "draw");
@@ -263,7 +268,7 @@ TEST_F(GateFolder, ProtectedFilesAreRefusedByEverySpelling) {
   fs::current_path(t.dir);
 }
 
-TEST_F(GateFolder, ReportsNeverTakeADrawingFilesName) {
+TEST_P(GateFolder, ReportsNeverTakeADrawingFilesName) {
   for (const char* name : {"NEW.tlc", "new.TLC.", "X.usf", "QUIL7.CRF", "quil7.crf ", "Map.ldm", "CELLS7.DBD",
                            "QUILCO~1.USF"}) {
     EXPECT_EQ(Through(name, "log", GATE_REPORT), -1) << name;
@@ -276,7 +281,7 @@ TEST_F(GateFolder, ReportsNeverTakeADrawingFilesName) {
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
-TEST_F(GateFolder, FilesTheRunReadsAreProtectedAsTheyAreOpened) {
+TEST_P(GateFolder, FilesTheRunReadsAreProtectedAsTheyAreOpened) {
   WriteAll("inv.tlc", "cell");
   FILE* f = SatOpen("INV.TLC", "r");
   ASSERT_NE(f, nullptr);
@@ -309,7 +314,7 @@ TEST_F(GateFolder, FilesTheRunReadsAreProtectedAsTheyAreOpened) {
 // A file read again in the run is located once; what the run forgot
 // (the CIF writer's layer file, which is its output too) or what left the
 // set since must be protected again when it is read again.
-TEST_F(GateFolder, AFileReadAgainIsProtectedAgainAfterItWasForgotten) {
+TEST_P(GateFolder, AFileReadAgainIsProtectedAgainAfterItWasForgotten) {
   auto read = [](const char* name) {
     FILE* f = SatOpen(name, "r");
     if (f) fclose(f);
@@ -376,7 +381,7 @@ TEST(Gate, ShortNamesAreMatchedAsWindowsGivesThem) {
 namespace {
 
 // The test seam other programs' tests fail their files with.
-TEST_F(GateFolder, FaultsForTestsFailAsTheFileSystemWould) {
+TEST_P(GateFolder, FaultsForTestsFailAsTheFileSystemWould) {
   WriteAll("A.out", "earlier");
   for (int fault : {GATE_FAULT_FULL, GATE_FAULT_NO_SCRATCH, GATE_FAULT_REPLACE}) {
     GateTestFault("a.OUT", fault);
@@ -394,3 +399,7 @@ TEST_F(GateFolder, FaultsForTestsFailAsTheFileSystemWould) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Volume, GateFolder, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& i) {
+  return std::string(i.param ? "Later" : "AtOnce");
+});
