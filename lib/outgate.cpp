@@ -136,10 +136,12 @@ struct Known1 {
 };
 
 // Whether a and b (of the same index, each found under its name) are one
-// file: their volumes, had when not known. -1 when one of them can't be
-// found under its name any more (1 for a, 2 for b).
+// file: their volumes, had when not known; found under the same full name,
+// they are. -1 when one of them can't be found under its name any more (1
+// for a, 2 for b).
 int SameVolume(Known1& a, Known1& b) {
-  if (a.id.volume && a.id.volume == b.id.volume) return 1;
+  if (a.id.volume && b.id.volume) return a.id.volume == b.id.volume ? 1 : 0;
+  if (!a.name.empty() && a.name == b.name) return 1;
   if (!a.id.volume && !StillThere(a.name, &a.id)) return -1;
   if (!b.id.volume && !StillThere(b.name, &b.id)) return -2;
   return a.id.volume == b.id.volume ? 1 : 0;
@@ -168,13 +170,13 @@ struct KnownMap {
     auto r = m.equal_range(k);
     for (auto it = r.first; it != r.second;) {
       int same = SameVolume(it->second, w);
-      if (same == -1) {
-        it = m.erase(it);
-        ++*drops;
+      if (same == -2 || (same == 1 && StillThere(it->second.name, &it->second.id))) return true;
+      if (same == 0) {
+        ++it;
         continue;
       }
-      if (same == -2 || (same == 1 && StillThere(it->second.name, &it->second.id))) return true;
-      ++it;
+      it = m.erase(it);  // no longer found under its name
+      ++*drops;
     }
     return false;
   }

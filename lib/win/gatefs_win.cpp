@@ -32,36 +32,39 @@ int OnHandle(const char* path, What what) {
 
 int KindOf(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? GATEFS_FOLDER : GATEFS_FILE; }
 
+int Identity(HANDLE h, GateFileId* id) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return GATEFS_OTHER;
+  if (id) {
+    id->volume = (uint64_t)info.dwVolumeSerialNumber + 1;  // never 0: 0 means not known
+    id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+  }
+  return KindOf(info.dwFileAttributes);
+}
+
 }  // namespace
 
 // The file index alone: the volume serial number is a request of its own
 // (under Wine a round trip to the volume manager, most of a locate's time),
-// had only when two files share an index (GateFsIdentity).
+// had only when two files share an index (GateFsIdentity). A file system
+// that gives no index (0) is asked for both, as before.
 int GateFsKind(const char* path, GateFileId* id) {
   return OnHandle(path, [id](HANDLE h) -> int {
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return GATEFS_OTHER;
+    if (!id) return KindOf(basic.FileAttributes);
     IO_STATUS_BLOCK io;
     FILE_INTERNAL_INFORMATION internal;
-    if (id && NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) == 0) {
-      id->volume = 0;
-      id->index = (uint64_t)internal.IndexNumber.QuadPart;
-    }
+    if (NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) != 0 ||
+        internal.IndexNumber.QuadPart == 0)
+      return Identity(h, id);
+    id->volume = 0;
+    id->index = (uint64_t)internal.IndexNumber.QuadPart;
     return KindOf(basic.FileAttributes);
   });
 }
 
-int GateFsIdentity(const char* path, GateFileId* id) {
-  return OnHandle(path, [id](HANDLE h) -> int {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info)) return GATEFS_OTHER;
-    if (id) {
-      id->volume = (uint64_t)info.dwVolumeSerialNumber + 1;  // never 0: 0 means not known
-      id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
-    }
-    return KindOf(info.dwFileAttributes);
-  });
-}
+int GateFsIdentity(const char* path, GateFileId* id) { return OnHandle(path, [id](HANDLE h) { return Identity(h, id); }); }
 
 FILE* GateFsCreateNew(const char* path, int text, int* clash) {
   if (clash) *clash = 0;
