@@ -136,9 +136,9 @@ struct Known1 {
 };
 
 // Whether a and b (of the same index, each found under its name) are one
-// file: their volumes, had when not known; found under the same full name,
-// they are. -1 when one of them can't be found under its name any more (1
-// for a, 2 for b).
+// file (1) or not (0): their volumes, had when not known; found under the
+// same full name, they are. -1 when a can't be found under its name any
+// more, -2 when b can't.
 int SameVolume(Known1& a, Known1& b) {
   if (a.id.volume && b.id.volume) return a.id.volume == b.id.volume ? 1 : 0;
   if (!a.name.empty() && a.name == b.name) return 1;
@@ -162,8 +162,8 @@ struct KnownMap {
       }
     m.emplace(k, e);
   }
-  // 1 when an entry of key is still the file or folder w (under the name w
-  // was found by); stale entries met on the way are dropped and counted.
+  // Whether an entry of key is still the file or folder w (found under its
+  // name); stale entries met on the way are dropped and counted.
   // When w's own volume can't be had (gone since), any entry still there
   // counts: a refusal too many rather than one too few.
   bool Has(const Key& k, Known1 w, unsigned long* drops) {
@@ -180,9 +180,14 @@ struct KnownMap {
     }
     return false;
   }
+  // Drops the entries of w (and stale ones met); w itself not found any
+  // more, its index alone does not decide.
   void Remove(const Key& k, Known1 w) {
     auto r = m.equal_range(k);
-    for (auto it = r.first; it != r.second;) it = SameVolume(it->second, w) != 0 ? m.erase(it) : std::next(it);
+    for (auto it = r.first; it != r.second;) {
+      int same = SameVolume(it->second, w);
+      it = (same == 1 || same == -1) ? m.erase(it) : std::next(it);
+    }
   }
 };
 
