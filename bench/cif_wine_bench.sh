@@ -14,11 +14,16 @@
 # window, Go, answer the closing message, until the program has closed
 # itself) and each start-up (wait for the window, close): both hold its one
 # fixed cost, so run / (engine + start-up) is the program's own. Start-up
-# is the middle of three samples; robot is the cost of a robot call alone
-# (shown, not counted); go, box and end are the robot's milliseconds from
-# its start to the window, to the closing message, to the window gone.
-# Prints a line a run, then per work the median and worst of the run and of
-# run / (engine + start-up), and of the rounds' after / before.
+# is the middle of three samples. Drive is what a message box costs the
+# program and the robot (made, painted, read, answered, gone: the Ctrl+A
+# box's run less a start-up, the robot's own times from the window to its
+# going, the middle of three), which the run pays once
+# for its closing message; ratio+d is run / (engine + start-up + drive),
+# the run with the start-up and the drive taken off, as the satellites'
+# other Wine benchmarks count it. go, box and end are the robot's
+# milliseconds from its start to the window, to the closing message, to the
+# window gone. Prints a line a run, then per work the median and worst of
+# the run, of both ratios, and of the rounds' after / before.
 #   bash bench/cif_wine_bench.sh [ROUNDS]
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -74,22 +79,36 @@ make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in 
 
 res="$work/results.txt"
 : >"$res"
-row() {  # work which engine startup robot run go box end
-  printf "%-16s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %6s %6s %6s\n" "$1" "$2" "$3" "$4" "$5" "$6" \
-    "$(echo "$6 / ($3 + $4)" | bc -l)" "$7" "$8" "$9" | tee -a "$res"
+row() {  # work which engine startup drive run go box end
+  printf "%-16s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %6s %6s %6s\n" "$1" "$2" "$3" "$4" "$5" "$6" \
+    "$(echo "$6 / ($3 + $4)" | bc -l)" "$(echo "$6 / ($3 + $4 + $5)" | bc -l)" "$7" "$8" "$9" | tee -a "$res"
+}
+
+# drive EXE CLASS: what the Ctrl+A box adds to the robot's time from the
+# window to its going, over a start-up's (the launch, which varies by a
+# tenth of a second, left out of both), the middle of three (not below 0).
+drive_of() {
+  local k u b
+  for k in 1 2 3; do
+    up_once "$1" "$2" >/dev/null
+    u=$(($(said_ms gone) - $(said_ms window)))
+    box_once "$1" "$2" >/dev/null
+    b=$(($(said_ms gone) - $(said_ms window)))
+    echo $((b - u))
+  done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
 }
 
 for k in flat array cells; do make_drawing "$k"; done
 cd "$work/flat" || exit 1
 up_once CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
-printf "%-16s %-7s %9s %9s %9s %9s %7s %6s %6s %6s\n" work prog "engine s" "start s" "robot s" "run s" ratio go box end
+printf "%-16s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d go box end
 for k in flat array cells; do
   d="$work/$k"
   main=$(cat "$d/ready")
   # CIFOUT7: the writer, into the folder's CIF (its layer table first).
   cd "$d" || exit 1
   up=$(mid3 up_once CIFOUT7.EXE CifOut7)
-  dr=$(mid3 robot_cost)
+  dr=$(drive_of CIFOUT7.EXE CifOut7)
   cp "$d/layers.cif" "$main.cif"
   "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
   tail -n +2 "$main.cif" >"$work/native.cif"
@@ -114,7 +133,7 @@ for k in flat array cells; do
   cp "$d/QUIL7.USF" QUIL7.USF
   printf "0\n" >QUIL7.CRF
   up=$(mid3 up_once CIFIN7.EXE CifIn7)
-  dr=$(mid3 robot_cost)
+  dr=$(drive_of CIFIN7.EXE CifIn7)
   rm -rf Cif_files && mkdir Cif_files
   "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
   cells Cif_files >"$work/native.cells"
@@ -137,12 +156,13 @@ for k in flat array cells; do
 done
 
 echo
-echo "run s, ratio = run / (engine + start-up), after / before paired:"
+echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
 for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells"; do
   for which in before after; do
     grep -q "^$w *$which " "$res" || continue
     col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }
-    printf "%-16s %-7s run %s   ratio %s\n" "$w" "$which" "$(col 7 | medworst)" "$(col 8 | medworst)"
+    printf "%-16s %-7s run %s   ratio %s   ratio+d %s\n" "$w" "$which" "$(col 7 | medworst)" "$(col 8 | medworst)" \
+      "$(col 9 | medworst)"
   done
   pairs=$(awk -v w="$w" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == "before" { b[++nb] = $7 }
     substr($0, 1, 16) ~ "^" w " *$" && $3 == "after" { a[++na] = $7 }

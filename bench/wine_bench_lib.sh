@@ -134,6 +134,22 @@ go_once() {
   since "$t0"
 }
 
+# box_once EXE CLASS: seconds from the start until the program is gone, the
+# robot waiting for its window, pressing Ctrl+A, answering the "Allocation"
+# box and closing the window: less start-up (up_once), what the run's closing
+# message costs the program and the robot (the box made, painted, read,
+# answered and gone), the drive that a run's timing takes off.
+box_once() {
+  local t0 pid exe="$1" cls="$2"
+  t0=$(now)
+  quil_start "$exe"
+  pid=$QUIL_LAST_PID
+  QUIL_BIN="$BENCH_ROBOT_BIN" robot go-close "$cls" char:1 Allocation Version 60000 >"$BENCH_SAID" ||
+    fail "$exe: no Ctrl+A box: $(tail -n 3 "$BENCH_SAID")"
+  gone "$pid" || fail "$exe: still running"
+  since "$t0"
+}
+
 # robot_cost: seconds of one robot call that waits for nothing (its start
 # and end under Wine), the fixed cost inside up_once and go_once.
 robot_cost() {

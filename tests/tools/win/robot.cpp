@@ -53,6 +53,8 @@
 //                                        OK until one holding TEXT is answered, then wait
 //                                        until the window is gone (a run that closes itself)
 //   ROBOT go-close CLASS ID CAPTION TEXT [ms]  the same, the window closed once answered
+//                                        (an ID of the form char:N posts the character N
+//                                        instead: char:1 is Ctrl+A)
 //   ROBOT up-close CLASS [ms]            wait for the window, close it, wait until it is gone
 //                                        (a start-up timed as a run of go is)
 //   The three print what they saw, each line with the milliseconds since the
@@ -344,7 +346,10 @@ static int TimedRun(int argc, char** argv, int closeIt) {
   HWND w = WaitClassEvery(cls, ms, kRunPollMs);
   if (!NeedWindow(w, cls)) return 1;
   printf("%lu window\n", (unsigned long)(GetTickCount() - t0));
-  PostMessageA(w, WM_COMMAND, (WPARAM)atoi(argv[3]), 0);
+  if (strncmp(argv[3], "char:", 5) == 0)
+    PostMessageA(w, WM_CHAR, (WPARAM)atoi(argv[3] + 5), 1);
+  else
+    PostMessageA(w, WM_COMMAND, (WPARAM)atoi(argv[3]), 0);
   for (;;) {
     // Each box may take up to ms to come.
     DWORD boxStart = GetTickCount();
