@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Whole runs of CIFOUT7.EXE and CIFIN7.EXE under Wine against their native
 # engines (cifout_write, cifin_read, optimised) and the program's own
-# start-up, on three drawings (bench/gds_make.py): FLAT, 1,000,000 boxes in
-# one cell, ARRAY, 100 rows of 100 placements of a 4-box cell, and CELLS,
-# eight distinct cells of 100,000 boxes each placed once. CIFIN7
+# start-up, on four drawings (bench/gds_make.py): FLAT, 1,000,000 boxes in
+# one cell; ARRAY, 100 rows of 100 placements of a 4-box cell; CELLS, eight
+# distinct cells of 100,000 boxes each placed once; ONE, a single box (a
+# run with next to no work: what its windows and files cost). CIFIN7
 # reads the CIF that the native writer makes of the same drawing.
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
 # (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
@@ -64,6 +65,8 @@ make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in 
   printf "scale=1000\nphysunit=um\n" >"$d/QUIL7.USF"
   if [ "$1" = flat ]; then
     printf "1\nFLAT\n1 0 0 100 100 1000000 0 0 0\n" >"$d/QUIL7.CRF"
+  elif [ "$1" = one ]; then
+    printf "1\nONE\n1 0 0 100 150 1 0 0 0\n" >"$d/QUIL7.CRF"
   elif [ "$1" = cells ]; then
     { echo 9; for c in 0 1 2 3 4 5 6 7; do printf "PART%d\n1 0 0 99900 39950 100000 0 0 0\n" $c; done
       printf "CELLS\n2 0 0 799900 39950 0 0 0 8\n"; } >"$d/QUIL7.CRF"
@@ -98,11 +101,11 @@ drive_of() {
   done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
 }
 
-for k in flat array cells; do make_drawing "$k"; done
+for k in flat array cells one; do make_drawing "$k"; done
 cd "$work/flat" || exit 1
 up_once CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
 printf "%-16s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d go box end
-for k in flat array cells; do
+for k in flat array cells one; do
   d="$work/$k"
   main=$(cat "$d/ready")
   # CIFOUT7: the writer, into the folder's CIF (its layer table first).
@@ -118,11 +121,13 @@ for k in flat array cells; do
       [ $which = before ] && bin="$before_bin"
       cp "$d/layers.cif" "$main.cif"
       QUIL_BIN="$bin"
+      sync  # the last run's files on disk first: their write-back would fall in this one
       out=$(run CIFOUT7.EXE CifOut7 14 "$main.tlc") || exit 1
       set -- $out
       QUIL_BIN="$after_bin"
       cmp -s <(tail -n +2 "$main.cif") "$work/native.cif" || fail "CIFOUT7 $which: the CIF differs from the engine's"
       cp "$d/layers.cif" "$main.cif"
+      sync
       t0=$(now)
       "$build/bin/cifout_write" "$main.tlc" >/dev/null 2>&1
       row "CIFOUT7 $k" $which "$(since "$t0")" "$up" "$dr" "$@"
@@ -143,11 +148,13 @@ for k in flat array cells; do
       [ $which = before ] && bin="$before_bin"
       rm -rf Cif_files && mkdir Cif_files  # there already: no message about a new folder
       QUIL_BIN="$bin"
+      sync
       out=$(run CIFIN7.EXE CifIn7 13 CHIP.cif) || exit 1
       set -- $out
       QUIL_BIN="$after_bin"
       cmp -s <(cells Cif_files) "$work/native.cells" || fail "CIFIN7 $which: the cells differ from the engine's"
       rm -rf Cif_files && mkdir Cif_files
+      sync
       t0=$(now)
       "$build/bin/cifin_read" CHIP.cif >/dev/null 2>&1
       row "CIFIN7 $k" $which "$(since "$t0")" "$up" "$dr" "$@"
@@ -157,7 +164,8 @@ done
 
 echo
 echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
-for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells"; do
+for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFOUT7 one" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells" \
+  "CIFIN7 one"; do
   for which in before after; do
     grep -q "^$w *$which " "$res" || continue
     col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }

@@ -3,6 +3,7 @@
 #   gds_make.py DIR flat   -> FLAT.tlc, 1,000,000 boxes in one cell
 #   gds_make.py DIR array  -> ARRAY.tlc: 100 rows of 100 instances of a 4-box unit
 #   gds_make.py DIR cells  -> CELLS.tlc: 8 distinct cells of 100,000 boxes placed once each
+#   gds_make.py DIR one    -> ONE.tlc: one box (what a program's run costs beyond its work)
 import os
 import sys
 
@@ -38,6 +39,9 @@ elif kind == "cells":
         write("PART%d" % c, 1, "".join(parts))
     write("CELLS", 2, "".join("<C>\nPART%d\n0 %d 0 0\n</C>\n" % (c, 100000 * c) for c in range(8)))
     main = "CELLS"
+elif kind == "one":
+    write("ONE", 1, "<B>\n1 0 0 100 150\n</B>\n")
+    main = "ONE"
 else:
     write("UNIT", 1, "".join("<B>\n%d 0 0 %d %d\n</B>\n" % (l, 50 + 10 * l, 80) for l in range(1, 5)))
     write("ROW", 2, "".join("<C>\nUNIT\n%d %d 0 0\n</C>\n" % (i % 8, 200 * i) for i in range(100)))
