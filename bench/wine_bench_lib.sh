@@ -136,9 +136,10 @@ go_once() {
 
 # box_once EXE CLASS: seconds from the start until the program is gone, the
 # robot waiting for its window, pressing Ctrl+A, answering the "Allocation"
-# box and closing the window: less start-up (up_once), what the run's closing
-# message costs the program and the robot (the box made, painted, read,
-# answered and gone), the drive that a run's timing takes off.
+# box and closing the window (its marks in $BENCH_SAID). Less a start-up
+# (up_once), it is what a message box costs the program and the robot (made,
+# painted, read, answered, gone): the drive, which a run pays once for its
+# closing message.
 box_once() {
   local t0 pid exe="$1" cls="$2"
   t0=$(now)

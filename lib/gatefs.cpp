@@ -15,11 +15,10 @@
 
 namespace {
 
-int VolumeLater = 0;  // GateFsTestVolumeLater
+int VolumeLater = 0;      // GateFsTestVolumeLater
+unsigned long Asked = 0;  // GateFsTestVolumesAsked
 
-}  // namespace
-
-int GateFsIdentity(const char* path, GateFileId* id) {
+int Identity(const char* path, GateFileId* id) {
   struct stat st;
   if (!path || !*path || stat(path, &st) != 0) return GATEFS_MISSING;
   if (id) {
@@ -31,13 +30,22 @@ int GateFsIdentity(const char* path, GateFileId* id) {
   return GATEFS_OTHER;
 }
 
+}  // namespace
+
+int GateFsIdentity(const char* path, GateFileId* id) {
+  ++Asked;
+  return Identity(path, id);
+}
+
 int GateFsKind(const char* path, GateFileId* id) {
-  int kind = GateFsIdentity(path, id);
+  int kind = Identity(path, id);
   if (id && VolumeLater) id->volume = 0;
   return kind;
 }
 
 void GateFsTestVolumeLater(int on) { VolumeLater = on; }
+
+unsigned long GateFsTestVolumesAsked() { return Asked; }
 
 FILE* GateFsCreateNew(const char* path, int text, int* clash) {
   (void)text;

@@ -29,6 +29,8 @@ int GateFsIdentity(const char* path, GateFileId* id);
 // For tests: 1 makes GateFsKind leave the volume unknown here too, as it is
 // on Windows (GateFsIdentity still gives it); 0 restores it.
 void GateFsTestVolumeLater(int on);
+// For tests: how many times GateFsIdentity was called so far (here).
+unsigned long GateFsTestVolumesAsked();
 // Creates path only when no file has that name, for writing: text 1 lets the
 // system choose line ends. Null when it can't; *clash is then 1 when a file
 // of that name was there.

@@ -344,6 +344,29 @@ TEST_P(GateFolder, AFileReadAgainIsProtectedAgainAfterItWasForgotten) {
   EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
+// A run's usual files (cells read, one of them forgotten and written again,
+// reports and files written) are told apart by their indexes: no volume is
+// asked for (on Windows a request of its own each, under Wine a round trip
+// to another process). Only a name that meets a protected file asks.
+TEST_P(GateFolder, AUsualRunAsksForNoVolume) {
+  if (!GetParam()) GTEST_SKIP() << "volumes had at once";
+  for (const char* f : {"top.tlc", "a.tlc", "b.tlc", "layers.cif"}) WriteAll(f, std::string("cell ") + f);
+  unsigned long before = GateFsTestVolumesAsked();
+  for (const char* f : {"top.tlc", "a.tlc", "b.tlc", "a.tlc", "layers.cif"}) {
+    FILE* fp = SatOpen(f, "r");
+    ASSERT_NE(fp, nullptr) << f;
+    fclose(fp);
+  }
+  GateForget("layers.cif");
+  EXPECT_EQ(Through("layers.cif", "the CIF", GATE_REPORT), 1);
+  EXPECT_EQ(Through("run.log", "log", GATE_REPORT), 1);
+  EXPECT_EQ(Through("c.tlc", "new cell", GATE_FILE), 1);
+  EXPECT_EQ(GateFsTestVolumesAsked(), before);
+  EXPECT_EQ(Through("A.TLC", "DESTROYED", GATE_FILE), -1);
+  EXPECT_GT(GateFsTestVolumesAsked(), before);
+  EXPECT_EQ(FileText("a.tlc"), "cell a.tlc");
+}
+
 TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
   MountedFolder small(64);
   if (!small.mounted) GTEST_SKIP() << small.reason;
