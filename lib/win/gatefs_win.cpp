@@ -96,10 +96,6 @@ int GateFsRemove(const char* path) { return DeleteFileA(path) != 0; }
 
 void GateFsCopyRights(const char*, const char*) {}
 
-void GateFsTestVolumeLater(int) {}  // the volume comes later here anyway
-
-unsigned long GateFsTestVolumesAsked() { return 0; }  // not counted here
-
 int GateFsFullName(const char* path, char* out, size_t size) {
   if (!path || !size) return 0;
   DWORD n = GetFullPathNameA(path, (DWORD)size, out, nullptr);
