@@ -4,7 +4,9 @@
 # start-up, on four drawings (bench/gds_make.py): FLAT, 1,000,000 boxes in
 # one cell; ARRAY, 100 rows of 100 placements of a 4-box cell; CELLS, eight
 # distinct cells of 100,000 boxes each placed once; ONE, a single box (a
-# run with next to no work: what its windows and files cost). CIFIN7
+# run with next to no work: what its windows and files cost); NOTES, 50,000
+# flush paths and 10,000 boxes in one cell (CIFOUT7 notes each path as it
+# pulls its ends in: what a run's progress list costs). CIFIN7
 # reads the CIF that the native writer makes of the same drawing.
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
 # (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
@@ -25,10 +27,12 @@
 # milliseconds from its start to the window, to the closing message, to the
 # window gone. Prints a line a run, then per work the median and worst of
 # the run, of both ratios, and of the rounds' after / before.
-#   bash bench/cif_wine_bench.sh [ROUNDS]
+#   bash bench/cif_wine_bench.sh [ROUNDS [KIND...]]
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-3}"
+[ $# -gt 0 ] && shift
+kinds="${*:-flat array cells one notes}"
 build="$root/build/bench"
 work="$build/cifwine"
 mkdir -p "$work"
@@ -67,6 +71,8 @@ make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in 
     printf "1\nFLAT\n1 0 0 100 100 1000000 0 0 0\n" >"$d/QUIL7.CRF"
   elif [ "$1" = one ]; then
     printf "1\nONE\n1 0 0 100 150 1 0 0 0\n" >"$d/QUIL7.CRF"
+  elif [ "$1" = notes ]; then
+    printf "1\nNOTES\n1 0 0 100000 80000 60000 0 0 0\n" >"$d/QUIL7.CRF"
   elif [ "$1" = cells ]; then
     { echo 9; for c in 0 1 2 3 4 5 6 7; do printf "PART%d\n1 0 0 99900 39950 100000 0 0 0\n" $c; done
       printf "CELLS\n2 0 0 799900 39950 0 0 0 8\n"; } >"$d/QUIL7.CRF"
@@ -101,11 +107,11 @@ drive_of() {
   done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
 }
 
-for k in flat array cells one; do make_drawing "$k"; done
-cd "$work/flat" || exit 1
+for k in $kinds; do make_drawing "$k"; done
+cd "$work/${kinds%% *}" || exit 1
 up_once CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
 printf "%-16s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d go box end
-for k in flat array cells one; do
+for k in $kinds; do
   d="$work/$k"
   main=$(cat "$d/ready")
   # CIFOUT7: the writer, into the folder's CIF (its layer table first).
@@ -164,8 +170,8 @@ done
 
 echo
 echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
-for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFOUT7 one" "CIFIN7 flat" "CIFIN7 array" "CIFIN7 cells" \
-  "CIFIN7 one"; do
+for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFOUT7 one" "CIFOUT7 notes" "CIFIN7 flat" \
+  "CIFIN7 array" "CIFIN7 cells" "CIFIN7 one" "CIFIN7 notes"; do
   for which in before after; do
     grep -q "^$w *$which " "$res" || continue
     col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }

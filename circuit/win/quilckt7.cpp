@@ -17,6 +17,7 @@
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
+#include "pacedlist.h"
 #include "satframe.h"
 #include "satres.h"
 #include "satsetup.h"
@@ -115,14 +116,8 @@ void CountersShow(ckt::CktState& st, int32_t, int isMain) {
   SetDlgItemTextA(SatWin.display, 805, b);
 }
 
-void ListAdd(const char* text) {
-  if (!SatWin.displayList) return;
-  LRESULT i = SendMessageA(SatWin.displayList, LB_ADDSTRING, 0, (LPARAM)text);
-  if (i >= 0) SendMessageA(SatWin.displayList, LB_SETTOPINDEX, (WPARAM)i, 0);
-}
-void ListClear() {
-  if (SatWin.displayList) SendMessageA(SatWin.displayList, LB_RESETCONTENT, 0, 0);
-}
+void ListAdd(const char* text) { PacedListAdd(SatWin.displayList, text); }
+void ListClear() { PacedListClear(SatWin.displayList); }
 
 // ---- dialogs ----
 
@@ -419,11 +414,7 @@ INT_PTR CALLBACK CompareDisplayProc(HWND d, UINT msg, WPARAM, LPARAM) {
   return FALSE;
 }
 
-void CompareListAdd(const char* text) {
-  if (!g_display2List) return;
-  LRESULT i = SendMessageA(g_display2List, LB_ADDSTRING, 0, (LPARAM)text);
-  if (i >= 0) SendMessageA(g_display2List, LB_SETTOPINDEX, (WPARAM)i, 0);
-}
+void CompareListAdd(const char* text) { PacedListAdd(g_display2List, text); }
 
 void NodeCompare(HWND main) {
   CreateDialogParamA(SatWin.inst, "DISPLAY2", main, CompareDisplayProc, 0);

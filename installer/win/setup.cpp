@@ -12,6 +12,7 @@
 #include "host.h"
 #include "msgbox.h"
 #include "outgate.h"
+#include "pacedlist.h"
 #include "satutil.h"
 #include "setup.h"
 #include "setupcore.h"
@@ -458,7 +459,7 @@ void SetupZips() {
   SetCurrentDirectoryA(root);
   Setup.fileCount = 0;
   if (Setup.display) {
-    SendDlgItemMessageA(Setup.display, IDC_D_LIST, LB_RESETCONTENT, 0, 0);
+    PacedListClear(GetDlgItem(Setup.display, IDC_D_LIST));
     SetDlgItemTextA(Setup.display, IDC_D_COUNT, "0 Files");
   }
   for (int i = 0; i < Setup.zips.count && !Setup.abort; ++i) {
@@ -552,9 +553,10 @@ void SetupSetDrive(char letter) {
 void SetupListAdd(const char* text) {
   if (!Setup.display) return;
   HWND list = GetDlgItem(Setup.display, IDC_D_LIST);
-  LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)text);
-  if (at >= 0) SendMessageA(list, LB_SETTOPINDEX, (WPARAM)at, 0);
+  PacedListAdd(list, text);
   ++Setup.fileCount;
+  // The count paints as the list does: with each batch of lines.
+  if (PacedListHeld(list)) return;
   char count[32];
   snprintf(count, sizeof count, "%d Files", Setup.fileCount);
   SetDlgItemTextA(Setup.display, IDC_D_COUNT, count);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pacedlist.h"
 #include "satres.h"
 
 namespace {
@@ -150,6 +151,7 @@ INT_PTR CALLBACK PauseProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
 }  // namespace
 
 int MsgBoxRun(const MsgBoxBinding& b, HWND owner, const char* text, const char* caption, UINT type) {
+  PacedListsFill();
   if (!text) text = "Error ...";
   if (!caption) caption = "Error ...";
   if (b.plain) return MessageBoxA(owner, text, caption, type);
@@ -162,5 +164,6 @@ int MsgBoxRun(const MsgBoxBinding& b, HWND owner, const char* text, const char* 
 }
 
 int PauseRun(HINSTANCE inst, HWND owner, int ms) {
+  PacedListsFill();
   return (int)DialogBoxParamA(inst, "PAUSE", owner, PauseProc, (LPARAM)ms);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "pacedlist.h"
 #include "satres.h"
 #include "satsetup.h"
 #include "satutil.h"
@@ -119,6 +120,7 @@ void CounterPut(RunCounter& c, DWORD now) {
 // Held texts: all of them (due 0) or those whose counter showed
 // RUN_PACE_MS ago (due 1).
 void CountersShowHeld(int due = 0) {
+  PacedListsFill(due);
   if (!Pace.nHeld) return;
   DWORD now = GetTickCount();
   for (int k = 0; k < Pace.nCounters; ++k) {
@@ -322,15 +324,9 @@ void DispStatus(int id, const char* text, int counter) {
   if (SatSetup.winemods) PauseShow(SatWin.display, 20);
 }
 
-void DispClear() {
-  if (SatWin.displayList) SendMessageA(SatWin.displayList, LB_RESETCONTENT, 0, 0);
-}
+void DispClear() { PacedListClear(SatWin.displayList); }
 
-void DispAdd(const char* text) {
-  if (!SatWin.displayList) return;
-  LRESULT i = SendMessageA(SatWin.displayList, LB_ADDSTRING, 0, (LPARAM)text);
-  if (i >= 0) SendMessageA(SatWin.displayList, LB_SETTOPINDEX, (WPARAM)i, 0);
-}
+void DispAdd(const char* text) { PacedListAdd(SatWin.displayList, text); }
 
 int DispExists() { return SatWin.display && SatWin.displayList; }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CIFOUT7.EXE under Wine: Go is refused before Setup and Layers; after them
 # it writes the CIF file and reports its byte count, the bytes equal to the
-# native engine's; a confirmed Cancel ends the run as aborted.
+# native engine's; a confirmed Cancel ends the run as aborted; a note a
+# path, the list at the closing message holds every note the log holds.
 #   cifout7.sh <case> <native cifout_write>
 source "$(dirname "$0")/../harness.sh"
 source "$(dirname "$0")/writer_lib.sh"
@@ -58,6 +59,31 @@ abort)
   cp TOP.cif WIDE.cif
   cancelled_run CIFOUT7.EXE CifOut7 CifOut WIDE.cif "Aborting Conversion ... OK?"
   grep -q "DS#" WIDE.cif && fail "an aborted run replaced the CIF file"
+  ;;
+notes)
+  # A note for every flush path: the list is filled in batches, yet by the
+  # closing message it holds every note, in the log's order.
+  {
+    sed -n '1,/<\/H>/p' TOP.tlc
+    awk 'BEGIN { for (k = 0; k < 400; k++) printf "<P>\n1 20 2\n%d 0 %d 300\n</P>\n", k * 100, k * 100 }'
+    printf '</TLC>\n'
+  } >NOTES.tlc
+  sed -i 's/^TOP$/NOTES/' NOTES.tlc
+  for n in 1 2 3 4 5 6 7; do echo "(LAYER $n CIF= L$n);"; done >NOTES.cif
+  quil_start CIFOUT7.EXE NOTES.tlc
+  pid=$QUIL_LAST_PID
+  robot_wait 180 wait-class CifOut7 >/dev/null || fail "CifOut window did not appear"
+  robot command CifOut7 14 >/dev/null
+  text=$(robot wait-dialog CifOut 60000) || fail "no closing message"
+  echo "$text" | grep -q "Completed" || fail "closing message: $text"
+  robot list-lines "Creating NOTES.cif" 1020 | grep "Path Ends Extended" >shown.txt || fail "no notes listed"
+  robot press CifOut OK >/dev/null
+  gone CifOut
+  robot close CifOut7 >/dev/null
+  wait_gone "$pid" 20 || fail "CifOut did not close"
+  tr -d '\r' <CifOut.log | grep "Path Ends Extended" >logged.txt
+  [ "$(wc -l <logged.txt)" -eq 400 ] || fail "log holds $(wc -l <logged.txt) notes, not 400"
+  cmp -s shown.txt logged.txt || fail "the list is not the log's notes: $(diff shown.txt logged.txt | head -5)"
   ;;
 *)
   fail "unknown case $case_name"

@@ -1,0 +1,104 @@
+#include "pacedlist.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum { kLists = 8 };
+
+struct PacedList {
+  HWND list = nullptr;
+  DWORD filled = 0;    // when its lines were last added
+  int ever = 0;        // it was filled at least once
+  std::vector<std::string> held;
+};
+
+struct PacedListState {
+  PacedList lists[kLists];
+};
+PacedListState Paced;
+
+PacedList* Find(HWND list) {
+  for (PacedList& p : Paced.lists)
+    if (p.list == list) return &p;
+  return nullptr;
+}
+
+// The slot of list, a free one taken (or the oldest emptied) when it has none.
+PacedList& Slot(HWND list) {
+  if (PacedList* p = Find(list)) return *p;
+  PacedList* pick = nullptr;
+  for (PacedList& p : Paced.lists) {
+    if (!p.list || !IsWindow(p.list)) {
+      pick = &p;
+      break;
+    }
+  }
+  if (!pick) {
+    pick = &Paced.lists[0];
+    for (PacedList& p : Paced.lists)
+      if (p.filled < pick->filled) pick = &p;
+    // Its lines go to its list before the slot is reused: none is lost.
+    HWND other = pick->list;
+    std::vector<std::string> lines;
+    lines.swap(pick->held);
+    for (const std::string& s : lines) SendMessageA(other, LB_ADDSTRING, 0, (LPARAM)s.c_str());
+  }
+  *pick = PacedList();
+  pick->list = list;
+  return *pick;
+}
+
+void Fill(PacedList& p, DWORD now) {
+  p.filled = now;
+  p.ever = 1;
+  if (p.held.empty()) return;
+  if (!IsWindow(p.list)) {
+    p.held.clear();
+    return;
+  }
+  // One paint for the whole batch: the list is not redrawn line by line.
+  int many = p.held.size() > 1;
+  if (many) SendMessageA(p.list, WM_SETREDRAW, FALSE, 0);
+  LRESULT last = -1;
+  for (const std::string& s : p.held) {
+    LRESULT i = SendMessageA(p.list, LB_ADDSTRING, 0, (LPARAM)s.c_str());
+    if (i >= 0) last = i;
+  }
+  p.held.clear();
+  if (last >= 0) SendMessageA(p.list, LB_SETTOPINDEX, (WPARAM)last, 0);
+  if (many) {
+    SendMessageA(p.list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(p.list, nullptr, TRUE);
+  }
+}
+
+}  // namespace
+
+void PacedListAdd(HWND list, const char* text) {
+  if (!list) return;
+  PacedList& p = Slot(list);
+  p.held.emplace_back(text ? text : "");
+  DWORD now = GetTickCount();
+  if (!p.ever || now - p.filled >= PACED_LIST_MS) Fill(p, now);
+}
+
+void PacedListsFill(int due) {
+  DWORD now = GetTickCount();
+  for (PacedList& p : Paced.lists) {
+    if (!p.list || p.held.empty()) continue;
+    if (due && now - p.filled < PACED_LIST_MS) continue;
+    Fill(p, now);
+  }
+}
+
+void PacedListClear(HWND list) {
+  if (PacedList* p = Find(list)) *p = PacedList();
+  if (list) SendMessageA(list, LB_RESETCONTENT, 0, 0);
+}
+
+int PacedListHeld(HWND list) {
+  PacedList* p = Find(list);
+  return p ? (int)p->held.size() : 0;
+}
