@@ -180,6 +180,40 @@ TEST_F(ScanTest, WidePaths) {
   EXPECT_EQ(LlMapCount(st->scan), inside);
 }
 
+TEST_F(ScanTest, PathOffTheGridTakesTheCellsOfTheSameBox) {
+  // Map cells of 10 units, sides half a cell and a little more or less off
+  // the grid: a path along the axes covers what the box of its outline
+  // covers, and a path ending where a box begins leaves no cell between.
+  struct Case {
+    const char* what;
+    std::vector<int32_t> xy;
+    int32_t w;
+    std::array<int32_t, 4> box;  // the outline's
+  } cases[] = {
+      {"sides on half cells", {25, 45, 115, 45}, 30, {25, 30, 115, 60}},
+      {"sides just off half cells", {24, 46, 116, 46}, 30, {24, 31, 116, 61}},
+      {"vertical, extended ends", {45, 35, 45, 95}, -30, {30, 20, 60, 110}},
+  };
+  for (const Case& c : cases) {
+    st = LlFresh(10);
+    st->layer = 1;
+    Box(c.box[0], c.box[1], c.box[2], c.box[3]);
+    std::string want = Rows(0, 14, 0, 14);
+    LlMapClear(st->scan);
+    Path(c.xy, c.w);
+    EXPECT_EQ(Rows(0, 14, 0, 14), want) << c.what;
+  }
+  st = LlFresh(10);
+  st->layer = 1;
+  Path({-15, 15, 25, 15}, 30);  // ends at x = 25, half a cell
+  Box(25, 0, 65, 30);
+  EXPECT_EQ(Rows(0, 7, 0, 3),
+            "........\n"
+            "#######.\n"
+            "#######.\n"
+            "#######.\n");
+}
+
 TEST_F(ScanTest, PathsCoverWhereTheyTurnBackOverThemselves) {
   // Each case covers exactly the cells of its disjoint boxes (map cells of
   // one unit, so every outline lies on the grid).
