@@ -18,15 +18,14 @@ import math
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 import pya
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "unit", "converters", "outside"))
-import tlcflat  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from llcheck import boolean, finish, run_llrun, write_drawing  # noqa: E402
 
 K = 16  # klayout units per drawing unit
 EPS = 1  # drawing units
@@ -42,27 +41,6 @@ except NameError:
 print("seed %d (LL_BEND_SEED=%d repeats this run)" % (seed, seed))
 rng = random.Random(seed)
 work = tempfile.mkdtemp(prefix="llbend")
-
-
-def write_drawing(folder, boxes, paths):
-    os.makedirs(folder)
-    xs, ys = [0], [0]
-    with open(os.path.join(folder, "TOP.tlc"), "w") as f:
-        f.write('<?xml version="1.0"?>\n<TLC>\n')
-        for b in boxes:
-            f.write("<B>\n%d %d %d %d %d\n</B>\n" % b)
-            xs += [b[1], b[3]]
-            ys += [b[2], b[4]]
-        for lyr, w, pts in paths:
-            f.write("<P>\n%d %d %d\n%s\n</P>\n" % (lyr, w, len(pts), " ".join("%d %d" % p for p in pts)))
-            xs += [p[0] + d for p in pts for d in (-abs(w), abs(w))]
-            ys += [p[1] + d for p in pts for d in (-abs(w), abs(w))]
-        f.write("</TLC>\n")
-    with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
-        f.write("1\nTOP\n1 %d %d %d %d %d %d %d 0\n" % (min(xs), min(ys), max(xs), max(ys), len(boxes), len(paths),
-                                                        sum(len(p[2]) for p in paths)))
-    with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
-        f.write("scale=1000\nphysunit=um\n")
 
 
 def turn_of(a, p, b):
@@ -139,20 +117,13 @@ def cells_of(region, centres):
 
 def run_case(name, m, L0, B0, ncol, nrow, boxes, paths, op, flags):
     folder = os.path.join(work, name.replace(" ", "_"))
-    write_drawing(folder, boxes, paths)
+    write_drawing(folder, {"TOP": {"boxes": boxes, "paths": paths, "cells": []}}, ["TOP"])
     RL, TL = L0 + ncol * m, B0 + nrow * m
-    args = [llrun, folder, "cln=TOP", "tlc=RES", "res=%g" % (m / 1000.0), "bl=%g" % (L0 / 1000.0),
-            "bb=%g" % (B0 / 1000.0), "br=%g" % (RL / 1000.0), "bt=%g" % (TL / 1000.0), "log=%d" % op,
-            "layra=1", "layrb=2", "layrc=3"] + ["%s=%s" % kv for kv in sorted(flags.items())]
-    run = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    if run.returncode != 0:
-        return "llrun: %s" % run.stdout.decode(errors="replace").strip()[-300:]
-    found = [f for f in os.listdir(folder) if f.lower() == "res.tlc"]
-    if not found:
-        return "no result cell"
-    os.replace(os.path.join(folder, found[0]), os.path.join(folder, "RES.tlc"))
+    res, why = run_llrun(llrun, folder, m, (L0, B0, RL, TL), op, flags)  # noqa: F821 (llrun given by -rd)
+    if why:
+        return why
     got = set()
-    for lyr, l, b, r, t in tlcflat.read_cell(folder, "RES")["boxes"]:
+    for lyr, l, b, r, t in res["boxes"]:
         if lyr == 3:
             for y in range(b, t, m):
                 for x in range(l, r, m):
@@ -168,17 +139,8 @@ def run_case(name, m, L0, B0, ncol, nrow, boxes, paths, op, flags):
                 reg.insert(path_region(w, pts))
         return reg.merged()
 
-    clip = pya.Region(pya.Box(L0 * K, B0 * K, RL * K, TL * K))
     ra, rb = layer(1), layer(2)
-    a = ra & clip
-    b = clip.dup() if flags.get("lbt") == "Y" else rb & clip
-    if flags.get("nota") == "Y":
-        a = clip - a
-    if flags.get("notb") == "Y":
-        b = clip - b
-    want = (a & b) if op == 0 else ((a | b) if op == 1 else (a ^ b))
-    if flags.get("notc") == "Y":
-        want = clip - want
+    want = boolean(ra, rb, pya.Region(pya.Box(L0 * K, B0 * K, RL * K, TL * K)), op, flags)
     centres = pya.Region()
     for r in range(nrow):
         for c in range(ncol):
@@ -219,9 +181,4 @@ for k in range(count):
     else:
         print("ok   %s" % name)
 
-print("%d of %d passed (seed %d)" % (count - failed, count, seed))
-if failed == 0:
-    shutil.rmtree(work, ignore_errors=True)
-else:
-    print("drawings kept in %s" % work)
-sys.exit(1 if failed else 0)
+finish(work, count, failed, seed)
