@@ -244,6 +244,25 @@ TEST_F(ScanTest, PathsCoverWhereTheyTurnBackOverThemselves) {
   }
 }
 
+TEST_F(ScanTest, SlantedPathFromFarBeyondTheArea) {
+  // Ends two thousand million units away, where the crossings no longer fit
+  // exact integer sums: the cells along the line y = x / 2 still follow
+  // their centres' distance from it (within a unit of the side left out).
+  st = LlFresh(10);
+  st->layer = 1;
+  Path({-2000000000, -1000000000, 2000000000, 1000000000}, 400);
+  int64_t wrong = 0, in = 0;
+  for (int r = 0; r < 1024; ++r)
+    for (int c = 0; c < 1024; ++c) {
+      double d = std::fabs((10 * c + 5) - 2.0 * (10 * r + 5)) / std::sqrt(5.0);
+      if (std::fabs(d - 200) < 1) continue;
+      in += d < 200;
+      wrong += (d < 200) != (LlMapBitGet(st->scan, c, r) == 1);
+    }
+  EXPECT_GT(in, 0);
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(ScanTest, LongestPathIsKeptWhole) {
   // 1040 vertices in a row: the outline holds 2080 points and must not be
   // cut short, or the far end of the path would be lost.
