@@ -158,10 +158,27 @@ int64_t CrossColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r) {
   return (int64_t)std::ceil(x - 0.5L);
 }
 
+// A row's crossing kept as its column (clamped just beyond the map) x 4 plus
+// its direction (0 down, 2 up), so that one sort orders both.
+int64_t Crossing(int64_t col, bool up) {
+  return (std::max<int64_t>(-1, std::min<int64_t>(col, LL_COLS + 1)) + 1) * 4 + (up ? 2 : 0);
+}
+
+// Sorts the crossings of row y and sets the columns between them: between
+// pairs, or, with nonzero, wherever the edges wind round the centres.
+void RowSpans(LlMap& map, int64_t y, int64_t* c, int nc, bool nonzero) {
+  std::sort(c, c + nc);
+  int wind = 0;
+  for (int p = 0; p + 1 < nc; ++p) {
+    wind += (c[p] & 2) ? 1 : -1;
+    bool in = nonzero ? wind != 0 : (p % 2) == 0;
+    if (in) SpanSet(map, y, (c[p] >> 2) - 1, (c[p + 1] >> 2) - 1);
+  }
+}
+
 // The cells whose centres lie inside the closed list X/Y (n points, the last
-// equal to the first): between crossing pairs, or, with nonzero, wherever
-// the edges wind round the centre.
-void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n, bool nonzero) {
+// equal to the first), between crossing pairs.
+void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n) {
   if (n < 3) return;
   int64_t ymin = Y[0], ymax = Y[0];
   for (int k = 1; k < n; ++k) {
@@ -170,23 +187,15 @@ void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n
   }
   ymin = std::max<int64_t>(ymin, 0);
   ymax = std::min<int64_t>(ymax, LL_COLS);  // rows ymin .. ymax - 1, never the guard row
-  // A crossing is kept as column x 4 plus its direction (0 down, 2 up), so
-  // one sort orders both.
   int64_t* c = st.cross;
   for (int64_t y = ymin; y < ymax; ++y) {
     int nc = 0;
     for (int k = 0; k + 1 < n && nc < LL_CROSS; ++k) {
       int64_t ya = Y[k], yb = Y[k + 1];
       if (ya == yb || y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
-      c[nc++] = CrossColumn(X[k], ya, X[k + 1], yb, y) * 4 + (yb > ya ? 2 : 0);
+      c[nc++] = Crossing(CrossColumn(X[k], ya, X[k + 1], yb, y), yb > ya);
     }
-    std::sort(c, c + nc);
-    int wind = 0;
-    for (int p = 0; p + 1 < nc; ++p) {
-      wind += (c[p] & 2) ? 1 : -1;
-      bool in = nonzero ? wind != 0 : (p % 2) == 0;
-      if (in) SpanSet(map, y, c[p] >> 2, c[p + 1] >> 2);
-    }
+    RowSpans(map, y, c, nc, false);
   }
 }
 
@@ -217,7 +226,7 @@ int64_t ExactColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r, i
     long double k = std::floor((x - 0.5L * m) / m) + 1;
     c = k < -1 ? -1 : (k > LL_COLS + 1 ? LL_COLS + 1 : (int64_t)k);
   }
-  return std::max<int64_t>(-1, std::min<int64_t>(c, LL_COLS + 1));
+  return c;
 }
 
 // One piece of a wide path, its corners in database units, into the scan
@@ -257,20 +266,15 @@ void FillPiece(void* ctx, const int64_t* px, const int64_t* py, int np) {
     for (int k = 0; k + 1 < n; ++k) {
       int64_t ya = Y[k], yb = Y[k + 1];
       if (ya == yb || ym <= 2 * std::min(ya, yb) || ym > 2 * std::max(ya, yb)) continue;
-      c[nc++] = (ExactColumn(X[k], ya, X[k + 1], yb, row, m) + 1) * 4 + (yb > ya ? 2 : 0);
+      c[nc++] = Crossing(ExactColumn(X[k], ya, X[k + 1], yb, row, m), yb > ya);
     }
-    std::sort(c, c + nc);
-    int wind = 0;
-    for (int p = 0; p + 1 < nc; ++p) {
-      wind += (c[p] & 2) ? 1 : -1;
-      if (wind != 0) SpanSet(st.scan, row, (c[p] >> 2) - 1, (c[p + 1] >> 2) - 1);
-    }
+    RowSpans(st.scan, row, c, nc, true);
   }
 }
 
 }  // namespace
 
-void LlPolyFill(LlState& st, LlMap& map) { FillRing(st, map, st.mx, st.my, st.nmp, false); }
+void LlPolyFill(LlState& st, LlMap& map) { FillRing(st, map, st.mx, st.my, st.nmp); }
 
 void LlPathOutline(LlState& st, int64_t h, bool first, bool hasNext, bool extended, int64_t x0, int64_t y0,
                    int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
