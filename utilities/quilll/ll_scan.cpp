@@ -158,10 +158,27 @@ int64_t CrossColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r) {
   return (int64_t)std::ceil(x - 0.5L);
 }
 
+// A row's crossing kept as its column (clamped just beyond the map) x 4 plus
+// its direction (0 down, 2 up), so that one sort orders both.
+int64_t Crossing(int64_t col, bool up) {
+  return (std::max<int64_t>(-1, std::min<int64_t>(col, LL_COLS + 1)) + 1) * 4 + (up ? 2 : 0);
+}
+
+// Sorts the crossings of row y and sets the columns between them: between
+// pairs, or, with nonzero, wherever the edges wind round the centres.
+void RowSpans(LlMap& map, int64_t y, int64_t* c, int nc, bool nonzero) {
+  std::sort(c, c + nc);
+  int wind = 0;
+  for (int p = 0; p + 1 < nc; ++p) {
+    wind += (c[p] & 2) ? 1 : -1;
+    bool in = nonzero ? wind != 0 : (p % 2) == 0;
+    if (in) SpanSet(map, y, (c[p] >> 2) - 1, (c[p + 1] >> 2) - 1);
+  }
+}
+
 // The cells whose centres lie inside the closed list X/Y (n points, the last
-// equal to the first): between crossing pairs, or, with nonzero, wherever
-// the edges wind round the centre.
-void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n, bool nonzero) {
+// equal to the first), between crossing pairs.
+void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n) {
   if (n < 3) return;
   int64_t ymin = Y[0], ymax = Y[0];
   for (int k = 1; k < n; ++k) {
@@ -170,47 +187,94 @@ void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n
   }
   ymin = std::max<int64_t>(ymin, 0);
   ymax = std::min<int64_t>(ymax, LL_COLS);  // rows ymin .. ymax - 1, never the guard row
-  // A crossing is kept as column x 4 plus its direction (0 down, 2 up), so
-  // one sort orders both.
   int64_t* c = st.cross;
   for (int64_t y = ymin; y < ymax; ++y) {
     int nc = 0;
     for (int k = 0; k + 1 < n && nc < LL_CROSS; ++k) {
       int64_t ya = Y[k], yb = Y[k + 1];
       if (ya == yb || y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
-      c[nc++] = CrossColumn(X[k], ya, X[k + 1], yb, y) * 4 + (yb > ya ? 2 : 0);
+      c[nc++] = Crossing(CrossColumn(X[k], ya, X[k + 1], yb, y), yb > ya);
     }
-    std::sort(c, c + nc);
-    int wind = 0;
-    for (int p = 0; p + 1 < nc; ++p) {
-      wind += (c[p] & 2) ? 1 : -1;
-      bool in = nonzero ? wind != 0 : (p % 2) == 0;
-      if (in) SpanSet(map, y, c[p] >> 2, c[p + 1] >> 2);
-    }
+    RowSpans(map, y, c, nc, false);
   }
 }
 
-// One piece of a wide path, in database units, into the scan map.
+// Floor of n / q, q > 0.
+int64_t FloorDiv(int64_t n, int64_t q) { return n >= 0 ? n / q : -((-n + q - 1) / q); }
+
+// First column whose centre lies strictly right of the edge A-B (database
+// units from the area's corner) at the centre line of row r, for map cells
+// of m units. A centre exactly on an edge goes to the left, as a box corner
+// half a cell off the grid rounds: a path and a box that abut take the cell
+// once, neither leaves it empty.
+int64_t ExactColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r, int64_t m) {
+  if (xa == xb) return FloorDiv(2 * xa - m, 2 * m) + 1;
+  int64_t d = yb - ya, ym = (2 * r + 1) * m;  // twice the centre line
+  const int64_t kSafe = (int64_t)1 << 29;
+  int64_t c;
+  if (std::llabs(xa) < kSafe && std::llabs(xb) < kSafe && std::llabs(ya) < kSafe && std::llabs(yb) < kSafe &&
+      ym < kSafe) {
+    // The crossing less half a cell, in cells: n / q exactly.
+    int64_t n = (2 * xa - m) * d + (xb - xa) * (ym - 2 * ya), q = 2 * m * d;
+    if (q < 0) {
+      n = -n;
+      q = -q;
+    }
+    c = FloorDiv(n, q) + 1;
+  } else {
+    long double x = (long double)xa + (long double)(xb - xa) * (long double)(ym - 2 * ya) / (2.0L * d);
+    long double k = std::floor((x - 0.5L * m) / m) + 1;
+    c = k < -1 ? -1 : (k > LL_COLS + 1 ? LL_COLS + 1 : (int64_t)k);
+  }
+  return c;
+}
+
+// One piece of a wide path, its corners in database units, into the scan
+// map: the cells whose centres lie inside it, worked out on the piece
+// itself. Snapping each piece's corners to the map grid first would move
+// its sides by up to half a cell on their own, and where the pieces meet at
+// a bend cells well inside the path would belong to none of them.
 void FillPiece(void* ctx, const int64_t* px, const int64_t* py, int np) {
   LlState& st = *static_cast<LlState*>(ctx);
-  double m = (double)st.set.m;
-  int64_t qx[8], qy[8];
-  for (int j = 0; j < np && j < 8; ++j) {
-    qx[j] = CwNearest((double)(px[j] - st.L) / m);
-    qy[j] = CwNearest((double)(py[j] - st.B) / m);
+  const int64_t m = st.set.m;
+  int n = std::min(np, 8);
+  if (n < 3) return;
+  int64_t X[8], Y[8];
+  int64_t ymin = INT64_MAX, ymax = INT64_MIN;
+  for (int j = 0; j < n; ++j) {
+    X[j] = px[j] - st.L;
+    Y[j] = py[j] - st.B;
+    ymin = std::min(ymin, Y[j]);
+    ymax = std::max(ymax, Y[j]);
   }
-  // A segment along an axis is a box.
-  if (np == 5 && ((qx[0] == qx[1] && qy[1] == qy[2] && qx[2] == qx[3] && qy[3] == qy[0]) ||
-                  (qy[0] == qy[1] && qx[1] == qx[2] && qy[2] == qy[3] && qx[3] == qx[0]))) {
-    BoxSet(st.scan, std::min(qy[0], qy[2]), std::max(qy[0], qy[2]), std::min(qx[0], qx[2]), std::max(qx[0], qx[2]));
+  // Rows whose centre line lies above the lowest corner and at or below the
+  // highest, within the area.
+  int64_t r0 = std::max<int64_t>(FloorDiv(2 * ymin - m, 2 * m) + 1, 0);
+  int64_t r1 = std::min<int64_t>(FloorDiv(2 * ymax - m, 2 * m), LL_COLS - 1);
+  if (r0 > r1) return;
+  // A piece along the axes is a box.
+  if (n == 5 && ((X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0]) ||
+                 (Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0]))) {
+    int64_t l = std::min(X[0], X[2]), r = std::max(X[0], X[2]);
+    BoxSet(st.scan, r0, r1 + 1, FloorDiv(2 * l - m, 2 * m) + 1, FloorDiv(2 * r - m, 2 * m) + 1);
     return;
   }
-  FillRing(st, st.scan, qx, qy, np < 8 ? np : 8, true);
+  int64_t* c = st.cross;
+  for (int64_t row = r0; row <= r1; ++row) {
+    int64_t ym = (2 * row + 1) * m;
+    int nc = 0;
+    for (int k = 0; k + 1 < n; ++k) {
+      int64_t ya = Y[k], yb = Y[k + 1];
+      if (ya == yb || ym <= 2 * std::min(ya, yb) || ym > 2 * std::max(ya, yb)) continue;
+      c[nc++] = Crossing(ExactColumn(X[k], ya, X[k + 1], yb, row, m), yb > ya);
+    }
+    RowSpans(st.scan, row, c, nc, true);
+  }
 }
 
 }  // namespace
 
-void LlPolyFill(LlState& st, LlMap& map) { FillRing(st, map, st.mx, st.my, st.nmp, false); }
+void LlPolyFill(LlState& st, LlMap& map) { FillRing(st, map, st.mx, st.my, st.nmp); }
 
 void LlPathOutline(LlState& st, int64_t h, bool first, bool hasNext, bool extended, int64_t x0, int64_t y0,
                    int64_t x1, int64_t y1, int64_t x2, int64_t y2) {

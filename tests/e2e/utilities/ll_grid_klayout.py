@@ -6,23 +6,18 @@
 # on the grid must come back exactly; paths with slanted edges may differ
 # only by pieces thinner than two map cells.
 #   klayout -b -r ll_grid_klayout.py -rd llrun=PATH [-rd seed=N] [-rd count=N]
-import glob
 import math
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 import pya
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "unit", "converters", "outside"))
-import tlcflat  # noqa: E402
-
-ORIENT = {0: (1, 0, 0, 1), 1: (0, -1, 1, 0), 2: (-1, 0, 0, -1), 3: (0, 1, -1, 0),
-          4: (1, 0, 0, -1), 5: (0, 1, 1, 0), 6: (-1, 0, 0, 1), 7: (0, -1, -1, 0)}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from llcheck import ORIENT, boolean, finish, place, run_llrun, write_drawing  # noqa: E402
 
 try:
     seed = int(seed)  # noqa: F821 (given by -rd)
@@ -35,58 +30,6 @@ except NameError:
 print("seed %d" % seed)
 rng = random.Random(seed)
 work = tempfile.mkdtemp(prefix="llgrid")
-
-
-def place(o, x, y, p):
-    a, b, c, d = ORIENT[o]
-    return (a * p[0] + b * p[1] + x, c * p[0] + d * p[1] + y)
-
-
-def shapes_extent(cell):
-    xs, ys = [0], [0]
-    for _, l, b, r, t in cell["boxes"]:
-        xs += [l, r]
-        ys += [b, t]
-    for _, w, pts in cell["paths"]:
-        for x, y in pts:
-            xs += [x - abs(w), x + abs(w)]
-            ys += [y - abs(w), y + abs(w)]
-    return xs, ys
-
-
-def write_drawing(folder, cells, order):
-    """cells: name -> {boxes, paths, cells}; order: lowest rank first."""
-    os.makedirs(folder)
-    ext = {}
-    for name in order:
-        c = cells[name]
-        xs, ys = shapes_extent(c)
-        for sub, o, x, y in c["cells"]:
-            l, b, r, t = ext[sub]
-            for p in ((l, b), (r, b), (l, t), (r, t)):
-                q = place(o, x, y, p)
-                xs.append(q[0])
-                ys.append(q[1])
-        ext[name] = (min(xs), min(ys), max(xs), max(ys))
-        with open(os.path.join(folder, name + ".tlc"), "w") as f:
-            f.write('<?xml version="1.0"?>\n<TLC>\n')
-            for b in c["boxes"]:
-                f.write("<B>\n%d %d %d %d %d\n</B>\n" % b)
-            for lyr, w, pts in c["paths"]:
-                rows = [" ".join("%d %d" % p for p in pts[k:k + 8]) for k in range(0, len(pts), 8)]
-                f.write("<P>\n%d %d %d\n%s\n</P>\n" % (lyr, w, len(pts), "\n".join(rows)))
-            for sub, o, x, y in c["cells"]:
-                f.write("<C>\n%s\n%d %d %d 0\n</C>\n" % (sub, o, x, y))
-            f.write("</TLC>\n")
-    with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
-        f.write("%d\n" % len(order))
-        for rank, name in enumerate(order, 1):
-            c = cells[name]
-            l, b, r, t = ext[name]
-            f.write("%s\n%d %d %d %d %d %d %d %d %d\n" % (name, rank, l, b, r, t, len(c["boxes"]), len(c["paths"]),
-                                                          sum(len(p[2]) for p in c["paths"]), len(c["cells"])))
-    with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
-        f.write("scale=1000\nphysunit=um\n")
 
 
 def path_polygon(w, pts):
@@ -120,13 +63,8 @@ def layer_region(cells, name, layer, o=0, x=0, y=0):
     return r.merged()
 
 
-def read_result(folder):
-    found = [f for f in glob.glob(os.path.join(folder, "*")) if os.path.basename(f).lower() == "res.tlc"]
-    if not found:
-        return None
-    os.replace(found[0], os.path.join(folder, "RES.tlc"))
+def result_region(res):
     r = pya.Region()
-    res = tlcflat.read_cell(folder, "RES")
     for lyr, l, b, rr, t in res["boxes"]:
         if lyr == 3:
             r.insert(pya.Box(l, b, rr, t))
@@ -140,26 +78,12 @@ def run_case(name, cells, order, m, box, op, flags, exact):
     """op: 0 AND, 1 OR, 2 XOR; flags: dict of nota notb notc lbt poly (Y/N)."""
     folder = os.path.join(work, name)
     write_drawing(folder, cells, order)
-    l, b, r, t = box
-    args = [llrun, folder, "cln=TOP", "tlc=RES", "res=%g" % (m / 1000.0), "bl=%g" % (l / 1000.0),
-            "bb=%g" % (b / 1000.0), "br=%g" % (r / 1000.0), "bt=%g" % (t / 1000.0), "log=%d" % op,
-            "layra=1", "layrb=2", "layrc=3"] + ["%s=%s" % kv for kv in sorted(flags.items())]
-    run = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    if run.returncode != 0:
-        return "llrun: %s" % run.stdout.decode(errors="replace").strip()[-300:]
-    got = read_result(folder)
-    if got is None:
-        return "no result cell"
-    clip = pya.Region(pya.Box(l, b, r, t))
-    a = layer_region(cells, order[-1], 1) & clip
-    bb = clip.dup() if flags.get("lbt") == "Y" else layer_region(cells, order[-1], 2) & clip
-    if flags.get("nota") == "Y":
-        a = clip - a
-    if flags.get("notb") == "Y":
-        bb = clip - bb
-    want = (a & bb) if op == 0 else ((a | bb) if op == 1 else (a ^ bb))
-    if flags.get("notc") == "Y":
-        want = clip - want
+    res, why = run_llrun(llrun, folder, m, box, op, flags)  # noqa: F821 (llrun given by -rd)
+    if why:
+        return why
+    got = result_region(res)
+    clip = pya.Region(pya.Box(*box))
+    want = boolean(layer_region(cells, order[-1], 1), layer_region(cells, order[-1], 2), clip, op, flags)
     diff = got ^ want
     if not exact:
         diff = diff.sized(-m)
@@ -303,9 +227,4 @@ for k in range(count):
                                     " slanted" if slanted else ""),
           cells, ["LEAF", "TOP"], M, box, op, flags, not slanted)
 
-print("%d of %d passed (seed %d)" % (done - failed, done, seed))
-if failed == 0:
-    shutil.rmtree(work, ignore_errors=True)
-else:
-    print("drawings kept in %s" % work)
-sys.exit(1 if failed else 0)
+finish(work, done, failed, seed)

@@ -1,0 +1,184 @@
+# Layer logic on slanted, bent wide paths (and boxes) against klayout's
+# Booleans of the paths' exact outlines, sampled at the map cells' centres:
+# a map cell of the result must be set exactly when its centre lies inside
+# klayout's answer. Seeded random drawings; the seed is printed and comes
+# from LL_BEND_SEED or -rd seed=N when given.
+#
+# The outlines are klayout's own paths (flush or extended ends, mitred up to
+# a turn of 90 degrees and cut square beyond), drawn 16 times finer than the
+# drawing so that they are exact to a sixteenth of a unit. A path of several
+# vertices is taken as the union of the three-point paths from the middle of
+# one leg round a vertex to the middle of the next: each is then a simple
+# polygon, as every half leg is kept longer than its corner's inner side
+# reaches back. Centres that lie within one unit of an input shape's outline
+# are left out: there the answer depends on how a side through the centre
+# is taken and on the whole-unit corners of the drawing's outlines.
+#   klayout -b -r ll_bend_klayout.py -rd llrun=PATH [-rd seed=N] [-rd count=N]
+import math
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+
+import pya
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from llcheck import boolean, finish, run_llrun, write_drawing  # noqa: E402
+
+K = 16  # klayout units per drawing unit
+EPS = 1  # drawing units
+
+try:
+    seed = int(seed)  # noqa: F821 (given by -rd)
+except NameError:
+    seed = int(os.environ.get("LL_BEND_SEED") or int(time.time() * 1000) % 1000000007)
+try:
+    count = int(count)  # noqa: F821
+except NameError:
+    count = 30
+print("seed %d (LL_BEND_SEED=%d repeats this run)" % (seed, seed))
+rng = random.Random(seed)
+work = tempfile.mkdtemp(prefix="llbend")
+
+
+def turn_of(a, p, b):
+    """Turn at p in radians (0 straight on, pi straight back)."""
+    t1 = math.atan2(p[1] - a[1], p[0] - a[0])
+    t2 = math.atan2(b[1] - p[1], b[0] - p[0])
+    d = abs(t2 - t1) % (2 * math.pi)
+    return min(d, 2 * math.pi - d)
+
+
+def reach(h, turn):
+    """How far the inner side of a corner reaches back along each leg."""
+    return h * math.tan(turn / 2)
+
+
+def path_region(w, pts):
+    h = abs(w) // 2
+    ext = h * K if w < 0 else 0
+    P = [(x * K, y * K) for x, y in pts]
+    reg = pya.Region()
+    if len(P) == 2:
+        reg.insert(pya.Path([pya.Point(*q) for q in P], 2 * h * K, ext, ext).polygon())
+        return reg
+    mids = [((P[k][0] + P[k + 1][0]) // 2, (P[k][1] + P[k + 1][1]) // 2) for k in range(len(P) - 1)]
+    for k in range(1, len(P) - 1):
+        a = P[0] if k == 1 else mids[k - 1]
+        b = P[-1] if k == len(P) - 2 else mids[k]
+        reg.insert(pya.Path([pya.Point(*a), pya.Point(*P[k]), pya.Point(*b)], 2 * h * K,
+                            ext if k == 1 else 0, ext if k == len(P) - 2 else 0).polygon())
+    return reg
+
+
+def rand_path(layer, m, lo, hi):
+    """A path 3 to 12 map cells wide, 2 to 4 vertices, every turn 5 to 175
+    degrees either way, every half leg longer than its corners reach."""
+    while True:
+        h = rng.randint(3 * m, 12 * m) // 2
+        n = rng.randint(2, 4)
+        turns = [math.radians(rng.uniform(5, 90) if rng.random() < 0.5 else rng.uniform(95, 175)) *
+                 rng.choice([-1, 1]) for _ in range(n - 2)]
+        x, y = rng.uniform(lo[0], hi[0]), rng.uniform(lo[1], hi[1])
+        ang = rng.uniform(0, 2 * math.pi)
+        pts = [(int(round(x)), int(round(y)))]
+        for k in range(n - 1):
+            r = [reach(h, abs(t)) for t in turns[max(0, k - 1):k + 1]]
+            leg = 2 * max(r + [0]) + 4 * h + rng.uniform(0, (hi[0] - lo[0]) / 3)
+            x, y = x + leg * math.cos(ang), y + leg * math.sin(ang)
+            pts.append((int(round(x)), int(round(y))))
+            if k < len(turns):
+                ang += turns[k]
+        ok = len(set(pts)) == len(pts)
+        for k in range(1, n - 1) if ok else ():
+            t = turn_of(pts[k - 1], pts[k], pts[k + 1])
+            legs = [math.dist(pts[k - 1], pts[k]), math.dist(pts[k], pts[k + 1])]
+            # Not straight back, not near a square turn (mitre or cut would
+            # hang on rounding), and the half legs long enough.
+            ok = ok and t < math.radians(176) and abs(t - math.pi / 2) > 1e-3 and min(legs) / 2 > reach(h, t) + h
+        if ok:
+            return (layer, 2 * h * rng.choice([1, -1]), pts)
+
+
+def rand_box(layer, lo, hi, size):
+    l, b = rng.randint(lo[0], hi[0]), rng.randint(lo[1], hi[1])
+    return (layer, l, b, l + rng.randint(1, size), b + rng.randint(1, size))
+
+
+def cells_of(region, centres):
+    out = set()
+    for p in centres.interacting(region).each():
+        c = p.bbox().center()
+        out.add((c.x, c.y))
+    return out
+
+
+def run_case(name, m, L0, B0, ncol, nrow, boxes, paths, op, flags):
+    folder = os.path.join(work, name.replace(" ", "_"))
+    write_drawing(folder, {"TOP": {"boxes": boxes, "paths": paths, "cells": []}}, ["TOP"])
+    RL, TL = L0 + ncol * m, B0 + nrow * m
+    res, why = run_llrun(llrun, folder, m, (L0, B0, RL, TL), op, flags)  # noqa: F821 (llrun given by -rd)
+    if why:
+        return why
+    got = set()
+    for lyr, l, b, r, t in res["boxes"]:
+        if lyr == 3:
+            for y in range(b, t, m):
+                for x in range(l, r, m):
+                    got.add(((2 * x + m) * K // 2, (2 * y + m) * K // 2))
+
+    def layer(n):
+        reg = pya.Region()
+        for lyr, l, b, r, t in boxes:
+            if lyr == n:
+                reg.insert(pya.Box(l * K, b * K, r * K, t * K))
+        for lyr, w, pts in paths:
+            if lyr == n:
+                reg.insert(path_region(w, pts))
+        return reg.merged()
+
+    ra, rb = layer(1), layer(2)
+    want = boolean(ra, rb, pya.Region(pya.Box(L0 * K, B0 * K, RL * K, TL * K)), op, flags)
+    centres = pya.Region()
+    for r in range(nrow):
+        for c in range(ncol):
+            x, y = (2 * (L0 + c * m) + m) * K // 2, (2 * (B0 + r * m) + m) * K // 2
+            centres.insert(pya.Box(x - 1, y - 1, x + 1, y + 1))
+    band = pya.Region()
+    for reg in (ra, rb):
+        band += reg.sized(EPS * K) - reg.sized(-EPS * K)
+    near = cells_of(band, centres)
+    inside = cells_of(want, centres)
+    wrong = sorted(((x / K, y / K), "set" if (x, y) in got else "empty")
+                   for x, y in (got ^ inside) - near)
+    if wrong:
+        return "%d cells differ (of %d, %d near an outline left out), first: %s" % (
+            len(wrong), ncol * nrow, len(near), ", ".join("centre %s %s" % w for w in wrong[:4]))
+    shutil.rmtree(folder)
+    return None
+
+
+failed = 0
+for k in range(count):
+    m = rng.choice([5, 7, 10, 20])
+    ncol, nrow = rng.randint(120, 320), rng.randint(120, 320)
+    L0, B0 = rng.randint(-4000, 1000), rng.randint(-4000, 1000)
+    lo = (L0 - 20 * m, B0 - 20 * m)
+    hi = (L0 + ncol * m // 2, B0 + nrow * m // 2)
+    paths, boxes = [], []
+    for lyr in (1, 2):
+        paths += [rand_path(lyr, m, lo, hi) for _ in range(rng.randint(1, 3))]
+        boxes += [rand_box(lyr, lo, (L0 + ncol * m, B0 + nrow * m), 40 * m) for _ in range(rng.randint(0, 2))]
+    op = rng.randint(0, 2)
+    flags = {key: "Y" if rng.random() < 0.2 else "N" for key in ("nota", "notb", "notc", "lbt")}
+    name = "bends %d op %d m %d %s" % (k, op, m, " ".join(kk for kk, v in sorted(flags.items()) if v == "Y"))
+    why = run_case(name.strip(), m, L0, B0, ncol, nrow, boxes, paths, op, flags)
+    if why:
+        failed += 1
+        print("FAIL %s: %s" % (name, why))
+    else:
+        print("ok   %s" % name)
+
+finish(work, count, failed, seed)
