@@ -65,7 +65,7 @@ struct MxSlotConn {
   int num = 0;  // 0: unused
   // The cell's pieces on the layers that conduct which hold the connector's
   // point (its pad), turned by the placement, relative to its origin.
-  std::vector<MxPiece> pads;
+  std::vector<MxPiece> pads = {};
 };
 
 struct MxPlaced {
