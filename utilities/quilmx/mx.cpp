@@ -12,10 +12,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "cnvtlc.h"
 #include "host.h"
 #include "namecheck.h"
+#include "orient.h"
 #include "outgate.h"
 #include "q7tlcrw.h"
 #include "satsetup.h"
@@ -287,6 +289,30 @@ void ConnectorEnd(MxState& st, int64_t x, int64_t y, const CellRecs* smash) {
       ys[i] = (int32_t)(p.second[2 * i + 1] + y);
     }
     PutPath(st, p.first.lyr, p.first.l, xs.data(), ys.data(), n);
+  }
+}
+
+// The pieces of a cell's boxes and paths on the layers that conduct (every
+// layer when conducts is null), in half units: a path by its points' extent
+// widened by half its width on every side.
+void PiecesOf(const CellRecs& recs, const unsigned char* conducts, std::vector<MxPiece>& out) {
+  auto conducting = [&](int lyr) { return !conducts || (lyr >= 1 && lyr <= MX_LAYER_MAX && conducts[lyr]); };
+  for (const CnvBox& b : recs.boxes)
+    if (conducting(b.lyr))
+      out.push_back({b.lyr, 2 * (int64_t)std::min(b.l, b.r), 2 * (int64_t)std::min(b.b, b.t),
+                     2 * (int64_t)std::max(b.l, b.r), 2 * (int64_t)std::max(b.b, b.t)});
+  for (const auto& p : recs.paths) {
+    int n = (int)p.second.size() / 2;
+    if (n < 1 || !conducting(p.first.lyr)) continue;
+    int64_t w = std::llabs((int64_t)p.first.l);
+    MxPiece e = {p.first.lyr, INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (int i = 0; i < n; ++i) {
+      e.l = std::min(e.l, 2 * (int64_t)p.second[2 * i] - w);
+      e.r = std::max(e.r, 2 * (int64_t)p.second[2 * i] + w);
+      e.b = std::min(e.b, 2 * (int64_t)p.second[2 * i + 1] - w);
+      e.t = std::max(e.t, 2 * (int64_t)p.second[2 * i + 1] + w);
+    }
+    out.push_back(e);
   }
 }
 
@@ -615,52 +641,136 @@ int MxTrackFind(MxState& st, int64_t lo, int64_t hi) {
 
 namespace {
 
-// What a connector bus may not touch: the pins of other nets (every
-// connector of a placed cell that is not one of the bus's own) and the
-// connector buses and ends already made for other nodes. Keyed by the
-// coordinate across the buses, so a bus looks only at its neighbours.
-struct NetGuard {
+// The frame of the node buses: u along them, v across.
+MxPiece Frame(const MxState& st, const MxPiece& p) {
+  return st.set.hor ? p : MxPiece{p.lyr, p.b, p.l, p.t, p.r};
+}
+
+// The layer a piece meets: its own when it is one of the bus layers; a piece
+// on another layer of the end cell (a via) may join the layers around it, so
+// it meets every layer (0).
+int Meets(const MxState& st, int lyr) { return lyr == st.set.nbl || lyr == st.set.cbl ? lyr : 0; }
+
+// A straight bus from (x0, y0) to (x1, y1) of width w, in half units: a path
+// ends flush with its points, a box reaches w / 2 either side.
+MxPiece BusPiece(const MxState& st, int lyr, int64_t w, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  int64_t h = st.set.boxes ? 2 * (w / 2) : w;
+  if (y0 == y1) return {lyr, 2 * std::min(x0, x1), 2 * y0 - h, 2 * std::max(x0, x1), 2 * y0 + h};
+  return {lyr, 2 * x0 - h, 2 * std::min(y0, y1), 2 * x0 + h, 2 * std::max(y0, y1)};
+}
+
+// The connector-end cell placed at (x, y): its extent on every layer.
+MxPiece EndPiece(const MxState& st, int64_t x, int64_t y) {
+  return {0, st.end.l + 2 * x, st.end.b + 2 * y, st.end.r + 2 * x, st.end.t + 2 * y};
+}
+
+// What a new piece of a node may not come near: the pieces of other nodes
+// already made and the pads of every pin not its own, closer than the
+// spacing. Kept in columns along the node buses so that a piece looks only
+// at its neighbours; a piece across many columns (a node bus across the
+// cell) is kept apart and always looked at.
+struct PieceGuard {
   struct Item {
-    int64_t lo, hi;  // along the connector buses
-    int64_t half;    // half width across (0 for a pin or an end)
-    int owner;       // bus index; -1 for a pin on no node
-    std::string name;
+    MxPiece p;        // in the frame of the node buses
+    int layer;        // the layer it meets, 0 every layer
+    int owner;        // bus index; -1 a pin on no node
+    int placed, num;  // that pin
   };
-  std::multimap<int64_t, Item> items;
-  int64_t widest = 0;
-  void Add(int64_t across, const Item& it) {
-    items.emplace(across, it);
-    widest = std::max(widest, it.half);
+  std::vector<Item> items;
+  std::unordered_map<int64_t, std::vector<int>> columns;
+  std::vector<int> wide;
+  int64_t column = 1;  // half units
+  int64_t space = 2;   // half units
+
+  int64_t Col(int64_t u) const { return u >= 0 ? u / column : -((-u + column - 1) / column); }
+
+  void Add(const MxPiece& p, int layer, int owner, int placed = -1, int num = 0) {
+    int i = (int)items.size();
+    items.push_back({p, layer, owner, placed, num});
+    int64_t c0 = Col(p.l), c1 = Col(p.r);
+    if (c1 - c0 > 64) {
+      wide.push_back(i);
+      return;
+    }
+    for (int64_t c = c0; c <= c1; ++c) columns[c].push_back(i);
   }
-  // The first item of another net that the bus across a, half width h, from
-  // lo to hi would touch; null when none.
-  const Item* Hit(int64_t a, int64_t h, int64_t lo, int64_t hi, int owner) const {
-    for (auto it = items.lower_bound(a - h - widest); it != items.end() && it->first <= a + h + widest; ++it) {
-      const Item& k = it->second;
-      if (k.owner == owner || std::llabs(it->first - a) > h + k.half) continue;
-      if (k.lo <= hi && lo <= k.hi) return &k;
+
+  bool Near(const Item& k, const MxPiece& q, int layer, int owner) const {
+    if (k.owner == owner || (k.layer && layer && k.layer != layer)) return false;
+    return std::max(k.p.l - q.r, q.l - k.p.r) < space && std::max(k.p.b - q.t, q.b - k.p.t) < space;
+  }
+
+  // The first piece of another node (or of a pin on none) that q, on layer
+  // layer, would come nearer than the spacing; null when none.
+  const Item* Hit(const MxPiece& q, int layer, int owner) const {
+    for (int i : wide)
+      if (Near(items[(size_t)i], q, layer, owner)) return &items[(size_t)i];
+    int64_t c0 = Col(q.l - space), c1 = Col(q.r + space);
+    if (c1 - c0 >= (int64_t)items.size()) {
+      for (const Item& k : items)
+        if (Near(k, q, layer, owner)) return &k;
+      return nullptr;
+    }
+    for (int64_t c = c0; c <= c1; ++c) {
+      auto it = columns.find(c);
+      if (it == columns.end()) continue;
+      for (int i : it->second)
+        if (Near(items[(size_t)i], q, layer, owner)) return &items[(size_t)i];
     }
     return nullptr;
   }
+
+  std::string Name(const MxState& st, const Item& k) const {
+    if (k.owner >= 0) return "Node " + st.buses[(size_t)k.owner].name;
+    return "Pin " + st.placed[(size_t)k.placed].dev + "." + std::to_string(k.num);
+  }
 };
 
-void GuardPins(const MxState& st, NetGuard& g) {
+// Parts of two nodes keep apart as far as the widest parts of two
+// neighbouring tracks do (an end or the bus on one, the bus on the other);
+// never less than one unit, so that nothing of two nodes touches.
+void GuardSet(const MxState& st, PieceGuard& g) {
+  int64_t pitch = 2 * std::llabs(st.run.nbs);
+  int64_t widest = 2 * st.run.nbw;
+  if (st.endAny) {
+    MxPiece e = Frame(st, st.end);
+    widest = std::max(widest, e.t - e.b);
+  }
+  g.space = std::max<int64_t>(2, pitch - widest);
+  g.column = 16 * std::max<int64_t>({(int64_t)std::llabs(st.run.nbs), st.run.cbs, st.run.nbw, st.run.cbw});
+}
+
+// Every pin's pads (its point on the connector-bus layer when the cell has
+// none there), owned by the node that lists the pin.
+void GuardPins(const MxState& st, PieceGuard& g) {
   std::map<std::pair<int64_t, int64_t>, int> owned;
   for (size_t i = 0; i < st.buses.size(); ++i)
-    for (const MxConnBus& c : st.buses[i].conns) owned[{c.x, c.y}] = (int)i;
-  for (const MxPlaced& p : st.placed)
+    if (!st.buses[i].unrouted)
+      for (const MxConnBus& c : st.buses[i].conns) owned[{c.x, c.y}] = (int)i;
+  for (size_t pi = 0; pi < st.placed.size(); ++pi) {
+    const MxPlaced& p = st.placed[pi];
     for (const MxSlotConn& c : p.conn) {
       int64_t x = p.x + c.x, y = p.y + c.y;
       auto o = owned.find({x, y});
       int owner = o == owned.end() ? -1 : o->second;
-      std::string name = owner >= 0 ? "Node " + st.buses[(size_t)owner].name
-                                    : "Pin " + p.dev + "." + std::to_string(c.num);
-      int64_t along = st.set.hor ? y : x;
-      g.Add(st.set.hor ? x : y, {along, along, 0, owner, name});
+      if (c.pads.empty()) {
+        MxPiece pt = {st.set.cbl, 2 * x, 2 * y, 2 * x, 2 * y};
+        g.Add(Frame(st, pt), st.set.cbl, owner, (int)pi, c.num);
+      }
+      for (const MxPiece& d : c.pads) {
+        MxPiece pad = {d.lyr, d.l + 2 * p.x, d.b + 2 * p.y, d.r + 2 * p.x, d.t + 2 * p.y};
+        g.Add(Frame(st, pad), Meets(st, d.lyr), owner, (int)pi, c.num);
+      }
     }
+  }
 }
 
-void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, NetGuard& guard, int owner) {
+// A node's bus on its track, its labels and its connector buses with their
+// ends. A piece that would come near another node is left out, named in the
+// log and counted, so that the run does not end as complete: without its
+// node bus the whole node; else the end at the bus's end, or one connector
+// bus with its end.
+void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, PieceGuard& guard, int owner) {
   int64_t a = b.lo, e = b.hi;
   if (a > e) std::swap(a, e);
   int track;
@@ -681,7 +791,18 @@ void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, NetGuard& guard, int 
   int64_t x0, y0, x1, y1;
   XY(st, a, v, &x0, &y0);
   XY(st, e, v, &x1, &y1);
-  if (a != e) Segment(st, st.set.nbl, st.run.nbw, x0, y0, x1, y1);
+  if (a != e) {
+    MxPiece bus = BusPiece(st, st.set.nbl, st.run.nbw, x0, y0, x1, y1);
+    if (const PieceGuard::Item* k = guard.Hit(Frame(st, bus), st.set.nbl, owner)) {
+      LogF("Node Bus of Node %s at %s= %.*g Would Cross %s ... Node not Made", b.name.c_str(), st.set.hor ? "Y" : "X",
+           9, (double)v / st.scale, guard.Name(st, *k).c_str());
+      st.crossings++;
+      st.skipped++;
+      return;
+    }
+    guard.Add(Frame(st, bus), st.set.nbl, owner);
+    Segment(st, st.set.nbl, st.run.nbw, x0, y0, x1, y1);
+  }
   st.nodeBuses++;
   int64_t ex = st.set.right ? x1 : x0, ey = st.set.right ? y1 : y0;
   if (st.set.txt) {
@@ -694,15 +815,19 @@ void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, NetGuard& guard, int 
     PutText(st, st.set.ctl, st.run.nbw, 0, ex, ey, n);
     st.connEnds++;
     if (st.set.exb) {
-      ConnectorEnd(st, ex, ey, smash);
-      int64_t along = st.set.hor ? ey : ex;
-      guard.Add(st.set.hor ? ex : ey, {along, along, 0, owner, "Node " + b.name});
+      MxPiece end = Frame(st, EndPiece(st, ex, ey));
+      const PieceGuard::Item* k = st.endAny ? guard.Hit(end, 0, owner) : nullptr;
+      if (k) {
+        LogF("Connector End of Node %s at X= %.*g Y= %.*g Would Cross %s ... End not Made", b.name.c_str(), 9,
+             (double)ex / st.scale, 9, (double)ey / st.scale, guard.Name(st, *k).c_str());
+        st.crossings++;
+        st.skipped++;
+      } else {
+        if (st.endAny) guard.Add(end, 0, owner);
+        ConnectorEnd(st, ex, ey, smash);
+      }
     }
   }
-  // Connector buses to the track; one that would touch another net is not
-  // made, but named in the log and counted, so the run does not end as
-  // complete.
-  int64_t h = st.run.cbw / 2;
   for (const MxConnBus& c : b.conns) {
     int64_t tx, ty;
     if (st.set.hor) {
@@ -712,17 +837,23 @@ void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, NetGuard& guard, int 
       tx = v;
       ty = c.y;
     }
-    int64_t across = st.set.hor ? c.x : c.y, from = st.set.hor ? c.y : c.x;
-    int64_t lo = std::min(from, v), hi = std::max(from, v);
-    if (const NetGuard::Item* k = guard.Hit(across, h, lo, hi, owner)) {
+    bool drawn = tx != c.x || ty != c.y;
+    MxPiece bus = Frame(st, BusPiece(st, st.set.cbl, st.run.cbw, c.x, c.y, tx, ty));
+    MxPiece end = Frame(st, EndPiece(st, tx, ty));
+    const PieceGuard::Item* k = drawn ? guard.Hit(bus, st.set.cbl, owner) : nullptr;
+    if (!k && st.endAny) k = guard.Hit(end, 0, owner);
+    if (k) {
       LogF("Connector Bus of Node %s at X= %.*g Y= %.*g Would Cross %s ... Bus not Made", b.name.c_str(), 9,
-           (double)c.x / st.scale, 9, (double)c.y / st.scale, k->name.c_str());
+           (double)c.x / st.scale, 9, (double)c.y / st.scale, guard.Name(st, *k).c_str());
       st.crossings++;
       st.skipped++;
       continue;
     }
-    guard.Add(across, {lo, hi, h, owner, "Node " + b.name});
-    if (tx != c.x || ty != c.y) Segment(st, st.set.cbl, st.run.cbw, c.x, c.y, tx, ty);
+    if (drawn) {
+      guard.Add(bus, st.set.cbl, owner);
+      Segment(st, st.set.cbl, st.run.cbw, c.x, c.y, tx, ty);
+    }
+    if (st.endAny) guard.Add(end, 0, owner);
     st.connBuses++;
     ConnectorEnd(st, tx, ty, smash);
   }
@@ -734,7 +865,8 @@ static const CellRecs* Smash = nullptr;
 
 void MxRoute(MxState& st) {
   st.steps = 0;
-  NetGuard guard;
+  PieceGuard guard;
+  GuardSet(st, guard);
   GuardPins(st, guard);
   for (size_t i = 0; i < st.buses.size(); ++i) {
     MxBus& b = st.buses[i];
@@ -822,7 +954,11 @@ int MxCellInfoLoad(MxState& st) {
 
 int MxConnectorLoad(MxState& st) {
   // Each cell file is read once, however often it is placed.
-  std::map<std::string, std::vector<CnvText>> seen;
+  struct Seen {
+    std::vector<CnvText> texts;  // on the connector-text layer
+    std::vector<MxPiece> pieces;  // on the layers that conduct
+  };
+  std::map<std::string, Seen> seen;
   for (MxPlaced& p : st.placed) {
     int i = GetCinfo(p.name.c_str());
     int32_t xs[2] = {0, 0}, ys[2] = {0, 0};
@@ -854,11 +990,12 @@ int MxConnectorLoad(MxState& st) {
         if (missing) ErrorF("Cell %s Placed in %s is Missing ... Can't Continue", p.name.c_str(), st.set.cell);
         return 0;
       }
-      std::vector<CnvText> texts;
+      Seen cell;
       for (const CnvText& t : recs.texts)
-        if (t.lyr == st.set.ctl) texts.push_back(t);
-      it = seen.emplace(key, std::move(texts)).first;
-      for (const CnvText& t : it->second) {
+        if (t.lyr == st.set.ctl) cell.texts.push_back(t);
+      PiecesOf(recs, st.conducts, cell.pieces);
+      it = seen.emplace(key, std::move(cell)).first;
+      for (const CnvText& t : it->second.texts) {
         int n = TextNumber(t.text);
         if (n >= MX_CONNECTORS) {
           st.skipped++;
@@ -868,17 +1005,25 @@ int MxConnectorLoad(MxState& st) {
         }
       }
     }
-    for (const CnvText& t : it->second) {
+    for (const CnvText& t : it->second.texts) {
       int n = TextNumber(t.text);
       if (n <= 0 || n >= MX_CONNECTORS) continue;
       int32_t x = t.x, y = t.y;
       OrientXY(p.o, &x, &y);
+      // The pads: the pieces that hold the text's point, edges included.
+      std::vector<MxPiece> pads;
+      for (const MxPiece& d : it->second.pieces)
+        if (d.l <= 2 * (int64_t)t.x && 2 * (int64_t)t.x <= d.r && d.b <= 2 * (int64_t)t.y && 2 * (int64_t)t.y <= d.t) {
+          int64_t e[4];
+          OrientExtent(p.o, d.l, d.b, d.r, d.t, 0, 0, e);
+          pads.push_back({d.lyr, e[0], e[1], e[2], e[3]});
+        }
       // A later text of the same number wins.
       MxSlotConn* had = const_cast<MxSlotConn*>(MxConnFind(p, n));
       if (had)
-        *had = {x, y, n};
+        *had = {x, y, n, std::move(pads)};
       else
-        p.conn.push_back({x, y, n});
+        p.conn.push_back({x, y, n, std::move(pads)});
     }
   }
   return 1;
@@ -918,6 +1063,22 @@ bool LogNameAllowed(const MxState& st) {
   if (SatStricmp(base, "QUIL7") == 0 || SatStricmp(base, "CELLS7") == 0) return false;
   (void)st;
   return true;
+}
+
+// The layers that conduct (the bus layers and the end cell's, a via joining
+// them) and the end cell's extent over them.
+void ConductorsSet(MxState& st, const CellRecs& end) {
+  std::memset(st.conducts, 0, sizeof st.conducts);
+  st.conducts[st.set.nbl] = st.conducts[st.set.cbl] = 1;
+  std::vector<MxPiece> pieces;
+  PiecesOf(end, nullptr, pieces);
+  st.endAny = 0;
+  for (const MxPiece& p : pieces) {
+    if (p.lyr >= 1 && p.lyr <= MX_LAYER_MAX) st.conducts[p.lyr] = 1;
+    if (!st.endAny) st.end = {0, p.l, p.b, p.r, p.t};
+    st.end = {0, std::min(st.end.l, p.l), std::min(st.end.b, p.b), std::max(st.end.r, p.r), std::max(st.end.t, p.t)};
+    st.endAny = 1;
+  }
 }
 
 int Fail(MxState& st) {
@@ -1036,6 +1197,7 @@ int MxRun(MxState& st) {
   auto original = std::make_unique<CellRecs>();
   Original = original.get();
   Smash = &endRecs;
+  ConductorsSet(st, endRecs);
   int good = MxCellInfoLoad(st);
   // The result may not place itself.
   for (size_t i = 0; good && i < st.placed.size(); ++i)

@@ -53,9 +53,19 @@ struct MxRunValues {
   int64_t nbw = 2, nbs = 2, cbw = 2, cbs = 2, base = 0;
 };
 
+// A piece of conducting geometry in half units (every coordinate doubled,
+// so that the edges of an odd width stay whole numbers).
+struct MxPiece {
+  int lyr;
+  int64_t l, b, r, t;
+};
+
 struct MxSlotConn {
   int64_t x = 0, y = 0;
   int num = 0;  // 0: unused
+  // The cell's pieces on the layers that conduct which hold the connector's
+  // point (its pad), turned by the placement, relative to its origin.
+  std::vector<MxPiece> pads = {};
 };
 
 struct MxPlaced {
@@ -105,7 +115,12 @@ struct MxState {
   // Counters.
   long nodeBuses = 0, connBuses = 0, connEnds = 0, labels = 0, skipped = 0;
   long spacingWarnings = 0;
-  long crossings = 0;  // connector buses left out: they would cross another net
+  long crossings = 0;  // buses and ends left out: they would come near another net
+  // The layers that conduct: the two bus layers and every layer of the
+  // connector-end cell; and the end cell's extent in half units.
+  unsigned char conducts[MX_LAYER_MAX + 1] = {};
+  MxPiece end = {0, 0, 0, 0, 0};
+  int endAny = 0;
   // What the result holds, for its header.
   int64_t nb = 0, np = 0, nv = 0, nc = 0;
   int64_t xl = 0, yb = 0, xr = 0, yt = 0;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <cctype>
 #include <cstring>
 
 #include "cnvtlc.h"
@@ -542,6 +546,250 @@ TEST_F(MxRunFx, ConnectorTextAbove255IsAWarningNamingIt) {
   auto texts = HostRecordTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0], "Connector Text \"C300\" on Cell DEV is Numbered Above 255 ... Left Out");
+}
+
+// ---- nets kept apart, checked on the routed cell itself -------------------
+
+// A rectangle of conducting geometry in half units (coordinates doubled, so
+// that an odd path width keeps its exact edges).
+struct Piece {
+  int lyr;
+  int64_t l, b, r, t;
+};
+
+struct Pin {
+  std::string name;  // device.connector
+  int64_t x, y;      // database units
+};
+
+// The routed cell flattened on its own: its boxes and two-point paths (ends
+// flush with the points, as the writers make them) and, for each placement,
+// the pieces of the placed cell given by the test (placed unturned).
+std::vector<Piece> Flatten(const Rec& r, const std::map<std::string, std::vector<Piece>>& cells) {
+  std::vector<Piece> out;
+  for (const std::string& line : r.lines) {
+    std::istringstream in(line);
+    std::string kind;
+    in >> kind;
+    if (kind == "B") {
+      Piece p;
+      in >> p.lyr >> p.l >> p.b >> p.r >> p.t;
+      out.push_back({p.lyr, 2 * p.l, 2 * p.b, 2 * p.r, 2 * p.t});
+    } else if (kind == "P") {
+      int lyr;
+      int64_t w, x0, y0, x1, y1;
+      in >> lyr >> w >> x0 >> y0 >> x1 >> y1;
+      EXPECT_TRUE(x0 == x1 || y0 == y1) << line;
+      if (x0 == x1)
+        out.push_back({lyr, 2 * x0 - w, 2 * std::min(y0, y1), 2 * x0 + w, 2 * std::max(y0, y1)});
+      else
+        out.push_back({lyr, 2 * std::min(x0, x1), 2 * y0 - w, 2 * std::max(x0, x1), 2 * y0 + w});
+    } else if (kind == "C") {
+      std::string name;
+      int64_t x, y;
+      in >> name >> x >> y;
+      std::string key = name;
+      for (char& c : key) c = (char)std::toupper((unsigned char)c);
+      auto it = cells.find(key);
+      if (it == cells.end()) continue;
+      for (const Piece& p : it->second) out.push_back({p.lyr, p.l + 2 * x, p.b + 2 * y, p.r + 2 * x, p.t + 2 * y});
+    }
+  }
+  return out;
+}
+
+// Layers 49 and 51 meet through the via layer 52.
+bool Conduct(int a, int b) { return a == b || (a == 52 && (b == 49 || b == 51)) || (b == 52 && (a == 49 || a == 51)); }
+
+// The gap between two rectangles, the larger of the two axes (negative when
+// they overlap, 0 when they touch).
+int64_t Gap(const Piece& a, const Piece& b) {
+  return std::max(std::max(a.l - b.r, b.l - a.r), std::max(a.b - b.t, b.b - a.t));
+}
+
+int Root(std::vector<int>& up, int i) {
+  while (up[i] != i) i = up[i] = up[up[i]];
+  return i;
+}
+
+// The nets as the routed cell has them: pieces joined where they touch on
+// layers that conduct into each other; every pin goes with the layer-51
+// pieces under it. Checked: no joined group holds pins of two nodes; every
+// pin the log does not name as left out is joined to the other such pins of
+// its node; and pieces of two nodes' groups keep the spacing from each other.
+void CheckNets(const std::vector<Piece>& pieces, const std::map<std::string, std::vector<std::string>>& nodes,
+               const std::vector<Pin>& pins, const std::string& log, double scale, int64_t space,
+               const std::string& what) {
+  std::vector<int> up(pieces.size());
+  for (size_t i = 0; i < up.size(); ++i) up[i] = (int)i;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    for (size_t k = i + 1; k < pieces.size(); ++k)
+      if (Conduct(pieces[i].lyr, pieces[k].lyr) && Gap(pieces[i], pieces[k]) <= 0)
+        up[Root(up, (int)i)] = Root(up, (int)k);
+  std::map<std::string, std::string> nodeOf;
+  for (auto& n : nodes)
+    for (const std::string& p : n.second) nodeOf[p] = n.first;
+  std::map<std::string, int> groupOf;  // pin -> group (-1 none)
+  std::map<int, std::set<std::string>> nodesIn;
+  for (const Pin& p : pins) {
+    int g = -1;
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (pieces[i].lyr == 51 && Gap(pieces[i], {51, 2 * p.x, 2 * p.y, 2 * p.x, 2 * p.y}) <= 0) g = Root(up, (int)i);
+    groupOf[p.name] = g;
+    auto n = nodeOf.find(p.name);
+    if (g >= 0) nodesIn[g].insert(n == nodeOf.end() ? "pin " + p.name : n->second);
+  }
+  for (auto& g : nodesIn) EXPECT_EQ(g.second.size(), 1u) << what << ": one group joins " << ::testing::PrintToString(g.second);
+  for (auto& n : nodes) {
+    bool nodeOut = log.find("Node Bus of Node " + n.first + " ") != std::string::npos;
+    std::set<int> groups;
+    for (const std::string& name : n.second) {
+      const Pin* p = nullptr;
+      for (const Pin& q : pins)
+        if (q.name == name) p = &q;
+      ASSERT_TRUE(p) << name;
+      char named[120];
+      snprintf(named, sizeof named, "Connector Bus of Node %s at X= %g Y= %g ", n.first.c_str(), p->x / scale,
+               p->y / scale);
+      if (nodeOut || log.find(named) != std::string::npos) continue;
+      EXPECT_GE(groupOf[name], 0) << what << ": pin " << name << " unwired";
+      groups.insert(groupOf[name]);
+    }
+    EXPECT_LE(groups.size(), 1u) << what << ": node " << n.first << " is not one piece";
+  }
+  // Every piece of a group with a node's pins belongs to that node.
+  std::map<int, std::string> owner;
+  for (auto& g : nodesIn)
+    if (g.second.size() == 1) owner[g.first] = *g.second.begin();
+  for (size_t i = 0; i < pieces.size(); ++i)
+    for (size_t k = i + 1; k < pieces.size(); ++k) {
+      auto a = owner.find(Root(up, (int)i)), b = owner.find(Root(up, (int)k));
+      if (a == owner.end() || b == owner.end() || a->second == b->second) continue;
+      if (!Conduct(pieces[i].lyr, pieces[k].lyr)) continue;
+      EXPECT_GE(Gap(pieces[i], pieces[k]), 2 * space)
+          << what << ": " << a->second << " and " << b->second << " on layers " << pieces[i].lyr << " and "
+          << pieces[k].lyr;
+    }
+}
+
+std::string Tlc(const std::vector<Piece>& pieces, const std::string& more = "") {
+  std::string s = "<?xml version=\"1.0\"?>\n<TLC>\n";
+  for (const Piece& p : pieces)
+    s += "<B>\n" + std::to_string(p.lyr) + " " + std::to_string(p.l / 2) + " " + std::to_string(p.b / 2) + " " +
+         std::to_string(p.r / 2) + " " + std::to_string(p.t / 2) + "\n</B>\n";
+  return s + more + "</TLC>\n";
+}
+
+std::string Text(int lyr, int64_t x, int64_t y, const std::string& s) {
+  return "<T>\n" + std::to_string(lyr) + " 1000 2 0\n" + std::to_string(x) + " " + std::to_string(y) +
+         "\n<![CDATA[" + s + "]]>\n</T>\n";
+}
+
+// A square piece of half side h about (x, y), database units.
+Piece Square(int lyr, int64_t x, int64_t y, int64_t h) { return {lyr, 2 * (x - h), 2 * (y - h), 2 * (x + h), 2 * (y + h)}; }
+
+// DEV (20 x 20 um, its body on layer 1, which the router does not use) with
+// pads on layer 51 numbered by texts on layer 5; END a via, square on 49,
+// 51 and 52; ORIG places DEV at the given origins with device names D1, D2,
+// ... on layer 6. The node list is ORIG.nod. Units: um at scale 1000.
+struct NetCase {
+  const char* what;
+  std::vector<std::pair<int64_t, int64_t>> pads;  // connector n + 1 at [n], um
+  int64_t padHalf, endHalf;                       // um
+  std::vector<int64_t> origins;                   // x of each placement, um
+  std::map<std::string, std::vector<std::string>> nodes;
+  std::vector<std::pair<int, const char*>> slots;
+  int64_t space;                       // what two nodes' pieces keep apart
+  std::vector<std::string> logged;     // lines the log must hold
+  long skipped;
+};
+
+TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
+  const int64_t U = 1000;
+  const std::vector<std::pair<int, const char*>> common = {
+      {MX_CLN, "ORIG"}, {MX_CFN, "ROUTED"}, {MX_NFN, "ORIG.nod"}, {MX_CEC, "END"}, {MX_NBL, "49"}, {MX_NBW, "2"},
+      {MX_NBS, "5"},    {MX_CBL, "51"},     {MX_CBW, "2"},        {MX_CBS, "5"},   {MX_IGS, "Y"},  {MX_SCE, "N"},
+      {MX_WR2, "mx.log"}};
+  const NetCase cases[] = {
+      // Node A's end would sit at (5, 15) over B's pad (y 15 to 17) on the
+      // connector layer; its connector buses would reach that pad too.
+      {"an end over another node's pad",
+       {{5, 5}, {5, 16}},
+       1,
+       1,
+       {0, 40},
+       {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}},
+       {{MX_BXY, "10"}},
+       3000,  // the node pitch less the end's width
+       {"Connector Bus of Node A at X= 5 Y= 5 Would Cross Node B ... Bus not Made",
+        "Connector Bus of Node A at X= 45 Y= 5 Would Cross Node B ... Bus not Made"},
+       2},
+      // Compaction puts B on A's track just past A's end: the end, wider
+      // than the bus, would touch B's node bus.
+      {"a wide end beside another node's bus on one track",
+       {{4, 18}, {14, 18}},
+       1,
+       3,
+       {0, 13},
+       {{"A", {"D1.1", "D1.2"}}, {"B", {"D2.1", "D2.2"}}},
+       {{MX_BXY, "30"}, {MX_NPK, "Y"}},
+       1,  // the end is wider than the pitch: only touching is refused
+       {"Node Bus of Node B at Y= 30 Would Cross Node A ... Node not Made"},
+       1},
+  };
+  for (const NetCase& c : cases) {
+    CellInfoReset();
+    std::vector<Piece> dev = {{1, 0, 0, 40 * U, 40 * U}}, pads;
+    std::string texts;
+    for (size_t n = 0; n < c.pads.size(); ++n) {
+      pads.push_back(Square(51, c.pads[n].first * U, c.pads[n].second * U, c.padHalf * U));
+      texts += Text(5, c.pads[n].first * U, c.pads[n].second * U, std::to_string(n + 1));
+    }
+    dev.insert(dev.end(), pads.begin(), pads.end());
+    std::vector<Piece> end;
+    for (int lyr : {49, 51, 52}) end.push_back(Square(lyr, 0, 0, c.endHalf * U));
+    std::string orig;
+    std::vector<Pin> pins;
+    for (size_t i = 0; i < c.origins.size(); ++i) {
+      int64_t ox = c.origins[i] * U;
+      std::string dn = "D" + std::to_string(i + 1);
+      orig += "<C>\nDEV\n0 " + std::to_string(ox) + " 0 0\n</C>\n" + Text(6, ox + 10 * U, 10 * U, dn);
+      for (size_t n = 0; n < c.pads.size(); ++n)
+        pins.push_back({dn + "." + std::to_string(n + 1), ox + c.pads[n].first * U, c.pads[n].second * U});
+    }
+    Write("DEV.tlc", Tlc(dev, texts));
+    Write("END.tlc", Tlc(end));
+    Write("ORIG.tlc", Tlc({}, orig));
+    int64_t right = (c.origins.back() + 20) * U;
+    Write("QUIL7.CRF", "3\nDEV\n1 0 0 20000 20000 3 2 0 0\nEND\n1 " + std::to_string(-c.endHalf * U) + " " +
+                           std::to_string(-c.endHalf * U) + " " + std::to_string(c.endHalf * U) + " " +
+                           std::to_string(c.endHalf * U) + " 3 0 0 0\nORIG\n2 0 0 " + std::to_string(right) +
+                           " 20000 0 2 0 2\n");
+    std::string nod = "[ORIG]\n";
+    for (auto& n : c.nodes) {
+      nod += n.first + ":0\n";
+      for (const std::string& p : n.second) nod += " " + p + " ";
+      nod += "\n";
+    }
+    Write("ORIG.nod", nod + "::\n");
+    SatSetup.scale = 1000;
+    ASSERT_EQ(SatCrfRead(), 0);
+    std::vector<std::pair<int, const char*>> slots = common;
+    slots.insert(slots.end(), c.slots.begin(), c.slots.end());
+    auto st = Fresh(slots, 1000);
+    ASSERT_EQ(MxRun(*st), 1) << c.what << ::testing::PrintToString(HostRecordTexts());
+    std::string log = LogText();
+    Rec r = ReadBack("Routed.tlc");
+    ASSERT_TRUE(r.there) << c.what;
+    std::vector<Piece> flat = Flatten(r, {{"DEV", dev}, {"END", end}});
+    CheckNets(flat, c.nodes, pins, log, 1000, c.space, c.what);
+    for (const std::string& l : c.logged) EXPECT_NE(log.find(l), std::string::npos) << c.what << "\n" << log;
+    EXPECT_EQ(st->skipped, c.skipped) << c.what << "\n" << log;
+    char text[SAT_TEXT_SIZE];
+    MxResultText(*st, 1, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind("Routed.tlc Written", 0), 0u) << c.what << ": " << text;
+    LogClose();
+  }
 }
 
 }  // namespace
