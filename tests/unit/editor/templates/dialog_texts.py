@@ -51,6 +51,12 @@ TABLE = [("CNFG", i, t) for i, t in CNFG] + [
     ("COLORS", "caption", "Color Definitions"), ("COLORS", 1600, "Apply"),
     ("SYSTEM", "caption", "System Mode"), ("SYSTEM", 1013, "Exit"),
     ("SYSTEM", None, "Do Not edit or modify Any Cells while a Utility is running"),
+    ("SYSTEM", None, "Utility Programs"), ("SYSTEM", None, "Messages"),
+    ("ORGANIZE", 1401, "Organize in Alpha Order"),
+    ("TLCIMP", 1108, "Always Organize after Importing"), ("TLCEXP", 1209, "Always Organize before Exporting"),
+    ("TLCDSP", "caption", "TLC Conversion Progress"),
+    ("YNBOX", 1303, "Yes to All"), ("YNBOX", 1304, "No to All"),
+    ("HCPY", "caption", "Print  (Print Screen)"),
 ] + [("SPIRAL", 1330 + i, t) for i, t in enumerate(
     ("Square", "Octagon", "Circular", "Involute", "Polygon", "Parabola"))] + [
     ("ATTR", 1700 + i, c) for i, c in enumerate("roylgtcabpmvw")] + [
@@ -132,7 +138,8 @@ with tempfile.TemporaryDirectory() as tmp:
                    check=True)
     subprocess.run([sys.executable, os.path.join(ew, "gen_rc.py"), os.path.join(tmp, "ui.rc"),
                     os.path.join(ew, "res"), os.path.join(tmp, "sizes.h")], check=True)
-    found = templates([os.path.join(tmp, "cmddlg_gen.rc"), os.path.join(tmp, "ui.rc"),
+    subprocess.run([sys.executable, os.path.join(ew, "gen_print.py"), os.path.join(tmp, "print.rc")], check=True)
+    found = templates([os.path.join(tmp, "cmddlg_gen.rc"), os.path.join(tmp, "ui.rc"), os.path.join(tmp, "print.rc"),
                        os.path.join(cw, "cmddlg.rc"), os.path.join(ew, "quil7.rc"), os.path.join(ew, "sysdlg.rc")])
 
 for dlg, cid, text in TABLE:
