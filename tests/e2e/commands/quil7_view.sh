@@ -3,7 +3,8 @@
 # panel's buttons and their dialogs as a user would:
 #   dialogs  Dpth (Apply, then Last), Wdth and Tsiz (a refused value shows
 #            the dialog again), Swin and Rwin through SWIN, Ctrl+Wgrd through
-#            WDGRD; the settings reach the setup file at the close.
+#            WDGRD, Ctrl+Mov through INCMOV's picture arrows; the settings
+#            reach the setup file at the close.
 #   grid     Grid, then Dgrd: the screen shows dots at the grid's pixels;
 #            Sdrw's layer-by-layer screen is Draw's.
 #   step     a box selected by lines, then Step through STEP (a count that
@@ -113,6 +114,24 @@ dialogs)
   button 165
   sleep 0.5
   case "$(pane 603)" in " Wgrd=0.005um "*) ;; *) fail "pane 603 after Wgrd: '$(pane 603)'" ;; esac
+
+  # Mov with Ctrl held opens INCMOV: four picture arrows, each a step of
+  # one database unit; Cancel moves nothing.
+  robot key-hold 0x11 8000 >/dev/null &
+  held=$!
+  key_down 0x11 8 || fail "Ctrl never held"
+  button 133
+  robot_wait 30 wait-dialog "Incremental Move" >/dev/null || fail "Ctrl+Mov did not open INCMOV"
+  wait "$held"
+  for id in 1407 1409 1410 1414; do
+    [ "$(robot image "Incremental Move" $id)" = picture ] || fail "INCMOV $id has no picture"
+  done
+  for id in 1407 1407 1407 1409 1410; do robot box-click "Incremental Move" $id >/dev/null; done
+  screenshot "$QUIL_E2E_STATE/quil7_incmov.png"
+  [ "$(robot get-text "Incremental Move" 1415 | tr '\r\n' '  ' | tr -s ' ')" = "dx= 0.002 dy= 0.001 " ] ||
+    fail "INCMOV shows '$(robot get-text "Incremental Move" 1415)'"
+  robot press "Incremental Move" Cancel >/dev/null
+  wait_no_dialog "Incremental Move"
 
   editor_close
   # The setup file as text lines (it is written with CR LF).

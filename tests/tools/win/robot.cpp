@@ -610,7 +610,8 @@ int main(int argc, char** argv) {
   }
   if (act == "clip-save" && argc >= 3) return ClipSave(argv[2]);
   if (act == "clip-formats") return ClipFormats();
-  if ((act == "set-text" || act == "get-text" || act == "state" || act == "box-click") && argc >= 4) {
+  if ((act == "set-text" || act == "get-text" || act == "state" || act == "box-click" || act == "image") &&
+      argc >= 4) {
     // Two boxes of one caption can be up at once (a message box over its
     // dialog), so the control is looked for in each until one has it.
     HWND c = nullptr;
@@ -632,6 +633,10 @@ int main(int argc, char** argv) {
     }
     if (act == "box-click") {
       SendMessageA(c, BM_CLICK, 0, 0);
+      return 0;
+    }
+    if (act == "image") {
+      printf("%s\n", SendMessageA(c, BM_GETIMAGE, IMAGE_BITMAP, 0) ? "picture" : "none");
       return 0;
     }
     if (argc < 5) return Usage();
