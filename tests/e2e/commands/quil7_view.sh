@@ -24,6 +24,17 @@ editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 
+# ctrl_dialog ID CAPTION: the panel button ID pressed with Ctrl held opens
+# the dialog CAPTION.
+ctrl_dialog() {
+  robot key-hold 0x11 8000 >/dev/null &
+  local held=$!
+  key_down 0x11 8 || fail "Ctrl never held"
+  button "$1"
+  robot_wait 30 wait-dialog "$2" >/dev/null || fail "Ctrl+$1 did not open $2"
+  wait "$held"
+}
+
 # ok_again CAPTION ID TEXT: a value typed and OK pressed; the dialog must
 # come back (the value is refused).
 ok_again() {
@@ -99,12 +110,7 @@ dialogs)
   [ "$(last_draw)" = "$kept" ] || fail "Rwin gave '$(last_draw)', saved '$kept'"
 
   # Wgrd with Ctrl held opens WDGRD; its value becomes the working grid.
-  robot key-hold 0x11 8000 >/dev/null &
-  held=$!
-  key_down 0x11 8 || fail "Ctrl never held"
-  button 165
-  robot_wait 30 wait-dialog "Custom Grid" >/dev/null || fail "Ctrl+Wgrd did not open WDGRD"
-  wait "$held"
+  ctrl_dialog 165 "Custom Grid"
   robot set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
   robot press "Custom Grid" OK >/dev/null
   wait_no_dialog "Custom Grid"
@@ -117,12 +123,7 @@ dialogs)
 
   # Mov with Ctrl held opens INCMOV: four picture arrows, each a step of
   # one database unit; Cancel moves nothing.
-  robot key-hold 0x11 8000 >/dev/null &
-  held=$!
-  key_down 0x11 8 || fail "Ctrl never held"
-  button 133
-  robot_wait 30 wait-dialog "Incremental Move" >/dev/null || fail "Ctrl+Mov did not open INCMOV"
-  wait "$held"
+  ctrl_dialog 133 "Incremental Move"
   for id in 1407 1409 1410 1414; do
     [ "$(robot image "Incremental Move" $id)" = picture ] || fail "INCMOV $id has no picture"
   done
