@@ -57,6 +57,7 @@ void CifInReset(CifInState* st) {
   if (st->log) GateFclose(st->log, 1);
   st->log = nullptr;
   st->newName = nullptr;
+  st->refused[0] = 0;
   st->listLine = nullptr;
   st->counter = nullptr;
   free(st->data);
@@ -320,6 +321,16 @@ static int NameBad(CifInState* st, const char* name, size_t upto) {
   return 0;
 }
 
+struct NameBadCtx {
+  CifInState* st;
+  size_t upto;
+};
+
+static int NameBadFor(void* ctx, const char* name) {
+  NameBadCtx* c = static_cast<NameBadCtx*>(ctx);
+  return NameBad(c->st, name, c->upto);
+}
+
 static int CellNames(CifInState* st) {
   for (size_t i = 0; i < st->sym.size(); ++i) {
     CifSymbol& e = st->sym[i];
@@ -339,6 +350,11 @@ static int CellNames(CifInState* st) {
         snprintf(msg, sizeof msg, "Symbol Name \"%s\" can't be a Cell Name ... Can't Continue", tried);
         return Fail(st, msg);
       }
+      snprintf(st->refused, sizeof st->refused, "%s", tried);
+      for (char* p = st->refused; *p; ++p) *p = (char)toupper((unsigned char)*p);
+      // The question offers a name that passes, not the refused one again.
+      NameBadCtx ctx = {st, i};
+      CnvNameOffer(st->refused, tried, NameBadFor, &ctx);
       if (!st->newName(e.name, tried)) {
         st->abort = 1;
         return 0;

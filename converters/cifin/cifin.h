@@ -80,9 +80,11 @@ struct CifInState {
   int fixedNow;
   FILE* log;
 
-  // Program hooks, each may be null. The NEWNAME question returns 1 with a
-  // new name in tried (33 bytes) or 0 to stop.
+  // Program hooks, each may be null. The NEWNAME question gets in tried (33
+  // bytes) a usable name to offer, the refused one being in refused, and
+  // returns 1 with the new name in tried or 0 to stop.
   int (*newName)(const char* symbolName, char* tried);
+  char refused[CIFIN_NAMELEN + 1];
   void (*listLine)(const char* text);
   void (*counter)(int id, const char* text);  // DISPLAY items
 

@@ -121,13 +121,37 @@ int CnvLogClosing(FILE** log, int converted, char* text, int size) {
   return converted;
 }
 
-void CnvNameProposal(const char* name, char* out) {
+// The name cut at 32 with every character a cell name refuses made '_'.
+static void NameMapped(const char* name, char* out) {
   static const char kRefused[] = " \"*+'`./:;<=>?\\|()%";
   int n = 0;
   for (const unsigned char* p = (const unsigned char*)name; *p && n < CNV_NAMLEN; ++p)
     out[n++] = (*p <= ' ' || *p >= 0x7f || strchr(kRefused, *p)) ? '_' : (char)*p;
   out[n] = 0;
-  if (n && !CellNameValid(out)) snprintf(out, CNV_NAMLEN + 1, "?");
+}
+
+void CnvNameProposal(const char* name, char* out) {
+  NameMapped(name, out);
+  if (out[0] && !CellNameValid(out)) snprintf(out, CNV_NAMLEN + 1, "?");
+}
+
+int CnvNameOffer(const char* refused, char* out, int (*bad)(void* ctx, const char* name), void* ctx) {
+  char base[CNV_NAMLEN + 1];
+  NameMapped(refused ? refused : "", base);
+  for (char* p = base; *p; ++p) *p = (char)toupper((unsigned char)*p);
+  if (!base[0]) snprintf(base, sizeof base, "CELL");
+  snprintf(out, CNV_NAMLEN + 1, "%s", base);
+  if (!bad(ctx, out)) return 1;
+  // A number after the name, the name cut to leave room for it: a reserved
+  // name and a name taken by an earlier cell both come free this way.
+  for (int n = 2; n <= 9999; ++n) {
+    char tail[8];
+    int t = snprintf(tail, sizeof tail, "_%d", n);
+    snprintf(out, CNV_NAMLEN + 1, "%.*s%s", CNV_NAMLEN - t, base, tail);
+    if (!bad(ctx, out)) return 1;
+  }
+  snprintf(out, CNV_NAMLEN + 1, "%s", base);
+  return 0;
 }
 
 int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* note, int files, char* text,

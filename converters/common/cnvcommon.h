@@ -95,6 +95,14 @@ int CnvGoShow(int outcome, int aborted, const char* text);
 // refuse become '_', a reserved name "?", cut at 32.
 void CnvNameProposal(const char* name, char* out);
 
+// The name the question for a new cell name offers in place of a refused
+// one (out holds CNV_NAMLEN + 1 bytes): the refused name as CnvNameProposal
+// maps it, upper-cased ("CELL" when nothing is left), then, while bad says
+// it is still refused, numbered "_2", "_3", ... within 32 characters.
+// Returns 1 with a name bad accepts, 0 (the unnumbered name) when none of
+// 9999 numbers frees one.
+int CnvNameOffer(const char* refused, char* out, int (*bad)(void* ctx, const char* name), void* ctx);
+
 // 1 when the two names are equal without regard to case.
 int CnvSameName(const char* a, const char* b);
 

@@ -257,6 +257,16 @@ int CellNameBad(DxfInState* st, const char* name, int upto) {
   return 0;
 }
 
+struct DxfNameCtx {
+  DxfInState* st;
+  int upto;
+};
+
+int DxfNameBadFor(void* ctx, const char* name) {
+  DxfNameCtx* c = static_cast<DxfNameCtx*>(ctx);
+  return CellNameBad(c->st, name, c->upto);
+}
+
 int CellNames(DxfInState* st) {
   char msg[400];
   for (int i = 0; i < st->nBlocks; ++i) {
@@ -269,7 +279,9 @@ int CellNames(DxfInState* st) {
       snprintf(b.cell, sizeof b.cell, "%.*s", DXFIN_NAMELEN, b.name);
       continue;
     }
-    CnvNameProposal(b.name, tried);
+    // The question offers a name that passes, not one that is refused again.
+    DxfNameCtx ctx = {st, i};
+    CnvNameOffer(b.name, tried, DxfNameBadFor, &ctx);
     for (int ask = 0;; ++ask) {
       if (!st->newName || ask >= 1000) {
         snprintf(msg, sizeof msg, "Block Name \"%.64s\" can't be a Cell Name ... Can't Continue", b.name);

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "cnvcommon.h"
 #include "gdsin.h"
 #include "gdsinpriv.h"
 #include "host.h"
@@ -249,6 +250,8 @@ int GdsNameBad(GdsInState* st, const char* name) {
   return 0;
 }
 
+static int NameBadFor(void* st, const char* name) { return GdsNameBad(static_cast<GdsInState*>(st), name); }
+
 int GdsCellNames(GdsInState* st) {
   GdsCounter(st, 500, "Making Cell Names ...");
   GdsPoll(st, 50);
@@ -260,9 +263,9 @@ int GdsCellNames(GdsInState* st) {
     // other clash: the structures stay apart.
     snprintf(tried, sizeof tried, "%.*s", GDSIN_NAMELEN, e.name);
     while (GdsNameBad(st, tried)) {
-      char up[GDSIN_NAMELEN + 1];
-      Upper(up, tried, sizeof up);
-      snprintf(tried, sizeof tried, "%s", up);
+      Upper(st->refused, tried, sizeof st->refused);
+      // The question offers a name that passes, not the refused one again.
+      CnvNameOffer(st->refused, tried, NameBadFor, st);
       if (!st->newName || !st->newName(e.name, tried)) {
         snprintf(e.cell, sizeof e.cell, "NONAME");
         st->abort = 1;

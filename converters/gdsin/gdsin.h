@@ -191,9 +191,11 @@ struct GdsInState {
 
   // Program hooks, each may be null. The LDM question returns HOST_IDYES
   // (with *tlc filled), HOST_IDNO or HOST_IDCANCEL; the NEWNAME question
-  // returns 1 with a new name in tried (33 bytes) or 0 to abort.
+  // gets in tried (33 bytes) a usable name to offer, the refused one being in
+  // refused, and returns 1 with the new name in tried or 0 to abort.
   int (*ldmAsk)(int gdsLayer, int datatype, int* tlc);
   int (*newName)(const char* structName, char* tried);
+  char refused[GDSIN_NAMELEN + 1];
   void (*listLine)(const char* text);
   void (*counter)(int id, const char* text);  // DISPLAY counters and status lines
   void (*progress)(int percent);

@@ -51,7 +51,7 @@ void Apply(void* engine, int fromSetup) { CifInSetupApply(static_cast<CifInState
 void CounterCall(int id, const char* text) { CounterShow(id, text); }
 
 int AskNewName(const char* symbolName, char* tried) {
-  return CnvNewNameAskCell("Symbol", symbolName, tried, CIFIN_NAMELEN);
+  return CnvNewNameAskCell("Symbol", symbolName, Cin.refused, tried, CIFIN_NAMELEN);
 }
 
 int Convert(void* engine) { return CifInConvert(static_cast<CifInState*>(engine)); }

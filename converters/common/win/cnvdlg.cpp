@@ -116,12 +116,12 @@ int CnvNewNameAskShow(CnvNewNameAsk* ask) {
   return DialogBoxParamA(SatWin.inst, "NEWNAME", SatOwner(), NewNameDlgProc, reinterpret_cast<LPARAM>(ask)) == IDOK;
 }
 
-int CnvNewNameAskCell(const char* what, const char* source, char* tried, int maxLen) {
+int CnvNewNameAskCell(const char* what, const char* source, const char* refused, char* tried, int maxLen) {
   // The controls of cnvnewname.rc.
   enum { IDC_NN_EDIT = 601, IDC_NN_SOURCE = 1061, IDC_NN_CELL = 1052, IDC_NN_NOTE = 1060 };
   CnvNewNameAsk ask = {{IDC_NN_SOURCE, IDC_NN_CELL, IDC_NN_NOTE}, {}, 3, IDC_NN_EDIT, maxLen, ""};
   snprintf(ask.texts[0], sizeof ask.texts[0], "%s Name %s", what, source);
-  snprintf(ask.texts[1], sizeof ask.texts[1], "Cell Name %s is illegal or already present", tried);
+  snprintf(ask.texts[1], sizeof ask.texts[1], "Cell Name %s is illegal or already present", refused);
   snprintf(ask.texts[2], sizeof ask.texts[2], "Name will uppercased and\ntruncated to %d characters", maxLen);
   snprintf(ask.name, sizeof ask.name, "%s", tried);
   if (!CnvNewNameAskShow(&ask)) return 0;

@@ -29,10 +29,11 @@ struct CnvNewNameAsk {
 // 1 with the answer in ask->name, 0 when the user aborts the conversion.
 int CnvNewNameAskShow(CnvNewNameAsk* ask);
 // The shared template's question (cnvnewname.rc) about a source item (what
-// is "Symbol" or "Structure") named source whose cell name tried can't be
-// used; the answer, at most maxLen characters, comes back in tried. 1 with
-// an answer, 0 when the user aborts the conversion.
-int CnvNewNameAskCell(const char* what, const char* source, char* tried, int maxLen);
+// is "Symbol" or "Structure") named source whose cell name refused can't be
+// used; tried comes in with the name to offer and goes back with the
+// answer, at most maxLen characters. 1 with an answer, 0 when the user
+// aborts the conversion.
+int CnvNewNameAskCell(const char* what, const char* source, const char* refused, char* tried, int maxLen);
 
 // The layer table's pages, 32 check boxes (CNV_LAYERS_BOX0 on) a page: a
 // box shows its row's name and layer through boxFormat and is ticked by

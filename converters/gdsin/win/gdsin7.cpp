@@ -67,7 +67,7 @@ int AskLdm(int gds, int datatype, int* tlc) {
 }
 
 int AskNewName(const char* structName, char* tried) {
-  return CnvNewNameAskCell("Structure", structName, tried, GDSIN_NAMELEN);
+  return CnvNewNameAskCell("Structure", structName, Gin.refused, tried, GDSIN_NAMELEN);
 }
 
 int Convert(void* engine) { return GdsInConvert(static_cast<GdsInState*>(engine)); }

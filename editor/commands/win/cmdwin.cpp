@@ -445,6 +445,7 @@ int SpiralDialog() { return CmdDlgModal("SPIRAL", SpiralProc, 0); }
 // --- PKEY/PKEX and INCMOV -----------------------------------------------------
 struct PointDlg {
   double x, y;
+  HBITMAP arrows[4];  // INCMOV's pictures, held while it is open
 };
 
 INT_PTR CALLBACK PointProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -474,6 +475,12 @@ INT_PTR CALLBACK PointProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+// INCMOV's four picture buttons, each a step of one database unit.
+const struct {
+  int id;
+  const char* bitmap;
+} kIncArrows[4] = {{1407, "MRIGHT"}, {1409, "MLEFT"}, {1410, "MUP"}, {1414, "MDN"}};
+
 void IncShow(HWND dlg, const PointDlg* d) {
   char t[80];
   snprintf(t, sizeof t, "dx= %.*g\ndy= %.*g", 9, d->x / MainSetup.scale, 9, d->y / MainSetup.scale);
@@ -487,9 +494,20 @@ INT_PTR CALLBACK IncProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (PointDlg*)lParam;
+      for (int i = 0; i < 4; ++i) {
+        d->arrows[i] = (HBITMAP)LoadImageA(Sw.inst, kIncArrows[i].bitmap, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS);
+        if (d->arrows[i])
+          SendDlgItemMessageA(dlg, kIncArrows[i].id, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)d->arrows[i]);
+      }
       SetDlgItemTextA(dlg, 1336, KeyShiftHeld() ? "Cpy" : "Mov");
       IncShow(dlg, d);
       return TRUE;
+    case WM_DESTROY:
+      for (int i = 0; d && i < 4; ++i) {
+        if (d->arrows[i]) DeleteObject(d->arrows[i]);
+        d->arrows[i] = nullptr;
+      }
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case 1407: d->x += 1; break;
@@ -509,7 +527,7 @@ INT_PTR CALLBACK IncProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int PointDialog(int axis, double* x, double* y) {
-  PointDlg d = {*x, *y};
+  PointDlg d = {*x, *y, {}};
   if (axis == 3) {
     d.x = d.y = 0;
     if (!CmdDlgModal("INCMOV", IncProc, (LPARAM)&d)) return 0;

@@ -20,6 +20,7 @@ STYLE = "DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYS
 ROW = 16  # dialog units from one row to the next
 
 OK_CANCEL = [("ok", 1, "OK", 40), ("button", 2, "Cancel", 40)]
+CNFG_CHECK = 136  # wide enough for "Import Only New Layer Numbers"
 
 
 def length_rows(pairs):
@@ -107,21 +108,26 @@ DIALOGS = [
 def cnfg():
     rows = [[("label", -1, "Wgrid", 30)] + [("edit", 1100 + i, "", 30) for i in range(10)],
             [("label", -1, "Dgrid", 30)] + [("edit", 1110 + i, "", 30) for i in range(10)],
-            [("label", -1, "DrawRes", 40), ("edit", 1337, "", 40), ("label", -1, "CellDrawRes", 50),
+            [("label", -1, "Draw Resolution", 60), ("edit", 1337, "", 40), ("label", -1, "Cell Resolution", 60),
              ("edit", 2101, "", 40), ("label", -1, "Aspect", 30), ("edit", 1338, "", 40)],
-            [("label", -1, "Common", 40), ("edit", 2100, "", 290)]]
-    checks = [(2018, "Hide Tooltips"), (2019, "Lock Frame"), (2048, "Ask on Save"), (2050, "Auto Organize"),
-              (2045, "Layer Numbers Only"), (2046, "Undup Before Saving Cell"), (2047, "Reverse Draw"),
-              (2049, "View+Open Show"), (1257, "No Small Active"), (2020, "Left Command Menu"),
-              (2051, "Write Old TLC"), (2107, "No Toggle Draw"), (2105, "Standard Message Box"),
-              (2102, "Wine Mods"), (2103, "Flash Save"), (2021, "Center Tools"), (2022, "Text Toolbar"),
-              (1331, "Outline 1"), (1333, "Outline 2"), (1334, "Outline 4")]
-    for k in range(0, len(checks), 4):
-        rows.append([("check", i, t, 92) for i, t in checks[k:k + 4]])
+            [("label", -1, "Common TLC Folder", 70), ("edit", 2100, "", 320)]]
+    # The settings' own names, as the setup file's readers know them.
+    checks = [(2018, "Hide Tooltips"), (2019, "Lock Window Frame"), (2048, "Always Ask to Save Cell"),
+              (2050, "Organize When Closing"), (2045, "Import Only New Layer Numbers"),
+              (2046, "Undup Before Saving Cell"), (2047, "Draw Layers Descending"),
+              (2049, "Show View+Open Layers"), (1257, "Turn off Small Active Mark"),
+              (2020, "Use Left Command Menu"), (2051, "Write Old TLC Format"), (2107, "Turn off Toggle Redraw"),
+              (2105, "Use Standard Message Box"), (2102, "Turn on Wine Mode for Linux"),
+              (2103, "Turn on Flash Drive Saver"), (2021, "Center Top Toolbar"), (2022, "Use Text Toolbar")]
+    for k in range(0, len(checks), 3):
+        rows.append([("check", i, t, CNFG_CHECK) for i, t in checks[k:k + 3]])
+    # The three bits of the small cell outline, one box each.
+    rows.append([("label", -1, "Small Cell Outline", 70)] +
+                 [("check", i, t, 24) for i, t in ((1331, "1"), (1333, "2"), (1334, "4"))])
     rows.append([("button", 1232, "Layers", 50), ("button", 1233, "Fkeys", 50), ("button", 1234, "Fonts", 50),
                  ("button", 1235, "Auto R", 50), ("button", 1236, "Colors", 50)])
     rows.append(OK_CANCEL)
-    return ("CNFG", "Cnfg  (Drawing Configuration)", 400, rows)
+    return ("CNFG", "Cnfg  (Drawing Configuration)", 6 + 3 * (CNFG_CHECK + 4) + 2, rows)
 
 
 def q(s):

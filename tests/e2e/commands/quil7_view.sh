@@ -3,7 +3,8 @@
 # panel's buttons and their dialogs as a user would:
 #   dialogs  Dpth (Apply, then Last), Wdth and Tsiz (a refused value shows
 #            the dialog again), Swin and Rwin through SWIN, Ctrl+Wgrd through
-#            WDGRD; the settings reach the setup file at the close.
+#            WDGRD, Ctrl+Mov through INCMOV's picture arrows; the settings
+#            reach the setup file at the close.
 #   grid     Grid, then Dgrd: the screen shows dots at the grid's pixels;
 #            Sdrw's layer-by-layer screen is Draw's.
 #   step     a box selected by lines, then Step through STEP (a count that
@@ -22,6 +23,17 @@ robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
+
+# ctrl_dialog ID CAPTION: the panel button ID pressed with Ctrl held opens
+# the dialog CAPTION.
+ctrl_dialog() {
+  robot key-hold 0x11 8000 >/dev/null &
+  local held=$!
+  key_down 0x11 8 || fail "Ctrl never held"
+  button "$1"
+  robot_wait 30 wait-dialog "$2" >/dev/null || fail "Ctrl+$1 did not open $2"
+  wait "$held"
+}
 
 # ok_again CAPTION ID TEXT: a value typed and OK pressed; the dialog must
 # come back (the value is refused).
@@ -98,12 +110,7 @@ dialogs)
   [ "$(last_draw)" = "$kept" ] || fail "Rwin gave '$(last_draw)', saved '$kept'"
 
   # Wgrd with Ctrl held opens WDGRD; its value becomes the working grid.
-  robot key-hold 0x11 8000 >/dev/null &
-  held=$!
-  key_down 0x11 8 || fail "Ctrl never held"
-  button 165
-  robot_wait 30 wait-dialog "Custom Grid" >/dev/null || fail "Ctrl+Wgrd did not open WDGRD"
-  wait "$held"
+  ctrl_dialog 165 "Custom Grid"
   robot set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
   robot press "Custom Grid" OK >/dev/null
   wait_no_dialog "Custom Grid"
@@ -113,6 +120,19 @@ dialogs)
   button 165
   sleep 0.5
   case "$(pane 603)" in " Wgrd=0.005um "*) ;; *) fail "pane 603 after Wgrd: '$(pane 603)'" ;; esac
+
+  # Mov with Ctrl held opens INCMOV: four picture arrows, each a step of
+  # one database unit; Cancel moves nothing.
+  ctrl_dialog 133 "Incremental Move"
+  for id in 1407 1409 1410 1414; do
+    [ "$(robot image "Incremental Move" $id)" = picture ] || fail "INCMOV $id has no picture"
+  done
+  for id in 1407 1407 1407 1409 1410; do robot box-click "Incremental Move" $id >/dev/null; done
+  screenshot "$QUIL_E2E_STATE/quil7_incmov.png"
+  [ "$(robot get-text "Incremental Move" 1415 | tr '\r\n' '  ' | tr -s ' ')" = "dx= 0.002 dy= 0.001 " ] ||
+    fail "INCMOV shows '$(robot get-text "Incremental Move" 1415)'"
+  robot press "Incremental Move" Cancel >/dev/null
+  wait_no_dialog "Incremental Move"
 
   editor_close
   # The setup file as text lines (it is written with CR LF).

@@ -83,7 +83,8 @@ added)
   ;;
 newname)
   # A structure whose name can't be a cell name: the user is asked for
-  # another, once for the rename and once more where the answer is aborted.
+  # another (S_B offered), once for the rename and once more where the
+  # answer is aborted.
   python3 -c 'import sys; d = open("Top.gds", "rb").read(); open("Top.gds", "wb").write(d.replace(b"SUB\0", b"S*B\0"))'
   for answer in Renamed abort; do
     rm -rf [Tt][Oo][Pp]_files
@@ -96,6 +97,9 @@ newname)
     for want in "Structure Name S\*B" "Cell Name S\*B is illegal or already present" "truncated to 32 characters"; do
       echo "$text" | grep -q "$want" || fail "question lacks '$want': $text"
     done
+    # What it offers passes the name check: not the refused name again.
+    offered=$(robot get-text "Bad Cell Name" 601)
+    [ "$offered" = S_B ] || fail "offered \"$offered\", not S_B"
     if [ "$answer" = abort ]; then
       robot press "Bad Cell Name" "Abort Conversion" >/dev/null || fail "Abort not pressed"
       press_ok GdsIn "Aborted ... Files may be Incomplete"

@@ -12,7 +12,8 @@
 #              takes only the four METAL2 paths; the open text says 9
 #   clyr       the via at 0,12000 taken by "get", Clyr picks METAL2: the
 #              saved cell holds that box on layer 9
-#   cnfg REF   Cnfg's layer list: a line added and saved reaches the setup
+#   cnfg REF   Cnfg shows every text whole (build/native/e2e/quil7_cnfg.png);
+#              its layer list: a line added and saved reaches the setup
 #              file; COLORS refuses 300, then Apply recolours the via
 #   help       F1 held on the View button: no layer table, the trace shows
 #              the topic and Help, which finds no help program where the
@@ -183,6 +184,9 @@ cnfg)
   robot ctl-text QUIL7 600 | grep -q "not available" && fail "Cnfg: $(robot ctl-text QUIL7 600)"
   cnfg=$(robot dialogs | tr -d '\r' | sed -n 's/^dialog: \(.*Drawing Configuration.*\)$/\1/p' | head -n1)
   [ -n "$cnfg" ] || fail "no CNFG from Cnfg: $(robot dialogs)"
+  # Every label and box text shows whole in the dialog's own font.
+  screenshot "$QUIL_E2E_STATE/quil7_cnfg.png"
+  clipped=$(robot clipped "$cnfg") || fail "CNFG clips its texts: $clipped"
   robot press "$cnfg" "Layers" >/dev/null || fail "no Layers button in '$cnfg': $(robot dialogs | head -n 5)"
   robot_wait 60 wait-dialog "Edit List" >/dev/null || fail "no EDLIST from Layers"
   robot get-text "Edit List" 1228 | grep -qx "Layers" || fail "heading: $(robot get-text "Edit List" 1228)"

@@ -266,6 +266,48 @@ int GoneClass(const char* cls, int ms) {
   return 1;
 }
 
+// Each captioned control of a dialog whose text does not fit its control in
+// the dialogs' font (8 point "MS Shell Dlg", made here: a font handle of
+// another process means nothing in this one): "clipped: [id] text (needs N,
+// has M)" a line. Every caption is one line.
+struct ClipSearch {
+  HFONT font;
+  int count;
+};
+
+BOOL CALLBACK ClipPrint(HWND w, LPARAM lp) {
+  ClipSearch* cs = reinterpret_cast<ClipSearch*>(lp);
+  std::string text = WindowText(w);
+  if (text.empty() || !IsWindowVisible(w) || text.find('\n') != std::string::npos) return TRUE;
+  char cls[64];
+  GetClassNameA(w, cls, sizeof cls);
+  LONG style = GetWindowLongA(w, GWL_STYLE);
+  RECT r;
+  GetClientRect(w, &r);
+  int have = r.right - r.left;
+  if (_stricmp(cls, "Button") == 0) {
+    LONG kind = style & BS_TYPEMASK;
+    if (kind == BS_GROUPBOX || (style & BS_BITMAP)) return TRUE;
+    int box = kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+              kind == BS_AUTORADIOBUTTON || kind == BS_3STATE || kind == BS_AUTO3STATE;
+    have -= box ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 4;
+  } else if (_stricmp(cls, "Static") != 0) {
+    return TRUE;
+  }
+  HDC dc = GetDC(w);
+  HGDIOBJ old = SelectObject(dc, cs->font);
+  std::string shown = StripAmp(text);
+  SIZE need = {0, 0};
+  GetTextExtentPoint32A(dc, shown.c_str(), (int)shown.size(), &need);
+  SelectObject(dc, old);
+  ReleaseDC(w, dc);
+  if (need.cx > have) {
+    printf("clipped: [%d] %s (needs %ld, has %d)\n", GetDlgCtrlID(w), shown.c_str(), need.cx, have);
+    ++cs->count;
+  }
+  return TRUE;
+}
+
 int Usage() {
   fprintf(stderr, "robot: unknown or incomplete action (see robot.cpp)\n");
   return 2;
@@ -554,9 +596,22 @@ int main(int argc, char** argv) {
     printf("pressed: %s\n", argv[3]);
     return 0;
   }
+  if (act == "clipped" && argc >= 3) {
+    HWND d = WaitDialog(argv[2], WaitMs(argc, argv, 3));
+    if (!NeedWindow(d, argv[2])) return 1;
+    HDC screen = GetDC(nullptr);
+    int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    ClipSearch cs = {CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg"), 0};
+    EnumChildWindows(d, ClipPrint, reinterpret_cast<LPARAM>(&cs));
+    DeleteObject(cs.font);
+    printf("%d clipped\n", cs.count);
+    return cs.count ? 1 : 0;
+  }
   if (act == "clip-save" && argc >= 3) return ClipSave(argv[2]);
   if (act == "clip-formats") return ClipFormats();
-  if ((act == "set-text" || act == "get-text" || act == "state" || act == "box-click") && argc >= 4) {
+  if ((act == "set-text" || act == "get-text" || act == "state" || act == "box-click" || act == "image") &&
+      argc >= 4) {
     // Two boxes of one caption can be up at once (a message box over its
     // dialog), so the control is looked for in each until one has it.
     HWND c = nullptr;
@@ -578,6 +633,10 @@ int main(int argc, char** argv) {
     }
     if (act == "box-click") {
       SendMessageA(c, BM_CLICK, 0, 0);
+      return 0;
+    }
+    if (act == "image") {
+      printf("%s\n", SendMessageA(c, BM_GETIMAGE, IMAGE_BITMAP, 0) ? "picture" : "none");
       return 0;
     }
     if (argc < 5) return Usage();

@@ -341,8 +341,10 @@ TEST(CifInRun, PathCharactersInSymbolNames) {
     InRun run;
     static std::vector<std::string> asked;
     asked.clear();
+    static CifInState* current;
+    current = run.st;
     run.st->newName = [](const char* name, char* tried) {
-      asked.push_back(std::string(name) + ">" + tried);
+      asked.push_back(std::string(name) + ">" + current->refused + ">" + tried);
       snprintf(tried, 33, "NEW%d", (int)asked.size());
       return 1;
     };
@@ -354,7 +356,8 @@ TEST(CifInRun, PathCharactersInSymbolNames) {
     }
     ASSERT_EQ(run.Go(std::string(kLayers) + (fromComments ? heads : "") + syms + "E\n"), 1) << fromComments;
     for (const char* n : {"A_B", "C_X", "___EVIL", "NEW1", "A"}) EXPECT_TRUE(ReadCell(n).exists) << n;
-    EXPECT_EQ(asked, (std::vector<std::string>{"A:B>A_B"}));
+    // The refused name is told, a free one offered.
+    EXPECT_EQ(asked, (std::vector<std::string>{"A:B>A_B>A_B_2"}));
     std::string log = ReadText("CifIn.log");
     for (const char* note : {"Symbol A/B --> Cell A_B", "Symbol C:X --> Cell C_X", "Symbol ../EVIL --> Cell ___EVIL",
                              "Symbol A:B --> Cell NEW1"})

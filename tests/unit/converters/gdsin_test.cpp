@@ -371,9 +371,11 @@ TEST(GdsInHierarchy, NamesThatDifferOnlyInCase) {
   InRun r;
   GdsInState* st = r.st;
   static std::vector<std::string> asked;
+  static GdsInState* Current;
+  Current = st;
   asked.clear();
   st->newName = [](const char* structName, char* tried) {
-    asked.push_back(std::string(structName) + "|" + tried);
+    asked.push_back(std::string(structName) + "|" + Current->refused + "|" + tried);
     snprintf(tried, 33, "%s_2", structName);
     for (char* p = tried; *p; ++p)
       if (*p == ' ') *p = '_';
@@ -388,8 +390,10 @@ TEST(GdsInHierarchy, NamesThatDifferOnlyInCase) {
   ASSERT_TRUE(r.Go(g));
   EXPECT_TRUE(r.Said("abc <- ? -> ABC\n\nMore than one Structure with the same uppercase name has been found"));
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0], "ABC|ABC");
-  EXPECT_EQ(asked[1], "my cell|MY CELL");  // the suggestion is the name in capitals
+  // The question names the refused name and offers one that passes: not
+  // the clashing name again, not a name with a blank.
+  EXPECT_EQ(asked[0], "ABC|ABC|ABC_2");
+  EXPECT_EQ(asked[1], "my cell|MY CELL|MY_CELL");
   EXPECT_STREQ(st->structs[1].cell, "ABC");
   EXPECT_STREQ(st->structs[2].cell, "ABC_2");
   EXPECT_STREQ(st->structs[3].cell, "MY_CELL_2");

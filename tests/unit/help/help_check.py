@@ -134,7 +134,7 @@ command = files.get("command.htm", b"").decode("latin-1")
 for section in re.split(r"<h[23]>", command)[1:]:
     m = re.match(r'<a name="([^"]+)">', section)
     words = re.sub(r"<[^>]+>", " ", section).split()
-    if m and len(words) < 12:
+    if m and len(words) < 22:
         faults.append(f"Command.htm#{m.group(1)} says almost nothing")
 for page in sorted(named):
     text = files.get(page.lower(), b"").decode("latin-1")

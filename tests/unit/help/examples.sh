@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# A help page's example run on the sample drawing as the page tells it, by
+# the program's own engine; the result must be the one the page states (the
+# closing message is taken from the page itself).
+#   examples.sh CASE SOURCE BIN      CASE: quilll, quilmx, quilflat, quildrc
+set -u
+case_name="$1"
+src="$2"
+bin="$3"
+pages="$src/help/pages"
+work="$(mktemp -d /tmp/helpexample.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $case_name: $*"; exit 1; }
+cp -r "$src/samples/demo" "$work/d" || fail "no sample"
+cd "$work/d" || fail "no folder"
+
+# page_says PAGE TEXT: the page's text, tags and line ends gone, holds TEXT.
+page_says() {
+  sed -e 's/<[^>]*>//g' "$pages/$1" | tr '\n' ' ' | tr -s ' ' | grep -qF -- "$2" ||
+    fail "$1 does not say \"$2\""
+}
+# ran_says OUTPUT TEXT: the run's closing message holds TEXT (blanks as one).
+ran_says() { tr '\n' ' ' <"$1" | tr -s ' ' | grep -qF -- "$2" || fail "the run did not say \"$2\": $(cat "$1")"; }
+# boxes FILE: "layer l b r t" of every box of a TLC file, one a line.
+boxes() { awk '/^<B>/ {getline; print}' "$1"; }
+# counts FILE: boxes, paths (texts apart), texts and placements.
+counts() {
+  awk '/^<B>/ {b++} /^<P>/ {p++} /^<T>/ {t++} /^<C>/ {c++}
+       END {printf "%d %d %d %d\n", b, p, t, c}' "$1"
+}
+# The extractor's settings of the sample, one argument each.
+ckt_settings() { grep -v '^$\|^cfn=' QuilCkt.usf | tr -d '\r'; }
+# crf_add NAME LINE: a cell entry added to the cell reference list.
+crf_add() {
+  { echo $(($(head -1 QUIL7.CRF | tr -d '\r') + 1)); tail -n +2 QUIL7.CRF | grep -v '^[[:space:]]*$'; printf '%s\n%s\n' "$1" "$2"; } >crf.new
+  mv crf.new QUIL7.CRF
+}
+# nets NODFILE BLOCK: the block's nodes as "name: pins" lines, sorted.
+nets() {
+  awk -v blk="[$2]" '$0 == blk {on = 1; next} on && $0 == "::" {on = 0}
+    on && /:/ && $0 !~ /^ / {split($0, a, ":"); n = a[1]; next}
+    on && /^ / {for (i = 1; i <= NF; i++) print n, $i}' "$1" | tr -d '\r' | sort
+}
+
+case "$case_name" in
+quilll)
+  msg="Completed ... 1 Boxes 0 Poly 0 Vertices"
+  page_says Quilll.htm "$msg"
+  page_says Quilll.htm "one box on layer 13 from (-0.5, -1.5) to (0.5, 1.5)"
+  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=4 layrc=13 res=0.1 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1 ||
+    fail "llrun: $(cat run.txt)"
+  ran_says run.txt "$msg"
+  [ "$(boxes Gates.tlc)" = "13 -500 -1500 500 1500" ] || fail "GATES: $(boxes Gates.tlc)"
+  page_says Quilll.htm "(-0.5, 5.5) to (0.5, 10.5)"
+  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=3 layrc=13 res=0.1 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1
+  [ "$(boxes Gates.tlc)" = "13 -500 5500 500 10500" ] || fail "GATES with PSEL: $(boxes Gates.tlc)"
+  page_says Quilll.htm "POLY AND ACTIVE gives no box in this sample"
+  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=2 layrc=13 res=0.1 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1
+  ran_says run.txt "Completed ... 0 Boxes"
+  ;;
+quilflat)
+  msg="Completed ... 2770 Bytes in TLC File"
+  page_says Quilflat.htm "$msg"
+  page_says Quilflat.htm "rank 2: 19 boxes, 25 paths, 14 texts and 6 placements"
+  "$bin/flat_run" . mcn=TOP nly=11 cly=12 dly=13 ply=14 >run.txt 2>&1 || fail "flat_run: $(cat run.txt)"
+  ran_says run.txt "$msg"
+  flat=Flat_files/Top_flat.tlc
+  [ "$(ls Flat_files | tr '\n' ' ')" = "Nmos.tlc Pmos.tlc Top_flat.tlc " ] || fail "Flat_files: $(ls Flat_files)"
+  [ "$(counts $flat)" = "19 25 14 6" ] || fail "Top_flat counts: $(counts $flat)"
+  texts=$(awk '/^<T>/ {getline; getline; getline; print}' $flat | sed 's/.*CDATA\[\(.*\)\]\].*/\1/' | sort | tr '\n' ' ')
+  [ "$texts" = "IN INV INV INV M_1 M_2 M_3 M_4 M_5 M_6 OUT TOP VDD VSS " ] || fail "Top_flat texts: $texts"
+  # Compiled, the flat cell is the same circuit as TOP: six transistors on
+  # the same nodes (TOP's subcircuit pins resolved to the INV's transistors).
+  cp $flat TOP_FLAT.tlc
+  crf_add TOP_FLAT "2 -5750 -4750 30210 15000 19 39 100 6"
+  mapfile -t ck < <(ckt_settings)
+  "$bin/cktnod" . TOP_FLAT "${ck[@]}" >ckt.txt 2>&1 || fail "compile of TOP_FLAT: $(tail -3 ckt.txt)"
+  got=$(nets TOP_FLAT.nod TOP_FLAT | awk '{print $1}' | uniq -c | awk '{print $2 ":" $1}' | tr '\n' ' ')
+  [ "$got" = "IN:2 OUT:2 VDD:6 VSS:6 vn1:4 vn2:4 " ] || fail "TOP_FLAT nodes (name:pins): $got"
+  page_says Quilflat.htm "all 38 are kept"
+  rm -rf Flat_files
+  "$bin/flat_run" . mcn=TOP >run.txt 2>&1 || fail "flat_run with the default layers: $(cat run.txt)"
+  [ "$(counts Flat_files/Top_flat.tlc | cut -d' ' -f3)" = 38 ] || fail "default layers: $(counts Flat_files/Top_flat.tlc)"
+  msg="Completed ... 6920 Bytes in TLC File"
+  page_says Quilflat.htm "$msg"
+  page_says Quilflat.htm "holds 67 boxes, 28 paths and 68 texts"
+  "$bin/flat_run" . mcn=TOP flt=N >run.txt 2>&1 || fail "smash: $(cat run.txt)"
+  ran_says run.txt "$msg"
+  [ "$(counts Smsh_files/Top_smsh.tlc)" = "67 28 68 0" ] || fail "Top_smsh counts: $(counts Smsh_files/Top_smsh.tlc)"
+  # Smash may write into the drawing folder; Flatten may not.
+  "$bin/flat_run" . mcn=TOP flt=N 'ffp=.\' >run.txt 2>&1 || fail "smash into the drawing folder: $(cat run.txt)"
+  [ -f Top_smsh.tlc ] || fail "no Top_smsh.tlc in the drawing folder"
+  "$bin/flat_run" . mcn=TOP 'ffp=.\' >run.txt 2>&1 && fail "flatten into the drawing folder ran"
+  ran_says run.txt "Cell Files will be written to the Drawing Folder ... Can't Continue"
+  ;;
+quildrc)
+  msg="DRC Completed ... 1 Total Maps"
+  page_says Quildrc.htm "$msg"
+  page_says Quildrc.htm "TOP_2_1.pcx"
+  cp "$src/samples/resource/Vizid.drc" "$src/samples/resource/QuilDrc.usf" .
+  "$bin/drcrun" . >run.txt 2>&1 || fail "drcrun: $(cat run.txt)"
+  ran_says run.txt "$msg"
+  [ "$(ls | grep -i '\.pcx$')" = TOP_2_1.pcx ] || fail "map files: $(ls | grep -i '\.pcx$')"
+  # The log names the file under check 2, METAL1 spacing.
+  awk '/^Check / {c = $2} /Map File:/ {print c, $NF}' QuilDrc.log | tr -d '\r' | grep -qx "2: TOP_2_1.pcx" ||
+    fail "log: $(cat QuilDrc.log)"
+  ;;
+quilmx)
+  page_says Quilmx.htm "6 Node Buses 6 Connector Buses 0 Connector Ends 6 Node Labels 6 Items Left Out"
+  page_says Quilmx.htm "Would Cross Node"
+  # Device texts X1..X3 on the INV placements, then the node list of TOP.
+  /usr/bin/python3 - <<'PY' || fail "sample not as expected"
+s = open("TOP.tlc").read()
+texts = "".join("<T>\n13 600 2 0\n%d 2000\n<![CDATA[X%d]]>\n</T>\n" % (x - 2500, i + 1)
+                for i, x in enumerate((0, 12000, 24000)))
+open("TOP.tlc", "w").write(s.replace("</TLC>", texts + "</TLC>"))
+# TOPBARE: TOP without its METAL2 paths and VIA boxes; VIAEND: the via.
+import re
+recs = re.findall(r"<([A-Z])>\n(.*?)</\1>\n", s.replace("</TLC>", texts + "</TLC>"), re.S)
+head = s[:s.index("<C>")].replace("\nTOP\n", "\nTOPBARE\n", 1).replace("10 9 18 3", "0 7 14 3")
+body = "".join("<%s>\n%s</%s>\n" % (k, v, k) for k, v in recs if k in "CT")
+open("TOPBARE.tlc", "w").write(head + body + "</TLC>\n")
+layers = s[s.index("<L>"):s.index("</L>") + 5]
+boxes = "".join("<B>\n%s\n</B>\n" % b for b in ("7 -750 -750 750 750", "8 -500 -500 500 500", "9 -750 -750 750 750"))
+open("VIAEND.tlc", "w").write('<?xml version="1.0"?>\n<TLC>\n%s\n<H>\nVIAEND\n7.0.91\n7.0.91\n1000\num\n12/10/26\n'
+                              '12:00:00\n1 -750 -750 750 750\n3 0 0 0\n</H>\n%s</TLC>\n' % (layers, boxes))
+PY
+  mapfile -t ck < <(ckt_settings)
+  "$bin/cktnod" . TOP "${ck[@]}" >ckt.txt 2>&1 || fail "compile of TOP: $(tail -3 ckt.txt)"
+  want=$(nets TOP.nod TOP | awk '{print $1}' | uniq | tr '\n' ' ')
+  [ "$want" = "IN OUT VDD VSS vn1 vn2 " ] || fail "TOP's nodes: $want"
+  crf_add TOPBARE "3 -5750 -4750 30210 15000 0 7 14 3"
+  crf_add VIAEND "1 -750 -750 750 750 3 0 0 0"
+  sed 's/^\[TOP\]/[TOPBARE]/' TOP.nod >TOPBARE.nod
+  "$bin/mxrun" . cln=TOPBARE cfn=TOPMX nfn=TOPBARE cec=VIAEND nbl=9 cbl=7 ntl=11 ctl=12 dtl=13 sce=Y >run.txt 2>&1
+  ran_says run.txt "Topmx.tlc Written"
+  ran_says run.txt "6 Node Buses 6 Connector Buses 0 Connector Ends 6 Node Labels 6 Items Left Out ... See the Log"
+  [ "$(grep -c 'Would Cross Node' Quilmx.log)" = 6 ] || fail "log: $(cat Quilmx.log)"
+  ;;
+*) fail "no such example" ;;
+esac
+echo "ok $case_name: the page's example gives what the page says"
