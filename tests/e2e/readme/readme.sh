@@ -13,24 +13,23 @@ examples=$(/usr/bin/python3 "$QUIL_SOURCE/tests/e2e/readme/readme_examples.py" "
 drawing=$(sample_drawing readme)
 
 # What the README's words stand for in each program: its window class, the
-# caption of its messages and the command ids of Setup, Layers and Go.
-program() {
-  case "$1" in
-  GDSOUT7.EXE) echo "GdsOut7 GdsOut 12 13 15" ;;
-  GDSIN7.EXE) echo "GdsIn7 GdsIn 12 - 15" ;;
-  CIFOUT7.EXE) echo "CifOut7 CifOut 12 13 14" ;;
-  CIFIN7.EXE) echo "CifIn7 CifIn 12 - 13" ;;
-  DXFOUT7.EXE) echo "DxfOut7 DxfOut 12 13 14" ;;
-  DXFIN7.EXE) echo "DxfIn7 DxfIn 12 13 14" ;;
-  QUILCKT7.EXE) echo "QuilCkt7 QuilCkt - - -" ;;
-  QUILDRC7.EXE) echo "QuilDrc7 QuilDrc 12 - 14" ;;
-  QUILHPGL7.EXE) echo "QuilHpgl7 QuilHpgl 12 15 16" ;;
-  QUILCODE7.EXE) echo "QuilCode7 QuilCode 12 - 13" ;;
-  TFFBUILD7.EXE) echo "- TffBuild - - -" ;;
-  GDSIREAD7.EXE) echo "console" ;;
-  *) return 1 ;;
-  esac
-}
+# caption of its messages and the command ids of Setup, Layers and Go ("-":
+# none; "console": no window at all).
+programs="
+GDSOUT7.EXE   GdsOut7   GdsOut   12 13 15
+GDSIN7.EXE    GdsIn7    GdsIn    12 -  15
+CIFOUT7.EXE   CifOut7   CifOut   12 13 14
+CIFIN7.EXE    CifIn7    CifIn    12 -  13
+DXFOUT7.EXE   DxfOut7   DxfOut   12 13 14
+DXFIN7.EXE    DxfIn7    DxfIn    12 13 14
+QUILCKT7.EXE  QuilCkt7  QuilCkt  -  -  -
+QUILDRC7.EXE  QuilDrc7  QuilDrc  12 -  14
+QUILHPGL7.EXE QuilHpgl7 QuilHpgl 12 15 16
+QUILCODE7.EXE QuilCode7 QuilCode 12 -  13
+TFFBUILD7.EXE -         TffBuild -  -  -
+GDSIREAD7.EXE console   -        -  -  -
+"
+program() { awk -v e="$1" '$1 == e { $1 = ""; print; found = 1 } END { exit !found }' <<<"$programs"; }
 
 # The captions of the dialog boxes up now that have an OK button, one a line.
 ok_boxes() {
