@@ -127,7 +127,8 @@ while IFS=$'\x1f' read -r exe args steps folder outputs closes; do
         case "$text" in
         *"???"* | *"Can't"* | *Aborted* | *Again*) fail "$ex: \"$caption\" says: $text" ;;
         esac
-        robot press "$caption" OK >/dev/null
+        # A question (no OK to press) is one the README does not answer.
+        robot press "$caption" OK >/dev/null || fail "$ex: \"$caption\" asks: $text"
         box_answered "$text" || fail "$ex: \"$caption\" stays after OK: $text"
         case "$text" in *Completed* | *Finished* | *Encoded* | *Assigned*) done="$text" ;; esac
         continue
