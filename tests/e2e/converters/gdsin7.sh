@@ -9,6 +9,8 @@ source "$(dirname "$0")/../harness.sh"
 case_name="${1:?case}"
 native="${2:?native reader}"
 dir=$(sample_drawing "gdsin7_$case_name")
+# The fixture's map stands in for the sample's own (one name to Wine).
+rm -f "$dir/TOP.ldm"
 cp "$QUIL_SOURCE"/tests/fixtures/converters/gdsin/Top.gds "$QUIL_SOURCE"/tests/fixtures/converters/gdsin/Top.ldm "$dir/"
 cd "$dir" || fail "no work folder"
 printf 'ctx=Y\ncbb=Y\nwtx=Y\nmlf=Y\nnam=Y\n' >GdsIn.usf

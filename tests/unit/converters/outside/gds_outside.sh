@@ -32,7 +32,7 @@ timeout 120 klayout -b -r "$here/gds_klayout.py" -rd gds="$work/protocol/TOP.gds
   -rd top=TOP -rd ratio=2 -rd mpw=2 -rd protocol=Y -rd lib="$here" || status=1
 timeout 120 /usr/bin/python3 "$here/gds_gdspy.py" "$work/protocol/TOP.gds" "$work/protocol" TOP 2 2 Y || status=1
 
-# The sample drawing's top cell, with a map made on the way (every layer as
+# The sample drawing's top cell, with its layer map TOP.ldm (every layer as
 # itself, datatype 0).
 sample="$(cd "$here/../../../.." && pwd)/samples/demo"
 mkdir "$work/sample" && cp "$sample"/* "$work/sample/" && cd "$work/sample" || exit 1

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The program examples of README.md, read from the README itself and run
+# under Wine exactly as written, in the README's order, on one fresh copy of
+# the sample drawing (the later ones read what the earlier ones wrote): each
+# runs to its closing message with no error or warning box on the way,
+# pressing the buttons the README names after "then", closing by itself
+# where the README says so, and leaving the files the README says it writes.
+# So the README and the programs can't drift apart unseen.
+source "$(dirname "$0")/../harness.sh"
+
+examples=$(/usr/bin/python3 "$QUIL_SOURCE/tests/e2e/readme/readme_examples.py" "$QUIL_SOURCE/README.md") ||
+  fail "README.md: $examples"
+drawing=$(sample_drawing readme)
+
+# What the README's words stand for in each program: its window class, the
+# caption of its messages and the command ids of Setup, Layers and Go ("-":
+# none; "console": no window at all).
+programs="
+GDSOUT7.EXE   GdsOut7   GdsOut   12 13 15
+GDSIN7.EXE    GdsIn7    GdsIn    12 -  15
+CIFOUT7.EXE   CifOut7   CifOut   12 13 14
+CIFIN7.EXE    CifIn7    CifIn    12 -  13
+DXFOUT7.EXE   DxfOut7   DxfOut   12 13 14
+DXFIN7.EXE    DxfIn7    DxfIn    12 13 14
+QUILCKT7.EXE  QuilCkt7  QuilCkt  -  -  -
+QUILDRC7.EXE  QuilDrc7  QuilDrc  12 -  14
+QUILHPGL7.EXE QuilHpgl7 QuilHpgl 12 15 16
+QUILCODE7.EXE QuilCode7 QuilCode 12 -  13
+TFFBUILD7.EXE -         TffBuild -  -  -
+GDSIREAD7.EXE console   -        -  -  -
+"
+program() { awk -v e="$1" '$1 == e { $1 = ""; print; found = 1 } END { exit !found }' <<<"$programs"; }
+
+# The captions of the dialog boxes up now that have an OK button, one a line.
+ok_boxes() {
+  robot dialogs | awk '/^dialog: /{c=substr($0, 9)} /\[Button 1\] OK$/{print c}'
+}
+
+# Fails on a box that says something went wrong: an error box, and a
+# warning box too unless the README's next step answers one (no_fault
+# errors).
+no_fault() {
+  local all c boxes=("Error ..." "Warning ...")
+  [ "${1:-}" = errors ] && boxes=("Error ...")
+  all=$(robot dialogs)
+  for c in "${boxes[@]}"; do
+    if printf '%s\n' "$all" | grep -qxF "dialog: $c"; then
+      fail "$ex: \"$c\" says: $(robot dialog-text "$c" | tr '\n' ' ')"
+    fi
+  done
+}
+
+# OK on the box the README's step answers (a question, a note, a dialog).
+press_step_ok() {
+  local start=$SECONDS c
+  while :; do
+    no_fault errors
+    c=$(ok_boxes | head -n1)
+    if [ -n "$c" ]; then
+      robot press "$c" OK >/dev/null || fail "$ex: OK on \"$c\" not pressed"
+      dialog_gone "$c" 60 || fail "$ex: \"$c\" stays after OK"
+      return
+    fi
+    [ $((SECONDS - start)) -ge 120 ] && fail "$ex: no box to answer OK: $(robot dialogs)"
+    sleep 0.3
+  done
+}
+
+# Waits until the program's box that said TEXT is gone (another box of the
+# same caption may follow at once).
+box_answered() {
+  local start=$SECONDS now
+  while now=$(robot dialog-text "$caption" 2>/dev/null); do
+    [ "$(printf '%s' "$now" | tr '\n' ' ')" = "$1" ] || return 0
+    [ $((SECONDS - start)) -ge 60 ] && return 1
+    sleep 0.2
+  done
+  return 0
+}
+
+n=0
+while IFS=$'\x1f' read -r exe args steps folder outputs closes; do
+  ex="$exe $args"
+  row=$(program "$exe") || fail "README.md names $exe, which this test does not know"
+  read -r class caption setup layers go <<<"$row"
+  if [ -n "$folder" ]; then
+    # A folder the build makes: a copy of it, so the run leaves it as it was.
+    src="$(dirname "$QUIL_BIN")/${folder#build/win64/}"
+    [ -d "$src" ] || fail "$ex: README names the folder $folder, which the build did not make"
+    dir=$(work_folder "readme_$(basename "$folder")")
+    cp -r "$src/." "$dir/"
+  else
+    dir=$drawing
+  fi
+  cd "$dir" || fail "no folder $dir"
+  note "$ex${steps:+ (then $steps)}"
+  # shellcheck disable=SC2086 # the README's arguments, split as a shell splits them
+  if [ "$class" = console ]; then
+    timeout 120 "$WINE" "$QUIL_BIN/$exe" $args </dev/null >"$QUIL_E2E_STATE/readme.out" 2>&1 &
+    pid=$!
+    QUIL_PIDS="$QUIL_PIDS $pid"
+    wait "$pid" || fail "$ex: exit status $?: $(tr -d '\r' <"$QUIL_E2E_STATE/readme.out")"
+  else
+    quil_start "$exe" $args
+    pid=$QUIL_LAST_PID
+    for step in $steps; do
+      case "$step" in
+      OK) press_step_ok ;;
+      *)
+        id=${setup}
+        [ "$step" = Layers ] && id=$layers
+        [ "$step" = Go ] && id=$go
+        [ "$id" != - ] || fail "$ex: README presses $step, which the program has not"
+        robot_wait 180 wait-class "$class" >/dev/null || fail "$ex: no $class window"
+        no_fault
+        robot command "$class" "$id" >/dev/null || fail "$ex: $step not posted"
+        ;;
+      esac
+    done
+    # Up to the closing message; notes on the way (a folder made) are
+    # answered and the run goes on.
+    start=$SECONDS done=""
+    while [ -z "$done" ]; do
+      no_fault
+      if text=$(robot dialog-text "$caption" 2>/dev/null); then
+        text=$(printf '%s' "$text" | tr '\n' ' ')
+        case "$text" in
+        *"???"* | *"Can't"* | *Aborted* | *Again*) fail "$ex: \"$caption\" says: $text" ;;
+        esac
+        # A question (no OK to press) is one the README does not answer.
+        robot press "$caption" OK >/dev/null || fail "$ex: \"$caption\" asks: $text"
+        box_answered "$text" || fail "$ex: \"$caption\" stays after OK: $text"
+        case "$text" in *Completed* | *Finished* | *Encoded* | *Assigned*) done="$text" ;; esac
+        continue
+      fi
+      if ! kill -0 "$pid" 2>/dev/null; then
+        [ "$closes" = 1 ] || fail "$ex: ended without a closing message"
+        done="ended"
+        break
+      fi
+      [ $((SECONDS - start)) -ge 300 ] && fail "$ex: no closing message: $(robot dialogs)"
+      sleep 0.3
+    done
+    if [ "$closes" = 1 ] || [ "$class" = - ]; then
+      wait_gone "$pid" 60 || fail "$ex: does not close by itself as the README says"
+    else
+      robot close "$class" >/dev/null
+      wait_gone "$pid" 60 || fail "$ex: still running 60 s after WM_CLOSE"
+    fi
+    note "  $done"
+  fi
+  for f in $outputs; do
+    [ -n "$(ls | grep -ixF "$f")" ] || fail "$ex: no $f written: $(ls)"
+  done
+  n=$((n + 1))
+done <<<"$examples"
+note "ok: $n README examples"
