@@ -128,7 +128,7 @@ go_once() {
   t0=$(now)
   quil_start "$exe" "$@"
   pid=$QUIL_LAST_PID
-  QUIL_BIN="$BENCH_ROBOT_BIN" robot "$act" "$cls" "$id" "$cap" "$text" 900000 >"$BENCH_SAID" ||
+  QUIL_ROBOT_TIMEOUT=960 QUIL_BIN="$BENCH_ROBOT_BIN" robot "$act" "$cls" "$id" "$cap" "$text" 900000 >"$BENCH_SAID" ||
     fail "$exe: run not ended: $(tail -n 3 "$BENCH_SAID")"
   gone "$pid" || fail "$exe: still running"
   since "$t0"

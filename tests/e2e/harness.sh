@@ -110,11 +110,12 @@ quil_start() {
 # means Wine did not run it to the end (a start that failed on a loaded
 # machine, the timeout) and so did nothing: it is run once more, and the
 # status with what Wine said is kept in robot.<test pid>.log for the
-# failure's report.
+# failure's report. QUIL_ROBOT_TIMEOUT (seconds, 60) is for a benchmark's
+# robot that waits out a whole long run.
 robot() {
   local said rc err="$QUIL_E2E_STATE/robot.$$.$BASHPID.err" try
   for try in 1 2; do
-    said=$(timeout 60 "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>"$err" | tr -d '\r'; exit "${PIPESTATUS[0]}") && rc=0 || rc=$?
+    said=$(timeout "${QUIL_ROBOT_TIMEOUT:-60}" "$WINE" "$QUIL_BIN/ROBOT.EXE" "$@" </dev/null 2>"$err" | tr -d '\r'; exit "${PIPESTATUS[0]}") && rc=0 || rc=$?
     if [ "$rc" -le 2 ] && { [ "$rc" -eq 0 ] || [ -n "$said" ] || grep -q '^robot:' "$err"; }; then break; fi
     {
       echo "robot $*: status $rc, nothing said (try $try)"

@@ -241,7 +241,7 @@ TEST(GdsiRead, AFailedRerunKeepsEveryEarlierCell) {
   auto run = [&](std::string* con) {
     GdsiState st;
     GdsiReset(&st);
-    st.fixedNow = 0;
+    st.fixedNow = 1;  // a rerun rewrites the cells before the fault: the same bytes whatever second it is
     char* buf = nullptr;
     size_t len = 0;
     FILE* out = open_memstream(&buf, &len);
