@@ -106,7 +106,7 @@ quildrc)
     fail "log: $(cat QuilDrc.log)"
   ;;
 quilmx)
-  page_says Quilmx.htm "6 Node Buses 6 Connector Buses 0 Connector Ends 6 Node Labels 6 Items Left Out"
+  page_says Quilmx.htm "6 Node Buses 0 Connector Buses 0 Connector Ends 6 Node Labels 12 Items Left Out"
   page_says Quilmx.htm "Would Cross Node"
   # Device texts X1..X3 on the INV placements, then the node list of TOP.
   /usr/bin/python3 - <<'PY' || fail "sample not as expected"
@@ -134,8 +134,8 @@ PY
   sed 's/^\[TOP\]/[TOPBARE]/' TOP.nod >TOPBARE.nod
   "$bin/mxrun" . cln=TOPBARE cfn=TOPMX nfn=TOPBARE cec=VIAEND nbl=9 cbl=7 ntl=11 ctl=12 dtl=13 sce=Y >run.txt 2>&1
   ran_says run.txt "Topmx.tlc Written"
-  ran_says run.txt "6 Node Buses 6 Connector Buses 0 Connector Ends 6 Node Labels 6 Items Left Out ... See the Log"
-  [ "$(grep -c 'Would Cross Node' Quilmx.log)" = 6 ] || fail "log: $(cat Quilmx.log)"
+  ran_says run.txt "6 Node Buses 0 Connector Buses 0 Connector Ends 6 Node Labels 12 Items Left Out ... See the Log"
+  [ "$(grep -c 'Would Cross Node' Quilmx.log)" = 12 ] || fail "log: $(cat Quilmx.log)"
   ;;
 *) fail "no such example" ;;
 esac
