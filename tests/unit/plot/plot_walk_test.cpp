@@ -24,6 +24,13 @@ class WalkTest : public PlotTest {
     LayerTableBuild(st);
   }
   void Main(const char* cell) { snprintf(st.set.v[PK_CLN], PLOT_TEXT, "%s", cell); }
+  // The main cell in a window from 0 to 10 physical units, the setup applied.
+  void MainInWindow(const char* cell) {
+    Main(cell);
+    snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
+    snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
+    SetupApply(st);
+  }
   // A new drawing of the one cell TOP, plotted on layer 1 with pen 1.
   void OnlyTop(const char* tlc, const char* fill = "") {
     d = DrcMemDrawing();
@@ -493,10 +500,7 @@ TEST_F(WalkTest, ACellThatCantBeReadLeavesThePlotUnfinished) {
   Cell("TOP", top.c_str());
   Finish();
   Layer(0, 1, 1);
-  Main("TOP");
-  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
-  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
-  SetupApply(st);
+  MainInWindow("TOP");
   struct Case {
     const char* what;
     const char* file;
@@ -554,10 +558,7 @@ TEST_F(WalkTest, ACellThatCantBeReadIsSaidOnceARun) {
   Layer(0, 1, 1);
   Layer(1, 2, 2);
   Layer(2, 3, 3);
-  Main("TOP");
-  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
-  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
-  SetupApply(st);
+  MainInWindow("TOP");
   struct Case {
     const char* what;
     const char* file;
@@ -618,11 +619,8 @@ TEST_F(WalkTest, CyclesAreRefusedAndUnknownCellsLeaveThePlotUnfinished) {
     for (auto& cell : c.cells) Cell(cell.first, cell.second);
     Finish();
     Layer(0, 1, 1);
-    Main("TOP");
     snprintf(st.set.v[PK_PFN], PLOT_TEXT, "top.plt");
-    snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
-    snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
-    SetupApply(st);
+    MainInWindow("TOP");
     st.out.capture = nullptr;
     HostRecordInstall();
     EXPECT_EQ(PlotRun(st), c.result);

@@ -1,8 +1,9 @@
-// Every program that walks placements, on the same four drawings: a cell
-// placing itself, a two-cell loop and a three-cell loop are refused with the
-// cells named, in the same words everywhere; a cell placed in one of the
-// same rank is drawn, and the run ends as a clean one. The 3D builder, which
-// draws a cell's own objects only, says what it leaves out instead.
+// Every program that walks placements, on the same drawings: a cell placing
+// itself, a two-cell loop and a three-cell loop are refused with the cells
+// named, in the same words everywhere; a cell placed in one of the same rank
+// is drawn, and the run ends as a clean one; a placement of a cell missing
+// from the cell list never lets a run end as a clean one. The 3D builder,
+// which draws a cell's own objects only, says what it leaves out instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,17 +17,8 @@
 #include <vector>
 
 #include "cifout.h"
-#include "ckt_compile.h"
-#include "ckt_load.h"
-#include "ckt_nodes.h"
-#include "ckt_run.h"
-#include "ckt_scan.h"
-#include "ckt_settings.h"
-#include "ckt_state.h"
-#include "ckt_store.h"
-#include "drc_run.h"
-#include "drc_setup.h"
-#include "drc_state.h"
+#include "ckt_fresh.h"
+#include "drc_go.h"
 #include "drc_store.h"
 #include "dxfout.h"
 #include "file_text.h"
@@ -59,22 +51,27 @@ struct Drawing {
   const char* what;
   std::vector<CellDef> cells;  // the first is the main cell
   const char* refusal;         // null: a drawing every walker takes
+  int clean;                   // a run on it ends as a clean one
 };
 
 const Drawing kDrawings[] = {
-    {"placing itself", {{"TOP", 2, {"TOP"}, "60 0 70 10"}}, "Cell TOP Places Itself (TOP in TOP) ... Can't Continue"},
+    {"placing itself", {{"TOP", 2, {"TOP"}, "60 0 70 10"}}, "Cell TOP Places Itself (TOP in TOP) ... Can't Continue", 0},
     {"two-cell loop",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {"AAA"}, "0 0 10 10"}},
-     "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue"},
+     "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", 0},
     {"three-cell loop",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"},
       {"AAA", 2, {"BBB"}, "30 0 40 10"},
       {"BBB", 2, {"CCC"}, "0 0 10 10"},
       {"CCC", 2, {"AAA"}, "0 20 10 30"}},
-     "Cell AAA Places Itself (AAA in CCC in BBB in AAA) ... Can't Continue"},
+     "Cell AAA Places Itself (AAA in CCC in BBB in AAA) ... Can't Continue", 0},
     {"equal rank",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {}, "0 0 10 10"}},
-     nullptr},
+     nullptr, 1},
+    // A placement no walker can draw: GHOST has no entry in the cell list.
+    {"a cell missing from the list",
+     {{"TOP", 3, {"AAA", "GHOST"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {}, "0 0 10 10"}},
+     nullptr, 0},
 };
 
 // The drawing in the current folder: a cell file each with its header, the
@@ -140,6 +137,19 @@ void FreshLists() {
   SatCrfRead();
 }
 
+// The frame's program for an engine run without its window.
+template <typename State>
+void ProgramUse(SatProgram& p, const char* name, const char* const* keys, const char* const* defaults,
+                SatUsfList* lists, State* st) {
+  p = SatProgram();
+  p.displayName = name;
+  p.keys = keys;
+  p.defaults = defaults;
+  p.lists = lists;
+  p.edition = &SatEditionPlain;
+  SatProgramSet(&p, st);
+}
+
 Outcome GdsOut() {
   std::unique_ptr<GdsOutState> st(new GdsOutState());
   GdsOutReset(st.get());
@@ -179,27 +189,12 @@ Outcome DxfOut() {
 
 Outcome Ckt() {
   using namespace ckt;
-  std::unique_ptr<CktState> own(new CktState());
-  CktState& st = *own;
-  StoreReset(st);
-  SetupDefaults(st);
-  ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = 1;
-  NodesReset(st);
-  CktRunBegin(st);
-  StoreRunBegin(st);
-  snprintf(st.store->folder, sizeof st.store->folder, "%s/", fs::current_path().string().c_str());
-  CrfRead(st);
-  snprintf(st.set.val[GRP_MAIN][S_CFN], CKT_VALUE, "TOP");
-  snprintf(st.set.val[GRP_MAIN][S_HFN], CKT_VALUE, "models.hdr");
-  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
-  CompileReset(st);
+  std::unique_ptr<CktState> st = CktFreshInFolder();
+  snprintf(st->set.val[GRP_MAIN][S_CFN], CKT_VALUE, "TOP");
+  snprintf(st->set.val[GRP_MAIN][S_HFN], CKT_VALUE, "models.hdr");
   HostRecordGet().answers = {HOST_IDNO, HOST_IDNO, HOST_IDNO, HOST_IDNO};  // no lower devices: compiled all the same
-  int r = CompileRun(st);
-  std::string text = CompileFinish(st, r, 1);
-  CompileReset(st);
-  return {r && text.find("Finished") != std::string::npos, Read("TOP.cir")};
+  int r = CktCompileFinished(*st);
+  return {r, Read("TOP.cir")};
 }
 
 Outcome Flat() {
@@ -222,16 +217,12 @@ void LlClosing(void*, int result, char* text, size_t size) {
 }
 
 Outcome LayerLogic() {
-  static SatProgram p = {};
-  p.displayName = "QuilLL";
-  p.keys = LlKeys;
-  p.defaults = LlDefaults;
-  p.edition = &SatEditionPlain;
-  p.run = LlGoRun;
-  p.closing = LlClosing;
+  static SatProgram p;
   auto st = std::make_unique<LlState>();
   Ll = st.get();
-  SatProgramSet(&p, st.get());
+  ProgramUse(p, "QuilLL", LlKeys, LlDefaults, nullptr, st.get());
+  p.run = LlGoRun;
+  p.closing = LlClosing;
   FreshLists();
   const std::pair<int, const char*> slots[] = {{LL_CLN, "TOP"}, {LL_TLC, "RES"},   {LL_RES, "0.001"},
                                                {LL_BL, "-0.1"}, {LL_BB, "-0.1"},   {LL_BR, "0.2"},
@@ -272,21 +263,8 @@ Outcome Plot() {
 }
 
 Outcome Drc() {
-  std::unique_ptr<DrcState> st(new DrcState());
-  DrcEngineReset(*st);
-  DrcStoreReset();
   FreshLists();
-  st->run.src = DrcStoreSource(*st);
-  st->run.findCell = DrcStoreFind;
-  snprintf(st->run.folder, sizeof st->run.folder, "%s", fs::current_path().string().c_str());
-  auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
-  set(K_CLN, "TOP");
-  set(K_CKF, "rules.drc");
-  set(K_ENP, "N");
-  set(K_WR2, "drc.log");
-  DrcSetupApply(*st, 0);
-  int r = DrcGo(*st);
-  DrcStoreReset();
+  int r = DrcGoInFolder("TOP", "rules.drc", "drc.log");
   std::vector<std::string> texts = HostRecordTexts();
   bool completed = !texts.empty() && texts.back().rfind("DRC Completed", 0) == 0;
   return {r && completed, Read("drc.log")};
@@ -295,14 +273,9 @@ Outcome Drc() {
 std::string StackText;
 
 Outcome Stack() {
-  static SatProgram p = {};
+  static SatProgram p;
   auto st = std::make_unique<StackState>();
-  p.displayName = "Quil3D";
-  p.keys = StackKeys;
-  p.defaults = StackDefaults;
-  p.lists = StackLists(*st);
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p, st.get());
+  ProgramUse(p, "Quil3D", StackKeys, StackDefaults, StackLists(*st), st.get());
   SatSetup = SatSetupState();
   snprintf(UsfSlot(STACK_SFN), SAT_SLOT_SIZE, "TOP");
   snprintf(st->layerText[0], SAT_SLOT_SIZE, "1");
@@ -315,14 +288,9 @@ Outcome Stack() {
 }
 
 Outcome Router() {
-  static SatProgram p = {};
+  static SatProgram p;
   auto st = std::make_unique<MxState>();
-  p.displayName = "QuilMx";
-  p.keys = MxKeys;
-  p.defaults = MxDefaults;
-  p.lists = MxLists(*st);
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p, st.get());
+  ProgramUse(p, "QuilMx", MxKeys, MxDefaults, MxLists(*st), st.get());
   FreshLists();
   SatSetup.scale = 1;
   const std::pair<int, const char*> slots[] = {
@@ -389,8 +357,8 @@ TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
       } else {
         EXPECT_FALSE(named) << ::testing::PrintToString(texts);
         for (const std::string& t : texts) EXPECT_EQ(t.find("Deeper"), std::string::npos) << t;
-        if (w.finishes) EXPECT_EQ(o.clean, 1) << ::testing::PrintToString(texts);
-        if (w.drawsBbb) EXPECT_TRUE(w.drawsBbb(o.output)) << o.output << Dump();
+        if (w.finishes || !d.clean) EXPECT_EQ(o.clean, d.clean) << ::testing::PrintToString(texts);
+        if (w.drawsBbb && d.clean) EXPECT_TRUE(w.drawsBbb(o.output)) << o.output << Dump();
       }
       HostRecordRemove();
     }
@@ -412,7 +380,9 @@ TEST(WalkTable, TheStackBuilderSaysWhatItLeavesOut) {
     std::string first = std::string("Placement of ") + d.cells[0].places[0] + " at X=0 Y=0 in Top ... Left Out";
     EXPECT_EQ(texts[0].rfind(first, 0), 0u) << texts[0];
     EXPECT_NE(o.output.find("<P>\n1 0 5\n"), std::string::npos) << o.output;  // TOP's own box
-    EXPECT_EQ(StackText.rfind("Top_3D.tlc Created with 1 Objects Left Out ... See the Warning", 0), 0u) << StackText;
+    std::string closing =
+        "Top_3D.tlc Created with " + std::to_string(d.cells[0].places.size()) + " Objects Left Out ... See the Warning";
+    EXPECT_EQ(StackText.rfind(closing, 0), 0u) << StackText;
     HostRecordRemove();
   }
 }
