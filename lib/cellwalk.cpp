@@ -664,6 +664,7 @@ struct SourceCheck {
   const CwCellSource* src;
   std::vector<int>* unread;
   CwCellInfo info;
+  std::unordered_map<int, std::string> names;  // each name stays put once asked for
 };
 
 int SourcePlaces(void* ctx, int cell, std::vector<int>* out) {
@@ -688,9 +689,13 @@ int SourcePlaces(void* ctx, int cell, std::vector<int>* out) {
 
 const char* SourceName(void* ctx, int cell) {
   SourceCheck& c = *static_cast<SourceCheck*>(ctx);
-  std::memset(&c.info, 0, sizeof c.info);
-  if (c.src->cellInfo(c.src->ctx, cell, &c.info) != 0) return "?";
-  return c.info.name;
+  auto at = c.names.find(cell);
+  if (at == c.names.end()) {
+    std::memset(&c.info, 0, sizeof c.info);
+    int known = c.src->cellInfo(c.src->ctx, cell, &c.info) == 0;
+    at = c.names.emplace(cell, known ? c.info.name : "?").first;
+  }
+  return at->second.c_str();
 }
 
 }  // namespace
@@ -698,17 +703,6 @@ const char* SourceName(void* ctx, int cell) {
 int CwSourceCycle(const CwCellSource* src, int mainCell, char* text, size_t size, std::vector<int>* unread) {
   if (text && size) text[0] = 0;
   if (!src) return 0;
-  SourceCheck c{src, unread, {}};
-  std::vector<int> cycle;
-  int found = CwPlaceCycle(mainCell, SourcePlaces, &c, &cycle);
-  if (found == 1) {
-    // Names one at a time: each lookup reuses the one entry.
-    std::vector<std::string> names;
-    for (int cell : cycle) names.push_back(SourceName(&c, cell));
-    std::vector<int> order;
-    for (size_t k = 0; k < cycle.size(); ++k) order.push_back((int)k);
-    CwCycleText(order, [](void* ctx, int k) { return (*static_cast<std::vector<std::string>*>(ctx))[(size_t)k].c_str(); },
-                &names, text, size);
-  }
-  return found;
+  SourceCheck c{src, unread, {}, {}};
+  return CwCycleFind(mainCell, SourcePlaces, SourceName, &c, text, size);
 }
