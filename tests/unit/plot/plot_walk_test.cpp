@@ -39,6 +39,15 @@ class WalkTest : public PlotTest {
     Layer(0, 1, 1, fill);
     Main("TOP");
   }
+  // A whole run through the record store over the files of the folder, its
+  // messages recorded afresh; PlotRun's result.
+  int StoreRun() {
+    DrcStoreReset();
+    PlotUseStore(st);
+    HostRecordInstall();
+    out.clear();
+    return PlotRun(st);
+  }
   void Pass(int layer) {
     out.clear();
     st.walk.layer = layer;
@@ -520,11 +529,7 @@ TEST_F(WalkTest, ACellThatCantBeReadLeavesThePlotUnfinished) {
     tmp.Write("A.TLC", a);
     tmp.Write("TOP.TLC", top);
     tmp.Write(c.file, c.text);
-    DrcStoreReset();
-    PlotUseStore(st);
-    HostRecordInstall();
-    out.clear();
-    ASSERT_EQ(PlotRun(st), 1) << c.what;
+    ASSERT_EQ(StoreRun(), 1) << c.what;
     char text[SAT_TEXT_SIZE];
     PlotClosing(st, 1, text, sizeof text);
     if (!c.says) {
@@ -576,11 +581,7 @@ TEST_F(WalkTest, ACellThatCantBeReadIsSaidOnceARun) {
     tmp.Write("MID.TLC", mid);
     tmp.Write("TOP.TLC", top);
     tmp.Write(c.file, c.text);
-    DrcStoreReset();
-    PlotUseStore(st);
-    HostRecordInstall();
-    out.clear();
-    ASSERT_EQ(PlotRun(st), 1) << c.what;
+    ASSERT_EQ(StoreRun(), 1) << c.what;
     EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{c.says}) << c.what;
     EXPECT_EQ(Count(out, "ER"), c.boxes) << c.what;
     char text[SAT_TEXT_SIZE];
