@@ -212,10 +212,8 @@ const char* CellNameOf(void* ctx, int cell) { return static_cast<CktState*>(ctx)
 // A cell placed inside itself would be compiled level after level without
 // end: refused, naming the cells, before anything is compiled. 1 when none.
 int CycleCheck(CktState& st, int32_t main) {
-  std::vector<int> cycle;
-  if (CwPlaceCycle(main, PlacesOf, &st, &cycle) != 1) return 1;
   char msg[300];
-  CwCycleText(cycle, CellNameOf, &st, msg, sizeof msg);
+  if (CwCycleFind(main, PlacesOf, CellNameOf, &st, msg, sizeof msg) != 1) return 1;
   if (st.run.log) fprintf(st.run.log.get(), "\nERROR ... %s\n", msg);
   st.run.errCount++;
   HostError(msg);

@@ -559,7 +559,6 @@ void MapMainCell(DrcState& st) {
   w.areaB = r.areaB;
   w.areaR = r.areaR;
   w.areaT = r.areaT;
-  w.ranksFall = 0;
   w.user = &st;
   w.box = WalkBox;
   w.path = WalkPath;

@@ -168,7 +168,6 @@ bool KeyMake(DrcState& st) {
   w.areaB = st.x.areaB;
   w.areaR = st.x.areaR;
   w.areaT = st.x.areaT;
-  w.ranksFall = 0;
   w.user = &k;
   w.box = KeyBox;
   w.path = KeyPath;

@@ -242,6 +242,12 @@ bool MainCellOpen(DrcState& st) {
     std::snprintf(st.set.v[K_CLN], sizeof st.set.v[K_CLN], "?");
     return false;
   }
+  // A cell placed inside itself is refused, named, before any map is made.
+  char cycle[300];
+  if (CwSourceCycle(st.run.src, mainCell, cycle, sizeof cycle) == 1) {
+    DrcErrorShow(st, cycle);
+    return false;
+  }
   std::snprintf(st.x.cell, sizeof st.x.cell, "%s", st.set.v[K_CLN]);
   st.ras.src = st.run.src;
   st.ras.mainCell = mainCell;
@@ -572,8 +578,15 @@ int DrcGo(DrcState& st) {
     char unwritten[80] = "";
     if (st.x.mapsUnwritten)
       std::snprintf(unwritten, sizeof unwritten, "\n%d Maps not Written to File", st.x.mapsUnwritten);
-    std::snprintf(text, sizeof text, "DRC Completed ...  %d Total Maps%s\n\nTotal Run Time:  %dhr %dmin %dsec",
-                  st.x.mapsRun, unwritten, secs / 3600, secs / 60 % 60, secs % 60);
+    // Placements the walk could not map were not checked: not a completed check.
+    int64_t skipped = CwSkipped(st.walk);
+    char left[100] = "";
+    if (skipped)
+      std::snprintf(left, sizeof left, "\n%lld Placements of Cells Missing from the Cell List Left Out",
+                    (long long)skipped);
+    std::snprintf(text, sizeof text, "DRC %s ...  %d Total Maps%s%s\n\nTotal Run Time:  %dhr %dmin %dsec",
+                  skipped ? "Incomplete" : "Completed", st.x.mapsRun, unwritten, left, secs / 3600, secs / 60 % 60,
+                  secs % 60);
   }
   if (st.run.runEnding) st.run.runEnding(st);
   if (!Final(st, text)) r = 0;

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "cellwalk.h"
 #include "host.h"
 #include "layerset.h"
 #include "namecheck.h"
@@ -210,11 +212,16 @@ int ListFind(FlatState* st, const char* name) {
   return 0;
 }
 
-int FlatListAdd(FlatState* st) {
+// Adds the cells placed in the cell whose placements are in bank 0 to the
+// list; places gets each placement's list entry.
+int FlatListAdd(FlatState* st, std::vector<int>* places) {
   for (int32_t k = 1; k <= TlcStore.nA[0]; ++k) {
     int ci = getA(0, 0, k) & 0x3fff;
     const char* name = CellName(ci);
-    if (ListFind(st, name)) continue;
+    if (int at = ListFind(st, name)) {
+      places->push_back(at);
+      continue;
+    }
     if (st->listCount >= FLAT_LIST_MAX) {
       ErrorShowF("Too Many Cells in the Hierarchy ... %d Max TLC Cells ... Can't Continue", FLAT_LIST_MAX);
       return 0;
@@ -224,9 +231,23 @@ int FlatListAdd(FlatState* st) {
     for (char* p = e.name; *p; ++p) *p = (char)toupper((unsigned char)*p);
     e.rank = CellRank(ci);
     e.added = 1;
+    places->push_back(st->listCount);
   }
   return 1;
 }
+
+struct ListPlaces {
+  FlatState* st;
+  std::vector<std::vector<int>>* places;
+};
+
+int ListPlacesOf(void* ctx, int entry, std::vector<int>* out) {
+  const ListPlaces& p = *static_cast<ListPlaces*>(ctx);
+  *out = (*p.places)[(size_t)entry];
+  return 0;
+}
+
+const char* ListNameOf(void* ctx, int entry) { return static_cast<ListPlaces*>(ctx)->st->list[entry].name; }
 
 void FlatLogTitle(const char* title) {
   snprintf(SatFrame.logLine, sizeof SatFrame.logLine, "%s\n", title);
@@ -462,19 +483,30 @@ static int RunList(FlatState* st) {
   snprintf(st->list[1].name, sizeof st->list[1].name, "%s", mcn);
   st->list[1].added = 0;
   char text[SAT_TEXT_SIZE];
+  // What each entry places, by list entry, for the cycle check.
+  std::vector<std::vector<int>> places(2);
   for (int i = 1; i <= st->listCount; ++i) {
     if (Aborted()) return 0;
     FlatListEntry& e = st->list[i];
     snprintf(text, sizeof text, "Reading %s ...", e.name);
     StatusShow(FLAT_ID_OPERATION, text);
     e.rank = CellRank(GetCinfo(e.name));
+    places.resize((size_t)st->listCount + 1);
     if (e.rank >= 2) {
       if (TlcReadC(e.name, 0)) return ReadFailed(e.name);
-      if (!RefsKnown(e.name, 0) || !FlatListAdd(st)) return 0;
+      if (!RefsKnown(e.name, 0) || !FlatListAdd(st, &places[(size_t)i])) return 0;
     }
     AbortPoll(10);
   }
   if (Aborted()) return 0;
+  // A cell placed inside itself would be flattened without end.
+  places.resize((size_t)st->listCount + 1);
+  ListPlaces lp{st, &places};
+  char cycle[300];
+  if (CwCycleFind(1, ListPlacesOf, ListNameOf, &lp, cycle, sizeof cycle) == 1) {
+    ErrorShow(cycle);
+    return 0;
+  }
   StatusShow(FLAT_ID_OPERATION, "Sorting Cells ...");
   int n = st->listCount;
   for (int k = 1; k < n; ++k)

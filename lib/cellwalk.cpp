@@ -300,13 +300,6 @@ void PlaceStackPush(CellWalk& w, int d, int32_t i) {
   w.inArea = box[2] >= w.areaL && box[0] <= w.areaR && box[1] <= w.areaT && box[3] >= w.areaB;
 }
 
-bool RankEntered(const CellWalk& w, int d) {
-  int rank = w.stack[d].rank;
-  if (!w.ranksFall) return rank > 0;
-  if (d == 0) return rank >= 1 && rank <= CW_LEVELS - 1;
-  return rank > 0 && rank < w.stack[d - 1].rank;
-}
-
 void MapInstances(CellWalk& w, int d, int cell) {
   const CwCellSource* s = w.src;
   // With an index only the placements near the area are tested, in the same
@@ -321,7 +314,12 @@ void MapInstances(CellWalk& w, int d, int cell) {
     if (i > s->instCount(s->ctx, d)) break;
     PlaceStackPush(w, d, i);
     CwPlace& e = w.stack[d];
-    if (!w.inArea || !RankEntered(w, d)) continue;
+    if (!w.inArea) continue;
+    if (e.rank <= 0) {
+      // Nothing to draw it by: said through the count, not dropped unseen.
+      w.skippedAt.insert((int64_t)cell << 32 | (uint32_t)i);
+      continue;
+    }
     if (w.enter && w.enter(w.user, d)) {
       if (Stopped(w)) break;
       continue;
@@ -401,7 +399,10 @@ void CwForget(CellWalk& w) {
   w.objects = nullptr;
   w.keptObjects.clear();
   w.keptInsts.clear();
+  w.skippedAt.clear();
 }
+
+int64_t CwSkipped(const CellWalk& w) { return (int64_t)w.skippedAt.size(); }
 
 int64_t CwNearest(double v) { return (int64_t)(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5)); }
 
@@ -644,4 +645,64 @@ void CwCycleText(const std::vector<int>& cycle, const char* (*nameOf)(void* ctx,
     }
   }
   snprintf(buf, size, "Cell %.40s Places Itself (%s) ... Can't Continue", name(cycle.front()), chain.c_str());
+}
+
+int CwCycleFind(int start, int (*places)(void* ctx, int cell, std::vector<int>* out),
+                const char* (*nameOf)(void* ctx, int cell), void* ctx, char* text, size_t size) {
+  if (text && size) text[0] = 0;
+  std::vector<int> cycle;
+  int found = CwPlaceCycle(start, places, ctx, &cycle);
+  if (found == 1) CwCycleText(cycle, nameOf, ctx, text, size);
+  return found;
+}
+
+int CwCellPlaces(const CwCellInfo& info) { return info.nInst > 0 || (info.rank & 0x1f) > 1; }
+
+namespace {
+
+struct SourceCheck {
+  const CwCellSource* src;
+  std::vector<int>* unread;
+  CwCellInfo info;
+  std::unordered_map<int, std::string> names;  // each name stays put once asked for
+};
+
+int SourcePlaces(void* ctx, int cell, std::vector<int>* out) {
+  SourceCheck& c = *static_cast<SourceCheck*>(ctx);
+  const CwCellSource* s = c.src;
+  out->clear();
+  std::memset(&c.info, 0, sizeof c.info);
+  if (s->cellInfo(s->ctx, cell, &c.info) != 0 || !CwCellPlaces(c.info)) return 0;
+  if (s->readInstances(s->ctx, c.info.name, 0) != 0) {
+    if (c.unread) c.unread->push_back(cell);
+    return 0;
+  }
+  int32_t n = s->instCount(s->ctx, 0);
+  out->reserve((size_t)n);
+  for (int32_t i = 1; i <= n; ++i) {
+    CwInstRec in = {0, 0, 0};
+    s->inst(s->ctx, 0, i, &in);
+    out->push_back((int)(in.word & 0x3fff));
+  }
+  return 0;
+}
+
+const char* SourceName(void* ctx, int cell) {
+  SourceCheck& c = *static_cast<SourceCheck*>(ctx);
+  auto at = c.names.find(cell);
+  if (at == c.names.end()) {
+    std::memset(&c.info, 0, sizeof c.info);
+    int known = c.src->cellInfo(c.src->ctx, cell, &c.info) == 0;
+    at = c.names.emplace(cell, known ? c.info.name : "?").first;
+  }
+  return at->second.c_str();
+}
+
+}  // namespace
+
+int CwSourceCycle(const CwCellSource* src, int mainCell, char* text, size_t size, std::vector<int>* unread) {
+  if (text && size) text[0] = 0;
+  if (!src) return 0;
+  SourceCheck c{src, unread, {}, {}};
+  return CwCycleFind(mainCell, SourcePlaces, SourceName, &c, text, size);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 enum {
@@ -113,11 +114,6 @@ struct CellWalk {
   const CwCellSource* src = nullptr;
   int mainCell = 0;                       // index in the cell table
   int64_t areaL = 0, areaB = 0, areaR = 0, areaT = 0;
-  // 0: any instance of a known cell (rank above 0) is entered. 1: ranks must
-  // fall along the walk: a top-level instance is entered for ranks 1..23, a
-  // deeper one only below the rank of the level above it (a cell list whose
-  // ranks disagree with the placements can then never loop).
-  int ranksFall = 0;
   void* user = nullptr;
   void (*box)(void* user, const CwBoxRec& b, int depth) = nullptr;
   void (*path)(void* user, const CwPathRec& p, int depth) = nullptr;
@@ -147,12 +143,23 @@ struct CellWalk {
   std::unordered_map<int, CwObjIndex> keptObjects;  // by cell, for sources that keep
   std::unordered_map<int, CwInstIndex> keptInsts;   // by cell, for sources that keep
   std::vector<int32_t> meets[CW_LEVELS];            // the placements an area may meet, per level
+  // Placements passed by because their cell is not in the cell table (no
+  // rank, no extents), each counted once however often the walk meets it;
+  // kept until CwForget. A tool that finds any has not drawn everything.
+  std::unordered_set<int64_t> skippedAt;
 };
 
 // Walks the main cell over the area (instances first, its own objects last).
+// Every placement of a cell in the cell table is entered, whatever the ranks
+// say (a cell placed in one of the same rank is drawn, as every writer and
+// the flattener draw it); a hierarchy is checked for cycles first
+// (CwSourceCycle), so the walk cannot loop.
 void CwWalk(CellWalk& w);
-// The loaded-cell memory: forget it so the next walk reads every cell anew.
+// The loaded-cell memory and the skipped placements: forget them so the next
+// walk reads every cell anew.
 void CwForget(CellWalk& w);
+// The placements the walks since CwForget passed by.
+int64_t CwSkipped(const CellWalk& w);
 
 // Instance i of bank d into stack[d] (cell, rank, orientation, name, its
 // offset turned by the outer levels); box gets the placed cell's extents in
@@ -183,6 +190,23 @@ int CwPlaceCycle(int start, int (*places)(void* ctx, int cell, std::vector<int>*
 // Continue". Always terminated within size.
 void CwCycleText(const std::vector<int>& cycle, const char* (*nameOf)(void* ctx, int cell), void* ctx, char* buf,
                  size_t size);
+
+// The check as every program that walks placements makes it before it walks
+// or writes: CwPlaceCycle from start, and for a cycle its message
+// (CwCycleText) in text. 1 when a cycle was found, 0 when there is none, -1
+// when places failed.
+int CwCycleFind(int start, int (*places)(void* ctx, int cell, std::vector<int>* out),
+                const char* (*nameOf)(void* ctx, int cell), void* ctx, char* text, size_t size);
+// Whether a cell's placements are followed: the cell table gives it
+// placements or a rank above 1. The same rule for every program.
+int CwCellPlaces(const CwCellInfo& info);
+// The check over a cell source, from mainCell: the placements of every cell
+// below it that CwCellPlaces follows are read into bank 0 (so before a
+// walk, which reads that bank anew). A cell whose placements can't be read
+// places nothing here (the walk meets it and reports it); its index is added
+// to unread when given. Returns as CwCycleFind.
+int CwSourceCycle(const CwCellSource* src, int mainCell, char* text, size_t size,
+                  std::vector<int>* unread = nullptr);
 
 // Nearest integer, halves away from zero.
 int64_t CwNearest(double v);

@@ -3,10 +3,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "cellwalk.h"
 #include "host.h"
 #include "namecheck.h"
 #include "outgate.h"
+#include "q7tlcrw.h"
 #include "satlib.h"
 #include "satutil.h"
 #include "tlcline.h"
@@ -347,4 +350,28 @@ int FolderMake(const char* path) {
       ErrorShow(text);
       return 0;
   }
+}
+
+namespace {
+
+int StorePlaces(void*, int cell, std::vector<int>* out) {
+  out->clear();
+  if (cell < 1 || cell > Cells.count) return 0;
+  const CellInfo& c = Cells.cell[cell];
+  CwCellInfo info{};
+  info.rank = c.flags & 0x1f;
+  info.nInst = c.nc;
+  if (!CwCellPlaces(info) || TlcReadC(c.name, 0) != 0) return 0;
+  for (int32_t k = 1; k <= TlcStore.nA[0]; ++k) out->push_back(getA(0, 0, k) & 0x3fff);
+  return 0;
+}
+
+const char* StoreName(void*, int cell) { return cell >= 1 && cell <= Cells.count ? Cells.cell[cell].name : "?"; }
+
+}  // namespace
+
+int SatPlaceCycle(int mainCell, char* text, size_t size) {
+  int found = CwCycleFind(mainCell, StorePlaces, StoreName, nullptr, text, size);
+  freeCEL(0);
+  return found == 1;
 }

@@ -3,6 +3,7 @@
 #ifndef QUIL_LIB_SATSETUP_H
 #define QUIL_LIB_SATSETUP_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "q7tlcdef.h"
@@ -57,5 +58,11 @@ void SetupMissingShow();
 void CrfMissingShow();
 // Creates an output folder: 1 made or there, 0 invalid.
 int FolderMake(const char* path);
+// The placement cycle check (CwCycleFind of lib/cellwalk) over the cell
+// files of the current folder, from entry mainCell of the table: the
+// placements of each cell below it that the table gives placements or a rank
+// above 1 are read into bank 0 of the store (a file that does not read
+// places nothing here). 1 when a cycle was found (its message in text).
+int SatPlaceCycle(int mainCell, char* text, size_t size);
 
 #endif

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "cellwalk.h"
 #include "drc_raster.h"
@@ -113,6 +115,8 @@ struct PlotWalk {
   int firstPass = 0;
   int missingNoted = 0;              // instances of cells not in the cell table
   char loaded[PLOT_TEXT] = "";
+  // Cells of this run whose file did not read.
+  std::unordered_set<std::string> badCells;
   int mainIndex = 0;                 // the main cell's index in the cell table (0 unknown)
   int64_t objects = 0;               // records looked at (figures)
   int (*oom)() = nullptr;            // the store ran out of memory

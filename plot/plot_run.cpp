@@ -69,6 +69,7 @@ int PlotRun(PlotState& st) {
   w.loaded[0] = '\0';  // files may have changed since the last run
   w.missingNoted = 0;
   w.readFailed = 0;
+  w.badCells.clear();
   w.objects = 0;
   st.out.pen = 0;
   st.out.clipped = 0;
@@ -84,6 +85,21 @@ int PlotRun(PlotState& st) {
     st.abortFlag = 1;
     HostMsgBox("Cell to Plot is Missing ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
     return 0;
+  }
+  // A cell placed inside itself is refused, named, before anything is
+  // written: a window may cut the recursion off, but the hierarchy is
+  // broken all the same.
+  {
+    char cycle[300];
+    std::vector<int> unread;
+    int found = w.cw.src ? CwSourceCycle(w.cw.src, w.mainIndex, cycle, sizeof cycle, &unread) : 0;
+    for (int cell : unread)
+      if (cell >= 1 && cell <= Cells.count) w.badCells.insert(Cells.cell[cell].name);
+    if (found == 1) {
+      st.abortFlag = 1;
+      HostMsgBox(cycle, nullptr, HOST_CAP_ERROR, HOST_OK);
+      return 0;
+    }
   }
   snprintf(st.out.name, sizeof st.out.name, "%s", st.set.plotFile);
   if (!st.out.capture) {

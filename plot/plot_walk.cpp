@@ -83,12 +83,30 @@ void PlotObjects(PlotState& st, int d) {
 // The store holds one cell's objects: a cell placed again right after
 // itself (an array), or the main cell of a flat plot again in the next
 // layer's pass, is not read again.
+// A cell whose file did not read (its objects or its placements) is not
+// read again in the run: every placement in every layer pass would say so
+// anew. Its outline box stands in for it each time.
 int ReadObjects(PlotState& st, const char* name) {
   PlotWalk& w = st.walk;
   if (w.loaded[0] && strcmp(w.loaded, name) == 0) return 0;
   w.loaded[0] = '\0';
-  if (w.cw.src->readObjects(w.cw.src->ctx, name) != 0) return 1;
+  if (w.badCells.count(name)) return 1;
+  if (w.cw.src->readObjects(w.cw.src->ctx, name) != 0) {
+    w.badCells.insert(name);
+    return 1;
+  }
   snprintf(w.loaded, sizeof w.loaded, "%s", name);
+  return 0;
+}
+
+// The same for a cell's placements into bank d.
+int ReadInstances(PlotState& st, const char* name, int d) {
+  PlotWalk& w = st.walk;
+  if (d >= PLOT_LEVELS || w.badCells.count(name)) return 1;
+  if (w.cw.src->readInstances(w.cw.src->ctx, name, d) != 0) {
+    w.badCells.insert(name);
+    return 1;
+  }
   return 0;
 }
 
@@ -118,18 +136,20 @@ void PlotDescend(PlotState& st, int d) {
     w.outlined[d] = (in.word >> 15) & 1;
     if (!CwPlaceFetch(w.cw, d, i, w.box[d])) {
       // An instance of a cell the cell list does not hold has neither name
-      // nor extents: it is left out, and said once a run.
+      // nor extents: it is left out, said once a run, and the plot is not
+      // whole.
       if (!w.missingNoted) {
         w.missingNoted = 1;
         ProgramShow("Instances of Cells Missing from the Cell List are not Plotted");
       }
+      w.readFailed = 1;
       continue;
     }
     const int64_t* bx = w.box[d];
     if (bx[2] < st.geom.dl || bx[0] > st.geom.dr || bx[1] > st.geom.dt || bx[3] < st.geom.db) continue;
     if (!w.outlined[d] || st.set.dol) {
       if (w.cw.stack[d].rank > 1) {
-        if (d + 1 >= PLOT_LEVELS || s->readInstances(s->ctx, w.cw.stack[d].name, d + 1) != 0) {
+        if (ReadInstances(st, w.cw.stack[d].name, d + 1) != 0) {
           w.readErrC = 1;
           w.lastReadFailed = 1;
           OutlineBoxDraw(st, d);
@@ -168,7 +188,7 @@ void PlotLayerTree(PlotState& st) {
   DrcCellInfo info;
   int places = !w.mainIndex || s->cellInfo(s->ctx, w.mainIndex, &info) != 0 || info.nInst > 0;
   if (places) {
-    if (s->readInstances(s->ctx, main, 0) == 0)
+    if (ReadInstances(st, main, 0) == 0)
       PlotDescend(st, 0);
     else
       w.readErrC = 1;

@@ -97,12 +97,8 @@ int CnvCellListWalk(const CnvCellWalk* w, const char* mainName) {
   // A cell placed inside itself would be written as a structure that calls
   // itself: no reader can take it.
   Placing placing{w, &places};
-  std::vector<int> cycle;
-  if (CwPlaceCycle(1, PlacesOf, &placing, &cycle) == 1) {
-    char msg[300];
-    CwCycleText(cycle, NameOf, &placing, msg, sizeof msg);
-    return Fail(w, msg);
-  }
+  char msg[300];
+  if (CwCycleFind(1, PlacesOf, NameOf, &placing, msg, sizeof msg) == 1) return Fail(w, msg);
   if (w->sorting && !w->sorting(w->ctx)) return 0;
   // Insertion sort: cells of equal rank keep the order in which they were
   // found (an exchange sort would not).

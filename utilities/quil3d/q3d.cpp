@@ -56,6 +56,18 @@ void LeftOut(StackState& st, const char* what, int32_t x, int32_t y, int32_t lay
   }
 }
 
+// The builder draws a cell's own objects only: what a placement would bring
+// is not in the picture, and the run says so as for any object left out.
+void PlacementLeftOut(StackState& st, const CnvCell& c) {
+  if (st.leftOut++ == 0) {
+    char t[SAT_TEXT_SIZE];
+    double s = st.scale > 0 ? st.scale : 1.0;
+    snprintf(t, sizeof t, "Placement of %.32s at X=%.*g Y=%.*g in %s ... Left Out (Flatten the Cell First)", c.name,
+             9, c.x / s, 9, c.y / s, st.set.cell);
+    WarningShow(t);
+  }
+}
+
 int ProjectAll(StackState& st, int k) {
   for (int32_t i = 0; i < TLCp.nv; ++i)
     if (!StackProject(st, k, TLCp.x[i], TLCp.y[i], &TLCp.x[i], &TLCp.y[i])) return 0;
@@ -200,7 +212,10 @@ int StackReadElements(StackState& st) {
         break;
       case TLC_CELL: {
         CnvCell c;
-        if (!ReadC(&st.in, &c)) bad = "Cell Record Read Error";
+        if (!ReadC(&st.in, &c))
+          bad = "Cell Record Read Error";
+        else
+          PlacementLeftOut(st, c);
         break;
       }
       case TLC_BOX:

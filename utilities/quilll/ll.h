@@ -116,8 +116,10 @@ struct LlState {
   int32_t ringX[LL_RING + 8], ringY[LL_RING + 8];
   int ringKeep[LL_RING + 8];
   int ringN = 0;
-  // Result of the last run.
+  // Result of the last run; placements it left out (cells not in the cell
+  // list), which make it incomplete.
   int completed = 0;
+  int64_t skipped = 0;
   // Cell name and boundary slots kept while the setup dialog is open.
   char kept[5][256] = {};
 

@@ -374,6 +374,7 @@ int LlRunSource(LlState& st, const CwCellSource* src, int mainCell) {
   st.abortFlag = 0;
   st.totBoxes = st.totPolys = st.totVerts = 0;
   st.completed = 0;
+  st.skipped = 0;
   st.src = src;
   st.mainCell = mainCell;
   CwForget(st.walk);
@@ -381,11 +382,24 @@ int LlRunSource(LlState& st, const CwCellSource* src, int mainCell) {
     ErrorShow("Boundary Outside the Drawing's Range ... Can't Continue");
     return 0;
   }
+  // A cell placed inside itself has no finite hierarchy: refused, named,
+  // before any area is mapped.
+  char cycle[300];
+  if (CwSourceCycle(src, mainCell, cycle, sizeof cycle) == 1) {
+    ErrorShow(cycle);
+    return 0;
+  }
   if (!LlMapsAlloc(st)) {
     st.errorCode = LL_ERR_MEMORY;
     return 0;
   }
   if (!RunAreas(st)) return 0;
+  st.skipped = CwSkipped(st.walk);
+  if (st.skipped) {
+    char t[120];
+    std::snprintf(t, sizeof t, "%lld Placements of Cells Missing from the Cell List Left Out", (long long)st.skipped);
+    LogList(t, 3);
+  }
   st.completed = 1;
   return 1;
 }
@@ -458,10 +472,15 @@ void LlResultText(const LlState& st, int ok, long seconds, char* out, size_t siz
     std::snprintf(out, size, "Aborted ... TLC File may be Incomplete");
     return;
   }
-  (void)st;
+  // Placements the walk could not draw leave the result short of them: not
+  // a completed run.
+  char left[120] = "";
+  if (st.skipped)
+    std::snprintf(left, sizeof left, "\n\n%lld Placements of Cells Missing from the Cell List Left Out",
+                  (long long)st.skipped);
   std::snprintf(out, size,
-                "Completed ... %lld Boxes  %lld Poly  %lld Vertices\n\nTotal Time:  %ldhr %ldmin %ldsec,\n\nUse "
+                "%s ... %lld Boxes  %lld Poly  %lld Vertices%s\n\nTotal Time:  %ldhr %ldmin %ldsec,\n\nUse "
                 "Import to Register Cell in Drawing",
-                (long long)st.totBoxes, (long long)st.totPolys, (long long)st.totVerts, seconds / 3600,
-                (seconds % 3600) / 60, seconds % 60);
+                st.skipped ? "Incomplete" : "Completed", (long long)st.totBoxes, (long long)st.totPolys,
+                (long long)st.totVerts, left, seconds / 3600, (seconds % 3600) / 60, seconds % 60);
 }

@@ -371,7 +371,6 @@ void LlScanLayer(LlState& st) {
   w.areaB = st.B;
   w.areaR = st.R;
   w.areaT = st.T;
-  w.ranksFall = 1;
   w.user = &st;
   w.box = WalkBox;
   w.path = WalkPath;

@@ -1143,6 +1143,13 @@ int MxRun(MxState& st) {
   st.B = Cells.cell[ci].b;
   st.R = Cells.cell[ci].r;
   st.T = Cells.cell[ci].t;
+  // The result places what the original places: a hierarchy below it that
+  // places itself is refused, named, as every program refuses it.
+  char cycle[300];
+  if (SatPlaceCycle(ci, cycle, sizeof cycle)) {
+    ErrorShow(cycle);
+    return 0;
+  }
   if (GetCinfo(s.resultBase) &&
       HostMsgBox("Connected Cell Exists ... Overwrite?", nullptr, HOST_CAP_ERROR, HOST_YESNO) != HOST_IDYES)
     return 0;

@@ -2,7 +2,7 @@
 // the cell reference list must be there, Quil3D.usf (when there) gives the
 // settings and key=value arguments change them (l0= .. l15= the layer
 // list). Messages go to standard output; exit status 0 when the result was
-// created.
+// written (with or without objects left out, which the messages name).
 //   q3drun FOLDER [key=value ...]
 #include <memory>
 
@@ -36,5 +36,5 @@ int main(int argc, char** argv) {
   SatRunArgs(argc, argv, StackKeys, STACK_SLOTS, "l", st->layerText, STACK_LAYERS);
   StackSetupApply(*st, 0);
   int r = SatGoRun();
-  return r == 1 && st->outcome == STACK_CREATED ? 0 : 1;
+  return r == 1 && st->outcome != STACK_ABORTED ? 0 : 1;
 }

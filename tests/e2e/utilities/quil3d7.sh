@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # QUIL3D7.EXE under Wine, driven by the robot.
 #   go:    SETUP filled (file, spacing, angles, layer list) and OK, Go: the
-#          closing message, and the result cell equals the native engine's
+#          placement left out warned, the closing message counting it, and
+#          the result cell equals the native engine's
 #          but for date and time; help list, Ctrl-A and the saved settings.
-#   bad:   a record that can't be read: its error, "Aborted ... Files may be
-#          Incomplete", and the old result cell stays.
+#   bad:   a record that can't be read (after the placement's warning): its
+#          error, "Aborted ... Files may be Incomplete", and the old result
+#          cell stays.
 #   quil3d7.sh go|bad Q3DRUN
 source "$(dirname "$0")/../harness.sh"
 source "$(dirname "$0")/utility_lib.sh"
@@ -42,8 +44,13 @@ go)
   robot press "Quil3D Setup" OK >/dev/null || fail "no OK"
   dialog_gone "Quil3D Setup" 60 || fail "the setup dialog stays after OK"
   robot command QUIL3D7 13 >/dev/null
+  # The placed cell is not drawn: said with its place, and counted.
+  w=$(box_text "Warning ..." 60000) || fail "no warning; dialogs: $(robot dialogs)"
+  [ "$w" = "Placement of SUB at X=0.5 Y=0.5 in Flat ... Left Out (Flatten the Cell First)" ] || fail "warning: $w"
+  robot press "Warning ..." OK >/dev/null
+  dialog_gone "Warning ..." 30 || fail "the warning stays"
   text=$(box_text Quil3D 60000) || fail "no closing message"
-  [ "$text" = "Flat_3D.tlc Created" ] || [ "$(printf '%s' "$text" | head -1)" = "Flat_3D.tlc Created" ] ||
+  [ "$(printf '%s' "$text" | head -1)" = "Flat_3D.tlc Created with 1 Objects Left Out ... See the Warning" ] ||
     fail "closing: $text; dialogs: $(robot dialogs)"
   closing_ok Quil3D
   res=$(result_of .)
@@ -71,6 +78,10 @@ bad)
   printf 'sfn=FLAT\nstp=10\naa1=45\naa2=60\nold=N\nl0=1\nl1=2\n' >Quil3D.usf
   start_3d
   robot command QUIL3D7 13 >/dev/null
+  w=$(box_text "Warning ..." 60000) || fail "no warning; dialogs: $(robot dialogs)"
+  [ "${w#Placement of SUB }" != "$w" ] || fail "warning: $w"
+  robot press "Warning ..." OK >/dev/null
+  dialog_gone "Warning ..." 30 || fail "the warning stays"
   e=$(box_text "Error ..." 60000)
   [ "$e" = "Box Record Read Error" ] || fail "error: $e; dialogs: $(robot dialogs)"
   robot press "Error ..." OK >/dev/null

@@ -23,17 +23,8 @@
 #include "file_text.h"
 #include "cifin.h"
 #include "cifout.h"
-#include "ckt_compile.h"
-#include "ckt_load.h"
-#include "ckt_nodes.h"
-#include "ckt_run.h"
-#include "ckt_scan.h"
-#include "ckt_settings.h"
-#include "ckt_state.h"
-#include "ckt_store.h"
-#include "drc_run.h"
-#include "drc_setup.h"
-#include "drc_state.h"
+#include "ckt_fresh.h"
+#include "drc_go.h"
 #include "drc_store.h"
 #include "dxfin.h"
 #include "dxfout.h"
@@ -172,48 +163,15 @@ int Ckt(const std::string& target) {
   auto SetValue = [](CktState& st, int group, int slot, const char* text) {
     snprintf(st.set.val[group][slot], CKT_VALUE, "%s", text);
   };
-  std::unique_ptr<CktState> own(new CktState());
+  std::unique_ptr<CktState> own = CktFreshInFolder();
   CktState& st = *own;
-  StoreReset(st);
-  SetupDefaults(st);
-  ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = 1;
-  NodesReset(st);
-  CktRunBegin(st);
-  StoreRunBegin(st);
-  snprintf(st.store->folder, sizeof st.store->folder, "%s/", fs::current_path().string().c_str());
-  CrfRead(st);
   UsfRead(st, "QuilCkt.usf");
   SetValue(st, GRP_MAIN, S_CFN, "TOP");
   SetValue(st, GRP_MAIN, S_WR2, target.c_str());
-  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
-  CompileReset(st);
-  int r = CompileRun(st);
-  std::string text = CompileFinish(st, r, 1);
-  CompileReset(st);
-  return r && text.find("Finished") != std::string::npos;
+  return CktCompileFinished(st);
 }
 
-int Drc(const std::string& target) {
-  std::unique_ptr<DrcState> st(new DrcState());
-  DrcEngineReset(*st);
-  DrcStoreReset();
-  CellInfoReset();
-  SatCrfRead();
-  st->run.src = DrcStoreSource(*st);
-  st->run.findCell = DrcStoreFind;
-  snprintf(st->run.folder, sizeof st->run.folder, "%s", fs::current_path().string().c_str());
-  auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
-  set(K_CLN, "TOP");
-  set(K_CKF, "rules.drc");
-  set(K_ENP, "N");
-  set(K_WR2, target.c_str());
-  DrcSetupApply(*st, 0);
-  int r = DrcGo(*st);
-  DrcStoreReset();
-  return r;
-}
+int Drc(const std::string& target) { return DrcGoInFolder("TOP", "rules.drc", target.c_str()); }
 
 int Plot(const std::string& target) {
   std::unique_ptr<PlotState> st(new PlotState());

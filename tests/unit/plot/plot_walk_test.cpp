@@ -24,6 +24,13 @@ class WalkTest : public PlotTest {
     LayerTableBuild(st);
   }
   void Main(const char* cell) { snprintf(st.set.v[PK_CLN], PLOT_TEXT, "%s", cell); }
+  // The main cell in a window from 0 to 10 physical units, the setup applied.
+  void MainInWindow(const char* cell) {
+    Main(cell);
+    snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
+    snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
+    SetupApply(st);
+  }
   // A new drawing of the one cell TOP, plotted on layer 1 with pen 1.
   void OnlyTop(const char* tlc, const char* fill = "") {
     d = DrcMemDrawing();
@@ -31,6 +38,15 @@ class WalkTest : public PlotTest {
     Finish();
     Layer(0, 1, 1, fill);
     Main("TOP");
+  }
+  // A whole run through the record store over the files of the folder, its
+  // messages recorded afresh; PlotRun's result.
+  int StoreRun() {
+    DrcStoreReset();
+    PlotUseStore(st);
+    HostRecordInstall();
+    out.clear();
+    return PlotRun(st);
   }
   void Pass(int layer) {
     out.clear();
@@ -493,10 +509,7 @@ TEST_F(WalkTest, ACellThatCantBeReadLeavesThePlotUnfinished) {
   Cell("TOP", top.c_str());
   Finish();
   Layer(0, 1, 1);
-  Main("TOP");
-  snprintf(st.set.v[PK_WRT], PLOT_TEXT, "10");
-  snprintf(st.set.v[PK_WTP], PLOT_TEXT, "10");
-  SetupApply(st);
+  MainInWindow("TOP");
   struct Case {
     const char* what;
     const char* file;
@@ -516,11 +529,7 @@ TEST_F(WalkTest, ACellThatCantBeReadLeavesThePlotUnfinished) {
     tmp.Write("A.TLC", a);
     tmp.Write("TOP.TLC", top);
     tmp.Write(c.file, c.text);
-    DrcStoreReset();
-    PlotUseStore(st);
-    HostRecordInstall();
-    out.clear();
-    ASSERT_EQ(PlotRun(st), 1) << c.what;
+    ASSERT_EQ(StoreRun(), 1) << c.what;
     char text[SAT_TEXT_SIZE];
     PlotClosing(st, 1, text, sizeof text);
     if (!c.says) {
@@ -533,6 +542,98 @@ TEST_F(WalkTest, ACellThatCantBeReadLeavesThePlotUnfinished) {
     EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete") << c.what;
   }
   DrcStoreReset();
+}
+
+// A cell whose file does not read is said once a run, however often it is
+// placed and however many layers are plotted; each placement gets its
+// dashed outline box.
+TEST_F(WalkTest, ACellThatCantBeReadIsSaidOnceARun) {
+  TempFolder tmp;
+  const std::string leaf = "<?xml version=\"1.0\"?>\n<TLC>\n<B>\n1 0 0 10 10\n</B>\n<B>\n2 0 0 10 10\n</B>\n</TLC>\n";
+  std::string mid = "<?xml version=\"1.0\"?>\n<TLC>\n";
+  for (int k = 0; k < 4; ++k) mid += "<C>\nLEAF\n0 " + std::to_string(20 * k) + " 0 0\n</C>\n";
+  mid += "</TLC>\n";
+  std::string top = "<?xml version=\"1.0\"?>\n<TLC>\n";
+  for (int k = 0; k < 3; ++k) top += "<C>\nMID\n0 0 " + std::to_string(20 * k) + " 0\n</C>\n";
+  top += "</TLC>\n";
+  Cell("LEAF", leaf.c_str());
+  Cell("MID", mid.c_str());
+  Cell("TOP", top.c_str());
+  Finish();
+  Layer(0, 1, 1);
+  Layer(1, 2, 2);
+  Layer(2, 3, 3);
+  MainInWindow("TOP");
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string text;
+    const char* says;
+    int boxes;  // outline boxes in the plot
+  } cases[] = {
+      {"a lower cell cut short", "LEAF.TLC", leaf.substr(0, leaf.size() - 7),
+       "LEAF.tlc is Incomplete ... Records are Missing", 3 * (4 * 3)},
+      {"a middle cell cut short", "MID.TLC", mid.substr(0, mid.size() - 7),
+       "MID.tlc is Incomplete ... Records are Missing", 3 * (3 * 2)},
+  };
+  for (const Case& c : cases) {
+    tmp.Write("LEAF.TLC", leaf);
+    tmp.Write("MID.TLC", mid);
+    tmp.Write("TOP.TLC", top);
+    tmp.Write(c.file, c.text);
+    ASSERT_EQ(StoreRun(), 1) << c.what;
+    EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{c.says}) << c.what;
+    EXPECT_EQ(Count(out, "ER"), c.boxes) << c.what;
+    char text[SAT_TEXT_SIZE];
+    PlotClosing(st, 1, text, sizeof text);
+    EXPECT_STREQ(text, "Aborted ... Plot may be Incomplete") << c.what;
+  }
+  DrcStoreReset();
+}
+
+// A cell placed inside itself is refused, named, before anything is
+// written, even where the window would cut the recursion off; a placement
+// of a cell the list does not hold leaves the plot unfinished.
+TEST_F(WalkTest, CyclesAreRefusedAndUnknownCellsLeaveThePlotUnfinished) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> cells;  // the last is the main cell
+    int result;
+    const char* says;
+    const char* closing;
+  } cases[] = {
+      {"placing itself beyond the window", {{"TOP", "<C>\nTOP\n0 20000 0 0\n</C>\n<B>\n1 0 0 10 10\n</B>\n"}}, 0,
+       "Cell TOP Places Itself (TOP in TOP) ... Can't Continue", "Aborted ... Plot may be Incomplete"},
+      {"a loop below",
+       {{"BBB", "<C>\nAAA\n0 0 0 0\n</C>\n"}, {"AAA", "<C>\nBBB\n0 0 0 0\n</C>\n"},
+        {"TOP", "<C>\nAAA\n0 0 0 0\n</C>\n"}},
+       0, "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", "Aborted ... Plot may be Incomplete"},
+      {"a cell missing from the list", {{"TOP", "<C>\nGHOST\n0 0 0 0\n</C>\n<B>\n1 0 0 10 10\n</B>\n"}}, 1,
+       "Instances of Cells Missing from the Cell List are not Plotted", "Aborted ... Plot may be Incomplete"},
+      {"a whole drawing", {{"TOP", "<B>\n1 0 0 10 10\n</B>\n"}}, 1, nullptr, "File or Port:  top.plt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder tmp;
+    d = DrcMemDrawing();
+    CellInfoReset();
+    for (auto& cell : c.cells) Cell(cell.first, cell.second);
+    Finish();
+    Layer(0, 1, 1);
+    snprintf(st.set.v[PK_PFN], PLOT_TEXT, "top.plt");
+    MainInWindow("TOP");
+    st.out.capture = nullptr;
+    HostRecordInstall();
+    EXPECT_EQ(PlotRun(st), c.result);
+    if (c.says)
+      EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{c.says});
+    else
+      EXPECT_TRUE(HostRecordTexts().empty());
+    EXPECT_EQ(std::filesystem::exists("top.plt"), c.result == 1);
+    char text[SAT_TEXT_SIZE];
+    PlotClosing(st, c.result, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind(c.closing, 0), 0u) << text;
+  }
 }
 
 TEST_F(WalkTest, RunsThatCannotStartOrFinish) {

@@ -197,7 +197,10 @@ TEST_F(Q3dRun, AnglesZeroLiftEachLevelAndWriteTheResultHeader) {
                        "<P>\n2 0 3\n0 0 10 0 10 10\n</P>\n"
                        "<T>\n1 8 2 0\n5 6\n<![CDATA[A]]>\n</T>\n</TLC>\n");
   auto st = Fresh("Inv", {"1", "", "2"});
-  ASSERT_EQ(StackRun(*st), STACK_CREATED);
+  // The placement of SUB is not drawn: said, and the run not a clean one.
+  ASSERT_EQ(StackRun(*st), STACK_PARTIAL);
+  EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{
+                                   "Placement of SUB at X=0.1 Y=0.1 in Inv ... Left Out (Flatten the Cell First)"});
   Cell c = ReadBack("Inv_3D.tlc");
   ASSERT_TRUE(c.there);
   EXPECT_EQ(c.boxes, 0);
@@ -228,7 +231,8 @@ TEST_F(Q3dRun, AnglesZeroLiftEachLevelAndWriteTheResultHeader) {
   EXPECT_EQ(c.hdr.t, 30000 + 1);
   char text[SAT_TEXT_SIZE];
   StackResultText(*st, text, sizeof text);
-  EXPECT_STREQ(text, "Inv_3D.tlc Created\n\nUse Import to Register Cell in Drawing");
+  EXPECT_STREQ(text,
+               "Inv_3D.tlc Created with 1 Objects Left Out ... See the Warning\n\nUse Import to Register Cell in Drawing");
 }
 
 TEST_F(Q3dRun, LegendPlaces) {

@@ -208,6 +208,73 @@ TEST(LlRun, HierarchyEqualsItsFlatCopy) {
   HostRecordRemove();
 }
 
+// Placement cycles are refused with the cells named before anything is
+// mapped; a cell placed in one of the same rank is drawn; a placement of a
+// cell missing from the list makes the run incomplete.
+TEST(LlRun, CyclesRanksAndMissingCells) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> cells;  // name, records; the last is the main cell
+    int ranks[4];
+    const char* error;   // the refusal, or null
+    int64_t boxes;       // boxes written when not refused
+    const char* result;  // start of the result text
+  } cases[] = {
+      {"placing itself", {{"TOP", "<C>\nTOP\n0 50 0 0\n</C>\n<B>\n1 0 0 10 10\n</B>\n"}}, {2},
+       "Cell TOP Places Itself (TOP in TOP) ... Can't Continue", 0, "Aborted"},
+      {"two-cell loop",
+       {{"BBB", "<C>\nAAA\n0 0 0 0\n</C>\n"}, {"AAA", "<C>\nBBB\n0 0 0 0\n</C>\n"},
+        {"TOP", "<C>\nAAA\n0 0 0 0\n</C>\n<B>\n1 0 0 10 10\n</B>\n"}},
+       {2, 2, 3}, "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", 0, "Aborted"},
+      {"three-cell loop",
+       {{"CCC", "<C>\nAAA\n0 0 0 0\n</C>\n"}, {"BBB", "<C>\nCCC\n0 0 0 0\n</C>\n"},
+        {"AAA", "<C>\nBBB\n0 0 0 0\n</C>\n"}, {"TOP", "<C>\nAAA\n0 0 0 0\n</C>\n"}},
+       {2, 2, 2, 3}, "Cell AAA Places Itself (AAA in CCC in BBB in AAA) ... Can't Continue", 0, "Aborted"},
+      {"equal rank",
+       {{"BBB", "<B>\n1 0 0 10 10\n</B>\n"}, {"AAA", "<C>\nBBB\n0 0 0 0\n</C>\n<B>\n1 30 0 40 10\n</B>\n"},
+        {"TOP", "<C>\nAAA\n0 0 0 0\n</C>\n<B>\n1 60 0 70 10\n</B>\n"}},
+       {2, 2, 3}, nullptr, 3, "Completed ... 3 Boxes"},
+      {"a cell missing from the list",
+       {{"BBB", "<B>\n1 0 0 10 10\n</B>\n"},
+        {"TOP", "<C>\nBBB\n0 0 0 0\n</C>\n<C>\nGHOST\n0 0 0 0\n</C>\n<C>\nGHOST\n0 30 0 0\n</C>\n"}},
+       {1, 2}, nullptr, 1, "Incomplete ... 1 Boxes  0 Poly  0 Vertices\n\n2 Placements of Cells Missing"},
+  };
+  HostRecord& rec = HostRecordInstall();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrcMemDrawing d;
+    int main = 0;
+    for (size_t k = 0; k < c.cells.size(); ++k) main = DrcMemAddCell(d, c.cells[k].first);
+    for (size_t k = 0; k < c.cells.size(); ++k)
+      DrcMemReadTlc(d, DrcMemFind(d, c.cells[k].first), c.cells[k].second);
+    DrcMemFinish(d);
+    for (size_t k = 0; k < c.cells.size(); ++k) d.cells[k].rank = c.ranks[k];
+    DrcMemSource(d);
+    auto st = LlFresh();
+    // A OR nothing: layer A as it is.
+    SetSlots({{LL_RES, "0.001"}, {LL_BL, "-0.1"}, {LL_BB, "-0.1"}, {LL_BR, "0.2"}, {LL_BT, "0.1"}, {LL_LAYRB, "0"},
+              {LL_LOG, "1"}});
+    LlSetupApply(*st, 0);
+    std::vector<LlBox> out;
+    st->boxOut = &out;
+    rec.messages.clear();
+    int ok = LlRunSource(*st, &d.src, main);
+    char text[400];
+    LlResultText(*st, ok, 0, text, sizeof text);
+    EXPECT_EQ(std::string(text).rfind(c.result, 0), 0u) << text;
+    if (c.error) {
+      EXPECT_EQ(ok, 0);
+      ASSERT_EQ(rec.messages.size(), 1u);
+      EXPECT_EQ(rec.messages[0].text, c.error);
+      EXPECT_EQ(d.reads, 0);  // refused before anything was mapped
+    } else {
+      EXPECT_EQ(ok, 1);
+      EXPECT_EQ((int64_t)out.size(), c.boxes);
+    }
+  }
+  HostRecordRemove();
+}
+
 TEST(LlRun, MinimumSizeNotesIgnoreCutsAtInnerAreaEdges) {
   HostRecordInstall();
   SatDisplaySet(&kList);

@@ -409,28 +409,31 @@ TEST(LlWalk, PlacedCellOutsideTheAreaIsNeverRead) {
   EXPECT_EQ(LlMapBitGet(st->scan, 5, 5), 1);
 }
 
-TEST(LlWalk, RanksMustFallAlongTheWalk) {
-  // A cell whose listed rank is not below its parent's is not entered.
+TEST(LlWalk, EqualRankAndUnknownCellPlacements) {
+  // A cell placed in one of the same rank is drawn like any other; a
+  // placement of a cell the list does not hold is counted, once however
+  // often the walk meets it.
   auto st = LlFresh(1);
   DrcMemDrawing d;
   int a = DrcMemAddCell(d, "A");
   DrcMemReadTlc(d, a, "<B>\n1 0 0 10 10\n</B>\n");
   int mid = DrcMemAddCell(d, "MID");
-  DrcMemReadTlc(d, mid, "<C>\nA\n0 0 0 0\n</C>\n");
+  DrcMemReadTlc(d, mid, "<C>\nA\n0 0 0 0\n</C>\n<C>\nGHOST\n0 0 0 0\n</C>\n");
   int top = DrcMemAddCell(d, "TOP");
-  DrcMemReadTlc(d, top, "<C>\nMID\n0 0 0 0\n</C>\n");
+  DrcMemReadTlc(d, top, "<C>\nMID\n0 0 0 0\n</C>\n<C>\nMID\n0 20 0 0\n</C>\n");
   DrcMemFinish(d);
   d.cells[a - 1].rank = 2;  // as high as MID
   DrcMemSource(d);
   st->src = &d.src;
   st->mainCell = top;
   st->layer = 1;
-  LlScanLayer(*st);
-  EXPECT_EQ(LlMapCount(st->scan), 0);
-  d.cells[a - 1].rank = 1;
   CwForget(st->walk);
   LlScanLayer(*st);
-  EXPECT_EQ(LlMapCount(st->scan), 100);
+  EXPECT_EQ(LlMapCount(st->scan), 200);
+  LlScanLayer(*st);
+  EXPECT_EQ(CwSkipped(st->walk), 1);
+  CwForget(st->walk);
+  EXPECT_EQ(CwSkipped(st->walk), 0);
 }
 
 }  // namespace

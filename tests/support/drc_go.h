@@ -1,0 +1,36 @@
+// A rule check of a cell of the drawing in the current folder through the
+// record store, as the program runs it at Go: DrcGo's result.
+#ifndef QUIL_TESTS_DRC_GO_H
+#define QUIL_TESTS_DRC_GO_H
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "drc_run.h"
+#include "drc_setup.h"
+#include "drc_state.h"
+#include "drc_store.h"
+#include "satsetup.h"
+
+inline int DrcGoInFolder(const char* cell, const char* rules, const char* log) {
+  std::unique_ptr<DrcState> st(new DrcState());
+  DrcEngineReset(*st);
+  DrcStoreReset();
+  CellInfoReset();
+  SatCrfRead();
+  st->run.src = DrcStoreSource(*st);
+  st->run.findCell = DrcStoreFind;
+  snprintf(st->run.folder, sizeof st->run.folder, "%s", std::filesystem::current_path().string().c_str());
+  auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
+  set(K_CLN, cell);
+  set(K_CKF, rules);
+  set(K_ENP, "N");
+  set(K_WR2, log);
+  DrcSetupApply(*st, 0);
+  int r = DrcGo(*st);
+  DrcStoreReset();
+  return r;
+}
+
+#endif

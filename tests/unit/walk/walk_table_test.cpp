@@ -1,0 +1,390 @@
+// Every program that walks placements, on the same drawings: a cell placing
+// itself, a two-cell loop and a three-cell loop are refused with the cells
+// named, in the same words everywhere; a cell placed in one of the same rank
+// is drawn, and the run ends as a clean one; a placement of a cell missing
+// from the cell list never lets a run end as a clean one. The 3D builder,
+// which draws a cell's own objects only, says what it leaves out instead.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cifout.h"
+#include "ckt_fresh.h"
+#include "drc_go.h"
+#include "drc_store.h"
+#include "dxfout.h"
+#include "file_text.h"
+#include "flatten.h"
+#include "gdsout.h"
+#include "host.h"
+#include "host_record.h"
+#include "ll.h"
+#include "mx.h"
+#include "plot.h"
+#include "q3d.h"
+#include "q7tlcrw.h"
+#include "satlib.h"
+#include "satsetup.h"
+#include "satutil.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CellDef {
+  const char* name;
+  int rank;
+  std::vector<std::string> places;  // cells placed at the origin
+  const char* box;                  // a box on layer 1, "l b r t"
+};
+
+struct Drawing {
+  const char* what;
+  std::vector<CellDef> cells;  // the first is the main cell
+  const char* refusal;         // null: a drawing every walker takes
+  int clean;                   // a run on it ends as a clean one
+};
+
+const Drawing kDrawings[] = {
+    {"placing itself", {{"TOP", 2, {"TOP"}, "60 0 70 10"}}, "Cell TOP Places Itself (TOP in TOP) ... Can't Continue", 0},
+    {"two-cell loop",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {"AAA"}, "0 0 10 10"}},
+     "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", 0},
+    {"three-cell loop",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"},
+      {"AAA", 2, {"BBB"}, "30 0 40 10"},
+      {"BBB", 2, {"CCC"}, "0 0 10 10"},
+      {"CCC", 2, {"AAA"}, "0 20 10 30"}},
+     "Cell AAA Places Itself (AAA in CCC in BBB in AAA) ... Can't Continue", 0},
+    {"equal rank",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {}, "0 0 10 10"}},
+     nullptr, 1},
+    // A placement no walker can draw: GHOST has no entry in the cell list.
+    {"a cell missing from the list",
+     {{"TOP", 3, {"AAA", "GHOST"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {}, "0 0 10 10"}},
+     nullptr, 0},
+};
+
+// The drawing in the current folder: a cell file each with its header, the
+// cell list, the main setup file. TOP also carries a device text (layer 6)
+// over its placement and AAA a connector (layer 5), and a connector-end
+// cell and a node list stand ready, for the router.
+void DrawingWrite(const Drawing& d) {
+  std::string crf = std::to_string(d.cells.size() + 1) + "\n";
+  for (const CellDef& c : d.cells) {
+    bool top = std::strcmp(c.name, "TOP") == 0, aaa = std::strcmp(c.name, "AAA") == 0;
+    std::string body;
+    for (const std::string& p : c.places) body += "<C>\n" + p + "\n0 0 0 0\n</C>\n";
+    body += std::string("<B>\n1 ") + c.box + "\n</B>\n";
+    int texts = 0;
+    if (top) body += "<T>\n6 1 2 0\n5 5\n<![CDATA[M1]]>\n</T>\n", ++texts;
+    if (aaa) body += "<T>\n5 1 2 0\n30 10\n<![CDATA[1]]>\n</T>\n", ++texts;
+    char hdr[300];
+    snprintf(hdr, sizeof hdr,
+             "<?xml version=\"1.0\"?>\n<TLC>\n<H>\n%s\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n%d 0 0 100 100\n"
+             "1 %d %d %d\n</H>\n",
+             c.name, c.rank, texts, texts * 2, (int)c.places.size());
+    std::ofstream(std::string(c.name) + ".tlc") << hdr << body << "</TLC>\n";
+    crf += std::string(c.name) + "\n" + std::to_string(c.rank) + " 0 0 100 100 1 " + std::to_string(texts) + " " +
+           std::to_string(texts * 2) + " " + std::to_string(c.places.size()) + "\n";
+  }
+  std::ofstream("END.tlc") << "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nEND\n7.0.91\n7.0.91\n1000\num\n01/01/26\n"
+                              "00:00:00\n1 -2 -2 2 2\n1 0 0 0\n</H>\n<B>\n50 -2 -2 2 2\n</B>\n</TLC>\n";
+  crf += "END\n1 -2 -2 2 2 1 0 0 0\n";
+  std::ofstream("QUIL7.CRF") << crf;
+  std::ofstream("QUIL7.USF") << "scale=1000\nphysunit=um\n";
+  std::ofstream("top.nod") << "[TOP]\nA:1\n M1.1 \n::\n";
+  std::ofstream("models.hdr") << "* models\n";
+  std::ofstream("layers.cif") << "(LAYER 1 CIF= CMF);\n(LAYER 5 CIF= CM5);\n(LAYER 6 CIF= CM6);\n";
+  std::ofstream("rules.drc") << "title= Spacing\ndistance= 1\nresolution= 0.1\noperators= {\n map,1\n push,1\n expr\n"
+                                " testr\n dspr,r,1\n hcpy\n}\n";
+}
+
+// What a run of one program gave: whether it ended as a clean run, and the
+// text that shows BBB's box was drawn (checked in the equal-rank drawing).
+struct Outcome {
+  int clean = 0;
+  std::string output;
+};
+
+// A file the run wrote, its name in whatever case the program gave it.
+std::string Read(const std::string& name) {
+  for (auto& e : fs::recursive_directory_iterator(fs::current_path()))
+    if (SatStricmp(fs::relative(e.path()).string().c_str(), name.c_str()) == 0) return FileText(e.path());
+  return std::string();
+}
+
+int Count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+void FreshLists() {
+  SatSetupReset();
+  TlcStoreReset();
+  CellInfoReset();
+  UsfMainRead();
+  SatCrfRead();
+}
+
+// The frame's program for an engine run without its window.
+template <typename State>
+void ProgramUse(SatProgram& p, const char* name, const char* const* keys, const char* const* defaults,
+                SatUsfList* lists, State* st) {
+  p = SatProgram();
+  p.displayName = name;
+  p.keys = keys;
+  p.defaults = defaults;
+  p.lists = lists;
+  p.edition = &SatEditionPlain;
+  SatProgramSet(&p, st);
+}
+
+Outcome GdsOut() {
+  std::unique_ptr<GdsOutState> st(new GdsOutState());
+  GdsOutReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[GK_TFN], GDSOUT_VALLEN, "TOP.tlc");
+  GdsOutSetupApply(st.get(), 0);
+  int r = GdsOutGo(st.get());
+  GdsOutReset(st.get());
+  return {r == GO_DONE, Read("TOP.gds")};
+}
+
+Outcome CifOut() {
+  std::unique_ptr<CifOutState> st(new CifOutState());
+  CifOutReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
+  snprintf(st->val[CK_LFN], CIFOUT_VALLEN, "layers.cif");
+  CifOutSetupApply(st.get(), 0);
+  CifOutSelParse(st.get(), st->val[CK_FTR]);
+  int r = CifOutGo(st.get());
+  CifOutReset(st.get());
+  return {r, Read("TOP.cif")};
+}
+
+Outcome DxfOut() {
+  std::unique_ptr<DxfOutState> st(new DxfOutState());
+  DxfOutReset(st.get());
+  st->fixedNow = 1;
+  snprintf(st->val[DK_TFN], DXFOUT_VALLEN, "TOP.tlc");
+  DxfOutSetupApply(st.get(), 0);
+  DxfOutSelParse(st.get(), st->val[DK_FTR]);
+  char text[200];
+  int r = DxfOutClosing(st.get(), DxfOutRun(st.get()), text, sizeof text);
+  DxfOutReset(st.get());
+  return {r, Read("TOP.dxf")};
+}
+
+Outcome Ckt() {
+  using namespace ckt;
+  std::unique_ptr<CktState> st = CktFreshInFolder();
+  snprintf(st->set.val[GRP_MAIN][S_CFN], CKT_VALUE, "TOP");
+  snprintf(st->set.val[GRP_MAIN][S_HFN], CKT_VALUE, "models.hdr");
+  HostRecordGet().answers = {HOST_IDNO, HOST_IDNO, HOST_IDNO, HOST_IDNO};  // no lower devices: compiled all the same
+  int r = CktCompileFinished(*st);
+  return {r, Read("TOP.cir")};
+}
+
+Outcome Flat() {
+  std::unique_ptr<FlatState> st(new FlatState());
+  FlatReset(st.get());
+  FreshLists();
+  snprintf(UsfSlot(FLAT_MCN), SAT_SLOT_SIZE, "TOP");
+  SetupApply(st.get(), 0);
+  int r = SatGoRun();
+  FlatReset(st.get());
+  return {r, Read("Flat_files/TOP_flat.tlc")};
+}
+
+LlState* Ll = nullptr;
+int LlGoRun(void*) { return LlRun(*Ll); }
+std::string LlText;
+void LlClosing(void*, int result, char* text, size_t size) {
+  LlResultText(*Ll, result, 0, text, size);
+  LlText = text;
+}
+
+Outcome LayerLogic() {
+  static SatProgram p;
+  auto st = std::make_unique<LlState>();
+  Ll = st.get();
+  ProgramUse(p, "QuilLL", LlKeys, LlDefaults, nullptr, st.get());
+  p.run = LlGoRun;
+  p.closing = LlClosing;
+  FreshLists();
+  const std::pair<int, const char*> slots[] = {{LL_CLN, "TOP"}, {LL_TLC, "RES"},   {LL_RES, "0.001"},
+                                               {LL_BL, "-0.1"}, {LL_BB, "-0.1"},   {LL_BR, "0.2"},
+                                               {LL_BT, "0.1"},  {LL_LAYRB, "0"},   {LL_LOG, "1"}};
+  for (auto& s : slots) snprintf(UsfSlot(s.first), SAT_SLOT_SIZE, "%s", s.second);
+  LlSetupApply(*st, 0);
+  LlText.clear();
+  int r = LlMapsAlloc(*st) ? SatGoRun() : 0;
+  LlMapsFree(*st);
+  TlcWriter.hold = 0;
+  Ll = nullptr;
+  return {r && LlText.rfind("Completed", 0) == 0, Read("RES.tlc")};
+}
+
+Outcome Plot() {
+  std::unique_ptr<PlotState> st(new PlotState());
+  FreshLists();
+  DrcStoreReset();
+  PlotUseStore(*st);
+  snprintf(st->set.v[PK_CLN], PLOT_TEXT, "TOP");
+  snprintf(st->set.v[PK_PFN], PLOT_TEXT, "top.plt");
+  snprintf(st->set.v[PK_WRT], PLOT_TEXT, "0.1");
+  snprintf(st->set.v[PK_WTP], PLOT_TEXT, "0.1");
+  snprintf(st->set.v[PK_PSC], PLOT_TEXT, "100000");
+  snprintf(st->set.v[PK_MSZ], PLOT_TEXT, "0.001");
+  for (int row = 0; row < 3; ++row) {
+    snprintf(st->set.v[PK_L0 + row], PLOT_TEXT, "%d", row + 1);
+    snprintf(st->set.v[PK_P0 + row], PLOT_TEXT, "1");
+  }
+  SetupApply(*st);
+  ParamsApply(*st);
+  LayerTableBuild(*st);
+  int r = PlotRun(*st);
+  char text[SAT_TEXT_SIZE];
+  PlotClosing(*st, r, text, sizeof text);
+  DrcStoreReset();
+  return {strstr(text, "Plot Finished") != nullptr, Read("top.plt")};
+}
+
+Outcome Drc() {
+  FreshLists();
+  int r = DrcGoInFolder("TOP", "rules.drc", "drc.log");
+  std::vector<std::string> texts = HostRecordTexts();
+  bool completed = !texts.empty() && texts.back().rfind("DRC Completed", 0) == 0;
+  return {r && completed, Read("drc.log")};
+}
+
+std::string StackText;
+
+Outcome Stack() {
+  static SatProgram p;
+  auto st = std::make_unique<StackState>();
+  ProgramUse(p, "Quil3D", StackKeys, StackDefaults, StackLists(*st), st.get());
+  SatSetup = SatSetupState();
+  snprintf(UsfSlot(STACK_SFN), SAT_SLOT_SIZE, "TOP");
+  snprintf(st->layerText[0], SAT_SLOT_SIZE, "1");
+  StackSetupApply(*st, 0);
+  int r = StackRun(*st);
+  char text[SAT_TEXT_SIZE];
+  StackResultText(*st, text, sizeof text);
+  StackText = text;
+  return {r == STACK_CREATED, Read("TOP_3D.tlc")};
+}
+
+Outcome Router() {
+  static SatProgram p;
+  auto st = std::make_unique<MxState>();
+  ProgramUse(p, "QuilMx", MxKeys, MxDefaults, MxLists(*st), st.get());
+  FreshLists();
+  SatSetup.scale = 1;
+  const std::pair<int, const char*> slots[] = {
+      {MX_CLN, "TOP"}, {MX_CFN, "RES"}, {MX_NFN, "top.nod"}, {MX_CEC, "END"}, {MX_WR2, "mx.log"}};
+  for (auto& s : slots) snprintf(UsfSlot(s.first), SAT_SLOT_SIZE, "%s", s.second);
+  MxSetupApply(*st, 0);
+  st->scale = 1;
+  MxRunValuesSet(*st);
+  int r = MxRun(*st);
+  LogClose();
+  char text[SAT_TEXT_SIZE];
+  MxResultText(*st, r, text, sizeof text);
+  return {strstr(text, "Completed") != nullptr, Read("RES.tlc")};
+}
+
+struct Walker {
+  const char* what;
+  std::function<Outcome()> run;
+  // The extractor needs devices to finish a compile, which these drawings
+  // lack: on the equal-rank drawing it must only not refuse the hierarchy.
+  int finishes;
+  // In the equal-rank drawing's output: BBB's box drawn where it lies, or
+  // BBB named as a cell of the output.
+  std::function<bool(const std::string&)> drawsBbb;
+};
+
+const std::vector<Walker>& Walkers() {
+  static const std::vector<Walker> all = {
+      {"GDSOUT7", GdsOut, 1, [](const std::string& o) { return o.find("BBB") != std::string::npos; }},
+      {"CIFOUT7", CifOut, 1, [](const std::string& o) { return o.find("BBB") != std::string::npos; }},
+      {"DXFOUT7", DxfOut, 1, [](const std::string& o) { return o.find("BBB") != std::string::npos; }},
+      {"QUILCKT7", Ckt, 0, nullptr},
+      {"QUILFLAT7", Flat, 1, [](const std::string& o) { return o.find("<B>\n1 0 0 10 10\n</B>") != std::string::npos; }},
+      {"QUILLL7", LayerLogic, 1, [](const std::string& o) { return Count(o, "<B>\n3 ") == 3; }},
+      {"QUILHPGL7", Plot, 1, [](const std::string& o) { return Count(o, "ER") == 3; }},
+      {"QUILDRC7", Drc, 1, nullptr},
+      {"QUILMX7", Router, 1, [](const std::string& o) { return o.find("<C>\nAAA\n") != std::string::npos; }},
+  };
+  return all;
+}
+
+std::string Dump() {
+  std::string s;
+  for (auto& e : fs::recursive_directory_iterator(fs::current_path()))
+    if (e.is_regular_file()) s += e.path().string() + ":\n" + FileText(e.path()) + "\n";
+  return s;
+}
+
+TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
+  for (const Drawing& d : kDrawings) {
+    for (const Walker& w : Walkers()) {
+      SCOPED_TRACE(std::string(w.what) + ", " + d.what);
+      TempFolder folder;
+      DrawingWrite(d);
+      HostRecordInstall().answers = {HOST_IDYES, HOST_IDYES, HOST_IDYES};
+      Outcome o = w.run();
+      std::vector<std::string> texts = HostRecordTexts();
+      bool named = false;
+      for (const std::string& t : texts) named = named || t.find("Places Itself") != std::string::npos;
+      if (d.refusal) {
+        EXPECT_EQ(o.clean, 0);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), d.refusal), texts.end()) << ::testing::PrintToString(texts);
+        for (const std::string& t : texts) EXPECT_EQ(t.find("Deeper"), std::string::npos) << t;
+      } else {
+        EXPECT_FALSE(named) << ::testing::PrintToString(texts);
+        for (const std::string& t : texts) EXPECT_EQ(t.find("Deeper"), std::string::npos) << t;
+        if (w.finishes || !d.clean) EXPECT_EQ(o.clean, d.clean) << ::testing::PrintToString(texts);
+        if (w.drawsBbb && d.clean) EXPECT_TRUE(w.drawsBbb(o.output)) << o.output << Dump();
+      }
+      HostRecordRemove();
+    }
+  }
+}
+
+// The 3D builder draws a cell's own objects: a placement, whatever it
+// places, is left out, said with its place, and counted in the closing text.
+TEST(WalkTable, TheStackBuilderSaysWhatItLeavesOut) {
+  for (const Drawing& d : kDrawings) {
+    SCOPED_TRACE(d.what);
+    TempFolder folder;
+    DrawingWrite(d);
+    HostRecordInstall();
+    Outcome o = Stack();
+    EXPECT_EQ(o.clean, 0);
+    std::vector<std::string> texts = HostRecordTexts();
+    ASSERT_FALSE(texts.empty());
+    std::string first = std::string("Placement of ") + d.cells[0].places[0] + " at X=0 Y=0 in Top ... Left Out";
+    EXPECT_EQ(texts[0].rfind(first, 0), 0u) << texts[0];
+    EXPECT_NE(o.output.find("<P>\n1 0 5\n"), std::string::npos) << o.output;  // TOP's own box
+    std::string closing =
+        "Top_3D.tlc Created with " + std::to_string(d.cells[0].places.size()) + " Objects Left Out ... See the Warning";
+    EXPECT_EQ(StackText.rfind(closing, 0), 0u) << StackText;
+    HostRecordRemove();
+  }
+}
+
+}  // namespace
