@@ -1260,10 +1260,7 @@ static int Run(CifInState* st) {
 
   Counter(st, 500, "Constructing TLC Files ...");
   if (!Interpret(st)) return 0;
-  const struct {
-    long n;
-    const char* text;
-  } notes[] = {
+  const CnvCountNote notes[] = {
       {st->outside, "%ld Objects outside Symbol Definitions or of no Width were Skipped"},
       {st->flashes, "%ld Round Flashes were Skipped"},
       {st->skewed, "%ld Rotations off the Axes were Left Out"},
@@ -1273,11 +1270,8 @@ static int Run(CifInState* st) {
       {st->unreadable, "%ld Commands that can't be Read were Skipped"},
       {st->undefinedCalls, "%ld Calls of Undefined Symbols were Skipped"},
   };
-  for (const auto& nt : notes)
-    if (nt.n) {
-      snprintf(msg, sizeof msg, nt.text, nt.n);
-      CifInList(st, msg);
-    }
+  CnvCountNotes(notes, (int)(sizeof notes / sizeof notes[0]),
+                [](void* ctx, const char* text) { CifInList(static_cast<CifInState*>(ctx), text); }, st);
   if (st->fine) {
     FineNote(st, msg, sizeof msg);
     CifInList(st, msg);

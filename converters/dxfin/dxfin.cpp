@@ -1218,19 +1218,13 @@ static int Run(DxfInState* st) {
     snprintf(msg, sizeof msg, "%ld Entities were Skipped (the first a %s)", st->skipped, st->skippedKind);
     DxfInList(st, msg);
   }
-  const struct {
-    long n;
-    const char* text;
-  } notes[] = {
+  const CnvCountNote notes[] = {
       {st->scaled, "%ld INSERT Scale Factors were Left Out"},
       {st->skewed, "%ld Rotations off the Axes were Left Out"},
       {st->cutTexts, "%ld Texts were Cut to 64 Characters"},
   };
-  for (const auto& nt : notes)
-    if (nt.n) {
-      snprintf(msg, sizeof msg, nt.text, nt.n);
-      DxfInList(st, msg);
-    }
+  CnvCountNotes(notes, (int)(sizeof notes / sizeof notes[0]),
+                [](void* ctx, const char* text) { DxfInList(static_cast<DxfInState*>(ctx), text); }, st);
   return 1;
 }
 

@@ -31,16 +31,8 @@ bool SaidStart(const HostRecord& h, const std::string& start) {
 using Cell = CellRecs;
 
 Cell ReadCell(const std::string& name) {
-  std::string text;
   // Cell files are named as the tidied path gives them.
-  FILE* f = SatOpen(PathFix((".\\Cif_files\\" + name + ".tlc").c_str()), "rb");
-  if (f) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
-  return CellRecsParse(text);
+  return CellRecsParse(ReadAll(SatOpen(PathFix((".\\Cif_files\\" + name + ".tlc").c_str()), "rb")));
 }
 
 struct InRun {

@@ -41,16 +41,7 @@ std::string CompletedText(int n) {
 using Cell = CellRecs;
 
 // A file of the cell folder, found as the tidied path names it.
-std::string ReadOut(const std::string& name) {
-  std::string text;
-  FILE* f = SatOpen(PathFix(("out\\" + name).c_str()), "rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+std::string ReadOut(const std::string& name) { return ReadAll(SatOpen(PathFix(("out\\" + name).c_str()), "rb")); }
 
 Cell ReadCell(const std::string& name) { return CellRecsParse(ReadOut(name + ".tlc")); }
 

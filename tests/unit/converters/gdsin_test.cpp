@@ -57,15 +57,7 @@ struct InRun {
   }
   // Cell files are named as the tidied path gives them.
   std::string Cell(const std::string& name) {
-    std::string p = PathFix((".\\Top_files\\" + name + ".tlc").c_str());
-    FILE* f = SatOpen(p.c_str(), "rb");
-    if (!f) return "";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
+    return ReadAll(SatOpen(PathFix((".\\Top_files\\" + name + ".tlc").c_str()), "rb"));
   }
   std::string Log() { return ReadText(dir.path + "/Top_files/GdsIn.log"); }
   bool Said(const std::string& s) const {

@@ -231,16 +231,7 @@ struct Result {
 std::string Num(int64_t v) { return std::to_string(v); }
 
 // A file the reader wrote, found as the tidied path names it.
-std::string ReadOut(const char* path) {
-  std::string text;
-  FILE* f = SatOpen(PathFix(path), "rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+std::string ReadOut(const char* path) { return ReadAll(SatOpen(PathFix(path), "rb")); }
 
 Result GdsRead(const Figure& f) {
   Result out;
