@@ -313,7 +313,7 @@ void WritePoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int
 
 }  // namespace
 
-int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, long* points) {
+int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points) {
   const int32_t max = TLC_EDIT_PATH_MAX;
   if (nv < 0) nv = 0;
   if (nv <= max) {
@@ -339,7 +339,7 @@ int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, 
   return records;
 }
 
-int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t nv, long* points) {
+int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points) {
   const int32_t max = TLC_EDIT_PATH_MAX;
   if (nv < 0) nv = 0;
   if (nv <= max) {
@@ -362,13 +362,13 @@ int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t 
     px.push_back(px[0]);
     py.push_back(py[0]);
     WritePoints(lyr, 0, px.data(), py.data(), (int32_t)px.size());
-    if (points) *points += (long)px.size();
+    if (points) *points += (int64_t)px.size();
     ++records;
   }
   return records;
 }
 
-int WriteFigure(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, long* points) {
+int WriteFigure(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points) {
   // Width 0 is a polygon when closed; open, it is a line, whose pieces
   // join as a path's do (closing them would fill what it never held).
   int polygon = w == 0 && nv > 2 && x[0] == x[nv - 1] && y[0] == y[nv - 1];

@@ -608,9 +608,10 @@ int Polygon(Interp* in) {
   if (n > CIFIN_MAXPOINTS) {
     // Too long for a cell file: closed polygons within the limit that
     // cover the same ground.
-    int records = WritePolygonPoints(in->layer, in->allX.data(), in->allY.data(), (int32_t)in->allX.size(),
-                                     &st->cur.vertices);
+    int64_t points = 0;
+    int records = WritePolygonPoints(in->layer, in->allX.data(), in->allY.data(), (int32_t)in->allX.size(), &points);
     st->cur.paths += records;
+    st->cur.vertices += (long)points;
     char msg[200];
     snprintf(msg, sizeof msg, "Polygon of %d Points Split into %d Polygons in %s", n, records, in->cur->cell);
     CifInList(st, msg);
@@ -704,8 +705,10 @@ int Wire(Interp* in) {
   // Flush ends are the cell file's own form; the extended ends a wire
   // has otherwise are made explicit or left to the negative width.
   if (!in->flush && st->mip && n >= 2) WireEndsExtend(in, x, y, n, w);
-  int records = WritePathPoints(in->layer, in->flush || st->mip ? w : -w, x, y, n, &st->cur.vertices);
+  int64_t points = 0;
+  int records = WritePathPoints(in->layer, in->flush || st->mip ? w : -w, x, y, n, &points);
   st->cur.paths += records;
+  st->cur.vertices += (long)points;
   if (records > 1) {
     char msg[200];
     snprintf(msg, sizeof msg, "Wire of %d Points Split into %d Paths in %s", n, records, in->cur->cell);

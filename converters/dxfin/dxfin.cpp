@@ -486,8 +486,10 @@ int LayerOf(Conv* c) {
 // several that together cover what it covers. The records written.
 int FigureWrite(Conv* c, int layer, int32_t w, const int32_t* x, const int32_t* y, int n) {
   if (n < 2) return 0;
-  int records = WriteFigure(layer, w, x, y, n, &c->st->cur.vertices);
+  int64_t points = 0;
+  int records = WriteFigure(layer, w, x, y, n, &points);
   c->st->cur.paths += records;
+  c->st->cur.vertices += (long)points;
   return records;
 }
 
