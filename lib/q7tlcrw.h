@@ -147,9 +147,16 @@ void WriteB();
 // several: a path as paths joining end to end, a polygon as closed polygons
 // covering what it covers. The number of records written.
 int WriteP();
-// A path of any number of points as WriteP writes one: paths within the
-// editor's limit joining end to end. The number of records written.
-int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv);
+// A path or polygon of any number of points as WriteP writes one (width 0
+// and closed a polygon, width 0 and open a line): the number of records
+// written; *points (may be null) gets the points of those records added, a
+// header's vertex count.
+int WriteFigure(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points = nullptr);
+// The two halves of WriteFigure: a path (a line) as paths within the
+// editor's limit joining end to end, a polygon (closed or not) as closed
+// polygons within it.
+int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points = nullptr);
+int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points = nullptr);
 void WriteT();
 // Closing line (new form) and close: 1 when everything reached the file.
 // With hold a failed scratch is removed (the old cell file stays) and a

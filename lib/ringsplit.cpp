@@ -5,30 +5,34 @@
 
 namespace {
 
-// The part of ring `in` on one side of the line axis = c (x for axis 0, y
-// for 1): low keeps the side below c. Where the ring crosses the line more
-// than once the part runs back and forth along it, which adds no area.
-void ClipSide(const std::vector<RingXY>& in, int axis, int64_t c, bool low, std::vector<RingXY>* out) {
+// A cut: the line n . p = c, n a small whole direction, so that n . p is
+// exact for every point of the coordinate range.
+struct Cut {
+  int64_t nx, ny, c;
+};
+
+int64_t Side(const Cut& k, const RingXY& p) { return k.nx * p.x + k.ny * p.y; }
+
+// The part of ring `in` on one side of the cut: low keeps n . p <= c.
+// Where the ring crosses the line more than once the part runs back and
+// forth along it, which adds no area. A crossing point is the nearest grid
+// point, the same for both sides, so the parts meet without a gap; along
+// the axes it is exact.
+void ClipSide(const std::vector<RingXY>& in, const Cut& k, bool low, std::vector<RingXY>* out) {
   out->clear();
   size_t n = in.size();
-  auto along = [axis](const RingXY& p) { return axis == 0 ? p.x : p.y; };
-  auto inside = [&](const RingXY& p) { return low ? along(p) <= c : along(p) >= c; };
+  auto inside = [&](const RingXY& p) { return low ? Side(k, p) <= k.c : Side(k, p) >= k.c; };
   for (size_t i = 0; i < n; ++i) {
     const RingXY& a = in[i];
     const RingXY& b = in[(i + 1) % n];
     bool ia = inside(a), ib = inside(b);
     if (ia != ib) {
-      // Where edge a-b meets the line; exact for edges across it at right
-      // angles, else the nearest grid point.
-      double t = (double)(c - along(a)) / (double)(along(b) - along(a));
+      double t = (double)(k.c - Side(k, a)) / (double)(Side(k, b) - Side(k, a));
       RingXY m;
-      if (axis == 0) {
-        m.x = c;
-        m.y = a.y + std::llround(t * (double)(b.y - a.y));
-      } else {
-        m.y = c;
-        m.x = a.x + std::llround(t * (double)(b.x - a.x));
-      }
+      m.x = a.x + std::llround(t * (double)(b.x - a.x));
+      m.y = a.y + std::llround(t * (double)(b.y - a.y));
+      if (k.ny == 0) m.x = k.c / k.nx;  // along an axis the point lies on the line
+      if (k.nx == 0) m.y = k.c / k.ny;
       if (out->empty() || out->back().x != m.x || out->back().y != m.y) out->push_back(m);
     }
     if (ib && (out->empty() || out->back().x != b.x || out->back().y != b.y)) out->push_back(b);
@@ -36,42 +40,64 @@ void ClipSide(const std::vector<RingXY>& in, int axis, int64_t c, bool low, std:
   while (out->size() > 1 && out->front().x == out->back().x && out->front().y == out->back().y) out->pop_back();
 }
 
-// Cuts a ring at the median of its wider side until every part has room
-// for its closing point within the vertex limit.
-void Split(const std::vector<RingXY>& ring, int maxPoints, int depth, std::vector<std::vector<RingXY>>* parts) {
-  if (ring.size() < 3) return;  // nothing left on this side
-  if ((int)ring.size() < maxPoints || depth > 48) {
-    parts->push_back(ring);
-    if ((int)parts->back().size() >= maxPoints) parts->back().resize(maxPoints - 1);
-    return;
-  }
-  int64_t lx = ring[0].x, hx = lx, ly = ring[0].y, hy = ly;
-  for (const RingXY& p : ring) {
-    lx = p.x < lx ? p.x : lx, hx = p.x > hx ? p.x : hx;
-    ly = p.y < ly ? p.y : ly, hy = p.y > hy ? p.y : hy;
-  }
-  int axis = (hx - lx) >= (hy - ly) ? 0 : 1;
-  int64_t lo = axis == 0 ? lx : ly, hi = axis == 0 ? hx : hy;
-  if (hi - lo < 2) {
-    axis = 1 - axis;
-    lo = axis == 0 ? lx : ly, hi = axis == 0 ? hx : hy;
-  }
+// The cut at the median of the points along direction (nx, ny), and the
+// points the larger side would get; 0 when the ring has no width that way.
+size_t MedianCut(const std::vector<RingXY>& ring, int64_t nx, int64_t ny, Cut* k) {
   std::vector<int64_t> v;
   v.reserve(ring.size());
-  for (const RingXY& p : ring) v.push_back(axis == 0 ? p.x : p.y);
+  for (const RingXY& p : ring) v.push_back(nx * p.x + ny * p.y);
+  int64_t lo = *std::min_element(v.begin(), v.end()), hi = *std::max_element(v.begin(), v.end());
+  if (hi - lo < 2) return 0;
   std::nth_element(v.begin(), v.begin() + (long)(v.size() / 2), v.end());
   int64_t c = v[v.size() / 2];
   if (c <= lo) c = lo + 1;
   if (c >= hi) c = hi - 1;
-  if (hi - lo < 2) {
+  *k = {nx, ny, c};
+  // Points of each side: its own, those on the line, one per crossing.
+  size_t below = 0, above = 0, n = ring.size();
+  for (size_t i = 0; i < n; ++i) {
+    int64_t a = Side(*k, ring[i]), b = Side(*k, ring[(i + 1) % n]);
+    below += a <= c;
+    above += a >= c;
+    if ((a < c && b > c) || (a > c && b < c)) ++below, ++above;
+  }
+  return below > above ? below : above;
+}
+
+// Cuts a ring until every part has room for its closing point within the
+// vertex limit. A cut along an axis comes first (exact, and what a drawing
+// of right angles wants); a slanted one only where it leaves clearly
+// smaller parts, as in a star, whose every cut along an axis crosses many
+// of its spikes.
+void Split(const std::vector<RingXY>& ring, int maxPoints, int depth, std::vector<std::vector<RingXY>>* parts) {
+  if (ring.size() < 3) return;  // nothing left on this side
+  if ((int)ring.size() < maxPoints || depth > 64) {
+    parts->push_back(ring);
+    if ((int)parts->back().size() >= maxPoints) parts->back().resize(maxPoints - 1);
+    return;
+  }
+  static const int64_t kDirs[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {1, 2}, {2, 1}, {1, -2}, {2, -1}};
+  Cut best{};
+  size_t bestSize = 0;
+  for (size_t d = 0; d < sizeof kDirs / sizeof kDirs[0]; ++d) {
+    Cut k;
+    size_t size = MedianCut(ring, kDirs[d][0], kDirs[d][1], &k);
+    if (!size) continue;
+    bool axis = d < 2;
+    if (!bestSize || (axis ? size < bestSize : size * 10 < bestSize * 9)) {
+      best = k;
+      bestSize = size;
+    }
+  }
+  if (!bestSize) {
     parts->push_back(ring);
     parts->back().resize(maxPoints - 1);
     return;
   }
   std::vector<RingXY> side;
-  ClipSide(ring, axis, c, true, &side);
+  ClipSide(ring, best, true, &side);
   Split(side, maxPoints, depth + 1, parts);
-  ClipSide(ring, axis, c, false, &side);
+  ClipSide(ring, best, false, &side);
   Split(side, maxPoints, depth + 1, parts);
 }
 

@@ -10,9 +10,10 @@ struct RingXY {
   int64_t x, y;
 };
 
-// Cuts a ring (its closing point not repeated) at the median of its wider
-// side until every part has fewer than maxPoints points, so that each part
-// closed again fits maxPoints. Parts come in order into *parts (appended);
+// Cuts a ring (its closing point not repeated) by lines through the median
+// of its points (along an axis, or slanted where that leaves clearly fewer
+// points in a part) until every part has fewer than maxPoints points, so
+// that each part closed again fits maxPoints. Parts come in order into *parts (appended);
 // a part that can be cut no further (a degenerate ring) is cut short.
 void RingSplit(const std::vector<RingXY>& ring, int maxPoints, std::vector<std::vector<RingXY>>* parts);
 // The same for a polygon as records hold it: repeated points and a

@@ -313,10 +313,12 @@ void WritePoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int
 
 }  // namespace
 
-int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv) {
+int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points) {
   const int32_t max = TLC_EDIT_PATH_MAX;
+  if (nv < 0) nv = 0;
   if (nv <= max) {
-    WritePoints(lyr, w, x, y, nv < 0 ? 0 : nv);
+    WritePoints(lyr, w, x, y, nv);
+    if (points) *points += nv;
     return 1;
   }
   // Pieces joining end to end. Flush ends (width 0 or above) would leave
@@ -329,6 +331,7 @@ int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, 
   for (int32_t from = 0;;) {
     int32_t n = nv - from < max ? nv - from : max;
     WritePoints(lyr, w, x + from, y + from, n);
+    if (points) *points += n;
     ++records;
     if (from + n >= nv) break;
     from += n - back;
@@ -336,32 +339,45 @@ int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, 
   return records;
 }
 
-int WriteP() {
-  const int32_t nv = TLCp.nv < 0 ? 0 : (TLCp.nv > PVSIZ ? PVSIZ : TLCp.nv);
+int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points) {
   const int32_t max = TLC_EDIT_PATH_MAX;
+  if (nv < 0) nv = 0;
   if (nv <= max) {
-    WritePoints(TLCp.lyr, TLCp.w, TLCp.x, TLCp.y, nv);
+    WritePoints(lyr, 0, x, y, nv);
+    if (points) *points += nv;
     return 1;
   }
-  if (TLCp.w != 0) return WritePathPoints(TLCp.lyr, TLCp.w, TLCp.x, TLCp.y, nv);
-  int records = 0;
-  // A polygon: closed polygons within the limit covering what it covers.
+  // Closed polygons within the limit covering what it covers.
   std::vector<std::vector<RingXY>> parts;
-  RingSplitPoints(TLCp.x, TLCp.y, nv, max, &parts);
-  std::vector<int32_t> x, y;
+  RingSplitPoints(x, y, nv, max, &parts);
+  std::vector<int32_t> px, py;
+  int records = 0;
   for (const auto& part : parts) {
-    x.clear();
-    y.clear();
+    px.clear();
+    py.clear();
     for (const RingXY& p : part) {
-      x.push_back((int32_t)p.x);
-      y.push_back((int32_t)p.y);
+      px.push_back((int32_t)p.x);
+      py.push_back((int32_t)p.y);
     }
-    x.push_back(x[0]);
-    y.push_back(y[0]);
-    WritePoints(TLCp.lyr, 0, x.data(), y.data(), (int32_t)x.size());
+    px.push_back(px[0]);
+    py.push_back(py[0]);
+    WritePoints(lyr, 0, px.data(), py.data(), (int32_t)px.size());
+    if (points) *points += (int64_t)px.size();
     ++records;
   }
   return records;
+}
+
+int WriteFigure(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points) {
+  // Width 0 is a polygon when closed; open, it is a line, whose pieces
+  // join as a path's do (closing them would fill what it never held).
+  int polygon = w == 0 && nv > 2 && x[0] == x[nv - 1] && y[0] == y[nv - 1];
+  return polygon ? WritePolygonPoints(lyr, x, y, nv, points) : WritePathPoints(lyr, w, x, y, nv, points);
+}
+
+int WriteP() {
+  const int32_t nv = TLCp.nv < 0 ? 0 : (TLCp.nv > PVSIZ ? PVSIZ : TLCp.nv);
+  return WriteFigure(TLCp.lyr, TLCp.w, TLCp.x, TLCp.y, nv, nullptr);
 }
 
 void WriteT() {

@@ -47,7 +47,7 @@ void CifInReset(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->splitWires = st->cutTexts = 0;
   st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   st->extAbort = nullptr;
@@ -169,7 +169,7 @@ static int NameChar(int c) {
 
 // A symbol name from s as it stands: every character up to blank space or
 // ';' (in a comment also ')'), leading blank space passed over, upper-cased
-// and cut to 32. Characters a cell name refuses are kept here, so that the
+// and cut to CIFIN_SYMNAMELEN (its cell name is cut further, with a note). Characters a cell name refuses are kept here, so that the
 // cell name made of it can be told apart and noted.
 static void NameRead(CifSrc* s, char* out, int comment) {
   int n = 0;
@@ -180,7 +180,7 @@ static void NameRead(CifSrc* s, char* out, int comment) {
       if (n > 0) break;
       continue;
     }
-    if (n < CIFIN_NAMELEN) out[n++] = (char)toupper(s->ch);
+    if (n < CIFIN_SYMNAMELEN) out[n++] = (char)toupper(s->ch);
   }
   out[n] = 0;
 }
@@ -220,7 +220,7 @@ static int CellFileRead(CifInState* st, const unsigned char* data, size_t size) 
     while (CifMore(&s) && s.ch != '#') CifGetChar(&s);
     int64_t num = 0;
     if (s.ch == '#' && CifGetInt(&s, &num, 0)) {
-      char name[CIFIN_NAMELEN + 1];
+      char name[CIFIN_SYMNAMELEN + 1];
       NameRead(&s, name, 1);
       if (!SymbolAdd(st, num, name)) return 0;
     }
@@ -291,7 +291,7 @@ static int Structure(CifInState* st, int names, int* ends) {
         if (v.empty() || v.back() != num) v.push_back(num);
       }
     } else if (names && justDs && ch == st->val[CI_UEC][0]) {
-      char name[CIFIN_NAMELEN + 1];
+      char name[CIFIN_SYMNAMELEN + 1];
       NameRead(&s, name, 0);
       if (!SymbolAdd(st, curNum, name)) return 0;
     }
@@ -335,7 +335,8 @@ static int CellNames(CifInState* st) {
   for (size_t i = 0; i < st->sym.size(); ++i) {
     CifSymbol& e = st->sym[i];
     char tried[CIFIN_NAMELEN + 1];
-    snprintf(tried, sizeof tried, "%s", e.name);
+    // A longer name is cut to a cell name's length (the log notes it).
+    snprintf(tried, sizeof tried, "%.*s", CIFIN_NAMELEN, e.name);
     // Characters no cell name holds ('/', ':', '.', ...) become '_': the
     // cell stays in its folder, the change is noted with the others, and a
     // name that then meets an earlier one is asked for.
@@ -383,8 +384,8 @@ static int Ranks(CifInState* st) {
         changed = 1;
       }
       if (e.rank > CIFIN_MAXRANK) {
-        char msg[120];
-        snprintf(msg, sizeof msg, "Symbol %s Calls Itself or is Nested Deeper than %d Levels ... Can't Continue",
+        char msg[200];
+        snprintf(msg, sizeof msg, "Symbol %.64s Calls Itself or is Nested Deeper than %d Levels ... Can't Continue",
                  e.name, CIFIN_MAXRANK);
         return Fail(st, msg);
       }
@@ -406,6 +407,7 @@ struct Interp {
   CifSymbol* cur;
   int64_t a, b;      // the symbol's scale
   int layer;         // current TLC layer
+  int flush;         // wires have flush ends ("98 0;")
   int32_t px[CIFIN_MAXPOINTS + 1], py[CIFIN_MAXPOINTS + 1];
   std::vector<int32_t> allX, allY;  // a polygon longer than px holds
 };
@@ -622,22 +624,12 @@ int Polygon(Interp* in) {
   if (n > CIFIN_MAXPOINTS) {
     // Too long for a cell file: closed polygons within the limit that
     // cover the same ground.
-    std::vector<std::vector<RingXY>> parts;
-    RingSplitPoints(in->allX.data(), in->allY.data(), (int)in->allX.size(), CIFIN_MAXPOINTS, &parts);
-    for (const auto& part : parts) {
-      int k = 0;
-      for (const RingXY& p : part) {
-        in->px[k] = (int32_t)p.x;
-        in->py[k] = (int32_t)p.y;
-        ++k;
-      }
-      in->px[k] = in->px[0];
-      in->py[k] = in->py[0];
-      PathWrite(in, 0, in->px, in->py, k + 1);
-    }
+    int64_t points = 0;
+    int records = WritePolygonPoints(in->layer, in->allX.data(), in->allY.data(), (int32_t)in->allX.size(), &points);
+    st->cur.paths += records;
+    st->cur.vertices += (long)points;
     char msg[200];
-    snprintf(msg, sizeof msg, "Polygon of %d Points Split into %d Polygons in %s", n, (int)parts.size(),
-             in->cur->cell);
+    snprintf(msg, sizeof msg, "Polygon of %d Points Split into %d Polygons in %s", n, records, in->cur->cell);
     CifInList(st, msg);
     ++st->splitPolys;
     return 1;
@@ -713,53 +705,50 @@ int Wire(Interp* in) {
   if (r < 0) return 0;
   if (r == 0) return 1;
   if (w < 0) w = -w;
+  int n = Points(in);
+  if (n < 0) return 0;
+  if (n == 0) return 1;
   CifInState* st = in->st;
-  // A long wire goes on in further paths, each starting where the last
-  // ended.
-  int32_t lastX = 0, lastY = 0;
-  int have = 0;
-  for (;;) {
-    int n = 0;
-    if (have) {
-      in->px[0] = lastX;
-      in->py[0] = lastY;
-      n = 1;
-    }
-    int32_t x, y;
-    int full = 0;
-    for (;;) {
-      int rx = ReadScaled(in, &x);
-      if (rx < 0) return 0;
-      if (rx == 0) break;
-      int ry = ReadScaled(in, &y);
-      if (ry < 0) return 0;
-      if (ry == 0) break;
-      in->px[n] = x;
-      in->py[n] = y;
-      ++n;
-      if (n == CIFIN_MAXPOINTS) {
-        full = 1;
-        break;
-      }
-    }
-    if (n >= 1 && !(have && n == 1)) {
-      lastX = in->px[n - 1];
-      lastY = in->py[n - 1];
-      if (w == 0) {
-        // Width 0 is a polygon in a cell file: a wire of no width has no
-        // ground to keep.
-        ++st->outside;
-      } else if (st->mip) {
-        if (n >= 2) WireEndsExtend(in, in->px, in->py, n, w);
-        PathWrite(in, w, in->px, in->py, n);
-      } else {
-        PathWrite(in, -w, in->px, in->py, n);
-      }
-    }
-    if (!full || !CifMore(&in->s)) break;
-    have = 1;
+  if (w == 0) {
+    // Width 0 is a polygon in a cell file: a wire of no width has no
+    // ground to keep.
+    ++st->outside;
+    return 1;
+  }
+  int32_t* x = n > CIFIN_MAXPOINTS ? in->allX.data() : in->px;
+  int32_t* y = n > CIFIN_MAXPOINTS ? in->allY.data() : in->py;
+  if (n > CIFIN_MAXPOINTS) n = (int)in->allX.size();
+  // Flush ends are the cell file's own form; the extended ends a wire
+  // has otherwise are made explicit or left to the negative width.
+  if (!in->flush && st->mip && n >= 2) WireEndsExtend(in, x, y, n, w);
+  int64_t points = 0;
+  int records = WritePathPoints(in->layer, in->flush || st->mip ? w : -w, x, y, n, &points);
+  st->cur.paths += records;
+  st->cur.vertices += (long)points;
+  if (records > 1) {
+    char msg[200];
+    snprintf(msg, sizeof msg, "Wire of %d Points Split into %d Paths in %s", n, records, in->cur->cell);
+    CifInList(st, msg);
+    ++st->splitWires;
   }
   return 1;
+}
+
+// The wire-end form other CIF writers put before their wires: "98 0;"
+// flush, "98 1;" round, "98 2;" square. It holds to the next such command
+// or the end of the symbol. Round and square ends are the extended ends a
+// wire has without it.
+int WireForm(Interp* in) {
+  CifGetChar(&in->s);  // the 8
+  int64_t v;
+  if (CifGetInt(&in->s, &v, 0)) in->flush = v == 0;
+  CifSkipExtension(&in->s);
+  return 1;
+}
+
+// The command at hand, its first digit read, is "98" and then a number.
+int IsWireForm(const CifSrc& s) {
+  return s.ch == '9' && s.pos + 1 < s.size && s.data[s.pos] == '8' && CifClass(s.data[s.pos + 1]) == CIF_SEP;
 }
 
 int Layer(Interp* in) {
@@ -960,6 +949,7 @@ int SymbolStart(Interp* in) {
   in->cur = &e;
   in->a = a;
   in->b = b;
+  in->flush = 0;
   st->cur = CifInCounts{0, 0, 0, 0, 0};
   CounterNum(st, 503, e.rank);
   snprintf(msg, sizeof msg, "%s.tlc", e.cell);
@@ -1028,6 +1018,7 @@ int Interpret(CifInState* st) {
   in.cur = nullptr;
   in.a = in.b = 1;
   in.layer = 1;
+  in.flush = 0;
   long commands = 0;
   for (;;) {
     if (st->abort) return 0;
@@ -1048,6 +1039,8 @@ int Interpret(CifInState* st) {
       if (ch == st->ext[0] && second == st->ext[1] && st->ext[1]) {
         CifGetChar(&in.s);
         ok = Text(&in);
+      } else if (IsWireForm(in.s)) {
+        ok = WireForm(&in);
       } else {
         CifSkipExtension(&in.s);
       }
@@ -1194,7 +1187,7 @@ static int Run(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->splitPolys = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->splitWires = st->cutTexts = 0;
   st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   CifInSetupApply(st, 0);
@@ -1286,23 +1279,18 @@ static int Run(CifInState* st) {
 
   Counter(st, 500, "Constructing TLC Files ...");
   if (!Interpret(st)) return 0;
-  const struct {
-    long n;
-    const char* text;
-  } notes[] = {
+  const CnvCountNote notes[] = {
       {st->outside, "%ld Objects outside Symbol Definitions or of no Width were Skipped"},
       {st->flashes, "%ld Round Flashes were Skipped"},
       {st->skewed, "%ld Rotations off the Axes were Left Out"},
       {st->splitPolys, "%ld Polygons of more than 1024 Points were Split"},
+      {st->splitWires, "%ld Wires of more than 1024 Points were Split"},
       {st->cutTexts, "%ld Texts were Cut to 64 Characters"},
       {st->unreadable, "%ld Commands that can't be Read were Skipped"},
       {st->undefinedCalls, "%ld Calls of Undefined Symbols were Skipped"},
   };
-  for (const auto& nt : notes)
-    if (nt.n) {
-      snprintf(msg, sizeof msg, nt.text, nt.n);
-      CifInList(st, msg);
-    }
+  CnvCountNotes(notes, (int)(sizeof notes / sizeof notes[0]),
+                [](void* ctx, const char* text) { CifInList(static_cast<CifInState*>(ctx), text); }, st);
   if (st->fine) {
     FineNote(st, msg, sizeof msg);
     CifInList(st, msg);
@@ -1338,7 +1326,7 @@ int CifInConvert(CifInState* st) {
 
 int CifInClosing(CifInState* st, int converted, char* text, int size) {
   // Whatever was left out or placed otherwise than the file says.
-  long dropped = st->outside + st->flashes + st->skewed + st->unreadable + st->undefinedCalls;
+  long dropped = st->outside + st->flashes + st->skewed + st->cutTexts + st->unreadable + st->undefinedCalls;
   char note[120] = "";
   if (st->fine) FineNote(st, note, sizeof note);
   return CnvCellsClosing(&st->log, converted, dropped ? "Objects" : nullptr, note, st->files, text, size);

@@ -23,6 +23,7 @@ enum {
   CIFIN_MAXRANK = 24,
   CIFIN_TEXTMAX = 64,      // characters kept of a text
   CIFIN_NAMELEN = 32,
+  CIFIN_SYMNAMELEN = 255,  // symbol names: kept whole to say what their cells were cut to
 };
 
 // Setting slots in the order of the settings file.
@@ -35,7 +36,7 @@ extern const char* const CifInDisplayName;  // "CifIn"
 
 struct CifSymbol {
   int64_t num;                      // CIF symbol number
-  char name[CIFIN_NAMELEN + 1];     // as found (upper case)
+  char name[CIFIN_SYMNAMELEN + 1];  // as found (upper case)
   char cell[CIFIN_NAMELEN + 1];     // the TLC cell it becomes
   int rank;
   int defined;                      // its DS was met (the interpretation)
@@ -69,7 +70,7 @@ struct CifInState {
   CifInCounts cur, max;
   int highestRank;
   int files;
-  long outside, flashes, skewed, splitPolys, cutTexts;
+  long outside, flashes, skewed, splitPolys, splitWires, cutTexts;
   long unreadable;      // commands that could not be read
   long undefinedCalls;  // calls of symbols the file does not define
   long fine;            // coordinates finer than the grid, moved onto it

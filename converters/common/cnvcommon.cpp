@@ -154,6 +154,15 @@ int CnvNameOffer(const char* refused, char* out, int (*bad)(void* ctx, const cha
   return 0;
 }
 
+void CnvCountNotes(const CnvCountNote* notes, int count, void (*list)(void* ctx, const char* text), void* ctx) {
+  for (int i = 0; i < count; ++i)
+    if (notes[i].n) {
+      char msg[200];
+      snprintf(msg, sizeof msg, notes[i].text, notes[i].n);
+      list(ctx, msg);
+    }
+}
+
 int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* note, int files, char* text,
                     int size) {
   char extra[200] = "";

@@ -77,6 +77,15 @@ int CnvFileClose(FILE** f);
 // whole turns a completed run into an aborted one. Gives the run's result.
 int CnvLogClosing(FILE** log, int converted, char* text, int size);
 
+// What a reader's run counted, for the lines that end its log: the count
+// and its text ("%ld Texts were Cut to 64 Characters").
+struct CnvCountNote {
+  long n;
+  const char* text;
+};
+// Each count not 0 as its line, given to list (with ctx).
+void CnvCountNotes(const CnvCountNote* notes, int count, void (*list)(void* ctx, const char* text), void* ctx);
+
 // The closing text of a reader that makes cell files, then CnvLogClosing:
 // "Completed ... %d TLC Files Made" and the import hint; when skipped names
 // what was left out ("Entities", "Objects"), "??? Some %s were Skipped ...

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dxfinpriv.h"
 #include "host.h"
@@ -428,7 +429,8 @@ struct Ent {
   double x[4], y[4];
   int have;  // bit k: point k (groups 1k, 2k) seen
   double g40, g41, g42, g44, g45, g50, g51;
-  int has40, has50, has51;
+  int has40, has41, has42, has50, has51;
+  int textCut;  // the text was longer than a cell file's
   long g70, g71;
   char text[DXFIN_TEXTMAX + 1];
   char name[DXFIN_BLOCKNAMELEN + 1];
@@ -440,10 +442,8 @@ struct Poly {
   int32_t width;
   int closedFlag;
   long vertices;      // vertices so far
-  long points;        // points of the whole polyline so far
   int32_t fx, fy;     // its first vertex
   double lastBulge;   // the bulge of the last vertex
-  int broken;
 };
 
 struct Conv {
@@ -455,9 +455,10 @@ struct Conv {
   double bx, by;  // the block's base point: its cell's origin
   Ent e;
   Poly p;
-  int n;
-  int32_t x[DXFIN_MAXPOINTS + 8], y[DXFIN_MAXPOINTS + 8];
+  int32_t x[DXFIN_MAXPOINTS + 8], y[DXFIN_MAXPOINTS + 8];  // a circle, arc or solid
   int32_t arcX[DXFIN_MAXPOINTS], arcY[DXFIN_MAXPOINTS];
+  // The points of the polyline being read, written whole at its end.
+  std::vector<int32_t> px, py;
 };
 
 const char* CellName(Conv* c) { return c->cell >= 0 ? c->st->blocks[c->cell].cell : ""; }
@@ -493,15 +494,15 @@ int LayerOf(Conv* c) {
   return 0;
 }
 
-void FigureWrite(Conv* c, int layer, int32_t w, const int32_t* x, const int32_t* y, int n) {
-  if (n < 2) return;
-  TLCp.lyr = layer;
-  TLCp.w = w;
-  TLCp.nv = n;
-  memcpy(TLCp.x, x, sizeof(int32_t) * (size_t)n);
-  memcpy(TLCp.y, y, sizeof(int32_t) * (size_t)n);
-  c->st->cur.paths += WriteP();
-  c->st->cur.vertices += n;
+// A figure of any number of points: one too long for a cell file becomes
+// several that together cover what it covers. The records written.
+int FigureWrite(Conv* c, int layer, int32_t w, const int32_t* x, const int32_t* y, int n) {
+  if (n < 2) return 0;
+  int64_t points = 0;
+  int records = WriteFigure(layer, w, x, y, n, &points);
+  c->st->cur.paths += records;
+  c->st->cur.vertices += (long)points;
+  return records;
 }
 
 void TextWrite(Conv* c, int layer, int32_t size, int o, int32_t x, int32_t y, const char* text) {
@@ -750,6 +751,14 @@ int Solid(Conv* c) {
   return 1;
 }
 
+// A rotation the orientation codes can't give (off the axes by more than
+// a tenth of a degree) is counted: the object stands on the nearest axis.
+void Skewed(Conv* c) {
+  if (!c->e.has50 || !std::isfinite(c->e.g50)) return;
+  double a = std::fmod(std::fabs(c->e.g50), 90.0);
+  if (a > 0.1 && a < 89.9) ++c->st->skewed;
+}
+
 int Text(Conv* c) {
   DxfInState* st = c->st;
   if (!st->ctx) return 1;
@@ -763,6 +772,8 @@ int Text(Conv* c) {
   if (size < 15) size = 15;
   if (size > 9830400) size = 9830400;
   int o = DxfOrient(c->e.has50 ? c->e.g50 : 0, (int)(c->e.g71 & 6));
+  Skewed(c);
+  if (c->e.textCut) ++st->cutTexts;
   TextWrite(c, layer, (int32_t)size, o, x, y, c->e.text);
   return 1;
 }
@@ -789,6 +800,12 @@ int Insert(Conv* c) {
   }
   int flags = (c->e.g41 < 0 ? 2 : 0) | (c->e.g42 < 0 ? 4 : 0);
   int o = DxfOrient(c->e.has50 ? c->e.g50 : 0, flags);
+  // A placement has no size: the block is placed unscaled, only the signs
+  // of its factors (mirrors) kept.
+  if ((c->e.has41 && std::fabs(std::fabs(c->e.g41) - 1) > 1e-9) ||
+      (c->e.has42 && std::fabs(std::fabs(c->e.g42) - 1) > 1e-9))
+    ++st->scaled;
+  Skewed(c);
   double dx = c->e.g44 * st->s, dy = c->e.g45 * st->s;
   if (!std::isfinite(dx) || !std::isfinite(dy)) return RangeFail(c);
   tlccel& cell = TLCc[0];
@@ -809,10 +826,6 @@ int Insert(Conv* c) {
 
 // ---- polylines ----
 
-void PolyFlush(Conv* c) {
-  FigureWrite(c, c->p.layer, c->p.width, c->x, c->y, c->n);
-}
-
 int PolyStart(Conv* c) {
   Poly& p = c->p;
   p = Poly{};
@@ -824,27 +837,39 @@ int PolyStart(Conv* c) {
   p.layer = layer;
   p.width = (int32_t)CnvRound(w);
   p.closedFlag = (int)(c->e.g70 & 1);
-  c->n = 0;
+  c->px.clear();
+  c->py.clear();
+  return 1;
+}
+
+int PolyPoint(Conv* c, int32_t x, int32_t y) {
+  if (c->px.size() >= (size_t)DXFIN_POLYMAX) {
+    char msg[200];
+    snprintf(msg, sizeof msg, "Polyline of more than %d Points at Line %ld in %s ... Can't Continue", DXFIN_POLYMAX,
+             c->e.line, CellName(c));
+    DxfFail(c->st, msg);
+    return 0;
+  }
+  c->px.push_back(x);
+  c->py.push_back(y);
   return 1;
 }
 
 // The arc points of the last bulge up to (x, y), appended.
 int PolyArc(Conv* c, int32_t x, int32_t y) {
   Poly& p = c->p;
-  if (p.lastBulge == 0 || c->n == 0) return 1;
+  if (p.lastBulge == 0 || c->px.empty()) return 1;
   int clamped = 0;
-  int k = DxfBulgeArc(c->x[c->n - 1], c->y[c->n - 1], x, y, p.lastBulge, c->st->seg, c->arcX, c->arcY,
-                      DXFIN_MAXPOINTS - 2 - c->n, &clamped);
+  int k = DxfBulgeArc(c->px.back(), c->py.back(), x, y, p.lastBulge, c->st->seg, c->arcX, c->arcY, DXFIN_MAXPOINTS,
+                      &clamped);
   if (k < 0) return RangeFail(c);
   if (clamped) {
     char msg[200];
     snprintf(msg, sizeof msg, "Curve Fit Arc Exceeds 270 deg in %s", CellName(c));
     Note(c->st, msg);
   }
-  memcpy(c->x + c->n, c->arcX, sizeof(int32_t) * (size_t)k);
-  memcpy(c->y + c->n, c->arcY, sizeof(int32_t) * (size_t)k);
-  c->n += k;
-  p.points += k;
+  for (int i = 0; i < k; ++i)
+    if (!PolyPoint(c, c->arcX[i], c->arcY[i])) return 0;
   return 1;
 }
 
@@ -852,30 +877,12 @@ int Vertex(Conv* c) {
   Poly& p = c->p;
   int32_t x, y;
   if (!Point(c, 0, &x, &y)) return 0;
-  if (!PolyArc(c, x, y)) return 0;
-  c->x[c->n] = x;
-  c->y[c->n] = y;
-  ++c->n;
-  ++p.points;
+  if (!PolyArc(c, x, y) || !PolyPoint(c, x, y)) return 0;
   if (p.vertices++ == 0) {
     p.fx = x;
     p.fy = y;
   }
-  double b = std::isfinite(c->e.g42) ? c->e.g42 : 0;
-  p.lastBulge = b;
-  int pending = DxfBulgeCount(b, c->st->seg);
-  if (c->n + pending > DXFIN_BREAKAT) {
-    if (!p.broken) {
-      char msg[200];
-      snprintf(msg, sizeof msg, "Polyline Broken into Pieces in %s", CellName(c));
-      Note(c->st, msg);
-    }
-    p.broken = 1;
-    PolyFlush(c);
-    c->x[0] = x;
-    c->y[0] = y;
-    c->n = 1;
-  }
+  p.lastBulge = std::isfinite(c->e.g42) ? c->e.g42 : 0;
   return 1;
 }
 
@@ -886,18 +893,20 @@ void PolyEnd(Conv* c) {
   if (st->abort) return;
   if (p.vertices < 2) {
     Skip(st, "POLYLINE");
-    c->n = 0;
     return;
   }
   int closeIt = p.closedFlag || p.lastBulge != 0 || (p.width == 0 ? st->cop : st->cwp);
-  if (closeIt && p.points >= 3 && c->n > 0 && (c->x[c->n - 1] != p.fx || c->y[c->n - 1] != p.fy)) {
-    if (!PolyArc(c, p.fx, p.fy)) return;
-    c->x[c->n] = p.fx;
-    c->y[c->n] = p.fy;
-    ++c->n;
+  size_t n = c->px.size();
+  if (closeIt && n >= 3 && (c->px[n - 1] != p.fx || c->py[n - 1] != p.fy)) {
+    if (!PolyArc(c, p.fx, p.fy) || !PolyPoint(c, p.fx, p.fy)) return;
   }
-  PolyFlush(c);
-  c->n = 0;
+  // Whole: a polyline longer than a cell file's figures becomes polygons
+  // covering its ground or paths joining over a segment.
+  if (FigureWrite(c, p.layer, p.width, c->px.data(), c->py.data(), (int)c->px.size()) > 1) {
+    char msg[200];
+    snprintf(msg, sizeof msg, "Polyline Broken into Pieces in %s", CellName(c));
+    Note(st, msg);
+  }
 }
 
 // ---- entities ----
@@ -910,7 +919,8 @@ void EntStart(Ent* e, int kind, long line) {
   e->have = 0;
   e->x[0] = e->y[0] = e->x[1] = e->y[1] = e->x[2] = e->y[2] = e->x[3] = e->y[3] = 0;
   e->g40 = e->g41 = e->g42 = e->g44 = e->g45 = e->g50 = e->g51 = 0;
-  e->has40 = e->has50 = e->has51 = 0;
+  e->has40 = e->has41 = e->has42 = e->has50 = e->has51 = 0;
+  e->textCut = 0;
   e->g70 = e->g71 = 0;
   e->text[0] = 0;
   e->name[0] = 0;
@@ -920,6 +930,7 @@ void EntGroup(Ent* e, const DxfGroup* g) {
   switch (g->code) {
     case 1:
       snprintf(e->text, sizeof e->text, "%.*s", DXFIN_TEXTMAX, g->val);
+      e->textCut = g->len > DXFIN_TEXTMAX;
       break;
     case 2:
       snprintf(e->name, sizeof e->name, "%.*s", DXFIN_BLOCKNAMELEN, g->val);
@@ -936,8 +947,8 @@ void EntGroup(Ent* e, const DxfGroup* g) {
       e->y[g->code - 20] = DxfReal(g);
       break;
     case 40: e->g40 = DxfReal(g); e->has40 = 1; break;
-    case 41: e->g41 = DxfReal(g); break;
-    case 42: e->g42 = DxfReal(g); break;
+    case 41: e->g41 = DxfReal(g); e->has41 = 1; break;
+    case 42: e->g42 = DxfReal(g); e->has42 = 1; break;
     case 44: e->g44 = DxfReal(g); break;
     case 45: e->g45 = DxfReal(g); break;
     case 50: e->g50 = DxfReal(g); e->has50 = 1; break;
@@ -989,7 +1000,8 @@ int Construct(DxfInState* st) {
   c.cell = -1;
   c.mainDone = 0;
   c.p = Poly{};
-  c.n = 0;
+  c.px.clear();
+  c.py.clear();
   EntStart(&c.e, K_NONE, 0);
   st->textHeight = 2.5;
   if (!Rewind(st, 0, 0)) return 0;
@@ -1141,6 +1153,7 @@ static int Run(DxfInState* st) {
   st->notes = 0;
   st->skipped = 0;
   st->skippedKind[0] = 0;
+  st->scaled = st->skewed = st->cutTexts = 0;
   st->abort = 0;
   st->blocksSeen = 0;
   st->blocksAt = 0;
@@ -1219,6 +1232,13 @@ static int Run(DxfInState* st) {
     snprintf(msg, sizeof msg, "%ld Entities were Skipped (the first a %s)", st->skipped, st->skippedKind);
     DxfInList(st, msg);
   }
+  const CnvCountNote notes[] = {
+      {st->scaled, "%ld INSERT Scale Factors were Left Out"},
+      {st->skewed, "%ld Rotations off the Axes were Left Out"},
+      {st->cutTexts, "%ld Texts were Cut to 64 Characters"},
+  };
+  CnvCountNotes(notes, (int)(sizeof notes / sizeof notes[0]),
+                [](void* ctx, const char* text) { DxfInList(static_cast<DxfInState*>(ctx), text); }, st);
   return 1;
 }
 
@@ -1245,7 +1265,8 @@ int DxfInRun(DxfInState* st) {
 }
 
 int DxfInClosing(DxfInState* st, int converted, char* text, int size) {
-  return CnvCellsClosing(&st->log, converted, st->skipped ? "Entities" : nullptr, nullptr, st->files, text, size);
+  long changed = st->skipped + st->scaled + st->skewed + st->cutTexts;
+  return CnvCellsClosing(&st->log, converted, changed ? "Entities" : nullptr, nullptr, st->files, text, size);
 }
 
 int DxfInGo(DxfInState* st) {

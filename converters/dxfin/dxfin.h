@@ -23,8 +23,8 @@ enum {
   DXFIN_NAMELEN = 32,       // cell names
   DXFIN_BLOCKNAMELEN = 255, // block names: told apart beyond the cut of their cell names
   DXFIN_LINEMAX = 1023,     // characters of one line of the DXF file
-  DXFIN_MAXPOINTS = 1024,   // points of one figure
-  DXFIN_BREAKAT = 1011,     // a polyline passing this many points is broken
+  DXFIN_MAXPOINTS = 1024,   // points of a circle, arc or bulge
+  DXFIN_POLYMAX = 12500000, // points of one polyline: the most a cell's store holds
   DXFIN_MAXRANK = 24,
   DXFIN_MAXPASSES = 25,     // hierarchy passes before blocks count as cyclic
   DXFIN_TEXTMAX = 64,       // characters kept of a text
@@ -122,6 +122,11 @@ struct DxfInState {
   // converted, ...): the run then says so instead of completing.
   long skipped;
   char skippedKind[24];  // the first such entity's kind
+  // Kept otherwise than the file has them, which a cell file can't hold:
+  // INSERT scale factors other than 1 (placed unscaled), rotations off the
+  // axes (placed on the nearest axis), texts cut to 64 characters. These
+  // too keep the run from completing.
+  long scaled, skewed, cutTexts;
   int abort;
   int* extAbort;
   FILE* log;

@@ -37,9 +37,6 @@ int DxfIs(const DxfGroup* g, const char* word);
 
 // 1 when v is finite and within the TLC coordinate range.
 int DxfInRange(double v);
-// The arc points DxfBulgeArc inserts for this bulge (bounds the breaking of
-// long polylines).
-int DxfBulgeCount(double bulge, double seg);
 
 // The stop of a run: message shown as an error, abort set; gives -1.
 int DxfFail(DxfInState* st, const char* text);

@@ -256,13 +256,3 @@ int DxfBulgeArc(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double bulge, do
   }
   return n;
 }
-
-int DxfBulgeCount(double bulge, double seg) {
-  if (!std::isfinite(bulge) || bulge == 0) return 0;
-  const double kMax = 2.414213562;
-  if (bulge > kMax) bulge = kMax;
-  if (bulge < -kMax) bulge = -kMax;
-  if (!(seg >= 1)) seg = 1;
-  int g = (int)(4 * std::fabs(std::atan(bulge)) * kDegPerRad / seg);
-  return g <= 1 ? 0 : g - 1;
-}

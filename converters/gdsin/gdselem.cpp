@@ -11,7 +11,6 @@
 #include "gdsinpriv.h"
 #include "host.h"
 #include "q7tlcrw.h"
-#include "ringsplit.h"
 
 namespace {
 
@@ -274,26 +273,9 @@ int Text(GdsInState* st, const GdsElement& e) {
 // A boundary over the vertex limit, written as closed polygons within it
 // that together cover what it covers.
 void SplitOut(GdsInState* st, const GdsElement& e, int tlc) {
-  std::vector<std::vector<RingXY>> parts;
-  RingSplitPoints(e.xAll, e.yAll, e.nAll, GDSIN_MAXPTS, &parts);
-  for (const auto& part : parts) {
-    int n = 0;
-    for (const RingXY& p : part) {
-      TLCp.x[n] = (int32_t)p.x;
-      TLCp.y[n] = (int32_t)p.y;
-      ++n;
-    }
-    TLCp.x[n] = TLCp.x[0];
-    TLCp.y[n] = TLCp.y[0];
-    ++n;
-    TLCp.lyr = tlc;
-    TLCp.w = 0;
-    TLCp.nv = n;
-    WriteP();
-    st->cellCount.paths += 1;
-    st->cellCount.vertices += n;
-  }
-  Note(st, "Boundary of %d Vertices Split into %d Polygons in %s", e.nAll, (int)parts.size(), st->curName);
+  int records = WritePolygonPoints(tlc, e.xAll, e.yAll, e.nAll, &st->cellCount.vertices);
+  st->cellCount.paths += records;
+  Note(st, "Boundary of %d Vertices Split into %d Polygons in %s", e.nAll, records, st->curName);
 }
 
 int Boundary(GdsInState* st, GdsElement& e) {
@@ -336,9 +318,8 @@ int Boundary(GdsInState* st, GdsElement& e) {
     sign = 1;
   }
   if (e.nAll) {
-    int records = WritePathPoints(tlc, (int32_t)(e.width * sign), px, py, pn);
+    int records = WritePathPoints(tlc, (int32_t)(e.width * sign), px, py, pn, &st->cellCount.vertices);
     st->cellCount.paths += records;
-    st->cellCount.vertices += pn + (records - 1) * (sign < 0 ? 1 : 2);
     Note(st, "Path of %d Vertices Split into %d Paths in %s", pn, records, st->curName);
     return 1;
   }

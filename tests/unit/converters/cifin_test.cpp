@@ -31,16 +31,8 @@ bool SaidStart(const HostRecord& h, const std::string& start) {
 using Cell = CellRecs;
 
 Cell ReadCell(const std::string& name) {
-  std::string text;
   // Cell files are named as the tidied path gives them.
-  FILE* f = SatOpen(PathFix((".\\Cif_files\\" + name + ".tlc").c_str()), "rb");
-  if (f) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
-  return CellRecsParse(text);
+  return CellRecsParse(ReadAll(SatOpen(PathFix((".\\Cif_files\\" + name + ".tlc").c_str()), "rb")));
 }
 
 struct InRun {
@@ -156,8 +148,6 @@ TEST(CifInRun, OptionsAndTemplates) {
        {{CI_TMP, "94 <text> <size> <x> <y> <layer>"}},
        "94 T 300 1 2 3;\n",
        {"T 3 30 2 0 0 0 T"}},  // DS 1 1 10: 300 / 10 = 30, x 1/10 = 0
-      {"text cut to 64", {{CI_TMP, "94 <x> <y> <text>"}}, "94 0 0 " + std::string(70, 'A') + ";\n",
-       {"T 64 105 9 0 0 0 " + std::string(64, 'A')}},
   };
   for (const Case& c : cases) {
     InRun run;
@@ -166,6 +156,66 @@ TEST(CifInRun, OptionsAndTemplates) {
     for (auto& k : c.keys) snprintf(run.st->val[k.first], CIFIN_VALLEN, "%s", k.second);
     const char* scale = std::string(c.name) == "size scaled like coordinates" ? " 1 10" : " 1 1";
     ASSERT_EQ(run.Go(Sym(1, "TOP", c.body, scale) + "E\n"), 1) << c.name;
+    EXPECT_EQ(ReadCell("TOP").recs, c.recs) << c.name;
+  }
+}
+
+// The wire-end form other CIF writers put before their wires: "98 0;" makes
+// the wires after it flush (the cell file's positive width), "98 1;" (round)
+// and "98 2;" (square) extended as a wire is without it. The form holds to
+// the next one within the symbol; each symbol starts extended.
+TEST(CifInRun, WireEndForms) {
+  struct Case {
+    const char* name;
+    const char* mip;
+    std::string top;
+    std::vector<std::string> recs;
+  } cases[] = {
+      {"flush", "N", "98 0;\nW 4 0 0 100 0;\n", {"P 1 4 2 0 0 100 0"}},
+      {"round", "N", "98 1;\nW 4 0 0 100 0;\n", {"P 1 -4 2 0 0 100 0"}},
+      {"square", "N", "98 2;\nW 4 0 0 100 0;\n", {"P 1 -4 2 0 0 100 0"}},
+      {"flush with inline paths is not extended", "Y", "98 0;\nW 4 0 0 100 0;\n", {"P 1 4 2 0 0 100 0"}},
+      {"square with inline paths", "Y", "98 2;\nW 4 0 0 100 0;\n", {"P 1 4 2 -2 0 102 0"}},
+      {"holds to the next form", "N", "98 0;\nW 4 0 0 10 0;\nW 2 0 5 10 5;\n98 2;\nW 4 0 9 10 9;\n",
+       {"P 1 4 2 0 0 10 0", "P 1 2 2 0 5 10 5", "P 1 -4 2 0 9 10 9"}},
+      {"other extensions change nothing", "N", "98 0;\n981 2;\n97 2;\nW 4 0 0 10 0;\n", {"P 1 4 2 0 0 10 0"}},
+      {"a symbol starts extended", "N", "C 2;\nW 4 0 0 10 0;\n", {"C LEAF 0 0 0 0", "P 1 -4 2 0 0 10 0"}},
+  };
+  for (const Case& c : cases) {
+    InRun run;
+    snprintf(run.st->val[CI_MIP], CIFIN_VALLEN, "%s", c.mip);
+    ASSERT_EQ(run.Go(std::string(kLayers) + Sym(2, "LEAF", "LCMF;\n98 0;\nW 4 0 0 1 0;\n") +
+                     Sym(1, "TOP", "LCMF;\n" + c.top) + "E\n"),
+              1)
+        << c.name;
+    EXPECT_EQ(ReadCell("TOP").recs, c.recs) << c.name;
+    EXPECT_EQ(ReadCell("LEAF").recs, (std::vector<std::string>{"P 1 4 2 0 0 1 0"})) << c.name;
+  }
+}
+
+// What a cell file can't hold as the CIF file has it is counted and noted,
+// and the run does not call itself complete; what is kept stays.
+TEST(CifInRun, WhatCannotBeKeptEndsIncomplete) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> recs;
+    const char* note;
+  } cases[] = {
+      {"text over 64 characters", "94 0 0 " + std::string(70, 'A') + ";\n",
+       {"T 64 105 9 0 0 0 " + std::string(64, 'A')}, "1 Texts were Cut to 64 Characters"},
+      {"quoted text over 64 characters", "94 0 0 \"" + std::string(65, 'Q') + "\";\n",
+       {"T 64 105 9 0 0 0 " + std::string(64, 'Q')}, "1 Texts were Cut to 64 Characters"},
+      {"rotation off the axes", "C 2 R 1 1 T 3 4;\n", {"C LEAF 0 3 4 0"}, "1 Rotations off the Axes were Left Out"},
+      {"round flash", "LCMF;\nR 10 0 0;\n", {}, "1 Round Flashes were Skipped"},
+  };
+  for (const Case& c : cases) {
+    InRun run;
+    snprintf(run.st->val[CI_TMP], CIFIN_VALLEN, "94 <x> <y> <text>");
+    EXPECT_EQ(run.Go(std::string(kLayers) + Sym(2, "LEAF", "") + Sym(1, "TOP", c.body) + "E\n"), 0) << c.name;
+    EXPECT_TRUE(Said(*run.host, "??? Some Objects were Skipped ... Files may be Incomplete\n\n2 TLC Files Made"))
+        << c.name;
+    EXPECT_NE(ReadText("CifIn.log").find(c.note), std::string::npos) << c.name;
     EXPECT_EQ(ReadCell("TOP").recs, c.recs) << c.name;
   }
 }
@@ -363,6 +413,37 @@ TEST(CifInRun, PathCharactersInSymbolNames) {
                              "Symbol A:B --> Cell NEW1"})
       EXPECT_NE(log.find(note), std::string::npos) << note;
     EXPECT_EQ(log.find("Symbol A --> "), std::string::npos);
+  }
+}
+
+// A symbol name longer than a cell name gives a cell of its first 32
+// characters, and the log says so as for every other changed name; two
+// names alike in those go through the question.
+TEST(CifInRun, LongSymbolNamesAreNoted) {
+  for (int fromComments : {0, 1}) {
+    InRun run;
+    static std::vector<std::string> asked;
+    asked.clear();
+    run.st->newName = [](const char* name, char* tried) {
+      asked.push_back(std::string(name) + ">" + tried);
+      snprintf(tried, 33, "OTHER");
+      return 1;
+    };
+    const std::string first = std::string(32, 'L') + "_ONE", second = std::string(32, 'L') + "_TWO";
+    const std::string names[] = {first, second, "SHORT"};
+    std::string heads, syms;
+    for (int i = 0; i < 3; ++i) {
+      heads += "(#" + std::to_string(i + 1) + " " + names[i] + ");\n";
+      syms += Sym(i + 1, fromComments ? "IGNORED" : names[i].c_str(), "LCMF;\nB 2 2 1 1;\n");
+    }
+    ASSERT_EQ(run.Go(std::string(kLayers) + (fromComments ? heads : "") + syms + "E\n"), 1) << fromComments;
+    EXPECT_TRUE(ReadCell(std::string(32, 'L')).exists) << fromComments;
+    EXPECT_TRUE(ReadCell("OTHER").exists) << fromComments;
+    EXPECT_EQ(asked, (std::vector<std::string>{second + ">" + std::string(32, 'L')})) << fromComments;
+    std::string log = ReadText("CifIn.log");
+    for (const std::string& note : {"Symbol " + first + " --> Cell " + std::string(32, 'L'), "Symbol " + second + " --> Cell OTHER"})
+      EXPECT_NE(log.find(note), std::string::npos) << note;
+    EXPECT_EQ(log.find("Symbol SHORT --> "), std::string::npos);
   }
 }
 

@@ -50,9 +50,9 @@ inline void WriteText(const std::string& name, const std::string& text) {
   fclose(f);
 }
 
-inline std::string ReadText(const std::string& name) {
+// All of an open file (empty for none), which it closes.
+inline std::string ReadAll(FILE* f) {
   std::string out;
-  FILE* f = fopen(name.c_str(), "rb");
   if (!f) return out;
   char buf[65536];
   size_t n;
@@ -60,6 +60,8 @@ inline std::string ReadText(const std::string& name) {
   fclose(f);
   return out;
 }
+
+inline std::string ReadText(const std::string& name) { return ReadAll(fopen(name.c_str(), "rb")); }
 
 inline std::vector<unsigned char> ReadBytes(const std::string& name) {
   std::string s = ReadText(name);

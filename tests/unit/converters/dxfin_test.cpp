@@ -41,16 +41,7 @@ std::string CompletedText(int n) {
 using Cell = CellRecs;
 
 // A file of the cell folder, found as the tidied path names it.
-std::string ReadOut(const std::string& name) {
-  std::string text;
-  FILE* f = SatOpen(PathFix(("out\\" + name).c_str()), "rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+std::string ReadOut(const std::string& name) { return ReadAll(SatOpen(PathFix(("out\\" + name).c_str()), "rb")); }
 
 Cell ReadCell(const std::string& name) { return CellRecsParse(ReadOut(name + ".tlc")); }
 
@@ -335,8 +326,8 @@ TEST(DxfInRun, Entities) {
        {"T 2 150 3 1 100 200  Hi there"}},
       {"text without height takes $TEXTSIZE", {{DI_LSU, "100"}}, G(0, "TEXT") + G(8, "M2") + G(1, "A"),
        {"T 2 255 2 0 0 0 A"}},
-      {"text backward and cut to 64", {},
-       G(0, "TEXT") + G(8, "M1") + G(40, 1000) + G(71, "2") + G(1, std::string(70, 'x')),
+      {"text backward, 64 characters", {},
+       G(0, "TEXT") + G(8, "M1") + G(40, 1000) + G(71, "2") + G(1, std::string(64, 'x')),
        {"T 1 1005 9 6 0 0 " + std::string(64, 'x')}},
       {"open polyline", {}, Polyline({Vertex(0, 0), Vertex(10, 0), Vertex(10, 10)}), {"P 1 0 3 0 0 10 0 10 10"}},
       {"closed flag closes", {}, Polyline({Vertex(0, 0), Vertex(10, 0), Vertex(10, 10)}, 0, 1),
@@ -358,8 +349,8 @@ TEST(DxfInRun, Entities) {
        {"P 1 0 9 0 0 15 -35 50 -50 85 -35 100 0 85 35 50 50 15 35 0 0"}},
       {"bulge on the last vertex closes", {{DI_SEG, "45"}}, Polyline({Vertex(0, 0), Vertex(0, 100), Vertex(100, 0, 1)}),
        {"P 1 0 7 0 0 0 100 100 0 85 35 50 50 15 35 0 0"}},
-      {"insert mirrored by a negative 41, unscaled", {},
-       Insert("CELLA", 100, 0, G(41, -2) + G(42, 2)), {"C CELLA 6 100 0 0"}},
+      {"insert mirrored by a negative 41", {}, Insert("CELLA", 100, 0, G(41, -1) + G(42, 1)), {"C CELLA 6 100 0 0"}},
+      {"insert turned a quarter, a hair off", {}, Insert("CELLA", 0, 0, G(50, 90.05)), {"C CELLA 1 0 0 0"}},
       {"insert rotated and mirrored in y", {}, Insert("CELLA", 0, 0, G(42, -1) + G(50, 90)), {"C CELLA 5 0 0 0"}},
       {"insert array", {},
        Insert("CELLA", 1, 2, G(70, "2") + G(71, "2") + G(44, 10) + G(45, 20)),
@@ -417,18 +408,58 @@ TEST(DxfInRun, SegmentEdgeCases) {
   }
 }
 
-TEST(DxfInRun, LongPolylineBreaks) {
+// A polyline of more points than a cell file's figure holds is written
+// whole in pieces (the ground of polygons and wide paths: the readers'
+// common test). An open one of width 0 is a line: its pieces stay open and
+// join over a segment, never closed into ground it did not have.
+TEST(DxfInRun, LongOpenLineStaysALine) {
   DxfRun run;
   std::vector<std::string> v;
   for (int i = 0; i < 1500; ++i) v.push_back(Vertex(i, i % 2));
-  ASSERT_EQ(run.Go(Dxf(Polyline(v, 3))), 1);
+  ASSERT_EQ(run.Go(Dxf(Polyline(v))), 1);
   Cell c = ReadCell("TOP");
   ASSERT_EQ(c.recs.size(), 2u);
-  EXPECT_EQ(c.recs[0].rfind("P 1 3 1012 0 0 1 1 ", 0), 0u);
-  // The second starts where the first ended.
-  EXPECT_EQ(c.recs[1].rfind("P 1 3 489 1011 1 1012 0 ", 0), 0u);
+  EXPECT_EQ(c.recs[0].rfind("P 1 0 1024 0 0 1 1 ", 0), 0u);
+  // The second starts on the last segment of the first, and runs to the end.
+  EXPECT_EQ(c.recs[1].rfind("P 1 0 478 1022 0 1023 1 ", 0), 0u);
+  EXPECT_EQ(c.recs[1].substr(c.recs[1].size() - 7), " 1499 1") << c.recs[1];
   EXPECT_TRUE(Said(*run.host, CompletedText(1)));
   EXPECT_NE(ReadText("DxfIn.log").find("Polyline Broken into Pieces in TOP\n"), std::string::npos);
+}
+
+// What a cell file can't hold as the DXF file has it is counted and noted,
+// and the run does not call itself complete; what can be kept is written.
+TEST(DxfInRun, WhatCannotBeKeptEndsIncomplete) {
+  struct Case {
+    const char* name;
+    std::string entities;
+    std::vector<std::string> recs;
+    const char* note;
+  } cases[] = {
+      {"insert scaled", Insert("CELLA", 100, 0, G(41, 2) + G(42, 2)), {"C CELLA 0 100 0 0"},
+       "1 INSERT Scale Factors were Left Out"},
+      {"insert mirrored and scaled", Insert("CELLA", 100, 0, G(41, -2) + G(42, 2)), {"C CELLA 6 100 0 0"},
+       "1 INSERT Scale Factors were Left Out"},
+      {"insert stretched in y only", Insert("CELLA", 0, 0, G(42, 0.5)), {"C CELLA 0 0 0 0"},
+       "1 INSERT Scale Factors were Left Out"},
+      {"array of scaled inserts counts once", Insert("CELLA", 0, 0, G(41, 3) + G(42, 3) + G(70, "2") + G(44, 10)),
+       {"C CELLA 0 0 0 0", "C CELLA 0 10 0 0"}, "1 INSERT Scale Factors were Left Out"},
+      {"insert turned off the axes", Insert("CELLA", 0, 0, G(50, 30)), {"C CELLA 0 0 0 0"},
+       "1 Rotations off the Axes were Left Out"},
+      {"text turned off the axes", G(0, "TEXT") + G(8, "M1") + G(40, 1000) + G(50, 100) + G(1, "A"),
+       {"T 1 1005 2 1 0 0 A"}, "1 Rotations off the Axes were Left Out"},
+      {"text over 64 characters", G(0, "TEXT") + G(8, "M1") + G(40, 1000) + G(1, std::string(70, 'x')),
+       {"T 1 1005 9 0 0 0 " + std::string(64, 'x')}, "1 Texts were Cut to 64 Characters"},
+  };
+  for (const Case& c : cases) {
+    DxfRun run;
+    EXPECT_EQ(run.Go(Dxf(c.entities, Block("CELLA", G(0, "LINE") + G(8, "M1") + G(11, 1)))), 0) << c.name;
+    EXPECT_EQ(ReadCell("TOP").recs, c.recs) << c.name;
+    EXPECT_TRUE(Said(*run.host, "??? Some Entities were Skipped ... Files may be Incomplete\n\n2 TLC Files Made"))
+        << c.name;
+    EXPECT_FALSE(SaidStart(*run.host, "Completed")) << c.name;
+    EXPECT_NE(ReadText("DxfIn.log").find(std::string(c.note) + "\n"), std::string::npos) << c.name;
+  }
 }
 
 TEST(DxfInRun, BlocksRanksAndNames) {

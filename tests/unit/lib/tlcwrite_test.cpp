@@ -137,6 +137,8 @@ TEST(TlcWrite, LongPathsAndPolygonsAreSplitAtTheEditorsLimit) {
       {"flush path over it", 1030, 10, {{0, 1023}, {1022, 1029}}},
       {"extended path over it", 1030, -10, {{0, 1023}, {1023, 1029}}},
       {"flush path of the most a record holds", PVSIZ, 4, {{0, 1023}, {1022, 1039}}},
+      // Open, width 0 is a line: closing its pieces would fill ground.
+      {"open line of width 0 over it", 1030, 0, {{0, 1023}, {1022, 1029}}},
   };
   for (const Case& c : cases) {
     Points = c.points;

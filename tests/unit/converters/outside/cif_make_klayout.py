@@ -1,6 +1,6 @@
 # Run by klayout in batch mode: klayout -b -r cif_make_klayout.py -rd out=PREFIX -rd lib=DIR
 # Builds a small hierarchy on a 10 nm grid (boxes, polygons, wires with
-# extended ends and right-angle bends, texts, among them those of cif_texts,
+# extended and flush ends and right-angle bends, texts, among them those of cif_texts,
 # references in all eight orientations, layers 1/0, 10/0 and 10/1) and
 # writes it as PREFIX.gds and, with klayout's own CIF writer, PREFIX.cif.
 import sys
@@ -25,6 +25,11 @@ leaf.shapes(l10d1).insert(pya.Path([pya.Point(0, 50), pya.Point(60, 50), pya.Poi
 sub = ly.create_cell("SUB")
 sub.shapes(l1).insert(pya.Box(-100, -50, 300, 50))
 sub.shapes(l10).insert(pya.Path([pya.Point(0, 100), pya.Point(200, 100)], 20, 10, 10))
+# Flush ends, which klayout's CIF marks "98 0;" before the wire, and a
+# square-ended one after them.
+sub.shapes(l1).insert(pya.Path([pya.Point(0, 300), pya.Point(200, 300), pya.Point(200, 500)], 20, 0, 0))
+sub.shapes(l1).insert(pya.Path([pya.Point(300, 300), pya.Point(500, 300)], 20, 10, 10))
+sub.shapes(l10).insert(pya.Path([pya.Point(0, 600), pya.Point(300, 600)], 10, 0, 0))
 sub.shapes(l10d1).insert(pya.Text("PIN", pya.Trans(pya.Point(20, 40))))
 sub.insert(pya.CellInstArray(leaf.cell_index(), pya.Trans(pya.Point(500, 0))))
 

@@ -132,7 +132,7 @@ def drawing():
     main.append(("T", 1, text_size(1.5), 1, 30, 40, "Hello DXF"))
     main.append(("T", 2, text_size(0.7), 6, 50, 60, "Back"))
     main.append(("C", "CELLA", 0, 0, 2000))
-    main.append(("C", "CELLA", 6, 500, 2000))      # x scale -2: mirrored, unscaled
+    main.append(("C", "CELLA", 6, 500, 2000))      # x scale -1: mirrored
     main.append(("C", "CELLA", 1, 1000, 2000))     # rotated 90
     main.append(("C", "CELLA", 6, 1500, 2000))     # y mirrored, rotated 180
     main.append(("C", "ROT", 3, 2000, 2000))       # rotated -90
@@ -168,7 +168,8 @@ def make(path):
     m.add_text("Hello DXF", dxfattribs={"layer": "M1", "height": 1.5, "rotation": 90, "insert": (3, 4)})
     m.add_text("Back", dxfattribs={"layer": "M2", "height": 0.7, "insert": (5, 6), "text_generation_flag": 2})
     m.add_blockref("CELLA", (0, 200))
-    m.add_blockref("CELLA", (50, 200), dxfattribs={"xscale": -2})
+    # (A scale other than 1 would be left out, and the run say so.)
+    m.add_blockref("CELLA", (50, 200), dxfattribs={"xscale": -1})
     m.add_blockref("CELLA", (100, 200), dxfattribs={"rotation": 90})
     m.add_blockref("CELLA", (150, 200), dxfattribs={"yscale": -1, "rotation": 180})
     m.add_blockref("ROT", (200, 200), dxfattribs={"rotation": -90})
