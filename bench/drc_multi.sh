@@ -15,11 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-3}"
 gx="${2:-8}" gy="${3:-8}" nr="${4:-400}" nb="${5:-100}"
-build=build/bench-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build "$build" --target drc_deep >/dev/null
-quil="$PWD/$build/bin/drc_deep"
+. bench/drc_rounds_lib.sh
+drc_deep_build
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -36,13 +33,7 @@ ours() { # NAME [ENV...]
   echo "$name $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
   tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$name.log"
 }
-theirs() {
-  local line
-  line="$(klayout -b -r bench/drc_multi_klayout.drc -rd input="$work/multi.gds" -rd output="$work/markers.lyrdb" |
-    grep '^klayout ')"
-  echo "$line"
-  echo "klayout $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
-}
+theirs() { drc_klayout_round bench/drc_multi_klayout.drc "$work/multi.gds"; }
 for ((i = 1; i <= rounds; ++i)); do
   echo "-- round $i (load $(cut -d' ' -f1 /proc/loadavg))"
   if ((i % 2)); then
@@ -72,17 +63,4 @@ PY
 /usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
   1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=v1 8=v2 >/dev/null && echo "results: every marker in a logged area, every logged area holds one" ||
   echo "results: DISAGREE"
-/usr/bin/python3 - "$figures" <<'PY'
-import statistics, sys
-runs = {}
-for line in open(sys.argv[1]):
-    name, secs = line.split()
-    runs.setdefault(name, []).append(float(secs))
-k = runs["klayout"]
-print("klayout checks: median %.2f s (%s)" % (statistics.median(k), ", ".join("%.2f" % v for v in k)))
-for name in ("older", "quil"):
-    q = runs[name]
-    ratios = [a / b for a, b in zip(q, k)]
-    print("%s checks: median %.2f s (%s); against klayout median %.2f, worst pair %.2f"
-          % (name, statistics.median(q), ", ".join("%.2f" % v for v in q), statistics.median(ratios), max(ratios)))
-PY
+drc_rounds_report "$figures" older quil

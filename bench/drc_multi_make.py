@@ -12,6 +12,7 @@ same cells and placements) for klayout, with eight checks.
                           LEAF2 a POLY spacing error
   level 2  ROW0..         NR distinct rows of about 120 um of abutting
                           leaves, every other leaf at random mirrored
+                          (drc_chip_make.py's)
   level 3  BLK0..         NB distinct logic blocks of 20 rows, and RTE0..
                           NB / 4 distinct routing blocks of M2 buses only
                           (0.2 um wires on a 0.5 um pitch, random gaps)
@@ -30,65 +31,22 @@ import os
 import random
 import sys
 
-import gdspy
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from drc_chip_make import BLOCK_ROWS, CHANNEL, LEAF_COLS, PITCH, ROW_H, UM, extents, rows_and_blocks, write_cells
+from drc_chip_make import leaf_boxes as chip_leaf_boxes
 
-UM = 1000
-PITCH = 300
-ROW_H = 3000
-LEAF_COLS = [6, 8, 10, 12, 9, 7]
-ROW_W = 120 * UM
-BLOCK_ROWS = 20
-CHANNEL = 2 * UM
 M1, M2, POLY, VIA = 1, 2, 3, 4
 
 
 def leaf_boxes(k, cols, rng):
-    w = cols * PITCH
-    boxes = [(M1, 0, 0, w, 150)]  # the rail, meeting the neighbours' rails
-    for j in range(1, 10):
-        i = 0
-        while i < cols:
-            span = 1 if rng.random() < 0.8 or i + 1 >= cols else 2
-            bw, bh = rng.randint(150, 200), rng.randint(150, 200)
-            if k == 5 and (i, j) == (3, 4):
-                bw = 80
-            if k == 3 and (i, j) == (2, 6):
-                bw = PITCH - 80
-            boxes.append((M1, i * PITCH, j * PITCH, (i + span - 1) * PITCH + bw, j * PITCH + bh))
-            i += span
+    """drc_chip_make.py's leaf on M1, with POLY gates in the columns' gaps."""
+    boxes = [(M1,) + b for b in chip_leaf_boxes(k, cols, rng, False)]
     for i in range(cols - 1):  # gates in the columns' gaps
         x = i * PITCH + 205
         if k == 2 and i == 1:
             x -= 100  # 0.08 um from the gate before: too close
         boxes.append((POLY, x, 300, x + 120, 2700))
     return boxes
-
-
-def orient(x, y, o):
-    """Code o = r + 4m: m negates y first, then r quarter turns."""
-    if o & 4:
-        y = -y
-    for _ in range(o & 3):
-        x, y = -y, x
-    return x, y
-
-
-def extents(cells, name):
-    c = cells[name]
-    if "ext" in c:
-        return c["ext"]
-    xs, ys = [], []
-    for (_, l, b, r, t) in c["boxes"]:
-        xs += [l, r]
-        ys += [b, t]
-    for (sub, o, x, y) in c["insts"]:
-        sl, sb, sr, st = extents(cells, sub)
-        for (px, py) in ((sl, sb), (sr, st)):
-            qx, qy = orient(px, py, o)
-            xs.append(qx + x)
-            ys.append(qy + y)
-    c["ext"] = (min(xs), min(ys), max(xs), max(ys))
-    return c["ext"]
 
 
 CHECKS = [("M1 width", M1, "width"), ("M1 space", M1, "space"), ("M2 width", M2, "width"), ("M2 space", M2, "space"),
@@ -119,27 +77,7 @@ def main():
     cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}
     for k, cols in enumerate(LEAF_COLS):
         cells["LEAF%d" % k] = {"rank": 1, "boxes": leaf_boxes(k, cols, rng), "insts": []}
-    for r in range(nr):
-        insts, x, n = [], 0, 0
-        while x < ROW_W:
-            k = rng.choice([0, 0, 1, 1, 2, 3, 4, 4, 5] if r % 3 == 0 else [0, 1, 1, 2, 4, 4])
-            w = LEAF_COLS[k] * PITCH
-            if n % 2 and rng.random() < 0.5:
-                insts.append(("LEAF%d" % k, 6, x + w, 0))  # mirrored left to right
-            else:
-                insts.append(("LEAF%d" % k, 0, x, 0))
-            x += w
-            n += 1
-        cells["ROW%d" % r] = {"rank": 2, "boxes": [], "insts": insts}
-    for b in range(nb):
-        insts = []
-        for j in range(BLOCK_ROWS):
-            row = "ROW%d" % rng.randrange(nr)
-            if j % 2:
-                insts.append((row, 4, 0, (j + 1) * ROW_H))  # mirrored top to bottom
-            else:
-                insts.append((row, 0, 0, j * ROW_H))
-        cells["BLK%d" % b] = {"rank": 3, "boxes": [], "insts": insts}
+    rows_and_blocks(cells, nr, nb, rng)
     bw = max(extents(cells, "BLK%d" % b)[2] for b in range(nb))
     bh = BLOCK_ROWS * ROW_H
     nrte = max(1, nb // 4)
@@ -178,43 +116,13 @@ def main():
         boxes.append((VIA, bw + 200, 8 * UM, bw + 300, 8 * UM + 100))
     cells["TOP"] = {"rank": 4, "boxes": boxes, "insts": insts}
 
-    order = sorted(cells, key=lambda n: (cells[n]["rank"], n))
-    for name in order:
-        c = cells[name]
-        with open(os.path.join(out, name + ".TLC"), "w") as f:
-            f.write('<?xml version="1.0"?>\n<TLC>\n')
-            for (layer, l, b, r, t) in c["boxes"]:
-                f.write("<B>\n%d %d %d %d %d\n</B>\n" % (layer, l, b, r, t))
-            for (sub, o, x, y) in c["insts"]:
-                f.write("<C>\n%s\n%d %d %d 0\n</C>\n" % (sub, o, x, y))
-            f.write("</TLC>\n")
-    with open(os.path.join(out, "QUIL7.CRF"), "w") as f:
-        f.write("%d\n" % len(order))
-        for name in order:
-            c = cells[name]
-            l, b, r, t = extents(cells, name)
-            f.write("%s\n%d %d %d %d %d %d 0 0 %d\n" % (name, c["rank"], l, b, r, t, len(c["boxes"]), len(c["insts"])))
-    with open(os.path.join(out, "QUIL7.USF"), "w") as f:
-        f.write("scale=1000\nphysunit=um\n")
+    write_cells(out, cells, "multi.gds")
     with open(os.path.join(out, "rules.drc"), "w") as f:
         f.write(rules())
     l, b, r, t = extents(cells, "TOP")
     with open(os.path.join(out, "QuilDrc.usf"), "w") as f:
         f.write("cln=TOP\nckf=rules.drc\ncsn=1\ncfn=%d\nmsz=4\nwl=%g\nwb=%g\nwr=%g\nwt=%g\nenh=N\nenp=N\ners=Y\nepx=Y\n"
                 % (len(CHECKS), l / UM, b / UM, r / UM, t / UM))
-    lib = gdspy.GdsLibrary(unit=1e-6, precision=1e-9)
-    made = {}
-    for name in order:
-        c = cells[name]
-        g = gdspy.Cell(name, exclude_from_current=True)
-        for (layer, l, b, r, t) in c["boxes"]:
-            g.add(gdspy.Rectangle((l / UM, b / UM), (r / UM, t / UM), layer=layer, datatype=0))
-        for (sub, o, x, y) in c["insts"]:
-            g.add(gdspy.CellReference(made[sub], (x / UM, y / UM), rotation=90 * (o & 3) if o & 3 else None,
-                                      x_reflection=bool(o & 4)))
-        made[name] = g
-        lib.add(g)
-    lib.write_gds(os.path.join(out, "multi.gds"))
 
 
 if __name__ == "__main__":
