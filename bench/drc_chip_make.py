@@ -79,16 +79,10 @@ def extents(cells, name):
     return c["ext"]
 
 
-def main():
-    out, gx, gy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    nr = int(sys.argv[4]) if len(sys.argv) > 4 else 1440
-    nb = int(sys.argv[5]) if len(sys.argv) > 5 else 360
-    clean = len(sys.argv) > 6 and sys.argv[6] == "clean"
-    os.makedirs(out, exist_ok=True)
-    rng = random.Random(11)
-    cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}
-    for k, cols in enumerate(LEAF_COLS):
-        cells["LEAF%d" % k] = {"rank": 1, "boxes": [(1,) + b for b in leaf_boxes(k, cols, rng, clean)], "insts": []}
+def rows_and_blocks(cells, nr, nb, rng):
+    """NR rows of about ROW_W of abutting leaves of random kinds (every other
+    one at random mirrored left to right), then NB blocks of BLOCK_ROWS rows
+    picked at random (every second one mirrored top to bottom)."""
     for r in range(nr):
         insts, x, n = [], 0, 0
         while x < ROW_W:
@@ -110,6 +104,55 @@ def main():
             else:
                 insts.append((row, 0, 0, j * ROW_H))
         cells["BLK%d" % b] = {"rank": 3, "boxes": [], "insts": insts}
+
+
+def write_cells(out, cells, gds):
+    """The cells as TLC files with the cell reference list and the drawing's
+    settings, and as GDSII (file gds) of the same placements."""
+    order = sorted(cells, key=lambda n: (cells[n]["rank"], n))
+    for name in order:
+        c = cells[name]
+        with open(os.path.join(out, name + ".TLC"), "w") as f:
+            f.write('<?xml version="1.0"?>\n<TLC>\n')
+            for (layer, l, b, r, t) in c["boxes"]:
+                f.write("<B>\n%d %d %d %d %d\n</B>\n" % (layer, l, b, r, t))
+            for (sub, o, x, y) in c["insts"]:
+                f.write("<C>\n%s\n%d %d %d 0\n</C>\n" % (sub, o, x, y))
+            f.write("</TLC>\n")
+    with open(os.path.join(out, "QUIL7.CRF"), "w") as f:
+        f.write("%d\n" % len(order))
+        for name in order:
+            c = cells[name]
+            l, b, r, t = extents(cells, name)
+            f.write("%s\n%d %d %d %d %d %d 0 0 %d\n" % (name, c["rank"], l, b, r, t, len(c["boxes"]), len(c["insts"])))
+    with open(os.path.join(out, "QUIL7.USF"), "w") as f:
+        f.write("scale=1000\nphysunit=um\n")
+    lib = gdspy.GdsLibrary(unit=1e-6, precision=1e-9)
+    made = {}
+    for name in order:
+        c = cells[name]
+        g = gdspy.Cell(name, exclude_from_current=True)
+        for (layer, l, b, r, t) in c["boxes"]:
+            g.add(gdspy.Rectangle((l / UM, b / UM), (r / UM, t / UM), layer=layer, datatype=0))
+        for (sub, o, x, y) in c["insts"]:
+            g.add(gdspy.CellReference(made[sub], (x / UM, y / UM), rotation=90 * (o & 3) if o & 3 else None,
+                                      x_reflection=bool(o & 4)))
+        made[name] = g
+        lib.add(g)
+    lib.write_gds(os.path.join(out, gds))
+
+
+def main():
+    out, gx, gy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    nr = int(sys.argv[4]) if len(sys.argv) > 4 else 1440
+    nb = int(sys.argv[5]) if len(sys.argv) > 5 else 360
+    clean = len(sys.argv) > 6 and sys.argv[6] == "clean"
+    os.makedirs(out, exist_ok=True)
+    rng = random.Random(11)
+    cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}
+    for k, cols in enumerate(LEAF_COLS):
+        cells["LEAF%d" % k] = {"rank": 1, "boxes": [(1,) + b for b in leaf_boxes(k, cols, rng, clean)], "insts": []}
+    rows_and_blocks(cells, nr, nb, rng)
     bw = max(extents(cells, "BLK%d" % b)[2] for b in range(nb))
     bh = BLOCK_ROWS * ROW_H
     px, py = bw + CHANNEL, bh + CHANNEL
@@ -129,24 +172,7 @@ def main():
         boxes.append((1, x, 0, x + 500, 5 * UM))
     cells["TOP"] = {"rank": 4, "boxes": boxes, "insts": insts}
 
-    order = sorted(cells, key=lambda n: (cells[n]["rank"], n))
-    for name in order:
-        c = cells[name]
-        with open(os.path.join(out, name + ".TLC"), "w") as f:
-            f.write('<?xml version="1.0"?>\n<TLC>\n')
-            for (layer, l, b, r, t) in c["boxes"]:
-                f.write("<B>\n%d %d %d %d %d\n</B>\n" % (layer, l, b, r, t))
-            for (sub, o, x, y) in c["insts"]:
-                f.write("<C>\n%s\n%d %d %d 0\n</C>\n" % (sub, o, x, y))
-            f.write("</TLC>\n")
-    with open(os.path.join(out, "QUIL7.CRF"), "w") as f:
-        f.write("%d\n" % len(order))
-        for name in order:
-            c = cells[name]
-            l, b, r, t = extents(cells, name)
-            f.write("%s\n%d %d %d %d %d %d 0 0 %d\n" % (name, c["rank"], l, b, r, t, len(c["boxes"]), len(c["insts"])))
-    with open(os.path.join(out, "QUIL7.USF"), "w") as f:
-        f.write("scale=1000\nphysunit=um\n")
+    write_cells(out, cells, "deep.gds")
     with open(os.path.join(out, "rules.drc"), "w") as f:
         f.write("title= Width\ndistance= 0.1\noperators= {\n map,1\n push,1\n notr\n gagr\n testr\n}\n"
                 "title= Spacing\noperators= {\n map,1\n push,1\n expr\n testr\n}\n")
@@ -154,19 +180,6 @@ def main():
     with open(os.path.join(out, "QuilDrc.usf"), "w") as f:
         f.write("cln=TOP\nckf=rules.drc\ncsn=1\ncfn=2\nmsz=4\nwl=%g\nwb=%g\nwr=%g\nwt=%g\nenh=N\nenp=N\ners=Y\nepx=Y\n"
                 % (l / UM, b / UM, r / UM, t / UM))
-    lib = gdspy.GdsLibrary(unit=1e-6, precision=1e-9)
-    made = {}
-    for name in order:
-        c = cells[name]
-        g = gdspy.Cell(name, exclude_from_current=True)
-        for (layer, l, b, r, t) in c["boxes"]:
-            g.add(gdspy.Rectangle((l / UM, b / UM), (r / UM, t / UM), layer=layer, datatype=0))
-        for (sub, o, x, y) in c["insts"]:
-            g.add(gdspy.CellReference(made[sub], (x / UM, y / UM), rotation=90 * (o & 3) if o & 3 else None,
-                                      x_reflection=bool(o & 4)))
-        made[name] = g
-        lib.add(g)
-    lib.write_gds(os.path.join(out, "deep.gds"))
 
 
 if __name__ == "__main__":

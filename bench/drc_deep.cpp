@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
   }
   DrcMemFinish(Drawing);
   DrcMemSource(Drawing);
+  // The cells' layers unknown to the walk, as when every placement was entered
+  // and an area's key was its top-level placements (comparisons in one build).
+  if (std::getenv("DRC_DEEP_NO_LAYERS")) Drawing.layerMasks.clear();
   double readSecs = Since(t0);
   st.g.scale = SatSetup.scale;
   std::snprintf(st.g.physunit, sizeof st.g.physunit, "%s", SatSetup.physunit);

@@ -11,11 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-3}"
 gx="${2:-20}" gy="${3:-20}" nr="${4:-1440}" nb="${5:-360}"
-build=build/bench-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build "$build" --target drc_deep >/dev/null
-quil="$PWD/$build/bin/drc_deep"
+. bench/drc_rounds_lib.sh
+drc_deep_build
 before="${DRC_DEEP_BEFORE:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -32,13 +29,7 @@ ours() { # TOOL NAME
   echo "$2 ${line#quil }"
   echo "$2 $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
 }
-theirs() {
-  local line
-  line="$(klayout -b -r bench/drc_deep_klayout.drc -rd input="$work/deep.gds" -rd output="$work/markers.lyrdb" |
-    grep '^klayout ')"
-  echo "$line"
-  echo "klayout $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
-}
+theirs() { drc_klayout_round bench/drc_deep_klayout.drc "$work/deep.gds"; }
 for ((i = 1; i <= rounds; ++i)); do
   echo "-- round $i (load $(cut -d' ' -f1 /proc/loadavg))"
   if ((i % 2)); then
@@ -52,19 +43,4 @@ for ((i = 1; i <= rounds; ++i)); do
   fi
 done
 echo "areas logged: $(grep -c '^Area:' "$work/QuilDrc.log"), klayout markers: $(grep -c '<item>' "$work/markers.lyrdb" || true)"
-/usr/bin/python3 - "$figures" <<'PY'
-import statistics, sys
-runs = {}
-for line in open(sys.argv[1]):
-    name, secs = line.split()
-    runs.setdefault(name, []).append(float(secs))
-k = runs["klayout"]
-print("klayout checks: median %.2f s (%s)" % (statistics.median(k), ", ".join("%.2f" % v for v in k)))
-for name in ("before", "quil"):
-    if name not in runs:
-        continue
-    q = runs[name]
-    ratios = [a / b for a, b in zip(q, k)]
-    print("%s checks: median %.2f s (%s); against klayout median %.2f, worst pair %.2f"
-          % (name, statistics.median(q), ", ".join("%.2f" % v for v in q), statistics.median(ratios), max(ratios)))
-PY
+drc_rounds_report "$figures" before quil

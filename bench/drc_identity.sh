@@ -11,8 +11,10 @@
 # for every area with results, and a 4 x 4 block case of
 # bench/drc_chip_make.py (four levels of distinct cells) with a map file for
 # every area of both checks; and a 6 x 6 block case of the same as its checks
-# stand (no map files: what TESTR answers is all the lists read). Exit 1 on
-# any difference.
+# stand (no map files: what TESTR answers is all the lists read); and, run by
+# drc_deep (cells in memory, their layers known), a 3 x 3 block case of
+# bench/drc_multi_make.py (eight checks on four layers) with a map file for
+# every area with results. Exit 1 on any difference.
 #   bash bench/drc_identity.sh [REVISION] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +31,10 @@ git archive "$rev" | tar -x -C "$work/old-tree"
 cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
   -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
 cmake --build "$work/old-build" --target drcrun -- -j3 >/dev/null
+# drc_deep, where the cells' layers are known to the walk, for the
+# multi-layer case (an older tree without it leaves that case out).
+cmake --build "$build" --target drc_deep >/dev/null
+cmake --build "$work/old-build" --target drc_deep -- -j3 >/dev/null 2>&1 || true
 
 fx=tests/fixtures/drc
 mkdir "$work/flat" "$work/hier" "$work/array" "$work/chip" "$work/tested"
@@ -38,21 +44,29 @@ mkdir "$work/flat" "$work/hier" "$work/array" "$work/chip" "$work/tested"
 /usr/bin/python3 "$fx/make_fixture.py" "$work/flat"
 /usr/bin/python3 "$fx/make_hier.py" "$work/hier"
 /usr/bin/python3 bench/drc_hier_make.py "$work/array" "$n"
+/usr/bin/python3 bench/drc_multi_make.py "$work/multi" 3 3 60 12
 # The array's and the chip case's checks show and copy their maps, with room
 # for every area's file.
-for case in array chip; do
+for case in array chip multi; do
   sed -i -e 's/^ testr$/ testr\n dspr,r,1\n hcpy/' "$work/$case/rules.drc"
   sed -i -e 's/^enh=N$/enh=Y/' -e '$a hcl=100000' "$work/$case/QuilDrc.usf"
 done
 
 bad=0
-for case in flat hier array deep chip tested; do
+cases="flat hier array deep chip tested"
+[ -x "$work/old-build/bin/drc_deep" ] && cases="$cases multi"
+for case in $cases; do
   cp -r "$work/$case" "$work/$case.old"
   mv "$work/$case" "$work/$case.new"
   for side in old new; do
-    if [ "$side" = old ]; then bin="$work/old-build/bin/drcrun"; else bin="$build/bin/drcrun"; fi
+    if [ "$side" = old ]; then bin="$work/old-build/bin"; else bin="$build/bin"; fi
     start=$(date +%s%N)
-    "$bin" "$work/$case.$side" --date 10-Dec-2026 --time 12:00:00 > "$work/$case.$side.messages" || true
+    if [ "$case" = multi ]; then  # its log's first line holds the date and time of the run
+      "$bin/drc_deep" "$work/$case.$side" | grep -v '^quil ' > "$work/$case.$side.messages" || true
+      sed -i 1d "$work/$case.$side/QuilDrc.log"
+    else
+      "$bin/drcrun" "$work/$case.$side" --date 10-Dec-2026 --time 12:00:00 > "$work/$case.$side.messages" || true
+    fi
     echo "$case, $side checker: $((($(date +%s%N) - start) / 1000000)) ms"
     grep -v 'Total Run Time:' "$work/$case.$side.messages" > "$work/$case.$side.messages.cut"
     grep -v '^Total Run Time:' "$work/$case.$side/QuilDrc.log" > "$work/$case.$side.log.cut"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "namecheck.h"
 #include "orient.h"
 
 namespace {
@@ -105,6 +106,45 @@ void Inst(void* ctx, int level, int32_t i, DrcInstRec* out) { *out = D(ctx).bank
 // The cells are held whole: what a read gave stays until the drawing changes.
 int Kept(void* ctx, int level) { return level >= 0 || D(ctx).loaded != 0; }
 
+const uint64_t* CellLayers(void* ctx, int cell, int own) {
+  const DrcMemDrawing& d = D(ctx);
+  if (cell < 1 || cell > (int)d.cells.size() || d.layerMasks.size() != 16 * d.cells.size()) return nullptr;
+  return &d.layerMasks[16 * (size_t)(cell - 1) + (own ? 0 : 8)];
+}
+
+// Every cell's own layers, then each cell's with those below it, lowest
+// ranks first. A cell the walk would stop at or report (a name it refuses, a
+// placement that does not fall in rank, as in a cycle) counts as holding
+// every layer, so that no walk passes it by.
+void LayersFind(DrcMemDrawing& d) {
+  const size_t n = d.cells.size();
+  d.layerMasks.assign(16 * n, 0);
+  auto mark = [](uint64_t* m, int layer) { m[(layer & 0x1ff) >> 6] |= 1ull << (layer & 63); };
+  for (size_t i = 0; i < n; ++i) {
+    const DrcMemCell& c = d.cells[i];
+    uint64_t* own = &d.layerMasks[16 * i];
+    if (!CellNameValid(c.name.c_str())) {
+      for (int j = 0; j < 8; ++j) own[j] = ~0ull;
+    }
+    for (const DrcBoxRec& b : c.boxes) mark(own, b.layer);
+    for (const DrcMemPath& p : c.paths) mark(own, (int)p.word0);
+    for (int j = 0; j < 8; ++j) own[8 + j] = own[j];
+  }
+  for (int rank = 1; rank <= 24; ++rank)
+    for (size_t i = 0; i < n; ++i) {
+      const DrcMemCell& c = d.cells[i];
+      if (c.rank != rank) continue;
+      uint64_t* all = &d.layerMasks[16 * i + 8];
+      for (const DrcMemInst& in : c.insts) {
+        int k = DrcMemFind(d, in.cell.c_str());
+        if (!k) continue;
+        const uint64_t* below = &d.layerMasks[16 * (size_t)(k - 1) + 8];
+        bool falls = d.cells[k - 1].rank < c.rank;
+        for (int j = 0; j < 8; ++j) all[j] |= falls ? below[j] : ~0ull;
+      }
+    }
+}
+
 }  // namespace
 
 int DrcMemFind(const DrcMemDrawing& d, const char* name) {
@@ -125,6 +165,7 @@ int DrcMemAddCell(DrcMemDrawing& d, const char* name) {
     d.cells.push_back(DrcMemCell());
     i = (int)d.cells.size();
   }
+  d.layerMasks.clear();
   DrcMemCell& c = d.cells[i - 1];
   c = DrcMemCell();
   c.name = Upper(name);
@@ -135,6 +176,7 @@ int DrcMemAddCell(DrcMemDrawing& d, const char* name) {
 }
 
 int DrcMemReadTlc(DrcMemDrawing& d, int cell, const char* text) {
+  d.layerMasks.clear();
   std::istringstream in(text);
   std::string line;
   DrcMemCell& c = d.cells[cell - 1];
@@ -227,6 +269,7 @@ void DrcMemFinish(DrcMemDrawing& d) {
       c.r = (int32_t)r;
       c.t = (int32_t)t;
     }
+  LayersFind(d);
 }
 
 void DrcMemSource(DrcMemDrawing& d) {
@@ -242,4 +285,5 @@ void DrcMemSource(DrcMemDrawing& d) {
   d.src.instCount = InstCount;
   d.src.inst = Inst;
   d.src.kept = Kept;
+  d.src.cellLayers = CellLayers;
 }

@@ -44,6 +44,10 @@ struct DrcMemDrawing {
   // cell at every visit. A cell's name is checked at each use, and cells are
   // only ever added behind the others, so a name's first cell stays first.
   mutable std::unordered_map<std::string, int> found;
+  // The layers of each cell, 16 words a cell: its own (8), then with
+  // everything below it (8). Made by DrcMemFinish; any change of the cells
+  // drops them (the walk then looks at every cell).
+  std::vector<uint64_t> layerMasks;
 };
 
 // Cell-table index (1-based) of a name, ignoring case; 0 when absent.
@@ -53,7 +57,8 @@ int DrcMemAddCell(DrcMemDrawing& d, const char* name);
 // Reads TLC records ("<B>", "<P>", "<C>" or "=B", "=P", "=C"; texts and all
 // other lines skipped) into a cell. 0, or 1 on a malformed record.
 int DrcMemReadTlc(DrcMemDrawing& d, int cell, const char* text);
-// Ranks and extents of every cell from its contents (lowest cells first).
+// Ranks, extents and layers of every cell from its contents (lowest cells
+// first).
 void DrcMemFinish(DrcMemDrawing& d);
 // Sets up d.src for the walk.
 void DrcMemSource(DrcMemDrawing& d);

@@ -435,6 +435,15 @@ int DrawPlaced(DrcState& st, int depth) {
 
 int WalkPlaced(void* user, int depth) { return DrawPlaced(*static_cast<DrcState*>(user), depth); }
 
+// A placement with nothing of the layer in it or below it adds nothing to W:
+// passed by unread when the source knows its cell's layers.
+int WalkEnter(void* user, int depth) {
+  const DrcState& st = *static_cast<DrcState*>(user);
+  const CwCellSource* s = st.walk.src;
+  const uint64_t* m = s->cellLayers ? s->cellLayers(s->ctx, st.walk.stack[depth].cell, 0) : nullptr;
+  return m && !CwLayerIn(m, st.ras.layer);
+}
+
 // Lane jobs of the drawing: they read the state and write only W's rows
 // y0 .. y1 - 1.
 void ClearRows(void* ctx, int y0, int y1) {
@@ -566,7 +575,7 @@ void MapMainCell(DrcState& st) {
   w.readError = WalkReadError;
   w.nameReadable = WalkNameReadable;
   w.placed = WalkPlaced;
-  w.enter = nullptr;
+  w.enter = WalkEnter;
   st.pat.later.clear();
   st.pat.defer = lanes;
   CwWalk(w);

@@ -7,6 +7,7 @@
 #include "drc_raster.h"
 #include "drc_state.h"
 #include "namecheck.h"
+#include "orient.h"
 
 namespace {
 
@@ -89,21 +90,52 @@ struct KeyWalkState {
   DrcState* st;
   int failed;
   uint8_t layers[257];
+  uint64_t mask[8];  // the same layers as bits
 };
 
 KeyWalkState* KW(void* user) { return static_cast<KeyWalkState*>(user); }
 
+bool Meets(const uint64_t* a, const uint64_t* b) {
+  for (int j = 0; j < 8; ++j)
+    if (a[j] & b[j]) return true;
+  return false;
+}
+
+// A placement whose cell holds some of the check's layers itself stands for
+// everything it places: the cell, its orientation as the stack turns it and
+// its origin from the area's corner. One that holds them only below is
+// entered, one without them passed by. So two areas whose placements differ
+// only in cells without the check's layers, or reach the same cells through
+// other parents, have the same key. A cell whose layers are not known stands
+// for itself.
 int KeyEnter(void* user, int depth) {
   KeyWalkState& k = *KW(user);
   const CellWalk& w = k.st->walk;
   const CwPlace& e = w.stack[depth];
-  std::vector<int64_t>& key = k.st->reuse.key;
-  key.insert(key.end(), {Item(KEY_PLACE, e.cell, e.orient & 7), e.x - w.areaL, e.y - w.areaB});
+  const CwCellSource* s = w.src;
+  const uint64_t* own = s->cellLayers ? s->cellLayers(s->ctx, e.cell, 1) : nullptr;
+  const uint64_t* all = s->cellLayers ? s->cellLayers(s->ctx, e.cell, 0) : nullptr;
+  if (own && all) {
+    if (!Meets(all, k.mask)) return 1;
+    if (!Meets(own, k.mask)) return 0;
+  }
+  int64_t x = 0, y = 0;
+  int orient = e.orient & 7;
+  for (int n = 0; n <= depth; ++n) {
+    x += w.stack[n].x;
+    y += w.stack[n].y;
+  }
+  for (int n = depth - 1; n >= 0; --n) orient = OrientCompose(w.stack[n].orient & 7, orient);
+  k.st->reuse.items.push_back({Item(KEY_PLACE, e.cell, orient), x - w.areaL, y - w.areaB});
   return 1;
 }
 
+// The objects of an entered cell are none of the check's layers.
+int KeyPlaced(void*, int) { return 1; }
+
 void KeyBox(void* user, const CwBoxRec& bx, int depth) {
   KeyWalkState& k = *KW(user);
+  if (depth >= 0) return;
   int layer = bx.layer & 0x1ff;
   if (layer > 256 || !k.layers[layer]) return;
   const CellWalk& w = k.st->walk;
@@ -116,6 +148,7 @@ void KeyBox(void* user, const CwBoxRec& bx, int depth) {
 
 void KeyPath(void* user, const CwPathRec& p, int depth) {
   KeyWalkState& k = *KW(user);
+  if (depth >= 0) return;
   int layer = (int)(p.word0 & 0x1ff);
   if (layer > 256 || !k.layers[layer] || (p.word0 & 0x80000000u) || p.nv < 2 || !p.xy) return;
   const CellWalk& w = k.st->walk;
@@ -161,6 +194,10 @@ bool KeyMake(DrcState& st) {
   k.st = &st;
   k.failed = 0;
   MappedLayers(st, k.layers);
+  std::memset(k.mask, 0, sizeof k.mask);
+  for (int n = 0; n <= 256; ++n)
+    if (k.layers[n]) k.mask[n >> 6] |= 1ull << (n & 63);
+  u.items.clear();
   CellWalk& w = st.walk;
   w.src = st.ras.src;
   w.mainCell = st.ras.mainCell;
@@ -174,11 +211,16 @@ bool KeyMake(DrcState& st) {
   w.stopped = KeyStopped;
   w.readError = KeyReadError;
   w.nameReadable = KeyNameReadable;
-  w.placed = nullptr;
+  w.placed = KeyPlaced;
   w.enter = KeyEnter;
   int stopCode = st.g.stopCode;
   CwWalk(w);
   w.enter = nullptr;
+  w.placed = nullptr;
+  // Placements in an order of their own: the same cells reached by another
+  // walk give the same key.
+  std::sort(u.items.begin(), u.items.end());
+  for (const auto& it : u.items) u.key.insert(u.key.end(), it.begin(), it.end());
   w.user = nullptr;
   if (st.g.stopCode != stopCode) {
     // The store ran short; the walk of the area itself meets it again.

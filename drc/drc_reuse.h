@@ -6,15 +6,19 @@
 // showed), while everything that names the area (log line, map file with its
 // header, restart point) is made for the area itself as before.
 //
-// An area's key is its placements-in-window: the top-level placements whose
-// extent meets it (cell, orientation, offset from the area's corner) and the
-// main cell's own boxes and paths reaching it, taken from it exactly, in walk
-// order, with the area's size and the geometry of the check. A key is only
+// An area's key is its placements-in-window for the layers the check maps:
+// the placements whose extent meets it, down to the cells that hold those
+// layers themselves (cell, orientation, offset from the area's corner; cells
+// without them left out), and the main cell's own boxes and paths of those
+// layers reaching it, taken from it exactly, with the area's size and the
+// geometry of the check. Where the source does not know a cell's layers its
+// top-level placements stand for themselves. A key is only
 // stored when its area met no wide path: a wide path's outline is rounded in
 // main-cell coordinates and need not move with the placement.
 #ifndef QUIL_DRC_REUSE_H
 #define QUIL_DRC_REUSE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -46,6 +50,7 @@ struct DrcReuse {
   int64_t refused = 0;           // areas too large to be stored
   // Per area.
   std::vector<int64_t> key;
+  std::vector<std::array<int64_t, 3>> items;  // the placements of the key, while it is made
   int keyOk = 0;                 // key made, and the area may be stored
   const DrcReuseEntry* replay = nullptr;
   size_t replayAt = 0, shownAt = 0;

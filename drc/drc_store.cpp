@@ -267,14 +267,14 @@ void InstS(void*, int level, int32_t i, DrcInstRec* out) {
 }
 
 const DrcCellSource kSource = {nullptr, CellInfoS,      ReadObjectsS, BoxCountS, BoxS,  PathCountS,
-                               PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS, nullptr};
+                               PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS, nullptr, nullptr};
 
 // Kept cells would keep what one set of layers gave: the source that keeps
 // none passes the others over.
 void OnlyLayersS(void*, const unsigned char* layers) { TlcStore.onlyLayers = layers; }
 
 const DrcCellSource kSourceAll = {nullptr,    CellInfoS, ReadObjectsS,   BoxCountS,  BoxS,  PathCountS,
-                                  PathAllS,   ReadInstancesS, InstCountS, InstS, nullptr, OnlyLayersS};
+                                  PathAllS,   ReadInstancesS, InstCountS, InstS, nullptr, OnlyLayersS, nullptr};
 
 }  // namespace
 

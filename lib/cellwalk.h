@@ -75,7 +75,17 @@ struct CwCellSource {
   // all again), so a walk of a few layers need not keep the others; the
   // walk still looks at the layer of each. layers must outlive its use.
   void (*onlyLayers)(void* ctx, const unsigned char* layers);
+  // Optional: the layers a cell (1-based) holds, as 512 bits in 8 words (bit
+  // n of word n / 64 for layer n): its own boxes and paths when own is
+  // nonzero, else those of everything placed below it too. Null, or a null
+  // answer: not known, and the tool must look at the cell itself.
+  const uint64_t* (*cellLayers)(void* ctx, int cell, int own);
 };
+
+// Whether a layer mask from cellLayers marks layer n (0..511).
+inline bool CwLayerIn(const uint64_t* mask, int n) {
+  return n >= 0 && n < 512 && ((mask[n >> 6] >> (n & 63)) & 1);
+}
 
 struct CwPlace {
   char name[33];

@@ -42,11 +42,12 @@ const char* kWidthSpacing =
 
 struct Outcome {
   std::string log;
-  std::map<std::string, std::string> files;  // map files by name: size and hash of the bytes
+  std::map<std::string, std::string> files;  // map files by name: their bytes
   std::vector<std::string> statuses, messages;
   std::vector<int> pauses;
   std::vector<std::pair<long, long>> progress;
   int64_t played = 0, stored = 0;
+  std::vector<int64_t> playedByCheck;
 };
 
 
@@ -63,21 +64,28 @@ class ReuseTest : public ::testing::Test {
   // One run of the rules over `top` (TLC text of the main cell) with LEAF
   // and the cells `extra` defined; reuse on or off.
   Outcome Run(const std::string& rules, const std::string& top, const std::string& extra, bool reuse) {
+    return RunCells(rules,
+                    {{"LEAF", kLeaf},
+                     {"WIDE", std::string(kLeaf) + "<P>\n1 600 2\n0 6000 6000 6000\n</P>\n"},
+                     {"ODD", extra},
+                     {"TOP", top}},
+                    2, reuse, true);
+  }
+
+  // One run of checks 1 .. checks over the cells given (name, TLC text; the
+  // main cell TOP among them); reuse on or off, and the cells' layers known
+  // to the walk or not.
+  Outcome RunCells(const std::string& rules, const std::vector<std::pair<std::string, std::string>>& cells, int checks,
+                   bool reuse, bool layersKnown) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "rules.drc") << rules;
     HostRecord& rec = HostRecordInstall();
     DrcMemDrawing d;
-    int leaf = DrcMemAddCell(d, "LEAF");
-    EXPECT_EQ(DrcMemReadTlc(d, leaf, kLeaf), 0);
-    int wide = DrcMemAddCell(d, "WIDE");
-    EXPECT_EQ(DrcMemReadTlc(d, wide, (std::string(kLeaf) + "<P>\n1 600 2\n0 6000 6000 6000\n</P>\n").c_str()), 0);
-    int odd = DrcMemAddCell(d, "ODD");
-    EXPECT_EQ(DrcMemReadTlc(d, odd, extra.c_str()), 0);
-    int t = DrcMemAddCell(d, "TOP");
-    EXPECT_EQ(DrcMemReadTlc(d, t, top.c_str()), 0);
+    for (const auto& c : cells) EXPECT_EQ(DrcMemReadTlc(d, DrcMemAddCell(d, c.first.c_str()), c.second.c_str()), 0);
     DrcMemFinish(d);
     DrcMemSource(d);
+    if (!layersKnown) d.layerMasks.clear();
     auto st = std::make_unique<DrcState>();
     st->reuse.enabled = reuse ? 1 : 0;
     std::snprintf(st->run.folder, sizeof st->run.folder, "%s", dir.string().c_str());
@@ -85,6 +93,9 @@ class ReuseTest : public ::testing::Test {
     std::strcpy(st->run.timeText, "12:00:00");
     st->run.src = &d.src;
     st->run.findCell = [](void* ctx, const char* name) { return DrcMemFind(*static_cast<DrcMemDrawing*>(ctx), name); };
+    static std::map<int, int64_t> playedBy;  // areas played up to the end of each check
+    playedBy.clear();
+    st->run.areaDone = [](DrcState& s) { playedBy[s.chk.counter] = s.reuse.hits; };
     auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
     set(K_CLN, "TOP");
     set(K_CKF, "rules.drc");
@@ -93,7 +104,7 @@ class ReuseTest : public ::testing::Test {
     set(K_HCL, "1000");
     set(K_MSZ, "1");
     set(K_CSN, "1");
-    set(K_CFN, "2");
+    set(K_CFN, std::to_string(checks).c_str());
     set(K_WL, "0");
     set(K_WB, "0");
     set(K_WR, "150");
@@ -105,11 +116,7 @@ class ReuseTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);)
       if (line.rfind("Total Run Time:", 0) != 0) o.log += line + "\n";
     for (const auto& e : fs::directory_iterator(dir))
-      if (e.path().extension() == ".pcx") {
-        std::string bytes = FileText(e.path());
-        o.files[e.path().filename().string()] =
-            std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>{}(bytes));
-      }
+      if (e.path().extension() == ".pcx") o.files[e.path().filename().string()] = FileText(e.path());
     o.statuses = rec.statuses;
     for (const auto& m : rec.messages)
       if (m.text.find("Total Run Time") == std::string::npos) o.messages.push_back(m.text);
@@ -117,6 +124,12 @@ class ReuseTest : public ::testing::Test {
     o.progress = rec.progress;
     o.played = st->reuse.hits;
     o.stored = st->reuse.stored;
+    int64_t before = 0;
+    for (int c = 1; c <= checks; ++c) {
+      int64_t upTo = playedBy.count(c) ? playedBy[c] : before;
+      o.playedByCheck.push_back(upTo - before);
+      before = upTo;
+    }
     HostRecordRemove();
     return o;
   }
@@ -227,6 +240,88 @@ TEST_F(ReuseTest, PlayedAreasGiveWhatCheckingThemAgainGives) {
     EXPECT_EQ(reused.messages, fresh.messages) << c.name;
     EXPECT_EQ(reused.pauses, fresh.pauses) << c.name;
     EXPECT_EQ(reused.progress, fresh.progress) << c.name;
+  }
+}
+
+// Each check's key holds only what bears on the layers it maps: an area
+// whose content differs from the others' only on a layer the check does not
+// map is played from them, one that differs on a layer it maps is checked,
+// and a cell reached through another parent is the same content. Logs and
+// map files are those of checking every area, with and without reuse and
+// with the cells' layers known to the walk or not.
+TEST_F(ReuseTest, ChecksOfOneLayerPassOverWhatOtherLayersHold) {
+  std::vector<std::pair<int64_t, int64_t>> areas = Areas(kWidthSpacing);
+  ASSERT_GE(areas.size(), 6u);
+  const int n = (int)areas.size();
+  const std::string rules =
+      "title= Width 1\ndistance= 1\nresolution= 0.1\n"
+      "operators= {\n map,1\n push,1\n notr\n gagr\n testr\n dspr,r,1\n hcpy\n}\n"
+      "title= Spacing 2\ndistance= 1\nresolution= 0.1\n"
+      "operators= {\n map,2\n push,2\n expr\n testr\n dsp,2,g,1\n dspr,r,1\n hcpy\n}\n";
+  // LEAF: layer 1 with its faults, and layer 2 the same boxes moved up.
+  std::string leaf2 = kLeaf;
+  leaf2 += "<B>\n2 0 6000 6000 6500\n</B>\n<B>\n2 0 7500 3000 11000\n</B>\n<B>\n2 3500 7500 7000 11000\n</B>\n";
+  const std::vector<std::pair<std::string, std::string>> cells = {
+      {"LEAF", leaf2},
+      {"ONLY1", "<B>\n1 0 0 300 4000\n</B>\n"},
+      {"ONLY2", "<B>\n2 0 0 300 4000\n</B>\n"},
+      {"ONLY5", "<B>\n5 0 0 300 4000\n</B>\n"},
+      {"MID", Place("LEAF", 0, 0, 0)},
+      {"MID5", Place("ONLY5", 0, 0, 0) + Place("ONLY5", 0, 2000, 0)},
+  };
+  auto box = [](int layer, int64_t l, int64_t b, int64_t r, int64_t t) {
+    return "<B>\n" + std::to_string(layer) + " " + std::to_string(l) + " " + std::to_string(b) + " " +
+           std::to_string(r) + " " + std::to_string(t) + "\n</B>\n";
+  };
+  const int64_t same = n - 2;  // areas played in a check where every area holds the same
+  struct Case {
+    const char* name;
+    std::function<std::string(int area, int64_t x, int64_t y)> place;  // the main cell's TLC in that area
+    int64_t played1, played2;  // with the layers known
+  } cases[] = {
+      {"the same leaf in every area", [](int, int64_t x, int64_t y) { return Place("LEAF", 0, x, y); }, same, same},
+      {"one area also holds a cell of layer 2 only",
+       [](int a, int64_t x, int64_t y) { return Place("LEAF", 0, x, y) + (a == 3 ? Place("ONLY2", 0, x + 9000, y) : ""); },
+       same, same - 1},
+      {"one area also holds a box of layer 2 of the main cell",
+       [&](int a, int64_t x, int64_t y) {
+         return Place("LEAF", 0, x, y) + (a == 3 ? box(2, x + 9000, y, x + 9300, y + 4000) : "");
+       },
+       same, same - 1},
+      {"one area also holds a cell of layer 1 only",
+       [](int a, int64_t x, int64_t y) { return Place("LEAF", 0, x, y) + (a == 3 ? Place("ONLY1", 0, x + 9000, y) : ""); },
+       same - 1, same},
+      {"every other area also holds cells of a layer no check maps",
+       [](int a, int64_t x, int64_t y) { return Place("LEAF", 0, x, y) + (a % 2 ? Place("MID5", 0, x + 9000, y) : ""); },
+       same, same},
+      {"one area reaches the leaf through a cell of its own",
+       [](int a, int64_t x, int64_t y) { return Place(a == 3 ? "MID" : "LEAF", 0, x, y); }, same, same},
+      {"one area's leaf turned within its parent",
+       [](int a, int64_t x, int64_t y) { return a == 3 ? Place("MID", 2, x + 7000, y + 11000) : Place("LEAF", 0, x, y); },
+       same - 1, same - 1},
+  };
+  for (const Case& c : cases) {
+    std::string top;
+    for (int a = 0; a < n; ++a) top += c.place(a, areas[(size_t)a].first + 20000, areas[(size_t)a].second + 10000);
+    std::vector<std::pair<std::string, std::string>> all = cells;
+    all.push_back({"TOP", top});
+    Outcome fresh = RunCells(rules, all, 2, false, false);
+    ASSERT_NE(fresh.log.find("Area: "), std::string::npos) << c.name;
+    ASSERT_FALSE(fresh.files.empty()) << c.name;
+    ASSERT_TRUE(fresh.messages.empty()) << c.name << ": " << fresh.messages[0];
+    for (bool known : {false, true}) {
+      for (bool reuse : {false, true}) {
+        Outcome o = RunCells(rules, all, 2, reuse, known);
+        std::string how = std::string(c.name) + (reuse ? ", reuse" : ", no reuse") + (known ? ", layers known" : "");
+        EXPECT_EQ(o.log, fresh.log) << how;
+        EXPECT_EQ(o.files, fresh.files) << how;
+        EXPECT_EQ(o.statuses, fresh.statuses) << how;
+        EXPECT_EQ(o.messages, fresh.messages) << how;
+        EXPECT_EQ(o.progress, fresh.progress) << how;
+        if (!reuse) EXPECT_EQ(o.played, 0) << how;
+        if (reuse && known) EXPECT_EQ(o.playedByCheck, (std::vector<int64_t>{c.played1, c.played2})) << how;
+      }
+    }
   }
 }
 

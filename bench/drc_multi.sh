@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Eight checks on four layers over the hierarchy of drc_multi_make.py (width
+# and space of M1, M2 and POLY, VIA outside M1 and outside M2), the checks
+# alone in both tools: the native rule checker (optimised, cells read into
+# memory first, drc_deep) and klayout's deep DRC on 8 threads
+# (drc_multi_klayout.drc, timed after the layout is read and before its
+# markers are written). Paired rounds, the order within a round alternating;
+# the medians and the worst pair. "older" is the same build with the cells'
+# layers unknown to the walk (every placement entered, an area's key its
+# top-level placements), run in the same rounds; its log must be ours.
+# Then every klayout marker must lie in the core of an area ours logs for
+# that check, and every logged area's core must hold one.
+#   bash bench/drc_multi.sh [ROUNDS] [GX GY NR NB]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds="${1:-3}"
+gx="${2:-8}" gy="${3:-8}" nr="${4:-400}" nb="${5:-100}"
+. bench/drc_rounds_lib.sh
+drc_deep_build
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 bench/drc_multi_make.py "$work" "$gx" "$gy" "$nr" "$nb"
+echo "== ${gx} x ${gy} blocks, ${nb} logic kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells," \
+  "$(grep -c '^<B>' "$work"/*.TLC | awk -F: '{s += $2} END {print s}') boxes in the cells"
+figures="$work/figures"
+: >"$figures"
+ours() { # NAME [ENV...]
+  local name="$1" line
+  shift
+  line="$(env "$@" "$quil" "$work" | grep '^quil ')"
+  echo "$name ${line#quil }"
+  echo "$name $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
+  tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$name.log"
+}
+theirs() { drc_klayout_round bench/drc_multi_klayout.drc "$work/multi.gds"; }
+for ((i = 1; i <= rounds; ++i)); do
+  echo "-- round $i (load $(cut -d' ' -f1 /proc/loadavg))"
+  if ((i % 2)); then
+    ours quil
+    ours older DRC_DEEP_NO_LAYERS=1
+    theirs
+  else
+    theirs
+    ours older DRC_DEEP_NO_LAYERS=1
+    ours quil
+  fi
+done
+cmp -s "$work/quil.log" "$work/older.log" && echo "logs: ours and older identical" ||
+  { echo "logs: ours and older DIFFER"; exit 1; }
+# The guard band: half the overlap of neighbouring areas of a row (0.14 um
+# when no two logged areas are neighbours).
+guard="$(/usr/bin/python3 - "$work/QuilDrc.log" <<'PY'
+import re, sys
+areas = [tuple(map(float, m.groups())) for m in
+         (re.match(r"Area: L= (\S+) B= (\S+) R= (\S+) T= ", l) for l in open(sys.argv[1])) if m]
+laps = [a[2] - b[0] for a in areas for b in areas if a[1] == b[1] and a[0] < b[0] < a[2]]
+print("%.6g" % (min(laps) / 2 if laps else 0.14))
+PY
+)"
+/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
+  1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=v1 8=v2 | grep '^check' || true
+/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
+  1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=v1 8=v2 >/dev/null && echo "results: every marker in a logged area, every logged area holds one" ||
+  echo "results: DISAGREE"
+drc_rounds_report "$figures" older quil
