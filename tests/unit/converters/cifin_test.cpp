@@ -439,7 +439,8 @@ TEST(CifInRun, LongSymbolNamesAreNoted) {
     ASSERT_EQ(run.Go(std::string(kLayers) + (fromComments ? heads : "") + syms + "E\n"), 1) << fromComments;
     EXPECT_TRUE(ReadCell(std::string(32, 'L')).exists) << fromComments;
     EXPECT_TRUE(ReadCell("OTHER").exists) << fromComments;
-    EXPECT_EQ(asked, (std::vector<std::string>{second + ">" + std::string(32, 'L')})) << fromComments;
+    // The question offers a free name of the cell name's length.
+    EXPECT_EQ(asked, (std::vector<std::string>{second + ">" + std::string(30, 'L') + "_2"})) << fromComments;
     std::string log = ReadText("CifIn.log");
     for (const std::string& note : {"Symbol " + first + " --> Cell " + std::string(32, 'L'), "Symbol " + second + " --> Cell OTHER"})
       EXPECT_NE(log.find(note), std::string::npos) << note;
