@@ -490,7 +490,7 @@ int Unzip(const std::string&) {
     put16(b, v & 0xffff);
     put16(b, v >> 16);
   };
-  std::string z;
+  std::string z, dir;  // the members, and the archive's directory of them
   for (const char* name : {"A.txt", "B.tlc"}) {
     std::string data = std::string("member ") + name + "\n";
     uint32_t crc = 0xffffffffu;
@@ -510,11 +510,24 @@ int Unzip(const std::string&) {
     put32(z, (unsigned)data.size());
     put16(z, (unsigned)strlen(name));
     put16(z, 0);
+    put32(dir, 0x02014b50);
+    put16(dir, 20);
+    dir += z.substr(z.size() - 26);  // the local header's fields from its version on
+    dir += std::string(10, '\0');     // comment, disk, attributes
+    put32(dir, (unsigned)(z.size() - 30));
+    dir += name;
     z += name;
     z += data;
   }
+  unsigned at = (unsigned)z.size();
+  z += dir;
   put32(z, 0x06054b50);
-  z += std::string(18, '\0');
+  put32(z, 0);
+  put16(z, 2);
+  put16(z, 2);
+  put32(z, (unsigned)dir.size());
+  put32(z, at);
+  put16(z, 0);
   FILE* f = fopen("inst.zip", "wb");
   if (f) {
     fwrite(z.data(), 1, z.size(), f);
