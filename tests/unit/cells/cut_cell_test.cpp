@@ -17,30 +17,11 @@
 #include <vector>
 
 #include "celltable.h"
-#include "cifout.h"
-#include "ckt_compile.h"
-#include "ckt_load.h"
-#include "ckt_nodes.h"
-#include "ckt_run.h"
-#include "ckt_scan.h"
-#include "ckt_settings.h"
-#include "ckt_state.h"
-#include "ckt_store.h"
-#include "drc_run.h"
-#include "drc_setup.h"
-#include "drc_state.h"
-#include "drc_store.h"
-#include "dxfout.h"
 #include "file_text.h"
-#include "flatten.h"
-#include "gdsout.h"
 #include "host_record.h"
 #include "mainsetup.h"
 #include "outgate.h"
-#include "plot.h"
-#include "q7tlcrw.h"
-#include "satlib.h"
-#include "satsetup.h"
+#include "program_runs.h"
 #include "store.h"
 #include "tffbuild.h"
 #include "tlcread.h"
@@ -138,125 +119,6 @@ int Editor(const std::string&) {
   return objects == 0 && places == 0;
 }
 
-int Flat(const std::string&) {
-  std::unique_ptr<FlatState> st(new FlatState());
-  FlatReset(st.get());
-  SatSetupReset();
-  TlcStoreReset();
-  CellInfoReset();
-  UsfMainRead();
-  SatCrfRead();
-  snprintf(UsfSlot(FLAT_MCN), SAT_SLOT_SIZE, "TOP");
-  SetupApply(st.get(), 0);
-  int r = SatGoRun();
-  FlatReset(st.get());
-  return r;
-}
-
-int Ckt(const std::string&) {
-  using namespace ckt;
-  std::unique_ptr<CktState> own(new CktState());
-  CktState& st = *own;
-  StoreReset(st);
-  SetupDefaults(st);
-  ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = 1;
-  NodesReset(st);
-  CktRunBegin(st);
-  StoreRunBegin(st);
-  snprintf(st.store->folder, sizeof st.store->folder, "%s/", fs::current_path().string().c_str());
-  CrfRead(st);
-  UsfRead(st, "QuilCkt.usf");
-  snprintf(st.set.val[GRP_MAIN][S_CFN], CKT_VALUE, "TOP");
-  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
-  CompileReset(st);
-  int r = CompileRun(st);
-  std::string text = CompileFinish(st, r, 1);
-  CompileReset(st);
-  return r && text.find("Finished") != std::string::npos;
-}
-
-int Drc(const std::string&) {
-  std::unique_ptr<DrcState> st(new DrcState());
-  DrcEngineReset(*st);
-  DrcStoreReset();
-  CellInfoReset();
-  SatCrfRead();
-  st->run.src = DrcStoreSource(*st);
-  st->run.findCell = DrcStoreFind;
-  snprintf(st->run.folder, sizeof st->run.folder, "%s", fs::current_path().string().c_str());
-  snprintf(st->set.v[K_CLN], 256, "TOP");
-  snprintf(st->set.v[K_CKF], 256, "rules.drc");
-  snprintf(st->set.v[K_ENP], 256, "N");
-  DrcSetupApply(*st, 0);
-  int r = DrcGo(*st);
-  DrcStoreReset();
-  return r;
-}
-
-int Plot(const std::string&) {
-  std::unique_ptr<PlotState> st(new PlotState());
-  CellInfoReset();
-  SatCrfRead();
-  DrcStoreReset();
-  PlotUseStore(*st);
-  snprintf(st->set.v[PK_CLN], PLOT_TEXT, "TOP");
-  snprintf(st->set.v[PK_PFN], PLOT_TEXT, "TOP.plt");
-  snprintf(st->set.v[PK_L0], PLOT_TEXT, "5");  // the device's box goes on pen 1
-  snprintf(st->set.v[PK_P0], PLOT_TEXT, "1");
-  LayerTableBuild(*st);
-  // The whole of the drawing (in um).
-  const char* window[][2] = {{"-10", "-10"}, {"40", "20"}};
-  snprintf(st->set.v[PK_WLF], PLOT_TEXT, "%s", window[0][0]);
-  snprintf(st->set.v[PK_WBT], PLOT_TEXT, "%s", window[0][1]);
-  snprintf(st->set.v[PK_WRT], PLOT_TEXT, "%s", window[1][0]);
-  snprintf(st->set.v[PK_WTP], PLOT_TEXT, "%s", window[1][1]);
-  SetupApply(*st);
-  int r = PlotRun(*st);
-  char text[SAT_TEXT_SIZE];
-  PlotClosing(*st, r, text, sizeof text);
-  DrcStoreReset();
-  return strstr(text, "Plot Finished") != nullptr;
-}
-
-int GdsOut(const std::string&) {
-  std::unique_ptr<GdsOutState> st(new GdsOutState());
-  GdsOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[GK_TFN], GDSOUT_VALLEN, "TOP.tlc");
-  GdsOutSetupApply(st.get(), 0);
-  int r = GdsOutGo(st.get());
-  GdsOutReset(st.get());
-  return r != GO_ABORTED;
-}
-
-int CifOut(const std::string&) {
-  std::unique_ptr<CifOutState> st(new CifOutState());
-  CifOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[CK_LFN], CIFOUT_VALLEN, "layers.cif");
-  CifOutSetupApply(st.get(), 0);
-  CifOutSelParse(st.get(), st->val[CK_FTR]);
-  int r = CifOutGo(st.get());
-  CifOutReset(st.get());
-  return r;
-}
-
-int DxfOut(const std::string&) {
-  std::unique_ptr<DxfOutState> st(new DxfOutState());
-  DxfOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[DK_TFN], DXFOUT_VALLEN, "TOP.tlc");
-  DxfOutSetupApply(st.get(), 0);
-  DxfOutSelParse(st.get(), st->val[DK_FTR]);
-  char text[200];
-  int r = DxfOutClosing(st.get(), DxfOutRun(st.get()), text, sizeof text);
-  DxfOutReset(st.get());
-  return r;
-}
-
 // The font builder reads a character drawing of its own: the cell given
 // is written as that.
 int FontBuild(const std::string& cell) {
@@ -278,9 +140,16 @@ TEST(CutCell, EveryReaderTellsACellCutInItsLastNumber) {
   Drawing d;
   HostRecordInstall();
   const std::string nmos = FileText(d.dir / "NMOS.tlc");
+  using namespace program_runs;
   const std::vector<Reader> readers = {
-      {"QUIL7 store", Editor},   {"QUILFLAT7", Flat},     {"QUILCKT7", Ckt},       {"QUILDRC7", Drc},
-      {"QUILHPGL7", Plot},       {"GDSOUT7", GdsOut},     {"CIFOUT7", CifOut},     {"DXFOUT7", DxfOut},
+      {"QUIL7 store", Editor},
+      {"QUILFLAT7", [](const std::string&) { return Flat(""); }},
+      {"QUILCKT7", [](const std::string&) { return Ckt(""); }},
+      {"QUILDRC7", [](const std::string&) { return Drc(""); }},
+      {"QUILHPGL7", [](const std::string&) { return Plot("TOP.plt"); }},
+      {"GDSOUT7", [](const std::string&) { return GdsOut("", -1); }},
+      {"CIFOUT7", [](const std::string&) { return CifOut("", -1); }},
+      {"DXFOUT7", [](const std::string&) { return DxfOut("", -1); }},
       {"TFFBUILD7", FontBuild},
   };
   for (const Reader& r : readers) {

@@ -44,6 +44,7 @@
 #include "host_record.h"
 #include "outgate.h"
 #include "plot.h"
+#include "program_runs.h"
 #include "q7tlcrw.h"
 #include "quilcode.h"
 #include "satlib.h"
@@ -151,139 +152,7 @@ struct Output {
   std::function<int(const std::string& target)> run;
 };
 
-int Flat(const std::string& target) {
-  std::unique_ptr<FlatState> st(new FlatState());
-  FlatReset(st.get());
-  SatSetupReset();
-  TlcStoreReset();
-  CellInfoReset();
-  UsfMainRead();
-  SatCrfRead();
-  snprintf(UsfSlot(FLAT_MCN), SAT_SLOT_SIZE, "TOP");
-  snprintf(UsfSlot(FLAT_WR2), SAT_SLOT_SIZE, "%s", target.c_str());
-  SetupApply(st.get(), 0);
-  int r = SatGoRun();
-  FlatReset(st.get());
-  return r;
-}
-
-int Ckt(const std::string& target) {
-  using namespace ckt;
-  auto SetValue = [](CktState& st, int group, int slot, const char* text) {
-    snprintf(st.set.val[group][slot], CKT_VALUE, "%s", text);
-  };
-  std::unique_ptr<CktState> own(new CktState());
-  CktState& st = *own;
-  StoreReset(st);
-  SetupDefaults(st);
-  ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = 1;
-  NodesReset(st);
-  CktRunBegin(st);
-  StoreRunBegin(st);
-  snprintf(st.store->folder, sizeof st.store->folder, "%s/", fs::current_path().string().c_str());
-  CrfRead(st);
-  UsfRead(st, "QuilCkt.usf");
-  SetValue(st, GRP_MAIN, S_CFN, "TOP");
-  SetValue(st, GRP_MAIN, S_WR2, target.c_str());
-  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
-  CompileReset(st);
-  int r = CompileRun(st);
-  std::string text = CompileFinish(st, r, 1);
-  CompileReset(st);
-  return r && text.find("Finished") != std::string::npos;
-}
-
-int Drc(const std::string& target) {
-  std::unique_ptr<DrcState> st(new DrcState());
-  DrcEngineReset(*st);
-  DrcStoreReset();
-  CellInfoReset();
-  SatCrfRead();
-  st->run.src = DrcStoreSource(*st);
-  st->run.findCell = DrcStoreFind;
-  snprintf(st->run.folder, sizeof st->run.folder, "%s", fs::current_path().string().c_str());
-  auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
-  set(K_CLN, "TOP");
-  set(K_CKF, "rules.drc");
-  set(K_ENP, "N");
-  set(K_WR2, target.c_str());
-  DrcSetupApply(*st, 0);
-  int r = DrcGo(*st);
-  DrcStoreReset();
-  return r;
-}
-
-int Plot(const std::string& target) {
-  std::unique_ptr<PlotState> st(new PlotState());
-  CellInfoReset();
-  SatCrfRead();
-  DrcStoreReset();
-  PlotUseStore(*st);
-  snprintf(st->set.v[PK_CLN], PLOT_TEXT, "TOP");
-  snprintf(st->set.v[PK_PFN], PLOT_TEXT, "%s", target.c_str());
-  SetupApply(*st);
-  // A name of the drawing is given up at the setup for Plotfile.plt.
-  if (strcmp(st->set.plotFile, target.c_str()) != 0) return 0;
-  int r = PlotRun(*st);
-  char text[SAT_TEXT_SIZE];
-  PlotClosing(*st, r, text, sizeof text);
-  DrcStoreReset();
-  return strstr(text, "Plot Finished") != nullptr;
-}
-
-// 1 when the program kept the target's extension.
-bool SameExtension(const char* effective, const std::string& target) {
-  const char* a = strrchr(effective, '.');
-  size_t b = target.rfind('.');
-  std::string ta = b == std::string::npos ? "" : target.substr(b);
-  while (!ta.empty() && (ta.back() == '.' || ta.back() == ' ')) ta.pop_back();
-  return a && strcasecmp(a, ta.c_str()) == 0;
-}
-
-int GdsOut(const std::string& target, int key) {
-  std::unique_ptr<GdsOutState> st(new GdsOutState());
-  GdsOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[GK_TFN], GDSOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[key], GDSOUT_VALLEN, "%s", target.c_str());
-  GdsOutSetupApply(st.get(), 0);
-  if (key == GK_GFN && !SameExtension(st->val[key], target)) return 0;
-  int r = GdsOutGo(st.get());
-  GdsOutReset(st.get());
-  return r != GO_ABORTED;
-}
-
-int CifOut(const std::string& target, int key) {
-  std::unique_ptr<CifOutState> st(new CifOutState());
-  CifOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[CK_LFN], CIFOUT_VALLEN, "layers.cif");
-  snprintf(st->val[key], CIFOUT_VALLEN, "%s", target.c_str());
-  CifOutSetupApply(st.get(), 0);
-  if (key == CK_CFN && !SameExtension(st->val[key], target)) return 0;
-  CifOutSelParse(st.get(), st->val[CK_FTR]);
-  int r = CifOutGo(st.get());
-  CifOutReset(st.get());
-  return r;
-}
-
-int DxfOut(const std::string& target, int key) {
-  std::unique_ptr<DxfOutState> st(new DxfOutState());
-  DxfOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[DK_TFN], DXFOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[key], DXFOUT_VALLEN, "%s", target.c_str());
-  DxfOutSetupApply(st.get(), 0);
-  if (key == DK_XFN && !SameExtension(st->val[key], target)) return 0;
-  DxfOutSelParse(st.get(), st->val[DK_FTR]);
-  char text[200];
-  int r = DxfOutClosing(st.get(), DxfOutRun(st.get()), text, sizeof text);
-  DxfOutReset(st.get());
-  return r;
-}
+using namespace program_runs;
 
 int CifIn(const std::string& target) {
   std::unique_ptr<CifInState> st(new CifInState());
