@@ -25,6 +25,11 @@ function(quil_unit_test name)
     ENVIRONMENT "QUIL_SOURCE=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# What every run of a fuzz target is given: a sanitizer report of any kind
+# stops the run with a failure and a stack, whatever a caller's environment
+# says.
+set(QUIL_FUZZ_ENV "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1")
+
 # quil_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>): a libFuzzer target;
 # ctest replays its seed corpus once, every input.
 function(quil_fuzzer name)
@@ -33,10 +38,10 @@ function(quil_fuzzer name)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   add_test(NAME fuzz.${name}
     COMMAND sh -c "$<TARGET_FILE:${name}> -runs=0 ${F_CORPUS}")
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT "${QUIL_FUZZ_ENV}")
 endfunction()

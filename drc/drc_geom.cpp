@@ -84,9 +84,13 @@ int DrcPixelGeometry(const DrcGeomInput& in, DrcGeom* g) {
   // First area. A restart point is read as a number and must lie on the
   // window (a stale one from another window would skip or invent areas).
   bool l = Filled(in.ckl), b = Filled(in.ckb);
-  int64_t rl = l ? (int64_t)DrcRound(std::atof(in.ckl) * sc) : 0;
-  int64_t rb = b ? (int64_t)DrcRound(std::atof(in.ckb) * sc) : 0;
-  if ((l && (rl < g->winL - g->guard || rl > g->winR)) || (b && (rb < g->winB - g->guard || rb > g->winT))) {
+  double dl = l ? DrcRound(std::atof(in.ckl) * sc) : 0, db = b ? DrcRound(std::atof(in.ckb) * sc) : 0;
+  // One from a settings file may be any number: off every coordinate it is
+  // off the window too, and is never made an integer.
+  const double far = 4294967296.0;
+  bool off = !(std::fabs(dl) < far) || !(std::fabs(db) < far);
+  int64_t rl = off ? 0 : (int64_t)dl, rb = off ? 0 : (int64_t)db;
+  if (off || (l && (rl < g->winL - g->guard || rl > g->winR)) || (b && (rb < g->winB - g->guard || rb > g->winT))) {
     g->restartIgnored = 1;
     l = b = false;
   }

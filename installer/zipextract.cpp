@@ -37,6 +37,14 @@ struct ZipHeader {
   uint32_t crc, csize, usize;
 };
 
+// One member as the archive's directory lists it: where its local header
+// stands and its name (within the directory's bytes).
+struct ZipEntry {
+  uint64_t offset;
+  const uint8_t* name;
+  uint16_t nameLen;
+};
+
 // The walk's whole state; one is made for each ZipExtract.
 struct ZipState {
   InflateState inflate;  // its window is the stored copy's buffer too
@@ -51,6 +59,10 @@ struct ZipState {
   int sawEof = 0;    // a member ran into the end of the file and said so
   int cutShort = 0;  // the walk met the end of the file where a member's
                      // header or data should go on: said once, at its end
+  // The archive's directory, read whole before anything is written.
+  std::unique_ptr<uint8_t[]> directory;
+  std::unique_ptr<ZipEntry[]> entries;
+  uint64_t entryCount = 0;
 };
 
 ZipHooks Hooks = {nullptr, nullptr};
@@ -231,7 +243,7 @@ int Member(ZipState* z, FILE* in, const ZipHeader& h, const char* target, ZipRun
   SafeWrite sw;
   if (!GateOpen(&sw, z->path, "wb", GATE_FILE)) {
     Say("Unable to open %s file ... Can't continue", z->path);
-    if (!SkipData(in, dataStart, csize)) *stop = 1;
+    *stop = 1;
     return ZIP_FATAL;
   }
   InflateState* st = &z->inflate;
@@ -314,6 +326,113 @@ int Member(ZipState* z, FILE* in, const ZipHeader& h, const char* target, ZipRun
   return ZIP_OK;
 }
 
+// Reads n bytes at pos; 0 when the file holds fewer.
+int ReadAt(FILE* in, uint64_t pos, uint8_t* buf, size_t n) {
+  return SeekTo(in, pos) && fread(buf, 1, n, in) == n;
+}
+
+// The local header offset of a directory entry whose offset field is
+// 0xFFFFFFFF, from its ZIP64 extra field (the sizes marked so come first).
+int Zip64Offset(const uint8_t* entry, const uint8_t* extra, uint16_t extraLen, uint64_t* offset) {
+  size_t at = 0;
+  while (at + 4 <= extraLen) {
+    uint16_t id = Get16(extra + at);
+    uint16_t len = Get16(extra + at + 2);
+    at += 4;
+    if (at + len > extraLen) return 0;
+    if (id == 0x0001) {
+      size_t k = at;
+      if (Get32(entry + 24) == 0xFFFFFFFFu) k += 8;  // uncompressed size
+      if (Get32(entry + 20) == 0xFFFFFFFFu) k += 8;  // compressed size
+      if (k + 8 > at + len) return 0;
+      *offset = Get64(extra + k);
+      return 1;
+    }
+    at += len;
+  }
+  return 0;
+}
+
+// The archive's directory, from its end record back: 1 when it is whole
+// and every member it lists has a local header of the same name where it
+// says. A file cut anywhere before its last byte has lost its end record
+// or the directory's end; a local name that is not the listed one is a
+// damaged header. Either way nothing of the archive may be trusted, so it
+// is found before anything is written.
+int DirectoryRead(ZipState* z, FILE* in) {
+  const uint64_t size = z->fileSize;
+  if (size < 22) return 0;
+  // The end record is the last 22 bytes and its comment: the comment's
+  // length must reach exactly to the file's end.
+  const size_t tailLen = (size_t)(size < 22 + 65535 ? size : 22 + 65535);
+  std::unique_ptr<uint8_t[]> tail(new (std::nothrow) uint8_t[tailLen]);
+  if (!tail || !ReadAt(in, size - tailLen, tail.get(), tailLen)) return 0;
+  long long found = -1;
+  for (size_t at = tailLen - 22 + 1; at-- > 0;) {
+    if (Get32(tail.get() + at) == SIG_END && at + 22 + Get16(tail.get() + at + 20) == tailLen) {
+      found = (long long)at;
+      break;
+    }
+  }
+  if (found < 0) return 0;
+  const uint8_t* end = tail.get() + found;
+  const uint64_t endPos = size - tailLen + (uint64_t)found;
+  // One disk only, and every entry on it.
+  if (Get16(end + 4) != 0 || Get16(end + 6) != 0 || Get16(end + 8) != Get16(end + 10)) return 0;
+  uint64_t count = Get16(end + 10), dirSize = Get32(end + 12), dirAt = Get32(end + 16);
+  uint64_t dirEnd = endPos;
+  if (count == 0xFFFF || dirSize == 0xFFFFFFFFu || dirAt == 0xFFFFFFFFu) {
+    // ZIP64: the locator stands just before the end record and points at
+    // the larger end record, which the directory reaches.
+    uint8_t loc[20], rec[56];
+    if (endPos < 20 || !ReadAt(in, endPos - 20, loc, sizeof loc) || Get32(loc) != SIG_END64_LOC) return 0;
+    uint64_t recAt = Get64(loc + 8);
+    if (recAt > endPos - 20 || endPos - 20 - recAt < sizeof rec || !ReadAt(in, recAt, rec, sizeof rec) ||
+        Get32(rec) != SIG_END64 || Get32(rec + 16) != 0 || Get32(rec + 20) != 0 || Get64(rec + 24) != Get64(rec + 32))
+      return 0;
+    count = Get64(rec + 32);
+    dirSize = Get64(rec + 40);
+    dirAt = Get64(rec + 48);
+    dirEnd = recAt;
+  }
+  if (dirAt > dirEnd || dirEnd - dirAt != dirSize || count > dirSize / 46) return 0;
+  if (dirSize) {
+    z->directory.reset(new (std::nothrow) uint8_t[(size_t)dirSize]);
+    z->entries.reset(new (std::nothrow) ZipEntry[(size_t)count]);
+    if (!z->directory || (count && !z->entries) || !ReadAt(in, dirAt, z->directory.get(), (size_t)dirSize))
+      return 0;
+  }
+  const uint8_t* d = z->directory.get();
+  uint64_t at = 0;
+  for (uint64_t k = 0; k < count; ++k) {
+    if (dirSize - at < 46 || Get32(d + at) != SIG_CENTRAL) return 0;
+    const uint8_t* e = d + at;
+    uint16_t nameLen = Get16(e + 28), extraLen = Get16(e + 30), commentLen = Get16(e + 32);
+    uint64_t len = 46ull + nameLen + extraLen + commentLen;
+    if (dirSize - at < len) return 0;
+    uint64_t offset = Get32(e + 42);
+    if (offset == 0xFFFFFFFFu && !Zip64Offset(e, e + 46 + nameLen, extraLen, &offset)) return 0;
+    z->entries[k] = ZipEntry{offset, e + 46, nameLen};
+    at += len;
+  }
+  if (at != dirSize) return 0;
+  z->entryCount = count;
+  // Every listed member's local header: there, before the directory, and
+  // under the listed name.
+  uint8_t hdr[30], name[ZIP_PATH_SIZE];
+  for (uint64_t k = 0; k < count; ++k) {
+    const ZipEntry& e = z->entries[k];
+    if (e.offset > dirAt || dirAt - e.offset < 30 + (uint64_t)e.nameLen) return 0;
+    if (!ReadAt(in, e.offset, hdr, sizeof hdr) || Get32(hdr) != SIG_LOCAL || Get16(hdr + 26) != e.nameLen) return 0;
+    for (uint16_t done = 0; done < e.nameLen;) {
+      size_t n = e.nameLen - done < (int)sizeof name ? (size_t)(e.nameLen - done) : sizeof name;
+      if (fread(name, 1, n, in) != n || memcmp(name, e.name + done, n) != 0) return 0;
+      done = (uint16_t)(done + n);
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 void ZipSetHooks(const ZipHooks* hooks) {
@@ -385,21 +504,24 @@ int ZipExtract(const char* zipPath, const char* target, ZipRun* run) {
     }
     z->fileSize = (uint64_t)end;
   }
+  {
+    uint8_t sig[4];
+    uint32_t first = ReadAt(in.get(), 0, sig, sizeof sig) ? Get32(sig) : 0;
+    if (first != SIG_LOCAL && first != SIG_END) {
+      Say("%s is not a ZIP file", zipPath);
+      return ZIP_FATAL;
+    }
+  }
+  if (!DirectoryRead(z.get(), in.get())) {
+    Say("%s ... ZIP file cut short or damaged", zipPath);
+    return ZIP_DAMAGED;
+  }
+  // The members in the directory's order, each from its local header.
   int result = ZIP_OK;
-  for (int first = 1;; first = 0) {
+  for (uint64_t k = 0; k < z->entryCount; ++k) {
     uint8_t hdr[30];
-    size_t got = fread(hdr, 1, sizeof hdr, in.get());
-    uint32_t sig = got >= 4 ? Get32(hdr) : 0;
-    if (sig != SIG_LOCAL || got < sizeof hdr) {
-      if (first && sig != SIG_END && sig != SIG_LOCAL) {
-        Say("%s is not a ZIP file", zipPath);
-        return ZIP_FATAL;
-      }
-      int known = sig == SIG_CENTRAL || sig == SIG_END || sig == SIG_END64 || sig == SIG_END64_LOC ||
-                  sig == SIG_EXTRA_DATA || sig == SIG_SIGNATURE;
-      // The last member must be followed by the archive's directory;
-      // anything else means members may be missing.
-      if ((!known || got < 4) && !z->sawEof) z->cutShort = 1;
+    if (!ReadAt(in.get(), z->entries[k].offset, hdr, sizeof hdr)) {
+      z->cutShort = 1;
       break;
     }
     ZipHeader h;
@@ -415,7 +537,8 @@ int ZipExtract(const char* zipPath, const char* target, ZipRun* run) {
     int stop = 0;
     int code = Member(z.get(), in.get(), h, target, run, &stop);
     if (code > result) result = code;
-    if (run->abort || stop || z->sawEof || z->cutShort) break;
+    // What can't go on ("... Can't continue") ends the walk as well.
+    if (run->abort || stop || code == ZIP_FATAL || z->sawEof || z->cutShort) break;
   }
   if (z->cutShort) {
     Say("%s ... ZIP file cut short or damaged", zipPath);

@@ -1,8 +1,10 @@
-// The installer's walk over a ZIP file's local headers: every member is
-// checked (name, method, flags, sizes) before anything is written, decoded
-// into a scratch file beside its place, and moved into place only after its
-// CRC-32 and length were found right. The central directory is never read
-// and no folders are made: the installer's archives are packed flat.
+// The installer's walk over a ZIP file's members: the archive's directory is
+// read first, and an archive cut short or whose local headers do not name
+// what the directory lists is refused whole. Then every member is checked
+// (name, method, flags, sizes) before anything is written, decoded into a
+// scratch file beside its place, and moved into place only after its CRC-32
+// and length were found right. No folders are made: the installer's
+// archives are packed flat.
 #ifndef QUIL_INSTALLER_ZIPEXTRACT_H
 #define QUIL_INSTALLER_ZIPEXTRACT_H
 

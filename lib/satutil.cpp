@@ -3,6 +3,7 @@
 #include "outgate.h"
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -131,6 +132,36 @@ int SatFormat(char* out, size_t size, const char* fmt, ...) {
     out[0] = '\0';
     return 0;
   }
+  return 1;
+}
+
+int TypedNumber(const char* text, double* v) {
+  if (!text) return 0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const char* start = p;
+  if (*p == '-') ++p;
+  int digits = 0, points = 0;
+  for (; *p && *p != ' ' && *p != '\t'; ++p) {
+    if (*p >= '0' && *p <= '9')
+      ++digits;
+    else if (*p == '.' && !points)
+      ++points;
+    else
+      return 0;
+  }
+  const char* end = p;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p || !digits) return 0;
+  // What strtod reads of it is exactly the field, in the C locale's form.
+  char buf[400];
+  size_t n = (size_t)(end - start);
+  if (n >= sizeof buf) return 0;
+  memcpy(buf, start, n);
+  buf[n] = 0;
+  double d = strtod(buf, nullptr);
+  if (!std::isfinite(d)) return 0;
+  *v = d;
   return 1;
 }
 

@@ -47,6 +47,12 @@ int SatFormat(char* out, size_t size, const char* fmt, ...) __attribute__((forma
 // Compares without regard to case (ASCII).
 int SatStricmp(const char* a, const char* b);
 
+// A number a person typed into a field: plain decimal notation only --
+// blanks around it, an optional minus sign, digits with at most one decimal
+// point. No plus sign, exponent, hex, inf or nan spelling ("0x10" is no 16,
+// "1e3" no 1000). 1 with the value, else 0.
+int TypedNumber(const char* text, double* v);
+
 // Opens a file named in the system's own form (drive letters, backslashes),
 // for reading only (files are written through lib/outgate.h); the file is
 // protected from the run's outputs.

@@ -28,6 +28,7 @@ void SourceReset(TlcLineIn* in, int tlcMode) {
   in->hdrLeft = in->hdrState = 0;
   in->hdrB = in->hdrP = in->hdrC = 0;
   in->lastTag = 0;
+  in->openEnd = 0;
   in->dataLines = 0;
   in->pathLeft = -1;
   in->line[0] = 0;
@@ -466,7 +467,8 @@ const char* TlcLineGet(TlcLineIn* in) {
   in->last = in->line;
   size_t max = static_cast<size_t>(MaxChars(in));
   size_t len = 0;
-  bool any = false;
+  bool any = false, ended = false;
+  unsigned char lastByte = 0;  // of the line as it stands in the source
   for (;;) {
     if (!SourceFill(in)) break;
     any = true;
@@ -474,6 +476,7 @@ const char* TlcLineGet(TlcLineIn* in) {
     size_t avail = in->memLen - in->memPos;
     const void* nl = memchr(start, '\n', avail);
     size_t take = nl ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - start) : avail;
+    if (take) lastByte = start[take - 1];
     if (len < max) {
       size_t room = max - len;
       size_t k = take < room ? take : room;
@@ -483,6 +486,7 @@ const char* TlcLineGet(TlcLineIn* in) {
     in->memPos += take;
     if (nl) {
       in->memPos += 1;  // the newline
+      ended = true;
       break;
     }
   }
@@ -492,7 +496,11 @@ const char* TlcLineGet(TlcLineIn* in) {
   }
   in->line[len] = 0;
   in->lineNo++;
+  // The last line of the source without its line break (a CR counts: a
+  // file cut between CR and LF has all its characters).
+  in->openEnd = !ended && lastByte != '\r';
   TlcTidy(in->line, in->tlcMode);
+  if (!in->line[0]) in->openEnd = 0;  // nothing in it to be cut
   NoteLine(in, in->line, strlen(in->line));
   return in->line;
 }
@@ -560,6 +568,9 @@ int TlcLineWhole(const TlcLineIn* in) {
   if (in->ioError || in->pushedBack) return 0;
   if (!in->anyRecord && !in->prolog) return 0;  // empty, or no cell file
   if (in->prolog && !in->endLast) return 0;
+  // A last line without its line break was cut inside itself ("-4000" read
+  // as "-400"), unless it is the closing line, which says all.
+  if (in->openEnd && !in->endLast) return 0;
   if (in->hdrLeft || in->hdrState < 0) return 0;
   if (!in->endLast) {
     // Without a closing line the last record must have its lines.

@@ -71,6 +71,7 @@ struct TlcLineIn {
   // still lacks (-1 until its counts line was read).
   int lastTag;
   int64_t dataLines, pathLeft;
+  int openEnd;  // the source ended inside its last line (no line break)
   const char* last;  // the line got last: in line, or where it stands in chunk
   char line[TLC_LINE_LIMIT + 2];
   unsigned char chunk[TLC_CHUNK];
@@ -90,8 +91,9 @@ int TlcLineClose(TlcLineIn* in);
 
 // After a reader has read a TLC cell file to its end: 1 when it was whole,
 // 0 when it was empty, opened with "<TLC>" but ended before its closing
-// "</TLC>", or has fewer boxes, paths and texts, or instances than its
-// header counts. A file without a closing line (the old form) is told by
+// "</TLC>", ended inside a line other than that closing line (its last
+// line without a line break: a number cut short reads as another), or has
+// fewer boxes, paths and texts, or instances than its header counts. A file without a closing line (the old form) is told by
 // its header alone, and one without either is not whole. Records appended
 // after a "</TLC>" with another "</TLC>" behind them, and more records than
 // the header counts, are whole: that is how a selection is copied into a

@@ -104,6 +104,20 @@ int PlotGeometry(PlotState& st) {
   g.wb = atof(s.v[PK_WBT]);
   g.wr = atof(s.v[PK_WRT]);
   g.wt = atof(s.v[PK_WTP]);
+  // The window comes from a settings file or a dialog as any number: in
+  // database units every corner must be a 32-bit coordinate, or it is no
+  // place in the drawing (and no integer at all).
+  const double limit = (double)INT32_MAX / st.scale;
+  for (double w : {g.wl, g.wb, g.wr, g.wt}) {
+    if (!(std::fabs(w) <= limit)) {
+      char text[SAT_TEXT_SIZE];
+      snprintf(text, sizeof text, "Draw Window is Out of Range ... Window Must Lie within +/-%.*g %s", 9, limit,
+               st.physunit);
+      MessageBoxPause(text, HOST_CAP_ERROR, HOST_OK);
+      g.valid = 0;
+      return 2;
+    }
+  }
   double cx = (g.wl + g.wr) / 2, cy = (g.wb + g.wt) / 2;
   g.cxd = (int64_t)(st.scale * cx);
   g.cyd = (int64_t)(st.scale * cy);

@@ -140,6 +140,13 @@ int CharOpen(TlcIn* in, const char* charPath) {
   in->open = 0;
   if (!charPath || !charPath[0] || !SatHostPathTo(host, sizeof host, PathUpper(charPath))) return 0;
   snprintf(in->path, sizeof in->path, "%s", host);
+  // The cell's name, for the message of a file cut short.
+  const char* base = charPath;
+  for (const char* p = charPath; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  const char* dot = strrchr(base, '.');
+  size_t n = dot ? (size_t)(dot - base) : strlen(base);
+  TlcCopyCut(in->name, base, n < NAMLEN ? (int)n : NAMLEN, 0);
   in->open = TlcLineOpenFile(&in->src, in->path, 1);
   return in->open;
 }
@@ -186,6 +193,12 @@ int TffBuildOnce(TffState* st, const char* fontPath, const char* charPath, int c
     return 0;
   }
   TffCharRead(st, in.get());
+  char cut[128];
+  // A character file cut short would give the font a glyph it does not draw.
+  if (!st->refused && !TlcReadWhole(in.get(), cut, sizeof cut)) {
+    TffError(st, cut);
+    st->refused = 1;
+  }
   TlcCloseRead(in.get());
   if (st->refused) return 0;
   if (st->next < TFF_SLOT) st->slot[st->next] = TFF_END;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "satutil.h"
 #include "view.h"
 
 void DlgNumber(char* out, size_t size, double v, int digits) {
@@ -16,22 +17,15 @@ void DlgLength(char* out, size_t size, double dbu, double scale) {
   DlgNumber(out, size, dbu / (scale > 0 ? scale : 1.0), DLG_DIGITS_LENGTH);
 }
 
-int DlgNumberRead(const char* text, double* v) {
-  if (!text) return 0;
-  char* end = nullptr;
-  double d = strtod(text, &end);
-  if (end == text || !std::isfinite(d)) return 0;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return 0;
-  *v = d;
-  return 1;
-}
+int DlgNumberRead(const char* text, double* v) { return TypedNumber(text, v); }
 
 int ScaleAccept(const char* text, double* scale) {
   double v;
   // Every physical size of the drawing follows the scale: a typo ("1OO"),
-  // a sign or a zero must not be taken as some other scale. The satellites
-  // read scale= as a whole number.
+  // a sign, a point or a zero must not be taken as some other scale. The
+  // satellites read scale= as a whole number: digits alone.
+  for (const char* p = text ? text : ""; *p; ++p)
+    if (!(*p >= '0' && *p <= '9') && *p != ' ' && *p != '\t') return 0;
   if (!DlgNumberRead(text, &v) || v < 1 || v != std::floor(v) || v > SCALE_MAX) return 0;
   *scale = v;
   return 1;

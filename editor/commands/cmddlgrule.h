@@ -23,12 +23,12 @@ void DlgLength(char* out, size_t size, double dbu, double scale);
 // Any number at digits significant digits.
 void DlgNumber(char* out, size_t size, double v, int digits);
 // A field's text as a decimal number: 1 when the whole text (blanks
-// around it aside) is one finite number.
+// around it aside) is one number in plain decimal notation (TypedNumber).
 int DlgNumberRead(const char* text, double* v);
 
-// SCALE on OK: a whole number 1..536870912. Returns 1 with the scale, 0
-// when the text is no such number (a typo, 0, a sign, a fraction, too
-// large): the dialog shows again.
+// SCALE on OK: a whole number 1..536870912 of decimal digits. Returns 1
+// with the scale, 0 when the text is no such number (a typo, 0, a sign, a
+// fraction, an exponent or hex form, too large): the dialog shows again.
 int ScaleAccept(const char* text, double* scale);
 
 // STEP on OK: counts as whole numbers, distances RoundNear(number x

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "celltable.h"
+#include "cmddlgrule.h"
 #include "cmdedit.h"
 #include "cmdengine.h"
 #include "cmdtable.h"
@@ -208,13 +209,16 @@ void WidthDlgText(const char* typed, int extended, char* out, size_t size) {
 int WidthAccept(const char* text, double scale, int32_t* width, int* star) {
   const char* t = text ? text : "";
   *star = strstr(t, "-*") ? -1 : strchr(t, '*') ? 1 : 0;
-  char* end = nullptr;
-  double v = strtod(t, &end);
-  if (end == t) {
-    // "*" alone has no number: a polygon. Any other text asks again.
-    if (!*star) return 0;
-    v = 0;
-  }
+  // The number is what stands before a star; "*" alone (or "-*") has none:
+  // a polygon. Any other text asks again.
+  char num[64];
+  size_t n = strcspn(t, "*");
+  if (n >= sizeof num) return 0;
+  memcpy(num, t, n);
+  num[n] = 0;
+  if (*star && n < sizeof num && strspn(num, " \t-") == n) snprintf(num, sizeof num, "0");
+  double v;
+  if (!DlgNumberRead(num, &v)) return 0;
   int32_t w = RoundClamp(v * scale);
   if (w == 0) {
     *width = 0;
@@ -227,10 +231,8 @@ int WidthAccept(const char* text, double scale, int32_t* width, int* star) {
 }
 
 int SizeAccept(const char* text, double scale, int32_t* size) {
-  const char* t = text ? text : "";
-  char* end = nullptr;
-  double v = strtod(t, &end);
-  if (end == t) return 0;
+  double v;
+  if (!DlgNumberRead(text, &v)) return 0;
   int32_t s = RoundClamp(v * scale);
   int64_t a = s < 0 ? -(int64_t)s : s;
   if (a < TEXT_SIZE_MIN || a > TEXT_SIZE_MAX) return 0;
@@ -250,12 +252,8 @@ int GridNext(int display, int current) {
 // A field's whole number, saturated far beyond any level; 0 when the text
 // is no number.
 static int FieldNumber(const char* t, long* out) {
-  if (!t) return 0;
-  char* end = nullptr;
-  double v = strtod(t, &end);
-  if (end == t || !std::isfinite(v)) return 0;
-  while (*end == ' ') ++end;
-  if (*end) return 0;
+  double v;
+  if (!DlgNumberRead(t, &v)) return 0;
   *out = v > 1e6 ? 1000000 : v < -1e6 ? -1000000 : (long)v;
   return 1;
 }
@@ -597,11 +595,10 @@ void HandlerWgrd(CmdEngineState& st) {
     for (;;) {
       char text[CMD_LINE_SIZE] = "";
       if (!CmdShell.gridDialog(display, custom, text, sizeof text)) break;
-      char* end = nullptr;
-      double v = strtod(text, &end);
+      double v;
       int32_t g;
       // A grid is a positive length; anything else asks again.
-      if (end == text || !CmdCoordConvert(v, MainSetup.scale, &g) || g < 1) continue;
+      if (!DlgNumberRead(text, &v) || !CmdCoordConvert(v, MainSetup.scale, &g) || g < 1) continue;
       (display ? MainSetup.dgridCustom : MainSetup.wgridCustom) = g;
       index = 0;
       changed = 1;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "celltable.h"
+#include "cmddlgrule.h"
 #include "cmdengine.h"
 #include "cmdwin.h"
 #include "helptopic.h"
@@ -556,7 +557,16 @@ int Operation(int id) {
       in.label2 = "Multiplier";
       in.start2 = "1";
       in.note = "Cellname= *  for all.   (0.01 to 100)";
-      return NameAsk(&in) ? SysReSize(in.first, atof(in.second)) : 0;
+      if (!NameAsk(&in)) return 0;
+      {
+        double mult;
+        // A typo is no multiplier (it was taken as 0, the smallest).
+        if (!DlgNumberRead(in.second, &mult)) {
+          HostMsgBox("Multiplier is Not a Number", "ReSize", HOST_CAP_OWN, HOST_OK);
+          return 0;
+        }
+        return SysReSize(in.first, mult);
+      }
     case 206:
       in.caption = "ReRank";
       in.label2 = "New Rank";

@@ -26,7 +26,7 @@ inline int DrcGoInFolder(const char* cell, const char* rules, const char* log) {
   set(K_CLN, cell);
   set(K_CKF, rules);
   set(K_ENP, "N");
-  set(K_WR2, log);
+  if (log && *log) set(K_WR2, log);
   DrcSetupApply(*st, 0);
   int r = DrcGo(*st);
   DrcStoreReset();

@@ -318,8 +318,10 @@ void StackSetupApply(StackState& st, int check) {
   if (!PathFixTo(fixed, sizeof fixed, Slot(STACK_SFN))) fixed[0] = '\0';
   NamePart(fixed, st.set.cell, sizeof st.set.cell, &st.set.cellTooLong);
   if (check && st.set.cell[0]) FileNameCheck(st.set.cell);
-  // 2. Spacing in whole physical units.
-  st.set.spacing = std::atol(Slot(STACK_STP));
+  // 2. Spacing in whole physical units, held where it times any scale is
+  // still a 64-bit integer (the settings file may say any number).
+  long spacing = std::strtol(Slot(STACK_STP), nullptr, 10);
+  st.set.spacing = spacing > 1000000000L ? 1000000000L : spacing < -1000000000L ? -1000000000L : spacing;
   // 3. The layer list: 0 or empty leaves a gap; numbers are held to the
   // layers a drawing can have, and the field shows what is used.
   for (int k = 0; k < STACK_LAYERS; ++k) {

@@ -21,12 +21,7 @@ namespace {
 int GetNum(HWND dlg, int id, double* v) {
   char t[256];
   GetDlgItemTextA(dlg, id, t, sizeof t);
-  char* end = nullptr;
-  double d = strtod(t, &end);
-  while (end && (*end == ' ' || *end == '\t')) ++end;
-  if (end == t || (end && *end) || !std::isfinite(d)) return 0;
-  *v = d;
-  return 1;
+  return DlgNumberRead(t, v);
 }
 
 void SetNum(HWND dlg, int id, double v) {

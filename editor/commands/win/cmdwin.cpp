@@ -13,6 +13,7 @@
 #include "cmdedit.h"
 #include "cmdengine.h"
 #include "cmdwin.h"
+#include "cmddlgrule.h"
 #include "display.h"
 #include "mainsetup.h"
 #include "namecheck.h"
@@ -46,11 +47,7 @@ void SetNum(HWND dlg, int id, double v, int digits = 9) {
 int GetNum(HWND dlg, int id, double* v) {
   char t[256];
   GetDlgItemTextA(dlg, id, t, sizeof t);
-  char* end = nullptr;
-  double d = strtod(t, &end);
-  if (end == t || !std::isfinite(d)) return 0;
-  *v = d;
-  return 1;
+  return DlgNumberRead(t, v);
 }
 
 // --- CMD ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "host.h"
 #include "mainsetup.h"
 #include "msgbox.h"
+#include "satutil.h"
 #include "shellwin.h"
 #include "view.h"
 
@@ -140,9 +141,8 @@ INT_PTR CALLBACK PolarProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == IDOK) {
         char text[64];
         GetDlgItemTextA(dlg, 1001, text, sizeof text);
-        char* end = nullptr;
-        double v = strtod(text, &end);
-        *angle = end == text ? 0.0 : v;
+        double v;
+        *angle = TypedNumber(text, &v) ? v : 0.0;
         EndDialog(dlg, 1);
         return TRUE;
       }

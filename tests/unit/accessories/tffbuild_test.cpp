@@ -177,7 +177,11 @@ TEST_F(TffFixture, FilesThatAreMissingShortOrCannotBeWritten) {
 
   // Bad records are named and the rest of the drawing is read.
   rec->messages.clear();
-  WriteText("MIXED.TLC", Drawing({{1, 1}}) + "<P>\n1 0 3\n2 2\n</P>\n<B>\n1 2\n</B>\n<P>\n1 0 1\n7 7\n</P>\n");
+  // (inside the drawing: records after its closing line without another
+  // are a file cut short, which assigns nothing)
+  std::string mixed = Drawing({{1, 1}});
+  mixed.insert(mixed.rfind("</TLC>"), "<P>\n1 0 3\n2 2\n</P>\n<B>\n1 2\n</B>\n<P>\n1 0 1\n7 7\n</P>\n");
+  WriteText("MIXED.TLC", mixed);
   EXPECT_EQ(TffBuildOnce(st, Path("f.tff").c_str(), Path("MIXED.TLC").c_str(), 'E', 1), 1);
   EXPECT_EQ(Texts()[0], "Path Record Read Error");
   EXPECT_EQ(Texts()[1], "Box Record Read Error");

@@ -235,6 +235,15 @@ TEST(PixelGeometry, RestartPointAndAreaCount) {
   DrcPixelGeometry(in, &g);
   EXPECT_EQ(g.restartIgnored, 1);
   EXPECT_EQ(g.areaL, -4000);
+  // So is one from a settings file beyond every coordinate (never made an
+  // integer: the fuzz build stops on that).
+  for (const char* far : {"1e90", "-1e300", "1e999"}) {
+    in.ckl = "10";
+    in.ckb = far;
+    DrcPixelGeometry(in, &g);
+    EXPECT_EQ(g.restartIgnored, 1) << far;
+    EXPECT_EQ(g.areaL, -4000) << far;
+  }
   // A window wholly in negative coordinates still gets its areas.
   in = Input(3, 0.25, 1);
   in.winLeft = -300;

@@ -35,6 +35,7 @@
 #include "host_record.h"
 #include "outgate.h"
 #include "plot.h"
+#include "program_runs.h"
 #include "q7tlcrw.h"
 #include "quilcode.h"
 #include "satlib.h"
@@ -142,106 +143,7 @@ struct Output {
   std::function<int(const std::string& target)> run;
 };
 
-int Flat(const std::string& target) {
-  std::unique_ptr<FlatState> st(new FlatState());
-  FlatReset(st.get());
-  SatSetupReset();
-  TlcStoreReset();
-  CellInfoReset();
-  UsfMainRead();
-  SatCrfRead();
-  snprintf(UsfSlot(FLAT_MCN), SAT_SLOT_SIZE, "TOP");
-  snprintf(UsfSlot(FLAT_WR2), SAT_SLOT_SIZE, "%s", target.c_str());
-  SetupApply(st.get(), 0);
-  int r = SatGoRun();
-  FlatReset(st.get());
-  return r;
-}
-
-int Ckt(const std::string& target) {
-  using namespace ckt;
-  auto SetValue = [](CktState& st, int group, int slot, const char* text) {
-    snprintf(st.set.val[group][slot], CKT_VALUE, "%s", text);
-  };
-  std::unique_ptr<CktState> own = CktFreshInFolder();
-  CktState& st = *own;
-  UsfRead(st, "QuilCkt.usf");
-  SetValue(st, GRP_MAIN, S_CFN, "TOP");
-  SetValue(st, GRP_MAIN, S_WR2, target.c_str());
-  return CktCompileFinished(st);
-}
-
-int Drc(const std::string& target) { return DrcGoInFolder("TOP", "rules.drc", target.c_str()); }
-
-int Plot(const std::string& target) {
-  std::unique_ptr<PlotState> st(new PlotState());
-  CellInfoReset();
-  SatCrfRead();
-  DrcStoreReset();
-  PlotUseStore(*st);
-  snprintf(st->set.v[PK_CLN], PLOT_TEXT, "TOP");
-  snprintf(st->set.v[PK_PFN], PLOT_TEXT, "%s", target.c_str());
-  SetupApply(*st);
-  // A name of the drawing is given up at the setup for Plotfile.plt.
-  if (strcmp(st->set.plotFile, target.c_str()) != 0) return 0;
-  int r = PlotRun(*st);
-  char text[SAT_TEXT_SIZE];
-  PlotClosing(*st, r, text, sizeof text);
-  DrcStoreReset();
-  return strstr(text, "Plot Finished") != nullptr;
-}
-
-// 1 when the program kept the target's extension.
-bool SameExtension(const char* effective, const std::string& target) {
-  const char* a = strrchr(effective, '.');
-  size_t b = target.rfind('.');
-  std::string ta = b == std::string::npos ? "" : target.substr(b);
-  while (!ta.empty() && (ta.back() == '.' || ta.back() == ' ')) ta.pop_back();
-  return a && strcasecmp(a, ta.c_str()) == 0;
-}
-
-int GdsOut(const std::string& target, int key) {
-  std::unique_ptr<GdsOutState> st(new GdsOutState());
-  GdsOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[GK_TFN], GDSOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[key], GDSOUT_VALLEN, "%s", target.c_str());
-  GdsOutSetupApply(st.get(), 0);
-  if (key == GK_GFN && !SameExtension(st->val[key], target)) return 0;
-  int r = GdsOutGo(st.get());
-  GdsOutReset(st.get());
-  return r != GO_ABORTED;
-}
-
-int CifOut(const std::string& target, int key) {
-  std::unique_ptr<CifOutState> st(new CifOutState());
-  CifOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[CK_LFN], CIFOUT_VALLEN, "layers.cif");
-  snprintf(st->val[key], CIFOUT_VALLEN, "%s", target.c_str());
-  CifOutSetupApply(st.get(), 0);
-  if (key == CK_CFN && !SameExtension(st->val[key], target)) return 0;
-  CifOutSelParse(st.get(), st->val[CK_FTR]);
-  int r = CifOutGo(st.get());
-  CifOutReset(st.get());
-  return r;
-}
-
-int DxfOut(const std::string& target, int key) {
-  std::unique_ptr<DxfOutState> st(new DxfOutState());
-  DxfOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[DK_TFN], DXFOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[key], DXFOUT_VALLEN, "%s", target.c_str());
-  DxfOutSetupApply(st.get(), 0);
-  if (key == DK_XFN && !SameExtension(st->val[key], target)) return 0;
-  DxfOutSelParse(st.get(), st->val[DK_FTR]);
-  char text[200];
-  int r = DxfOutClosing(st.get(), DxfOutRun(st.get()), text, sizeof text);
-  DxfOutReset(st.get());
-  return r;
-}
+using namespace program_runs;
 
 int CifIn(const std::string& target) {
   std::unique_ptr<CifInState> st(new CifInState());
@@ -448,7 +350,7 @@ int Unzip(const std::string&) {
     put16(b, v & 0xffff);
     put16(b, v >> 16);
   };
-  std::string z;
+  std::string z, dir;  // the members, and the archive's directory of them
   for (const char* name : {"A.txt", "B.tlc"}) {
     std::string data = std::string("member ") + name + "\n";
     uint32_t crc = 0xffffffffu;
@@ -468,11 +370,24 @@ int Unzip(const std::string&) {
     put32(z, (unsigned)data.size());
     put16(z, (unsigned)strlen(name));
     put16(z, 0);
+    put32(dir, 0x02014b50);
+    put16(dir, 20);
+    dir += z.substr(z.size() - 26);  // the local header's fields from its version on
+    dir += std::string(10, '\0');     // comment, disk, attributes
+    put32(dir, (unsigned)(z.size() - 30));
+    dir += name;
     z += name;
     z += data;
   }
+  unsigned at = (unsigned)z.size();
+  z += dir;
   put32(z, 0x06054b50);
-  z += std::string(18, '\0');
+  put32(z, 0);
+  put16(z, 2);
+  put16(z, 2);
+  put32(z, (unsigned)dir.size());
+  put32(z, at);
+  put16(z, 0);
   FILE* f = fopen("inst.zip", "wb");
   if (f) {
     fwrite(z.data(), 1, z.size(), f);

@@ -75,34 +75,50 @@ void Put32(Bytes& b, uint32_t v) {
   Put16(b, v >> 16);
 }
 
-// Local headers and data, then a central directory and end record as a
-// writer would leave them (the walk stops at them).
+// Local headers and data, then the central directory and end record a
+// writer leaves (directory false: the archive ends after the last member).
 Bytes Zip(const std::vector<Member>& members, bool directory = true) {
-  Bytes z;
+  Bytes z, central;
   for (const Member& m : members) {
     Bytes body = !m.raw.empty() ? m.raw : m.method == 8 ? DeflateStored(m.data) : m.data;
+    Bytes fields;  // from the version needed to the extra field's length
+    Put16(fields, 20);
+    Put16(fields, m.flags);
+    Put16(fields, m.method);
+    Put16(fields, m.dosTime);
+    Put16(fields, m.dosDate);
+    Put32(fields, m.crc >= 0 ? (uint32_t)m.crc : CrcOf(m.data));
+    Put32(fields, m.csize >= 0 ? (uint32_t)m.csize : (uint32_t)body.size());
+    Put32(fields, m.usize >= 0 ? (uint32_t)m.usize : (uint32_t)m.data.size());
+    Put16(fields, (uint32_t)m.name.size());
+    Put16(fields, (uint32_t)m.extra.size());
+    Put32(central, 0x02014B50);
+    Put16(central, 20);  // made by
+    central.insert(central.end(), fields.begin(), fields.end());
+    Put16(central, 0);  // comment
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
+    Put32(central, 0);  // external attributes
+    Put32(central, (uint32_t)z.size());
+    central.insert(central.end(), m.name.begin(), m.name.end());
+    central.insert(central.end(), m.extra.begin(), m.extra.end());
     Put32(z, 0x04034B50);
-    Put16(z, 20);
-    Put16(z, m.flags);
-    Put16(z, m.method);
-    Put16(z, m.dosTime);
-    Put16(z, m.dosDate);
-    Put32(z, m.crc >= 0 ? (uint32_t)m.crc : CrcOf(m.data));
-    Put32(z, m.csize >= 0 ? (uint32_t)m.csize : (uint32_t)body.size());
-    Put32(z, m.usize >= 0 ? (uint32_t)m.usize : (uint32_t)m.data.size());
-    Put16(z, (uint32_t)m.name.size());
-    Put16(z, (uint32_t)m.extra.size());
+    z.insert(z.end(), fields.begin(), fields.end());
     z.insert(z.end(), m.name.begin(), m.name.end());
     z.insert(z.end(), m.extra.begin(), m.extra.end());
     z.insert(z.end(), body.begin(), body.end());
   }
   if (directory) {
-    if (!members.empty()) {
-      Put32(z, 0x02014B50);
-      z.resize(z.size() + 42, 0);
-    }
+    uint32_t at = (uint32_t)z.size();
+    z.insert(z.end(), central.begin(), central.end());
     Put32(z, 0x06054B50);
-    z.resize(z.size() + 18, 0);
+    Put16(z, 0);
+    Put16(z, 0);
+    Put16(z, (uint32_t)members.size());
+    Put16(z, (uint32_t)members.size());
+    Put32(z, (uint32_t)central.size());
+    Put32(z, at);
+    Put16(z, 0);
   }
   return z;
 }
@@ -359,8 +375,8 @@ TEST_F(ZipWalk, DamagedMembersLeaveTheOldFile) {
   cases[3] = {"more data than its size", Member(), false, "prog.exe ... compressed data length error"};
   cases[3].m.method = 8;
   cases[3].m.raw = DeflateStored(longer);
-  cases[4] = {"end of file in stored data", Member(), true, "prog.exe ... compressed data length error"};
-  cases[5] = {"end of file in deflated data", Member(), true, "prog.exe ... Compressed data format wrong"};
+  cases[4] = {"end of file in stored data", Member(), true, "a.zip ... ZIP file cut short or damaged"};
+  cases[5] = {"end of file in deflated data", Member(), true, "a.zip ... ZIP file cut short or damaged"};
   cases[5].m.method = 8;
   for (Case& c : cases) {
     HostRecordInstall();
@@ -374,7 +390,10 @@ TEST_F(ZipWalk, DamagedMembersLeaveTheOldFile) {
     Bytes zip = Zip({c.m}, !c.truncate);
     if (c.truncate) zip.resize(zip.size() - 20000);
     EXPECT_EQ(Run(zip), 1) << c.what;
-    EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{c.says}) << c.what;
+    std::vector<std::string> said = HostRecordTexts();
+    for (std::string& t : said)  // the archive's own name without its folder
+      if (t.rfind(dir.root + "/", 0) == 0) t = t.substr(dir.root.size() + 1);
+    EXPECT_EQ(said, std::vector<std::string>{c.says}) << c.what;
     EXPECT_EQ(dir.Read("Prog.exe"), good) << c.what;
     EXPECT_EQ(dir.List(dir.out), std::set<std::string>{"Prog.exe"}) << c.what;
     EXPECT_TRUE(Listed.empty()) << c.what;
@@ -431,7 +450,9 @@ TEST_F(ZipWalk, ASizePastTheEndOfTheFileEndsTheWalkAsDamaged) {
     EXPECT_NE(HostRecordTexts()[0].find(c.says), std::string::npos) << c.what << ": " << HostRecordTexts()[0];
     EXPECT_EQ(dir.List(dir.out).count("Second.bin"), 0u) << c.what;
     EXPECT_EQ(dir.List(dir.out).count("First.bin"), c.firstLands ? 1u : 0u) << c.what;
-    if (c.firstLands) EXPECT_EQ(dir.Read("First.bin"), data);
+    if (c.firstLands) {
+      EXPECT_EQ(dir.Read("First.bin"), data);
+    }
   }
 }
 
@@ -441,7 +462,7 @@ TEST_F(ZipWalk, AnArchiveCutAfterAMemberIsDamaged) {
   ms[0].data = Text("only");
   Bytes zip = Zip(ms, false);
   EXPECT_EQ(Run(zip), 1);
-  EXPECT_EQ(dir.Read("Only.txt"), Text("only"));
+  EXPECT_TRUE(dir.List(dir.out).empty());
   ASSERT_EQ(HostRecordTexts().size(), 1u);
   EXPECT_NE(HostRecordTexts()[0].find("a.zip ... ZIP file cut short or damaged"), std::string::npos);
   // Junk where the next header belongs: the same.
@@ -510,7 +531,7 @@ TEST_F(ZipWalk, AShortWriteIsFatal) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, prev);
   EXPECT_EQ(code, 2);
-  EXPECT_EQ(HostRecordTexts(), (std::vector<std::string>(2, "Not enough space for output file ... Can't continue")));
+  EXPECT_EQ(HostRecordTexts(), (std::vector<std::string>{"Not enough space for output file ... Can't continue"}));
   EXPECT_TRUE(dir.List(dir.out).empty());
   EXPECT_TRUE(Listed.empty());
 }
@@ -529,10 +550,9 @@ TEST_F(ZipWalk, AFolderThatCantBeWrittenIsFatal) {
 
 }  // namespace
 
-// The archive cut at every byte: the walk ends with result 0 only when the
-// cut fell after the start of the archive's directory (the walk's end
-// marker); any shorter file ends damaged. Whatever it writes is a member
-// whole, never a part of one.
+// The archive cut at every byte, its directory and end record included:
+// only the whole file ends with result 0; any shorter one is damaged and
+// writes nothing.
 TEST_F(ZipWalk, CutAtEveryByteNeverPassesForWhole) {
   std::vector<Member> ms(3);
   ms[0].name = "a.txt";
@@ -543,21 +563,19 @@ TEST_F(ZipWalk, CutAtEveryByteNeverPassesForWhole) {
   ms[2].name = "c.txt";
   ms[2].data = Text("the last member");
   Bytes zip = Zip(ms);
-  Bytes bare = Zip(ms, false);
-  const size_t directory = bare.size();  // where the central directory starts
   std::map<std::string, Bytes> source = {{"A.txt", ms[0].data}, {"B.bin", ms[1].data}, {"C.txt", ms[2].data}};
   for (size_t cut = 0; cut <= zip.size(); ++cut) {
     HostRecordInstall();
     for (const std::string& f : dir.List(dir.out)) remove((dir.out + "/" + f).c_str());
     Bytes part(zip.begin(), zip.begin() + (long)cut);
     int result = Run(part);
-    if (cut >= directory + 4)
-      EXPECT_EQ(result, 0) << "cut at " << cut;
-    else
+    if (cut == zip.size()) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(dir.List(dir.out).size(), 3u);
+      for (const std::string& f : dir.List(dir.out)) EXPECT_EQ(dir.Read(f), source[f]) << f;
+    } else {
       EXPECT_NE(result, 0) << "cut at " << cut;
-    for (const std::string& f : dir.List(dir.out)) {
-      ASSERT_TRUE(source.count(f)) << "cut at " << cut << ": " << f;
-      EXPECT_EQ(dir.Read(f), source[f]) << "cut at " << cut << ": " << f;
+      EXPECT_TRUE(dir.List(dir.out).empty()) << "cut at " << cut;
     }
   }
 }
@@ -646,6 +664,67 @@ TEST_F(ZipWalk, AMemberNamedAsTheArchiveIsRefused) {
   fclose(f);
   EXPECT_EQ(back, zip);
   EXPECT_FALSE(AnyScratch(dir.List(dir.root)));
+}
+
+// The directory is what says which members an archive holds: cut anywhere
+// in it or its end record, or naming a member otherwise than the member's
+// own header does (one damaged byte), the archive is refused whole with
+// its message and nothing is written, not even the members before the
+// damage.
+TEST_F(ZipWalk, AnArchiveWhoseDirectoryIsNotItsMembersIsRefused) {
+  std::vector<Member> ms(2);
+  ms[0].name = "a.txt";
+  ms[0].data = Text("first");
+  ms[1].name = "b.txt";
+  ms[1].data = Text("second");
+  ms[1].method = 8;
+  const Bytes zip = Zip(ms);
+  const size_t directory = Zip(ms, false).size();
+  struct Case {
+    std::string what;
+    Bytes file;
+  };
+  std::vector<Case> cases;
+  for (size_t cut = directory; cut < zip.size(); ++cut)
+    cases.push_back({"cut at " + std::to_string(cut), Bytes(zip.begin(), zip.begin() + (long)cut)});
+  Bytes renamed = zip;  // the first local header's name "a.txt" read as "A.axt"
+  renamed[30] = 'A';
+  renamed[32] = 'a';
+  cases.push_back({"a local name not the listed one", renamed});
+  Bytes moved = zip;  // the second member listed where the first one stands
+  size_t second = directory + 46 + 5 + 42;
+  moved[second] = moved[second + 1] = 0;
+  cases.push_back({"a listed member not where it says", moved});
+  Bytes more = zip;  // the end record counting a member more than listed
+  more[zip.size() - 12] = more[zip.size() - 14] = 3;
+  cases.push_back({"more members counted than listed", more});
+  for (const Case& c : cases) {
+    HostRecordInstall();
+    std::string path = dir.Write(c.file);
+    ZipRun r;
+    EXPECT_EQ(ZipExtract(path.c_str(), (dir.out + "\\").c_str(), &r), 1) << c.what;
+    EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{path + " ... ZIP file cut short or damaged"}) << c.what;
+    EXPECT_TRUE(dir.List(dir.out).empty()) << c.what;
+    EXPECT_TRUE(Listed.empty()) << c.what;
+  }
+}
+
+// A member whose file can't be opened ends the walk ("Can't continue"):
+// the members after it are not written.
+TEST_F(ZipWalk, AFileThatCantBeOpenedEndsTheWalk) {
+  mkdir((dir.out + "/Cells").c_str(), 0777);
+  std::vector<Member> ms(3);
+  ms[0].name = "first.txt";
+  ms[0].data = Text("before");
+  ms[1].name = "cells";
+  ms[1].data = Text("a file");
+  ms[2].name = "after.txt";
+  ms[2].data = Text("after");
+  EXPECT_EQ(Run(Zip(ms)), 2);
+  std::vector<std::string> said = HostRecordTexts();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Unable to open ", 0), 0u) << said[0];
+  EXPECT_EQ(dir.List(dir.out), (std::set<std::string>{"Cells", "First.txt"}));
 }
 
 }  // namespace

@@ -233,3 +233,29 @@ TEST(Files, SizeOfFilesFoldersAndMissingOnes) {
   EXPECT_EQ(SatFileSize(""), -1);
   fs::remove_all(base);
 }
+
+// What a person types into a numeric field: plain decimal notation, and
+// nothing the C library would also read as a number.
+TEST(TypedNumber, DecimalDigitsOnly) {
+  struct Case {
+    const char* text;
+    int ok;
+    double v;
+  } cases[] = {
+      {"16", 1, 16},        {" -2.5\t", 1, -2.5}, {".5", 1, 0.5},   {"5.", 1, 5},    {"0007", 1, 7},
+      {"0x10", 0, 0},       {"0X1p4", 0, 0},      {"1e3", 0, 0},    {"1E-3", 0, 0},  {"+5", 0, 0},
+      {"inf", 0, 0},        {"nan", 0, 0},        {"", 0, 0},       {" ", 0, 0},     {"-", 0, 0},
+      {".", 0, 0},          {"1.2.3", 0, 0},      {"--1", 0, 0},    {"1 2", 0, 0},   {"1,5", 0, 0},
+      {"12abc", 0, 0},
+  };
+  for (const Case& c : cases) {
+    double v = -99;
+    EXPECT_EQ(TypedNumber(c.text, &v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.text;
+    }
+  }
+  EXPECT_EQ(TypedNumber(nullptr, nullptr), 0);
+  double v;
+  EXPECT_EQ(TypedNumber(std::string(500, '9').c_str(), &v), 0);  // beyond what a field holds
+}

@@ -582,6 +582,20 @@ TEST(TlcLine, WholeFilesAreToldFromCutOnes) {
        Header("old", 1, 2, 1) + std::string(kOldRecords).substr(0, std::string(kOldRecords).find("AB\n")) + "=C\n", 1},
       {"old form cut in its last path's points", Header("old", 1, 2, 1) + "=C\nSUB\n0 100 200 0\n=B\n1 0 0 10 10\n"
        "=T\n3 15 2 0\n5 5\nAB\n=P\n2 4 3\n0 0 10 0\n", 0},
+      // Cut inside the last number of the last line: "-4000" read as
+      // "-400" looks whole but for the line break it lacks.
+      {"old form cut in its last number", Header("old", 1, 2, 1) + "=C\nSUB\n0 100 200 0\n=B\n1 0 0 10 10\n"
+       "=T\n3 15 2 0\n5 5\nAB\n=P\n2 4 3\n0 0 10 0 10 -400", 0},
+      {"old form cut in its last box", Header("old", 1, 2, 1) + kOldRecords + "=B\n1 0 0 10 1", 0},
+      {"old form cut in a header written last", kOldRecords + Header("old", 1, 2, 1).substr(0, Header("old", 1, 2, 1).size() - 1), 0},
+      {"old form cut in its last text", Header("old", 1, 2, 1) + kOldRecords + "=T\n3 15 2 0\n5 5\nVD", 0},
+      {"old form ending with a line break of CR LF", Header("old", 1, 2, 1) + kOldRecords + "=B\r\n1 0 0 10 10\r\n", 1},
+      {"old form ending in blanks after its line break", Header("old", 1, 2, 1) + kOldRecords + "  \t", 1},
+      {"tags without a prolog, cut in the last number",
+       Header("new", 1, 2, 1) + "<C>\nSUB\n0 100 200 0\n</C>\n<T>\n3 15 2 0\n5 5\n<![CDATA[AB]]>\n</T>\n"
+       "<B>\n1 0 0 10 10\n</B>\n<P>\n2 4 3\n0 0 10 0 10 -400", 0},
+      {"new form ending without a line break after its closing line", whole.substr(0, whole.size() - 1), 1},
+      {"new form cut in its last number", whole.substr(0, whole.find("10 10 \n</P>") + 4), 0},
   };
   for (const Case& c : cases)
     for (bool parsed : {false, true}) EXPECT_EQ(WholeAfter(c.text, parsed), c.whole) << c.what << " parsed " << parsed;

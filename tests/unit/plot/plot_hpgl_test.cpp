@@ -86,6 +86,10 @@ TEST_F(HpglTest, MaxScaleRefusesANullWindowAndNoDrawingScale) {
       {"0", "100", 0, "Drawing Scale must be Greater than 0 ... Can't Continue"},
       {"0", "0", 0, "Drawing Scale must be Greater than 0 ... Can't Continue"},
       {"0", "100", -1000, "Drawing Scale must be Greater than 0 ... Can't Continue"},
+      // A window from a settings file beyond every database coordinate.
+      {"1e90", "2e90", 1000, "Draw Window is Out of Range ... Window Must Lie within +/-2147483.65 um"},
+      {"-1e90", "100", 1000, "Draw Window is Out of Range ... Window Must Lie within +/-2147483.65 um"},
+      {"0", "2147483.648", 1000, "Draw Window is Out of Range ... Window Must Lie within +/-2147483.65 um"},
       {"0", "100", 1000, nullptr},
   };
   for (const Case& c : cases) {

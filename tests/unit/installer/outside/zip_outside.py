@@ -234,7 +234,45 @@ def main():
                 fail(f"{label}: no clear message: {err.strip()}")
             if tree(target) != before:
                 fail(f"{label}: installed files changed")
-        print(f"{count} archives compared with unzip, {len(hostile)} hostile names, {len(damaged)} damaged archives")
+        # Archives of Info-ZIP zip damaged where the walk over the members
+        # alone can't see it: cut inside the directory after the last
+        # member's data, and one byte of a local name changed ("a.txt" as
+        # "A.axt"). unzip -t is the witness that each is damaged; ours
+        # refuses the archive whole with its message and writes nothing.
+        plain = os.path.join(work, "plain")
+        os.mkdir(plain)
+        for n, text in (("a.txt", b"first member\n"), ("b.txt", b"second member\n")):
+            with open(os.path.join(plain, n), "wb") as f:
+                f.write(text)
+        arch = os.path.join(work, "plain.zip")
+        subprocess.run(["zip", "-q", "-j", "-X", arch, os.path.join(plain, "a.txt"), os.path.join(plain, "b.txt")],
+                       check=True)
+        with open(arch, "rb") as f:
+            whole = f.read()
+        last = whole.rfind(b"PK\x01\x02")
+        name_at = whole.find(b"a.txt")  # in the first local header
+        broken = {
+            "cut in the directory": whole[:last + 20],
+            "cut in the end record": whole[:len(whole) - 5],
+            "a local name damaged": whole[:name_at] + b"A.axt" + whole[name_at + 5:],
+        }
+        for label, content in broken.items():
+            damaged_zip = os.path.join(work, "broken.zip")
+            with open(damaged_zip, "wb") as f:
+                f.write(content)
+            witness = subprocess.run(["unzip", "-t", damaged_zip], capture_output=True)
+            if witness.returncode == 0:
+                fail(f"{label}: unzip -t finds nothing wrong, the case shows nothing")
+            target = os.path.join(work, "refused")
+            shutil.rmtree(target, ignore_errors=True)
+            os.mkdir(target)
+            code, err = run_tool(damaged_zip, target)
+            if code != 1 or "ZIP file cut short or damaged" not in err:
+                fail(f"{label}: result {code}: {err.strip()}")
+            if os.listdir(target):
+                fail(f"{label}: wrote {sorted(os.listdir(target))}")
+        print(f"{count} archives compared with unzip, {len(hostile)} hostile names, "
+              f"{len(damaged) + len(broken)} damaged archives")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if failures:

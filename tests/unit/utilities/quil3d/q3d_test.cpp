@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +182,11 @@ TEST(Q3dSetup, RunValues) {
   EXPECT_STREQ(st->set.cell, "Alu");
   EXPECT_EQ(st->set.spacing, 12);
   EXPECT_DOUBLE_EQ(st->set.z, 45 * 0.017453292519444445);
+  // A spacing from the settings file beyond any drawing is held.
+  for (const char* far : {"99999999999999999999", "-9223372036854775807"}) {
+    auto other = Fresh("Alu.TLC", {"1"}, "45", "60", far);
+    EXPECT_EQ(std::abs(other->set.spacing), 1000000000L) << far;
+  }
   EXPECT_DOUBLE_EQ(st->set.cosX, std::cos(60 * 0.017453292519444445));
   EXPECT_EQ(st->set.old, 0);
   EXPECT_STREQ(UsfSlot(STACK_OLD), "N");
