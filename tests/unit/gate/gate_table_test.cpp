@@ -475,18 +475,22 @@ TEST(GateTable, ALogNamedAsTheRunsOwnOutputIsRefused) {
   HostRecordRemove();
 }
 
+// Each output (by its place in Outputs()) at an ordinary name.
+struct Ordinary {
+  int index;
+  const char* name;
+};
+const Ordinary kOrdinary[] = {{0, "flat.log"}, {1, "ckt.log"},     {2, "drc.log"},   {3, "top.plt"},
+                              {4, "gds.log"},  {5, "out.gds"},     {6, "cif.log"},   {7, "out.cif"},
+                              {8, "dxf.log"},  {9, "out.dxf"},     {10, "in.log"},   {11, "dxfin.log"},
+                              {12, "data.txt"}, {13, "font.tff"}, {14, "map.ldm"}};
+
 // The same outputs at ordinary names are written: the refusals above are the
 // gate's, not a program that writes nothing.
 TEST(GateTable, OrdinaryNamesAreWritten) {
   DrawingFolder d;
   HostRecordInstall();
-  struct Case {
-    int index;
-    const char* name;
-  } cases[] = {{0, "flat.log"}, {1, "ckt.log"}, {2, "drc.log"},  {3, "top.plt"}, {4, "gds.log"},
-               {5, "out.gds"},  {6, "cif.log"}, {7, "out.cif"},  {8, "dxf.log"}, {9, "out.dxf"},
-               {10, "in.log"},  {11, "dxfin.log"}, {12, "data.txt"}, {13, "font.tff"}, {14, "map.ldm"}};
-  for (const Case& c : cases) {
+  for (const Ordinary& c : kOrdinary) {
     const Output& o = Outputs()[(size_t)c.index];
     SCOPED_TRACE(o.what);
     HostRecordGet().messages.clear();
@@ -545,13 +549,7 @@ TEST(GateTable, NoOutputIsADeviceOrAStream) {
 TEST(GateTable, AFailedCommitIsNeverReportedAsSuccess) {
   DrawingFolder d;
   HostRecord& rec = HostRecordInstall();
-  struct Case {
-    int index;
-    const char* name;
-  } cases[] = {{0, "flat.log"}, {1, "ckt.log"},  {2, "drc.log"},   {3, "top.plt"},  {4, "gds.log"},
-               {5, "out.gds"},  {6, "cif.log"},  {7, "out.cif"},   {8, "dxf.log"},  {9, "out.dxf"},
-               {10, "in.log"},  {11, "dxfin.log"}, {12, "data.txt"}, {13, "font.tff"}, {14, "map.ldm"}};
-  for (const Case& c : cases) {
+  for (const Ordinary& c : kOrdinary) {
     const Output& o = Outputs()[(size_t)c.index];
     SCOPED_TRACE(o.what);
     // The font builder extends a font file of its length (empty slots).
