@@ -236,7 +236,12 @@ int NodeCompareRun(CktState& st) {
   st.compare.errors = 0;
   st.compare.listCount = 0;
   int result = RunBody(st);
-  QFileClose(&st.compare.log);
+  // A compare whose log could not be put in place is not finished.
+  if (!QFileClose(&st.compare.log) && result) {
+    HostMsgBox("Unable to Write LVS Log File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
+    st.run.abortFlag = 1;
+    result = 0;
+  }
   return result;
 }
 

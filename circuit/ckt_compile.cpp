@@ -385,12 +385,18 @@ const char* CompileFinish(CktState& st, int result, int batch) {
   AntFree(st);
   LowerCacheUse(st, 0);
   st.run.clockStart = -1;  // the clock is the compile's only
-  int show = st.run.warnCount || st.run.errCount || !batch || !result;
   if (!result && st.run.log) fprintf(st.run.log.get(), "\n%d Warnings  %d Errors\n", st.run.warnCount, st.run.errCount);
-  // The log always ends with the outcome, also when no box is shown.
-  if (show) ErrLogBox(st, text);
-  else LogPut(st, "\n"), LogPut(st, text), LogPut(st, "\n\n");
-  QFileClose(&st.run.log);
+  // The log always ends with the outcome, also when no box is shown, and is
+  // put in place before the outcome is shown: a log that could not be
+  // written is said, and the run is not complete.
+  LogPut(st, "\n"), LogPut(st, text), LogPut(st, "\n\n");
+  if (!QFileClose(&st.run.log) && result) {
+    HostError("Unable to Write Log File ... Can't Continue");
+    st.run.abortFlag = 1;
+    result = 0;
+    snprintf(text, sizeof text, "Aborted ... Files may be Incomplete");
+  }
+  if (st.run.warnCount || st.run.errCount || !batch || !result) HostMsgBox(text, CKT_DISPLAY_NAME, HOST_CAP_OWN, HOST_OK);
   return text;
 }
 

@@ -1026,7 +1026,11 @@ int ExtractRun(CktState& st, const char* mainName, const char* logPath) {
   snprintf(msg, sizeof msg, "%s ... %d Warnings  %d Errors", result ? "Extraction Finished" : "Aborted",
            st.run.warnCount, st.run.errCount);
   LogList(st, msg, 3);
-  QFileClose(&st.run.log);
+  if (!QFileClose(&st.run.log) && result) {
+    HostError("Unable to Write Log File ... Can't Continue");
+    st.run.abortFlag = 1;
+    result = 0;
+  }
   return result;
 }
 

@@ -376,7 +376,11 @@ int ScriptWrite(CktState& st, int32_t cell) {
   }
   snprintf(msg, sizeof msg, "%d Script Commands Written\n", (int)st.compile.scriptLines);
   LogPut(st, msg);
-  QFileClose(&f);
+  if (!QFileClose(&f)) {
+    HostMsgBox("Unable to Write Connector Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
+    st.run.abortFlag = 1;
+    return 0;
+  }
   return 1;
 }
 
@@ -599,7 +603,12 @@ int TrackWrite(CktState& st, int32_t cell) {
           });
   }
   fwrite(out.data(), 1, used, f.get());
-  return QFileClose(&f);
+  if (!QFileClose(&f)) {
+    HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
+    st.run.abortFlag = 1;
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace ckt

@@ -4,7 +4,9 @@
 
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -43,6 +47,12 @@ int GateFsKind(const char* path, GateFileId* id) {
   return kind;
 }
 
+int GateFsSameFile(const char* a, const char* b) {
+  struct stat x, y;
+  if (!a || !b || stat(a, &x) != 0 || stat(b, &y) != 0) return -1;
+  return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 void GateFsTestVolumeLater(int on) { VolumeLater = on; }
 
 unsigned long GateFsTestVolumesAsked() { return Asked; }
@@ -53,6 +63,16 @@ FILE* GateFsCreateNew(const char* path, int text, int* clash) {
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (clash) *clash = errno == EEXIST;
+    return nullptr;
+  }
+  // Held from the start (a shared lock; a sweep asks for the whole one).
+  // Swept in the instant between the creation and the lock, the name is no
+  // longer this file: another name is taken.
+  struct stat a, b;
+  if (flock(fd, LOCK_SH) != 0 || fstat(fd, &a) != 0 || stat(path, &b) != 0 || a.st_ino != b.st_ino ||
+      a.st_dev != b.st_dev) {
+    close(fd);
+    if (clash) *clash = 1;
     return nullptr;
   }
   FILE* f = fdopen(fd, "wb");
@@ -81,5 +101,41 @@ int GateFsFullName(const char* path, char* out, size_t size) {
 }
 
 unsigned GateFsProcessNumber() { return (unsigned)getpid(); }
+
+intptr_t GateFsHold(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  if (flock(fd, LOCK_SH) != 0) {
+    close(fd);
+    return 0;
+  }
+  return (intptr_t)fd + 1;  // 0 is no hold
+}
+
+void GateFsRelease(intptr_t hold) {
+  if (hold > 0) close((int)(hold - 1));
+}
+
+int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix) {
+  DIR* d = opendir(folder && *folder ? folder : ".");
+  if (!d) return 0;
+  size_t np = strlen(prefix), ns = strlen(suffix);
+  int removed = 0;
+  while (struct dirent* e = readdir(d)) {
+    size_t n = strlen(e->d_name);
+    if (n < np + ns || strncmp(e->d_name, prefix, np) != 0 || strcmp(e->d_name + n - ns, suffix) != 0) continue;
+    std::string path = std::string(folder && *folder ? folder : ".") + "/" + e->d_name;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat a, b;
+    // Nobody holds it, and the name is still this file.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &a) == 0 && S_ISREG(a.st_mode) &&
+        lstat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev && unlink(path.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(d);
+  return removed;
+}
 
 #endif

@@ -33,6 +33,11 @@ void GateFsTestVolumeLater(int on);
 // For tests: how many times GateFsIdentity was called so far.
 unsigned long GateFsTestVolumesAsked();
 #endif
+// Whether two existing names of the same file index but different volume
+// numbers are one file all the same (under Wine two drive letters mapped to
+// one folder give one file two volume serial numbers): 1 one file, 0 two,
+// -1 it can't be told.
+int GateFsSameFile(const char* a, const char* b);
 // Creates path only when no file has that name, for writing: text 1 lets the
 // system choose line ends. Null when it can't; *clash is then 1 when a file
 // of that name was there.
@@ -50,5 +55,16 @@ void GateFsCopyRights(const char* from, const char* to);
 int GateFsFullName(const char* path, char* out, size_t size);
 // A number that differs between processes (for scratch names).
 unsigned GateFsProcessNumber();
+
+// Holding a scratch file: while a process holds it, no other process takes it
+// for the leftover of a killed run. A hold lasts until released (the scratch
+// put in place or removed) or the process ends, which releases it with every
+// handle. 0 when it can't be had.
+intptr_t GateFsHold(const char* path);
+void GateFsRelease(intptr_t hold);
+// Removes the files of folder whose names begin with prefix and end with
+// suffix that no process holds or has open (the scratch files of runs that
+// were killed); a file held or open anywhere stays. How many were removed.
+int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix);
 
 #endif

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -87,6 +88,29 @@ std::string LeafOf(const std::string& host) {
   return k == std::string::npos ? host : host.substr(k + 1);
 }
 
+// A device of the system, whatever follows its name: "CON", "lpt1.txt",
+// "Nul .log" (Windows opens the device for each).
+bool DeviceName(const std::string& tidy) {
+  std::string leaf = LeafOf(tidy);
+  if (leaf.size() >= 2 && leaf[1] == ':') leaf = leaf.substr(2);
+  std::string base = Lower(leaf.substr(0, leaf.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static const char* const fixed[] = {"con", "prn", "aux", "nul", "clock$", "conin$", "conout$"};
+  for (const char* d : fixed)
+    if (base == d) return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
+         base[3] <= '9';
+}
+
+// A colon anywhere but after a drive letter names a stream of a file
+// ("TOP.tlc:alt", "TOP.tlc::$DATA"): another place of a file that is there,
+// or a file of that very name where streams are not known.
+bool StreamName(const char* path) {
+  for (const char* p = path; *p; ++p)
+    if (*p == ':' && !(p == path + 1 && isalpha((unsigned char)path[0]))) return true;
+  return false;
+}
+
 bool Known(const GateFileId& id) { return id.volume != 0 || id.index != 0; }
 
 struct Where {
@@ -139,12 +163,15 @@ struct Known1 {
 // file (1) or not (0): their volumes, had when not known; found under the
 // same full name, they are. -1 when a can't be found under its name any
 // more, -2 when b can't.
+// Of two volumes, one file may yet be seen (under Wine one folder through two
+// drive letters has two volume numbers); the system is asked, and one it
+// can't answer counts as one file: a refusal too many rather than one too few.
 int SameVolume(Known1& a, Known1& b) {
-  if (a.id.volume && b.id.volume) return a.id.volume == b.id.volume ? 1 : 0;
   if (!a.name.empty() && a.name == b.name) return 1;
   if (!a.id.volume && !StillThere(a.name, &a.id)) return -1;
   if (!b.id.volume && !StillThere(b.name, &b.id)) return -2;
-  return a.id.volume == b.id.volume ? 1 : 0;
+  if (a.id.volume == b.id.volume) return 1;
+  return GateFsSameFile(a.name.c_str(), b.name.c_str()) != 0 ? 1 : 0;
 }
 
 // Identities kept by index (files) or by folder index and name (names of
@@ -233,6 +260,8 @@ struct GateState {
   unsigned counter = 0;
   std::map<FILE*, std::unique_ptr<SafeWrite>> open;  // GateFopen's files
   std::map<std::string, int> faults;  // GateTestFault: lower-case leaf, fault
+  std::map<std::string, intptr_t> holds;  // scratch files of this process, held
+  std::set<std::string> swept;  // folders cleared of killed runs' scratch files this run
 };
 
 GateState& Gate() {
@@ -242,26 +271,68 @@ GateState& Gate() {
 
 const char* const kDrawingExt[] = {".tlc", ".usf", ".ldm", ".crf", ".dbd"};
 
-int CheckHost(const std::string& host, int kind, Where* out) {
+// The drawing file kind of a lower-case leaf: its place in kDrawingExt, or
+// -1 when it is none.
+int DrawingKind(const std::string& leaf) {
+  size_t dot = leaf.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : leaf.substr(dot);
+  for (size_t i = 0; i < std::size(kDrawingExt); ++i)
+    if (ext == kDrawingExt[i]) return (int)i;
+  return -1;
+}
+
+// A port the plotter writes straight: a device (on Windows, where names are
+// devices) or what the system has there that is no file nor folder.
+bool IsPort(const std::string& tidy, const Where& w) {
+#ifdef _WIN32
+  if (DeviceName(tidy)) return true;
+#else
+  (void)tidy;
+#endif
+  return w.kind == GATEFS_OTHER;
+}
+
+// What a name can't be whatever is on the disk: a stream, a device.
+int NameRule(const char* path, int kind) {
+  if (StreamName(path)) return GATE_REFUSED_BAD_NAME;
+  if (kind != GATE_REPORT_OR_PORT && DeviceName(DropTrailing(path))) return GATE_REFUSED_NOT_A_FILE;
+  return GATE_OPEN_OK;
+}
+
+int CheckHost(const std::string& host, const std::string& tidy, int kind, Where* out) {
   Where w = Locate(host);
   if (out) *out = w;
   if (kind == GATE_REPORT_OR_PORT) {
-    if (w.kind == GATEFS_OTHER) return GATE_OPEN_OK;  // a port
+    if (IsPort(tidy, w)) return GATE_OPEN_OK;
+    if (DeviceName(tidy)) return GATE_REFUSED_NOT_A_FILE;
     kind = GATE_REPORT;
   }
   if (w.kind == GATEFS_FOLDER || w.kind == GATEFS_OTHER) return GATE_REFUSED_NOT_A_FILE;
   if (kind == GATE_OWN) return GATE_OPEN_OK;
   if (Gate().always.Has(w) || Gate().run.Has(w) || Gate().outputs.Has(w)) return GATE_REFUSED_PROTECTED;
-  if (kind == GATE_REPORT || (kind == GATE_DECODED && w.kind == GATEFS_FILE)) {
-    size_t dot = w.leaf.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : w.leaf.substr(dot);
-    for (const char* e : kDrawingExt)
-      if (ext == e) return GATE_REFUSED_DRAWING_NAME;
+  int drawing = DrawingKind(w.leaf);
+  if (drawing >= 0) {
+    if (kind == GATE_REPORT || kind == GATE_USER || (kind == GATE_DECODED && w.kind == GATEFS_FILE))
+      return GATE_REFUSED_DRAWING_NAME;
+    if (kind == GATE_LAYER_MAP && strcmp(kDrawingExt[drawing], ".ldm") != 0) return GATE_REFUSED_DRAWING_NAME;
   }
   return GATE_OPEN_OK;
 }
 
 int FaultOf(const std::string& host);
+
+// Lets go of a scratch file of this process (put in place or removed).
+void Release(const std::string& scratch) {
+  auto it = Gate().holds.find(scratch);
+  if (it == Gate().holds.end()) return;
+  GateFsRelease(it->second);
+  Gate().holds.erase(it);
+}
+
+void RemoveScratch(const char* scratch) {
+  GateFsRemove(scratch);
+  Release(scratch);
+}
 
 bool TextMode(const char* mode) { return !strchr(mode, 'b'); }
 
@@ -274,24 +345,29 @@ FILE* MakeScratch(const std::string& host, int text, char* scratch, size_t size)
   GateState& g = Gate();
   int fault = FaultOf(host);
   if (fault == GATE_FAULT_NO_SCRATCH) return nullptr;
+  // What killed runs left here goes first (once a run for each folder);
+  // a scratch file held by a live run stays.
+  if (g.swept.insert(folder).second) GateFsRemoveStale(folder.c_str(), GATE_SCRATCH_PREFIX, GATE_SCRATCH_SUFFIX);
   for (int tries = 0; tries < 100; ++tries) {
     uint32_t x = GateFsProcessNumber() * 2654435761u ^ (uint32_t)time(nullptr) * 40503u ^ (++g.counter * 2246822519u);
     x ^= x >> 15;
     x *= 2654435761u;
     x ^= x >> 13;
     char name[64];
-    snprintf(name, sizeof name, GATE_SCRATCH_PREFIX "%08x.$q7", (unsigned)x);
+    snprintf(name, sizeof name, GATE_SCRATCH_PREFIX "%08x" GATE_SCRATCH_SUFFIX, (unsigned)x);
     std::string s = prefix + name;
     if (s.size() + 1 > size) return nullptr;
     int clash = 0;
     FILE* f = GateFsCreateNew(s.c_str(), text, &clash);
     if (f) {
       snprintf(scratch, size, "%s", s.c_str());
+      intptr_t hold = GateFsHold(scratch);
+      if (hold) g.holds[scratch] = hold;
       if (fault == GATE_FAULT_FULL) {
         // Every write to come fails, as on a full disk.
         FILE* full = freopen("/dev/full", "wb", f);
         if (!full) {
-          GateFsRemove(scratch);
+          RemoveScratch(scratch);
           scratch[0] = 0;
         }
         return full;
@@ -341,7 +417,7 @@ int CloseOwn(QFile* q) {
 void Drop(SafeWrite* sw) {
   if (!sw->f) return;
   CloseOwn(&sw->f);
-  if (sw->scratch[0]) GateFsRemove(sw->scratch);
+  if (sw->scratch[0]) RemoveScratch(sw->scratch);
   sw->scratch[0] = 0;
 }
 
@@ -406,6 +482,7 @@ void GateForget(const char* path) {
 }
 
 void GateRunBegin() {
+  Gate().swept.clear();
   Gate().run.Clear();
   Gate().outputs.Clear();
   Gate().inRun = 1;
@@ -418,6 +495,7 @@ void GateRunEnd() {
 }
 
 void GateReset() {
+  Gate().swept.clear();
   Gate().inRun = 0;
   Gate().outputs.Clear();
   Gate().run.Clear();
@@ -446,7 +524,8 @@ int GateDrawingName(const char* path) {
 int GateCheck(const char* path, int kind) {
   std::string host = HostOf(path);
   if (host.empty() || host.size() + 1 > GATE_PATH_SIZE) return GATE_REFUSED_BAD_NAME;
-  return CheckHost(host, kind, nullptr);
+  int why = NameRule(path, kind);
+  return why != GATE_OPEN_OK ? why : CheckHost(host, DropTrailing(path), kind, nullptr);
 }
 
 int GateLastRefusal() { return Gate().lastRefusal; }
@@ -463,13 +542,15 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
     return 0;
   }
   Where w;
-  int why = CheckHost(host, kind, &w);
+  std::string tidy = DropTrailing(path);
+  int why = NameRule(path, kind);
+  if (why == GATE_OPEN_OK) why = CheckHost(host, tidy, kind, &w);
   if (why != GATE_OPEN_OK) {
     g.lastRefusal = why;
     return 0;
   }
   snprintf(sw->path, sizeof sw->path, "%s", host.c_str());
-  if (kind == GATE_REPORT_OR_PORT && w.kind == GATEFS_OTHER) {
+  if (kind == GATE_REPORT_OR_PORT && IsPort(tidy, w)) {
     // A port: written straight (no scratch; the close ends it).
     sw->f = QFile(fopen(host.c_str(), mode));
     g.lastRefusal = sw->f ? GATE_OPEN_OK : GATE_CANT_CREATE;
@@ -493,7 +574,7 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
     if (ok) sw->f = QFile(fopen(sw->scratch, mode));
     if (!ok || !sw->f) {
       Drop(sw);
-      GateFsRemove(sw->scratch);
+      RemoveScratch(sw->scratch);
       sw->path[0] = sw->scratch[0] = 0;
       g.lastRefusal = GATE_CANT_CREATE;
       return 0;
@@ -509,7 +590,7 @@ int GateSetAside(SafeWrite* sw, int failed) {
   if (fflush(sw->f.get()) != 0) failed = 1;
   if (!CloseOwn(&sw->f)) failed = 1;
   if (failed) {
-    if (sw->scratch[0]) GateFsRemove(sw->scratch);
+    if (sw->scratch[0]) RemoveScratch(sw->scratch);
     sw->scratch[0] = 0;
     return 0;
   }
@@ -537,7 +618,7 @@ int GateCommit(SafeWrite* sw, int failed) {
 }
 
 void GateDiscardScratch(const char* scratch) {
-  if (scratch && scratch[0] && IsGateScratch(scratch)) GateFsRemove(scratch);
+  if (scratch && scratch[0] && IsGateScratch(scratch)) RemoveScratch(scratch);
 }
 
 int SafeWriteReplace(const char* scratch, const char* path) {
@@ -548,7 +629,19 @@ int SafeWriteReplace(const char* scratch, const char* path) {
     return 0;
   }
   if (kind == GATEFS_FILE) GateFsCopyRights(path, scratch);
-  if (FaultOf(path) != GATE_FAULT_REPLACE && GateFsReplace(scratch, path)) return 1;
+  if (FaultOf(path) != GATE_FAULT_REPLACE) {
+    // Put in place while still held; a system that won't rename a file held
+    // open is given it let go.
+    int done = GateFsReplace(scratch, path);
+    if (!done) {
+      Release(scratch);
+      done = GateFsReplace(scratch, path);
+    }
+    if (done) {
+      Release(scratch);
+      return 1;
+    }
+  }
   GateDiscardScratch(scratch);
   return 0;
 }

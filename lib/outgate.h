@@ -10,13 +10,26 @@
 //     "..\" forms and other drive spellings) and by its tidied full name;
 //     a report (a log, a netlist, a plot, a converter's output ...) is
 //     moreover never given the name of a drawing file (*.tlc, *.usf, *.ldm,
-//     *.crf, *.dbd). A refused target gets no byte: the open fails and the
-//     program says its own "unable to write" message.
+//     *.crf, *.dbd). A name that is no file at all is refused whatever the
+//     kind: a folder, a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
+//     extension and in any case: Windows opens the device for each) and a
+//     stream of a file (a colon anywhere but after a drive letter:
+//     "TOP.tlc:alt"). A refused target gets no byte: the open fails and the
+//     program says its own "unable to write" message; so does a program
+//     whose commit fails (the run is then not complete).
+//     Two drive letters mapped to one folder under Wine give one file two
+//     volume serial numbers: files of one index on two volumes are asked of
+//     the system once more (gatefs.h GateFsSameFile), so a protected file
+//     reached through the other letter, or a hard link to it there, is
+//     still the protected file.
 //  2. Whole or not at all. The file is written under a scratch name in its
 //     own folder, created exclusively (never a user's file: a clash takes
 //     another name), and put in the place of the target in one step only when
 //     every write and the close succeeded; a failed or cancelled write
-//     removes the scratch and leaves the earlier file as it was.
+//     removes the scratch and leaves the earlier file as it was. A scratch
+//     file is held by its process until it is put in place or removed; the
+//     ones a killed run left (held by nobody) are removed when a later run
+//     first writes in their folder.
 //
 // Paths are given in the system's form (drive letters, backslashes); off
 // Windows they are matched the way the programs' reads match them
@@ -44,8 +57,9 @@ enum GateKind {
   // protected file.
   GATE_FILE = 1,
   // A file of the drawing the program keeps itself and replaces on purpose
-  // (its own settings file, the editor's cells and cell list): written whole;
-  // only a folder in its place is refused.
+  // under a fixed name of its own (its settings file, the editor's cells and
+  // cell list), never a name the user gives: written whole; only a folder, a
+  // device or a stream in its place is refused.
   GATE_OWN = 2,
   // A report that may go to a port instead of a file (the plotter's HP-GL
   // to LPT1): a device of that name is written straight, being no file to
@@ -55,6 +69,13 @@ enum GateKind {
   // never a protected file and never over a file of a drawing's kind that
   // is there already (a cell, a settings file, the cell list, a layer map).
   GATE_DECODED = 4,
+  // A file the user names that the program reads and writes again (a font
+  // file it extends): never a protected file, never a drawing file's name;
+  // unlike a report it may be written more than once in a run.
+  GATE_USER = 5,
+  // A layer map the user names (the converters' .ldm, read and extended):
+  // as GATE_USER, but a layer map may have a layer map's name.
+  GATE_LAYER_MAP = 6,
 };
 
 // Why the last open was refused (GateLastRefusal).
@@ -63,12 +84,13 @@ enum {
   GATE_REFUSED_PROTECTED = 1,  // a protected file (read by the run, drawing file, earlier output)
   GATE_REFUSED_DRAWING_NAME = 2,  // a report named like a drawing file
   GATE_REFUSED_NOT_A_FILE = 3, // a folder or a device has the name
-  GATE_REFUSED_BAD_NAME = 4,   // empty or too long
+  GATE_REFUSED_BAD_NAME = 4,   // empty, too long, or a stream of a file
   GATE_CANT_CREATE = 5,        // no scratch could be made (read-only folder, missing folder)
 };
 
-// Scratch files begin with this (tests look for leftovers with it).
+// Scratch files begin and end with these (tests look for leftovers with them).
 #define GATE_SCRATCH_PREFIX "~q7w"
+#define GATE_SCRATCH_SUFFIX ".$q7"
 
 // One file being written. f is the scratch file while open.
 struct SafeWrite {

@@ -186,23 +186,34 @@ int SatRunWork() {
   return result;
 }
 
-void SatRunFinish(int result) {
+int SatRunFinish(int result) {
   const SatProgram* prog = SatFrame.prog;
   char text[SAT_TEXT_SIZE];
   text[0] = '\0';
   if (prog && prog->closing) prog->closing(SatFrame.st, result, text, sizeof text);
-  LogNote(text);
-  LogClose();
+  // The closing note ends the log, and the log is put in place before the
+  // note is shown: a log that could not be written is said, and the run is
+  // not complete.
+  if (SatFrame.log) {
+    snprintf(SatFrame.logLine, sizeof SatFrame.logLine, "\n%s\n\n", text);
+    LogPut();
+    if (!LogClose() && result) {
+      ErrorShow("Unable to Write Log File ... Can't Continue");
+      result = 0;
+      text[0] = '\0';
+      if (prog && prog->closing) prog->closing(SatFrame.st, result, text, sizeof text);
+    }
+  }
+  ProgramShow(text);
   TlcAbandon();
   TlcHeldDrop();
   GateRunEnd();
+  return result;
 }
 
 int SatGoRun() {
   SatRunBegin();
-  int result = SatRunWork();
-  SatRunFinish(result);
-  return result;
+  return SatRunFinish(SatRunWork());
 }
 
 void SatRectFit(int l, int t, int r, int b) {

@@ -180,7 +180,9 @@ int SatGoRun();
 // confirmed from that dialog before the work starts then stops the work.
 void SatRunBegin();
 int SatRunWork();
-void SatRunFinish(int result);
+// Writes the closing message into the log, puts the log in place and shows
+// the message: the run's result, 0 when the log could not be written.
+int SatRunFinish(int result);
 // Keeps a saved window rectangle (slots l, t, r, b) on the full screen.
 void SatRectFit(int l, int t, int r, int b);
 

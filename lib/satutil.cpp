@@ -353,15 +353,19 @@ int RunCommandLine(char* out, size_t size, const char* program, const char* argu
   return 1;
 }
 
-FILE* SatOpen(const char* path, const char* mode) {
+FILE* SatOpenToReplace(const char* path, const char* mode) {
   if (!path || !*path) return nullptr;
   // For reading only: files are written through the output gate.
   if (!mode || mode[0] != 'r' || strchr(mode, '+')) return nullptr;
 #ifdef _WIN32
-  FILE* f = fopen(path, mode);
+  return fopen(path, mode);
 #else
-  FILE* f = fopen(HostPath(path).c_str(), mode);
+  return fopen(HostPath(path).c_str(), mode);
 #endif
+}
+
+FILE* SatOpen(const char* path, const char* mode) {
+  FILE* f = SatOpenToReplace(path, mode);
   // A file the run reads is no output of it (lib/outgate.h).
   if (f) GateProtect(path);
   return f;

@@ -59,6 +59,9 @@ int TypedNumber(const char* text, double* v);
 // Off Windows the backslashes become slashes, a drive is dropped and names
 // are matched without regard to case, as the programs expect.
 FILE* SatOpen(const char* path, const char* mode);
+// The same for the file the program replaces after reading it (a layer map,
+// a font it extends): this read does not protect it (any other read does).
+FILE* SatOpenToReplace(const char* path, const char* mode);
 // Creates one folder: 0 made, 1 it exists already, 2 invalid (a part of the
 // path is missing, the name is bad or a file has it), 3 the folder it goes in can't be
 // written (read-only drawing or no permission).

@@ -50,7 +50,7 @@ int TffArgs(TffState* st, const char* args) {
 }
 
 int TffFontRead(TffState* st, const char* path) {
-  FILE* f = SatOpen(path, "rb");
+  FILE* f = SatOpenToReplace(path, "rb");
   if (!f) return 0;
   uint8_t scratch[TFF_SIZE];
   size_t got = fread(scratch, 1, TFF_SIZE, f);
@@ -61,9 +61,10 @@ int TffFontRead(TffState* st, const char* path) {
 }
 
 int TffFontWrite(const TffState* st, const char* path) {
-  // The font file the program reads and extends: its own, written whole.
+  // The font file the program reads and extends, under the name the user
+  // gave: never the character drawing nor any other drawing's file.
   SafeWrite sw;
-  if (!GateOpen(&sw, path, "wb", GATE_OWN)) return 0;
+  if (!GateOpen(&sw, path, "wb", GATE_USER)) return 0;
   int failed = fwrite(st->table, 1, TFF_SIZE, sw.f.get()) != TFF_SIZE;
   return SafeWriteCommit(&sw, failed);
 }

@@ -115,6 +115,7 @@ int CnvFileClose(FILE** f) {
 int CnvLogClosing(FILE** log, int converted, char* text, int size) {
   if (*log) fprintf(*log, "\n%s\n", text);
   if (!CnvFileClose(log) && converted) {
+    HostError("Unable to Write Log File ... Can't Continue");
     snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
     converted = 0;
   }

@@ -74,7 +74,8 @@ int CnvYesNo(char* value, int size);
 int CnvFileClose(FILE** f);
 // The end of a run: the closing text (already "Completed ..." or the abort
 // text) goes into the log, which is closed; a log that could not be written
-// whole turns a completed run into an aborted one. Gives the run's result.
+// whole is said ("Unable to Write Log File ... Can't Continue") and turns a
+// completed run into an aborted one. Gives the run's result.
 int CnvLogClosing(FILE** log, int converted, char* text, int size);
 
 // What a reader's run counted, for the lines that end its log: the count

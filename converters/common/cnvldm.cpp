@@ -16,8 +16,9 @@ void LdmMapClear(LdmMap* m) {
 }
 
 int LdmMapWrite(const LdmMap* m, const char* path, const char* builtFrom) {
-  // The map the program reads and extends: its own file, written whole.
-  FILE* f = (path && *path) ? GateFopen(path, "wt", GATE_OWN) : nullptr;
+  // The map the program reads and extends, under the name the user gave:
+  // never a file the run reads nor a drawing's file of another kind.
+  FILE* f = (path && *path) ? GateFopen(path, "wt", GATE_LAYER_MAP) : nullptr;
   if (!f) return 0;
   fprintf(f, "*LDM built from %s\n*gdslayer,datatype,tlclayer\n", builtFrom ? builtFrom : "");
   for (int i = 0; i < m->n; ++i) fprintf(f, "%d,%d,%d\n", m->e[i].gds, m->e[i].datatype, m->e[i].tlc);
@@ -57,7 +58,7 @@ int LdmMapRead(LdmMap* m, const char* path, const char* caption, const char* bui
   char d[CNV_PATHLEN], fo[CNV_PATHLEN], name[CNV_PATHLEN], ext[CNV_PATHLEN], msg[2 * CNV_PATHLEN + 60];
   CnvPathSplit(path, d, fo, name, ext);
   errno = 0;
-  FILE* f = (path && *path) ? SatOpen(path, "rt") : nullptr;
+  FILE* f = (path && *path) ? SatOpenToReplace(path, "rt") : nullptr;
   if (!f) {
     if (!path || !*path || errno != ENOENT) return 0;
     snprintf(msg, sizeof msg, "LDM File %s%s will be Created ... OK?", name, ext);

@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 // Opens path for its information only (no access asked for; backup
@@ -66,6 +69,30 @@ int GateFsKind(const char* path, GateFileId* id) {
 
 int GateFsIdentity(const char* path, GateFileId* id) { return OnHandle(path, [id](HANDLE h) { return Identity(h, id); }); }
 
+// The system keeps who has a file open by the file itself, whatever name
+// and drive letter it was opened by: with a held open sharing reads and
+// writes but not deleting, b can be opened to be deleted only when it is
+// another file. b is tried alone first, so that a file held elsewhere is not
+// taken for a.
+int GateFsSameFile(const char* a, const char* b) {
+  if (!a || !b || !*a || !*b) return -1;
+  const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE hb = CreateFileA(b, DELETE, all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (hb == INVALID_HANDLE_VALUE) return -1;
+  CloseHandle(hb);
+  HANDLE ha = CreateFileA(a, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (ha == INVALID_HANDLE_VALUE) return -1;
+  hb = CreateFileA(b, DELETE, all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  DWORD e = GetLastError();
+  CloseHandle(ha);
+  if (hb != INVALID_HANDLE_VALUE) {
+    CloseHandle(hb);
+    return 0;
+  }
+  return e == ERROR_SHARING_VIOLATION ? 1 : -1;
+}
+
 FILE* GateFsCreateNew(const char* path, int text, int* clash) {
   if (clash) *clash = 0;
   HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -103,3 +130,41 @@ int GateFsFullName(const char* path, char* out, size_t size) {
 }
 
 unsigned GateFsProcessNumber() { return (unsigned)GetCurrentProcessId(); }
+
+// A scratch file is held by a handle that reads: a sweep's open that shares
+// nothing fails while it is there. The hold shares deleting, so that the
+// scratch can still be put in place or removed while it is held.
+intptr_t GateFsHold(const char* path) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? 0 : (intptr_t)h;
+}
+
+void GateFsRelease(intptr_t hold) {
+  if (hold) CloseHandle((HANDLE)hold);
+}
+
+int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix) {
+  std::string dir = folder && *folder ? folder : ".";
+  if (dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((dir + prefix + "*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  size_t np = strlen(prefix), ns = strlen(suffix);
+  int removed = 0;
+  do {
+    size_t n = strlen(fd.cFileName);
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || n < np + ns || _strnicmp(fd.cFileName, prefix, np) != 0 ||
+        _stricmp(fd.cFileName + n - ns, suffix) != 0)
+      continue;
+    // Opened sharing nothing, it is open nowhere else: a killed run's. Closing
+    // the handle removes it.
+    HANDLE h = CreateFileA((dir + fd.cFileName).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    CloseHandle(h);
+    ++removed;
+  } while (FindNextFileA(find, &fd));
+  FindClose(find);
+  return removed;
+}

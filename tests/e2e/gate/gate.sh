@@ -86,6 +86,25 @@ finish() {
   done
 }
 
+# ckt_refused NAME: the extractor, with the settings of sample.usf and its
+# compile log named NAME, refuses the log and changes nothing.
+ckt_refused() {
+  { cat sample.usf; printf 'wr2=%s\n' "$1"; } >QuilCkt.usf
+  remember '^quilckt\.usf$'
+  start QUILCKT7.EXE QuilCkt7
+  go_to_end QuilCkt7 19 QuilCkt "$1"
+  finish QuilCkt7
+  refused "$1" "Unable to Write Log File"
+}
+
+# gdsout_folder NAME: a work folder with the GDS writer's fixture, made the
+# current folder.
+gdsout_folder() {
+  dir=$(work_folder "$1")
+  cp "$QUIL_SOURCE"/tests/fixtures/converters/gdsout/* "$dir/"
+  cd "$dir" || fail "no work folder"
+}
+
 extras() {
   printf '10,0,1\n' >TOP.ldm
   printf 'title= Width\ndistance= 0.1\noperators= {\n map,1\n push,1\n}\n' >rules.drc
@@ -146,12 +165,7 @@ quilckt7)
   cd "$dir" || fail "no work folder"
   cp QuilCkt.usf sample.usf
   for t in 'QUIL7.CRF' 'inv.tlc' 'Models.hdr.'; do
-    { cat sample.usf; printf 'wr2=%s\n' "$t"; } >QuilCkt.usf
-    remember '^quilckt\.usf$' 
-    start QUILCKT7.EXE QuilCkt7
-    go_to_end QuilCkt7 19 QuilCkt "$t"
-    finish QuilCkt7
-    refused "$t" "Unable to Write Log File"
+    ckt_refused "$t"
   done
   ;;
 quilckt7_cancel)
@@ -243,9 +257,7 @@ quilhpgl7)
   ;;
 gdsout7)
   # Fault 1: GDSOUT7's log named after the very cell it converts.
-  dir=$(work_folder gate_gdsout)
-  cp "$QUIL_SOURCE"/tests/fixtures/converters/gdsout/* "$dir/"
-  cd "$dir" || fail "no work folder"
+  gdsout_folder gate_gdsout
   for t in 'TOP.tlc' 'top.TLC.' 'QUIL7.CRF'; do
     printf 'wr2=%s\n' "$t" >GdsOut.usf
     remember '^gdsout\.usf$|^gdswrite\.txt$' 
@@ -299,6 +311,82 @@ cifin7 | dxfin7)
     finish "$cls"
     refused "$t" "Unable to Write Log File"
   done
+  ;;
+quilckt7_devices)
+  # The compile log named as a device or as a stream of a file: under Wine
+  # the device looked like a file whose final rename failed, and the run
+  # claimed "Finished" with no log anywhere; a stream made a file of that
+  # literal name. Each is refused with the log's message.
+  dir=$(sample_drawing gate_ckt_devices)
+  cd "$dir" || fail "no work folder"
+  cp QuilCkt.usf sample.usf
+  for t in 'CON' 'LPT1' 'con.txt' 'Nul .log' 'TOP.tlc:alt' 'TOP.tlc::$DATA' 'models.hdr:alt'; do
+    before=$(ls -A | sort)
+    ckt_refused "$t"
+    made=$(comm -13 <(printf '%s\n' "$before") <(ls -A | sort) | grep -viE '^quilckt\.usf$' || true)
+    [ -z "$made" ] || fail "$t: made $made"
+  done
+  ;;
+quilckt7_link)
+  # A file the run reads, reached through another drive letter: y: mapped to
+  # another folder that holds a hard link to the drawing's models.hdr (Wine
+  # gives the two paths different volume numbers for one file index).
+  dir=$(sample_drawing gate_ckt_link)
+  other=$(work_folder gate_ckt_link_other)
+  ln "$dir/models.hdr" "$other/link.hdr" || fail "no hard link"
+  drive_link "$other"
+  trap 'drive_unlink; quil_end_all' EXIT
+  cd "$dir" || fail "no work folder"
+  cp QuilCkt.usf sample.usf
+  grep -qi '^hfn=models.hdr' sample.usf || printf 'hfn=models.hdr\n' >>sample.usf
+  for t in "$DRIVE:\\link.hdr" "$DRIVE:\\LINK.HDR." "$DRIVE:link.hdr"; do
+    ckt_refused "$t"
+    [ "$(stat -c %i "$other/link.hdr")" = "$(stat -c %i models.hdr)" ] || fail "$t: the link was replaced"
+    cmp -s "$other/link.hdr" "$QUIL_SOURCE/samples/demo/models.hdr" || fail "$t: models.hdr changed"
+    [ -z "$(gate_scratch "$other")" ] || fail "$t: scratch left: $(gate_scratch "$other")"
+  done
+  drive_unlink
+  ;;
+tffbuild7)
+  # The font file named as a cell longer than a font: the cell was cut to
+  # 12,288 bytes and given glyph bytes. A font file is never a drawing's file.
+  dir=$(sample_drawing gate_tff)
+  cd "$dir" || fail "no work folder"
+  cp "$QUIL_SOURCE/tests/fixtures/accessories/CHARA.TLC" . || fail "no character fixture"
+  cp TOP.tlc BIG.tlc
+  while [ "$(stat -c %s BIG.tlc)" -le 12288 ]; do printf '<B>\n1 0 0 10 10\n</B>\n' >>BIG.tlc; done
+  for t in 'BIG.tlc' 'big.TLC.' '.\BIG.TLC'; do
+    remember
+    quil_start TFFBUILD7.EXE "$t" CHARA.TLC A
+    pid=$QUIL_LAST_PID
+    BOXES=""
+    start_t=$SECONDS
+    while kill -0 "$pid" 2>/dev/null; do
+      cap=$(first_box "$(robot dialogs)" "Error ..." "Warning ..." TffBuild)
+      if [ -n "$cap" ] && text=$(robot dialog-text "$cap" 2>/dev/null) && [ -n "$text" ]; then
+        BOXES+="$cap: $(printf '%s' "$text" | tr '\n' ' ')"$'\n'
+        robot press "$cap" OK >/dev/null
+        dialog_gone "$cap" 30 || fail "box '$cap' stays"
+      fi
+      [ $((SECONDS - start_t)) -ge 90 ] && fail "$t: TFFBUILD7 still running: $BOXES $(robot dialogs)"
+      sleep 0.2
+    done
+    said "Assigned to Character" && fail "$t: assigned: $BOXES"
+    said "Unable to Write" || fail "$t: no refusal: $BOXES"
+    unchanged "$t"
+  done
+  ;;
+gdsout7_stale)
+  # Scratch files left by killed runs (GDSOUT7 killed mid-write) stay
+  # forever: the next run that writes in the folder removes them.
+  gdsout_folder gate_stale
+  for n in 0badf00d 12345678 cafecafe; do head -c 100000 /dev/zero >"~q7w$n.\$q7"; done
+  printf 'wr2=GdsOut.log\n' >GdsOut.usf
+  start GDSOUT7.EXE GdsOut7 TOP.tlc
+  go_to_end GdsOut7 15 GdsOut "stale"
+  wait_gone "$pid" 30 || finish GdsOut7
+  said "Completed" || fail "the run did not complete: $BOXES"
+  [ -z "$(gate_scratch .)" ] || fail "scratch left: $(gate_scratch .)"
   ;;
 *)
   fail "unknown case $case_name"

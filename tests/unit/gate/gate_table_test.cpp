@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "drc_go.h"
 #include "drc_store.h"
 #include "dxfin.h"
+#include "cnvldm.h"
 #include "dxfout.h"
 #include "flatten.h"
 #include "gdsiread.h"
@@ -40,7 +42,9 @@
 #include "quilcode.h"
 #include "satlib.h"
 #include "satsetup.h"
+#include "satutil.h"
 #include "small_fs.h"
+#include "tffbuild.h"
 #include "zipextract.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +91,13 @@ struct DrawingFolder {
     Put(dir / "IN.cif", kCif);
     Put(dir / "IN.dxf", Dxf());
     Put(dir / "data.b64", "aGVsbG8gd29ybGQK\n");
+    // A character drawing, and a cell longer than a font file.
+    Put(dir / "CHARA.TLC", "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nCHARA\n7.0.91\n7.0.91\n1\num\n01/01/26\n00:00:00\n"
+                           "1 0 0 15 15\n0 2 5 0\n</H>\n<P>\n1 0 3\n0 0 4 8 8 0 \n</P>\n<P>\n1 0 2\n2 2 3 3 \n</P>\n"
+                           "</TLC>\n");
+    std::string big = FileText(dir / "TOP.tlc");
+    while (big.size() <= 12288) big += "<B>\n1 0 0 10 10\n</B>\n";
+    Put(dir / "BIG.tlc", big);
     fs::create_directory(dir / "sub");
     fs::create_directory_symlink(dir, dir / "alias");
     fs::current_path(dir);
@@ -141,6 +152,7 @@ struct Output {
   const char* what;
   std::vector<std::string> reads;  // files of the drawing this run reads (beyond the drawing's own)
   std::function<int(const std::string& target)> run;
+  std::vector<std::string> its;  // drawing files that are of this output's own kind (a layer map's)
 };
 
 using namespace program_runs;
@@ -187,6 +199,27 @@ int Decode(const std::string& target) {
   return r > 0;
 }
 
+// The font builder in its batch form: the character A of CHARA.TLC into
+// the font file named target.
+int Font(const std::string& target) {
+  std::unique_ptr<TffState> st(new TffState());
+  TffReset(st.get());
+  HostRecordGet().answers = {HOST_IDOK};  // "Font File ... is Missing ... New File will be Created"
+  return TffBuildOnce(st.get(), target.c_str(), "CHARA.TLC", 'A', 1);
+}
+
+// A converter's layer map named target, in a run that has read the rule
+// file (every converter writes its map through LdmMapWrite).
+int LayerMap(const std::string& target) {
+  GateRunBegin();
+  FILE* f = SatOpen("rules.drc", "r");
+  if (f) fclose(f);
+  std::unique_ptr<LdmMap> m(new LdmMap());
+  LdmMapClear(m.get());
+  LdmMapAdd(m.get(), 10, 0, 1);
+  return LdmMapWrite(m.get(), target.c_str(), "TOP.tlc");
+}
+
 const std::vector<Output>& Outputs() {
   static const std::vector<Output> all = {
       {"QUILFLAT7 log (wr2=)", {}, Flat},
@@ -202,14 +235,25 @@ const std::vector<Output>& Outputs() {
       {"CIFIN7 log (wr2=)", {"IN.cif"}, CifIn},
       {"DXFIN7 log (wr2=)", {"IN.dxf"}, DxfIn},
       {"QUILCODE7 decoded file", {"data.b64"}, Decode},
+      {"TFFBUILD7 font file", {"CHARA.TLC"}, Font},
+      {"Converters' layer map (ldf=)", {"rules.drc"}, LayerMap, {"TOP.ldm"}},
   };
   return all;
 }
 
 // The files of every drawing: the cell list, the settings files, the cells,
 // the layer map.
-const std::vector<std::string> kDrawingFiles = {"QUIL7.CRF",  "QUIL7.USF", "QuilCkt.usf", "GdsOut.usf",
-                                                "TOP.tlc",    "INV.tlc",   "Inverter_chain.tlc", "TOP.ldm"};
+const std::vector<std::string> kDrawingFiles = {"QUIL7.CRF", "QUIL7.USF", "QuilCkt.usf",        "GdsOut.usf",
+                                                "TOP.tlc",   "INV.tlc",   "Inverter_chain.tlc", "TOP.ldm",
+                                                "BIG.tlc"};
+
+bool Claimed(const HostRecord& rec) {
+  for (const HostMessage& m : rec.messages)
+    if (m.text.find("Completed") != std::string::npos || m.text.find("Finished") != std::string::npos ||
+        m.text.find("Assigned to Character") != std::string::npos)
+      return true;
+  return false;
+}
 
 int Scratches(const fs::path& dir) {
   int n = 0;
@@ -234,6 +278,7 @@ TEST(GateTable, EveryProgramsOutputsRefuseEveryDrawingFileByEverySpelling) {
     std::vector<std::string> targets = kDrawingFiles;
     targets.insert(targets.end(), o.reads.begin(), o.reads.end());
     for (const std::string& f : targets) {
+      if (std::find(o.its.begin(), o.its.end(), f) != o.its.end()) continue;
       for (const std::string& name : Spellings(f, d.dir)) {
         HostRecordGet().messages.clear();
         HostRecordGet().answers.clear();
@@ -290,18 +335,22 @@ TEST(GateTable, ALogNamedAsTheRunsOwnOutputIsRefused) {
   HostRecordRemove();
 }
 
+// Each output (by its place in Outputs()) at an ordinary name.
+struct Ordinary {
+  int index;
+  const char* name;
+};
+const Ordinary kOrdinary[] = {{0, "flat.log"}, {1, "ckt.log"},     {2, "drc.log"},   {3, "top.plt"},
+                              {4, "gds.log"},  {5, "out.gds"},     {6, "cif.log"},   {7, "out.cif"},
+                              {8, "dxf.log"},  {9, "out.dxf"},     {10, "in.log"},   {11, "dxfin.log"},
+                              {12, "data.txt"}, {13, "font.tff"}, {14, "map.ldm"}};
+
 // The same outputs at ordinary names are written: the refusals above are the
 // gate's, not a program that writes nothing.
 TEST(GateTable, OrdinaryNamesAreWritten) {
   DrawingFolder d;
   HostRecordInstall();
-  struct Case {
-    int index;
-    const char* name;
-  } cases[] = {{0, "flat.log"}, {1, "ckt.log"}, {2, "drc.log"},  {3, "top.plt"}, {4, "gds.log"},
-               {5, "out.gds"},  {6, "cif.log"}, {7, "out.cif"},  {8, "dxf.log"}, {9, "out.dxf"},
-               {10, "in.log"},  {11, "dxfin.log"}, {12, "data.txt"}};
-  for (const Case& c : cases) {
+  for (const Ordinary& c : kOrdinary) {
     const Output& o = Outputs()[(size_t)c.index];
     SCOPED_TRACE(o.what);
     HostRecordGet().messages.clear();
@@ -312,6 +361,78 @@ TEST(GateTable, OrdinaryNamesAreWritten) {
       made = made || strcasecmp(e.path().filename().string().c_str(), c.name) == 0;
     EXPECT_TRUE(made) << c.name;
     EXPECT_EQ(Scratches(d.dir), 0);
+  }
+  HostRecordRemove();
+}
+
+// No output is a device or a stream of a file, whatever its kind: a device
+// under Wine looked like a file whose final rename failed, and a stream made
+// a file of that literal name in the drawing folder.
+TEST(GateTable, NoOutputIsADeviceOrAStream) {
+  DrawingFolder d;
+  HostRecordInstall();
+  const std::map<std::string, std::string> before = d.Files();
+  const char* const names[] = {"CON",        "con.txt",        "LPT1",          "lpt9.log",   "Nul .log", "aux",
+                               "COM1.cir",   "prn.",           "sub\\Con.Log", "TOP.tlc:alt", "TOP.tlc::$DATA",
+                               "models.hdr:alt", "new.log:alt", ".\\out:x"};
+  for (const Output& o : Outputs()) {
+    SCOPED_TRACE(o.what);
+    for (const char* name : names) {
+      HostRecordGet().messages.clear();
+      HostRecordGet().answers.clear();
+      EXPECT_EQ(o.run(name), 0) << "completed with its output at \"" << name << "\"";
+      std::map<std::string, std::string> after = d.Files();
+      for (const auto& kv : before) {
+        auto it = after.find(kv.first);
+        ASSERT_TRUE(it != after.end()) << kv.first << " gone after \"" << name << "\"";
+        ASSERT_EQ(it->second, kv.second) << kv.first << " changed after \"" << name << "\"";
+      }
+      for (const auto& kv : after) {
+        if (before.count(kv.first)) continue;
+        std::string leaf = fs::path(kv.first).filename().string();
+        for (char& c : leaf) c = (char)tolower((unsigned char)c);
+        EXPECT_EQ(leaf.find(':'), std::string::npos) << kv.first << " made for \"" << name << "\"";
+        std::string base = leaf.substr(0, leaf.find('.'));
+        while (!base.empty() && base.back() == ' ') base.pop_back();
+        for (const char* dev : {"con", "lpt1", "lpt9", "nul", "aux", "com1", "prn"})
+          EXPECT_NE(base, dev) << kv.first << " made for \"" << name << "\"";
+        fs::remove(d.dir / kv.first);
+      }
+      ASSERT_EQ(Scratches(d.dir), 0) << "scratch left after \"" << name << "\"";
+    }
+  }
+  HostRecordRemove();
+}
+
+// Every output whose final step fails (the scratch can't be put in place)
+// says it could not write and claims no completion.
+TEST(GateTable, AFailedCommitIsNeverReportedAsSuccess) {
+  DrawingFolder d;
+  HostRecord& rec = HostRecordInstall();
+  for (const Ordinary& c : kOrdinary) {
+    const Output& o = Outputs()[(size_t)c.index];
+    SCOPED_TRACE(o.what);
+    // The font builder extends a font file of its length (empty slots).
+    const std::string earlier = c.index == 13 ? std::string(12288, '\xff') : "earlier";
+    Put(d.dir / c.name, earlier);
+    GateTestFault(c.name, GATE_FAULT_REPLACE);
+    rec.messages.clear();
+    rec.answers.clear();
+    EXPECT_EQ(o.run(c.name), 0);
+    EXPECT_FALSE(Claimed(rec)) << rec.messages.back().text;
+    // In the program's words for a file it can't write (the coder's are its
+    // own); the layer map's writer leaves them to the converter that calls it.
+    bool told = c.index == 14;
+    std::string all;
+    for (const HostMessage& m : rec.messages) {
+      told = told || m.text.find("Unable to Write") != std::string::npos ||
+             m.text.find("Can't Write Output File") != std::string::npos;
+      all += "[" + m.text + "] ";
+    }
+    EXPECT_TRUE(told) << all;
+    EXPECT_EQ(FileText(d.dir / c.name), earlier);
+    EXPECT_EQ(Scratches(d.dir), 0);
+    GateTestFault(nullptr, 0);
   }
   HostRecordRemove();
 }
@@ -399,11 +520,6 @@ int Unzip(const std::string&) {
   return ZipExtract((fs::current_path() / "inst.zip").string().c_str(), target.c_str(), &run) == 0;
 }
 
-bool Claimed(const HostRecord& rec) {
-  for (const HostMessage& m : rec.messages)
-    if (m.text.find("Completed") != std::string::npos || m.text.find("Finished") != std::string::npos) return true;
-  return false;
-}
 
 // Every program that writes, run once on a small file system of its own,
 // then again when the disk is full and when it is read-only: the failed

@@ -367,6 +367,142 @@ TEST_P(GateFolder, AUsualRunAsksForNoVolume) {
   EXPECT_EQ(FileText("a.tlc"), "cell a.tlc");
 }
 
+// Names that are no file at all, whatever is on the disk: devices (Windows
+// opens the device for each, and a final rename to one fails) and streams of
+// a file. Refused for every kind, and nothing is made; names that only look
+// like them are files.
+TEST_P(GateFolder, DevicesAndStreamsAreNoFiles) {
+  WriteAll("TOP.tlc", "cell");
+  WriteAll("models.hdr", "models");
+  fs::create_directory("sub");
+  struct Case {
+    const char* name;
+    int why;  // GATE_OPEN_OK: an ordinary file
+  } cases[] = {
+      {"CON", GATE_REFUSED_NOT_A_FILE},        {"con.txt", GATE_REFUSED_NOT_A_FILE},
+      {"Prn", GATE_REFUSED_NOT_A_FILE},        {"AUX.log", GATE_REFUSED_NOT_A_FILE},
+      {"nul", GATE_REFUSED_NOT_A_FILE},        {"NUL.tar.gz", GATE_REFUSED_NOT_A_FILE},
+      {"COM1", GATE_REFUSED_NOT_A_FILE},       {"com9.cir", GATE_REFUSED_NOT_A_FILE},
+      {"LPT1", GATE_REFUSED_NOT_A_FILE},       {"lpt9.", GATE_REFUSED_NOT_A_FILE},
+      {"Con .log", GATE_REFUSED_NOT_A_FILE},   {"sub\\con.txt", GATE_REFUSED_NOT_A_FILE},
+      {"CONOUT$", GATE_REFUSED_NOT_A_FILE},    {"TOP.tlc:alt", GATE_REFUSED_BAD_NAME},
+      {"TOP.tlc::$DATA", GATE_REFUSED_BAD_NAME}, {"models.hdr:alt", GATE_REFUSED_BAD_NAME},
+      {"new.log:x", GATE_REFUSED_BAD_NAME},    {"sub\\a:b.log", GATE_REFUSED_BAD_NAME},
+      {"1:x.log", GATE_REFUSED_BAD_NAME},      {"console.log", GATE_OPEN_OK},
+      {"com10.log", GATE_OPEN_OK},             {"lpt.txt", GATE_OPEN_OK},
+      {"xcon.txt", GATE_OPEN_OK},              {"auxiliary", GATE_OPEN_OK},
+  };
+  for (const Case& c : cases) {
+    for (int kind : {GATE_REPORT, GATE_FILE, GATE_OWN, GATE_DECODED, GATE_USER, GATE_LAYER_MAP}) {
+      EXPECT_EQ(GateCheck(c.name, kind), c.why) << c.name << " kind " << kind;
+      EXPECT_EQ(Through(c.name, "x", kind), c.why == GATE_OPEN_OK ? 1 : -1) << c.name << " kind " << kind;
+      if (c.why != GATE_OPEN_OK) {
+        EXPECT_EQ(GateLastRefusal(), c.why) << c.name;
+      }
+      GateRunBegin();
+    }
+  }
+  // The plotter's port: no device of that name here (on Windows it is
+  // written straight), and never a stream.
+  EXPECT_EQ(Through("LPT1", "x", GATE_REPORT_OR_PORT), -1);
+  EXPECT_EQ(Through("TOP.tlc:alt", "x", GATE_REPORT_OR_PORT), -1);
+  EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_BAD_NAME);
+  // A drive letter's colon is no stream.
+  std::string full = "Z:" + (t.dir / "full.log").string();
+  EXPECT_EQ(Through(full, "x", GATE_REPORT), 1);
+  EXPECT_EQ(FileText("full.log"), "x");
+  for (const auto& e : fs::recursive_directory_iterator(t.dir)) {
+    std::string leaf = e.path().filename().string();
+    EXPECT_EQ(leaf.find(':'), std::string::npos) << leaf;
+    for (char& ch : leaf) ch = (char)tolower((unsigned char)ch);
+    EXPECT_NE(leaf.rfind("con.", 0), 0u) << leaf;
+    EXPECT_NE(leaf.rfind("nul", 0), 0u) << leaf;
+  }
+  EXPECT_EQ(FileText("TOP.tlc"), "cell");
+  EXPECT_EQ(FileText("models.hdr"), "models");
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+// A file the user names for a program that reads and writes it again (a
+// font, a layer map) is never a file of a drawing's kind by any spelling,
+// nor a file the run reads; the map may be a map, and either may be written
+// again in the same run.
+TEST_P(GateFolder, UserNamedFilesNeverTakeADrawingFile) {
+  std::string big(20000, 'c');
+  WriteAll("BIG.tlc", big);
+  WriteAll("rules.drc", "rules");
+  WriteAll("TOP.ldm", "10,0,1\n");
+  FILE* f = SatOpen("rules.drc", "r");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  struct Case {
+    const char* name;
+    int font, map;  // Through's result for GATE_USER and GATE_LAYER_MAP
+  } cases[] = {
+      {"BIG.tlc", -1, -1},   {"big.TLC.", -1, -1},    {"Big.tlc ", -1, -1}, {"NEW.tlc", -1, -1},
+      {"QUIL7.CRF", -1, -1}, {"quil7.usf", -1, -1},   {"CELLS7.DBD", -1, -1}, {"TOP.ldm", -1, 1},
+      {"new.LDM.", -1, 1},   {"RULES.DRC.", -1, -1},  {"font.tff", 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Through(c.name, "font", GATE_USER), c.font) << c.name;
+    EXPECT_EQ(Through(c.name, "map", GATE_LAYER_MAP), c.map) << c.name;
+  }
+  EXPECT_EQ(FileText("BIG.tlc"), big);
+  EXPECT_EQ(FileText("rules.drc"), "rules");
+  EXPECT_EQ(FileText("TOP.ldm"), "map");
+  // A file read to be replaced (SatOpenToReplace) is not protected by that
+  // read; written twice in one run, both times.
+  f = SatOpenToReplace("font.tff", "rb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(Through("font.tff", "first", GATE_USER), 1);
+  EXPECT_EQ(Through("font.tff", "second", GATE_USER), 1);
+  EXPECT_EQ(FileText("font.tff"), "second");
+  EXPECT_EQ(Leftovers(t.dir), 0);
+}
+
+// Scratch files of killed runs are removed when a later run first writes in
+// their folder; one a live run holds (being written, or set aside to be put
+// in place with others) stays and is put in place as usual.
+TEST_P(GateFolder, ScratchLeftByAKilledRunIsRemovedNotALiveOne) {
+  fs::create_directory("sub");
+  const std::vector<fs::path> stale = {"~q7w0badf00d.$q7", "~q7w12345678.$q7"};
+  for (const fs::path& p : stale) WriteAll(p, std::string(1000, 'k'));
+  WriteAll("~q7w notes.txt", "not a scratch");
+  WriteAll("TOP.tlc", "cell");
+  SafeWrite writing, aside;
+  ASSERT_EQ(GateOpen(&writing, "A.log", "w", GATE_REPORT), 1);
+  fputs("live", writing.f.get());
+  ASSERT_EQ(GateOpen(&aside, "B.tlc", "w", GATE_FILE), 1);
+  fputs("aside", aside.f.get());
+  ASSERT_EQ(GateSetAside(&aside, 0), 1);
+  for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;  // this run's first write in the folder
+  WriteAll("~q7wcafecafe.$q7", "killed later");
+  // A later run: the new leftover goes, the live ones stay.
+  GateRunBegin();
+  EXPECT_EQ(Through("C.log", "c", GATE_REPORT), 1);
+  EXPECT_FALSE(fs::exists("~q7wcafecafe.$q7"));
+  EXPECT_TRUE(fs::exists(writing.scratch));
+  EXPECT_TRUE(fs::exists(aside.scratch));
+  EXPECT_EQ(FileText("~q7w notes.txt"), "not a scratch");
+  EXPECT_EQ(FileText("TOP.tlc"), "cell");
+  EXPECT_EQ(GateCommit(&writing, 0), 1);
+  EXPECT_EQ(FileText("A.log"), "live");
+  EXPECT_EQ(SafeWriteReplace(aside.scratch, aside.path), 1);
+  EXPECT_EQ(FileText("B.tlc"), "aside");
+  // Only in the folders it writes: the sweep of sub waits for a write there.
+  WriteAll("sub/~q7w00000001.$q7", "killed");
+  GateRunBegin();
+  EXPECT_EQ(Through("D.log", "d", GATE_REPORT), 1);
+  EXPECT_TRUE(fs::exists("sub/~q7w00000001.$q7"));
+  EXPECT_EQ(Through("sub\\E.log", "e", GATE_REPORT), 1);
+  EXPECT_FALSE(fs::exists("sub/~q7w00000001.$q7"));
+  EXPECT_EQ(FileText("~q7w notes.txt"), "not a scratch");
+  fs::remove("~q7w notes.txt");
+  EXPECT_EQ(Leftovers(t.dir), 0);
+  EXPECT_EQ(Leftovers(t.dir / "sub"), 0);
+}
+
 TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
   MountedFolder small(64);
   if (!small.mounted) GTEST_SKIP() << small.reason;
