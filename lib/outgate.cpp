@@ -262,6 +262,7 @@ int CheckHost(const std::string& host, int kind, Where* out) {
 }
 
 int FaultOf(const std::string& host);
+int ReplaceAs(const char* scratch, const char* path, int kind);
 
 bool TextMode(const char* mode) { return !strchr(mode, 'b'); }
 
@@ -518,9 +519,17 @@ int GateSetAside(SafeWrite* sw, int failed) {
 
 int GateCommit(SafeWrite* sw, int failed) {
   if (sw->f && !sw->scratch[0]) return GateSetAside(sw, failed);  // a port
+  // The scratch is the file the target becomes (a rename keeps its
+  // identity): asked of the open file, the report is known as an output
+  // without locating it again once in place (under Wine each locate of a
+  // file and its folder is six requests to the server, a run of map files
+  // hundreds of them).
+  GateFileId made;
+  int known = sw->kind == GATE_REPORT && GateFsKindOf(sw->f.get(), &made) == GATEFS_FILE && Known(made);
   if (!GateSetAside(sw, failed)) return 0;
   // A file the run came to read after the output was opened is no more its
   // place than one read before.
+  int kind = -1;
   if (sw->kind != GATE_OWN) {
     Where w = Locate(sw->path);
     if (Gate().always.Has(w) || Gate().run.Has(w)) {
@@ -529,10 +538,17 @@ int GateCommit(SafeWrite* sw, int failed) {
       Gate().lastRefusal = GATE_REFUSED_PROTECTED;
       return 0;
     }
+    kind = w.kind;
   }
-  int ok = SafeWriteReplace(sw->scratch, sw->path);
+  int ok = ReplaceAs(sw->scratch, sw->path, kind);
   sw->scratch[0] = 0;
-  if (ok && sw->kind == GATE_REPORT && Gate().inRun) Gate().outputs.Add(Locate(sw->path));
+  if (ok && sw->kind == GATE_REPORT && Gate().inRun) {
+    // Its folder and name were added as it opened.
+    if (known)
+      Gate().outputs.ids.Add(made.index, Known1{made, FullName(sw->path)});
+    else
+      Gate().outputs.Add(Locate(sw->path));
+  }
   return ok;
 }
 
@@ -540,9 +556,15 @@ void GateDiscardScratch(const char* scratch) {
   if (scratch && scratch[0] && IsGateScratch(scratch)) GateFsRemove(scratch);
 }
 
-int SafeWriteReplace(const char* scratch, const char* path) {
+int SafeWriteReplace(const char* scratch, const char* path) { return ReplaceAs(scratch, path, -1); }
+
+namespace {
+
+// SafeWriteReplace with what path is when the caller has just located it
+// (-1: not known, asked here).
+int ReplaceAs(const char* scratch, const char* path, int kind) {
   if (!scratch || !scratch[0] || !path || !path[0]) return 0;
-  int kind = GateFsKind(path, nullptr);
+  if (kind < 0) kind = GateFsKind(path, nullptr);
   if (kind == GATEFS_FOLDER || kind == GATEFS_OTHER) {
     GateDiscardScratch(scratch);
     return 0;
@@ -552,6 +574,8 @@ int SafeWriteReplace(const char* scratch, const char* path) {
   GateDiscardScratch(scratch);
   return 0;
 }
+
+}  // namespace
 
 FILE* GateFopen(const char* path, const char* mode, int kind) {
   std::unique_ptr<SafeWrite> sw(new SafeWrite);
