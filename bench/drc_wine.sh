@@ -3,8 +3,9 @@
 # optimised) and its own start-up, on three drawings:
 #   array  the 300 x 300 array of a 100-box cell (bench/drc_hier_make.py)
 #   deep   an 8-level hierarchy of distinct cells (bench/drc_deep_make.py 7 2)
-#   maps   the same with every area with results displayed and copied to a
-#          map file (dspr and hcpy added to both checks)
+#   maps   a 6-level hierarchy of the same kind (drc_deep_make.py 5 3) with
+#          every area with results displayed and copied to a map file (dspr
+#          and hcpy added to both checks): 456 map files a run
 # and klayout's deep DRC of the same GDSII beside each (whole process).
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
 # (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
@@ -64,7 +65,7 @@ make_drawing() {
   case "$1" in
   array) /usr/bin/python3 "$root/bench/drc_hier_make.py" "$d" 300 && mv "$d/array.gds" "$d/in.gds" ;;
   deep) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 7 2 && mv "$d/deep.gds" "$d/in.gds" ;;
-  maps) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 7 2 maps && mv "$d/deep.gds" "$d/in.gds" ;;
+  maps) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 5 3 maps && mv "$d/deep.gds" "$d/in.gds" ;;
   esac || exit 1
   # The program closes once its run is over: the command line asks for one run.
   cp "$d/QuilDrc.usf" "$d/QuilDrc.usf.start"

@@ -21,6 +21,7 @@ namespace {
 
 int VolumeLater = 0;      // GateFsTestVolumeLater
 unsigned long Asked = 0;  // GateFsTestVolumesAsked
+unsigned long KindsAsked = 0;  // GateFsTestKindsAsked
 
 int Identity(const char* path, GateFileId* id) {
   struct stat st;
@@ -42,6 +43,7 @@ int GateFsIdentity(const char* path, GateFileId* id) {
 }
 
 int GateFsKind(const char* path, GateFileId* id) {
+  ++KindsAsked;
   int kind = Identity(path, id);
   if (id && VolumeLater) id->volume = 0;
   return kind;
@@ -53,9 +55,21 @@ int GateFsSameFile(const char* a, const char* b) {
   return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+int GateFsKindOf(FILE* f, GateFileId* id) {
+  struct stat st;
+  if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return GATEFS_MISSING;
+  if (id) {
+    id->volume = VolumeLater ? 0 : (uint64_t)st.st_dev + 1;
+    id->index = (uint64_t)st.st_ino;
+  }
+  return GATEFS_FILE;
+}
+
 void GateFsTestVolumeLater(int on) { VolumeLater = on; }
 
 unsigned long GateFsTestVolumesAsked() { return Asked; }
+
+unsigned long GateFsTestKindsAsked() { return KindsAsked; }
 
 FILE* GateFsCreateNew(const char* path, int text, int* clash) {
   (void)text;

@@ -26,12 +26,19 @@ enum { GATEFS_MISSING = 0, GATEFS_FILE = 1, GATEFS_FOLDER = 2, GATEFS_OTHER = 3 
 int GateFsKind(const char* path, GateFileId* id);
 // The same with the volume always.
 int GateFsIdentity(const char* path, GateFileId* id);
+// The identity of a file open for writing, as GateFsKind gives it once the
+// file has a name, asked of the open file itself (no open or close of its
+// own): GATEFS_FILE, or GATEFS_MISSING when it can't be had.
+int GateFsKindOf(FILE* f, GateFileId* id);
 #ifndef _WIN32
 // For tests: 1 makes GateFsKind leave the volume unknown here too, as it is
 // on Windows (GateFsIdentity still gives it); 0 restores it.
 void GateFsTestVolumeLater(int on);
 // For tests: how many times GateFsIdentity was called so far.
 unsigned long GateFsTestVolumesAsked();
+// For tests: how many times GateFsKind was called so far (under Wine each
+// is several requests to the server: an open, its descriptor, a close).
+unsigned long GateFsTestKindsAsked();
 #endif
 // Whether two existing names of the same file index but different volume
 // numbers are one file all the same (under Wine two drive letters mapped to

@@ -320,6 +320,7 @@ int CheckHost(const std::string& host, const std::string& tidy, int kind, Where*
 }
 
 int FaultOf(const std::string& host);
+int ReplaceAs(const char* scratch, const char* path, int kind);
 
 // Lets go of a scratch file of this process (put in place or removed).
 void Release(const std::string& scratch) {
@@ -599,9 +600,17 @@ int GateSetAside(SafeWrite* sw, int failed) {
 
 int GateCommit(SafeWrite* sw, int failed) {
   if (sw->f && !sw->scratch[0]) return GateSetAside(sw, failed);  // a port
+  // The scratch is the file the target becomes (a rename keeps its
+  // identity): asked of the open file, the report is known as an output
+  // without locating it again once in place (under Wine each locate of a
+  // file and its folder is six requests to the server, a run of map files
+  // hundreds of them).
+  GateFileId made;
+  int known = sw->kind == GATE_REPORT && GateFsKindOf(sw->f.get(), &made) == GATEFS_FILE && Known(made);
   if (!GateSetAside(sw, failed)) return 0;
   // A file the run came to read after the output was opened is no more its
   // place than one read before.
+  int kind = -1;
   if (sw->kind != GATE_OWN) {
     Where w = Locate(sw->path);
     if (Gate().always.Has(w) || Gate().run.Has(w)) {
@@ -610,10 +619,17 @@ int GateCommit(SafeWrite* sw, int failed) {
       Gate().lastRefusal = GATE_REFUSED_PROTECTED;
       return 0;
     }
+    kind = w.kind;
   }
-  int ok = SafeWriteReplace(sw->scratch, sw->path);
+  int ok = ReplaceAs(sw->scratch, sw->path, kind);
   sw->scratch[0] = 0;
-  if (ok && sw->kind == GATE_REPORT && Gate().inRun) Gate().outputs.Add(Locate(sw->path));
+  if (ok && sw->kind == GATE_REPORT && Gate().inRun) {
+    // Its folder and name were added as it opened.
+    if (known)
+      Gate().outputs.ids.Add(made.index, Known1{made, FullName(sw->path)});
+    else
+      Gate().outputs.Add(Locate(sw->path));
+  }
   return ok;
 }
 
@@ -621,9 +637,15 @@ void GateDiscardScratch(const char* scratch) {
   if (scratch && scratch[0] && IsGateScratch(scratch)) RemoveScratch(scratch);
 }
 
-int SafeWriteReplace(const char* scratch, const char* path) {
+int SafeWriteReplace(const char* scratch, const char* path) { return ReplaceAs(scratch, path, -1); }
+
+namespace {
+
+// SafeWriteReplace with what path is when the caller has just located it
+// (-1: not known, asked here).
+int ReplaceAs(const char* scratch, const char* path, int kind) {
   if (!scratch || !scratch[0] || !path || !path[0]) return 0;
-  int kind = GateFsKind(path, nullptr);
+  if (kind < 0) kind = GateFsKind(path, nullptr);
   if (kind == GATEFS_FOLDER || kind == GATEFS_OTHER) {
     GateDiscardScratch(scratch);
     return 0;
@@ -645,6 +667,8 @@ int SafeWriteReplace(const char* scratch, const char* path) {
   GateDiscardScratch(scratch);
   return 0;
 }
+
+}  // namespace
 
 FILE* GateFopen(const char* path, const char* mode, int kind) {
   std::unique_ptr<SafeWrite> sw(new SafeWrite);

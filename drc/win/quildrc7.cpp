@@ -104,9 +104,7 @@ void HostStatusText(const char*) {
   W.titleSet = 1;
 }
 
-void Line(int id, const char* text) {
-  if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
-}
+void Line(int id, const char* text) { SatItemText(SatWin.display, id, text); }
 
 void TimeShow() {
   char t[200];
@@ -256,7 +254,7 @@ void MapperPaintNow() {
   char t[400];
   for (int id = 501; id <= 503; ++id) {
     DrcMapperLine(Drc, id, t, sizeof t);
-    SetDlgItemTextA(W.mapper, id, t);
+    SatItemText(W.mapper, id, t);
   }
   InvalidateRect(W.mapper, nullptr, FALSE);
   UpdateWindow(W.mapper);

@@ -45,6 +45,19 @@ int Identity(HANDLE h, GateFileId* id) {
   return KindOf(info.dwFileAttributes);
 }
 
+// The file index of h into id (the volume left unknown) and kind; a file
+// system that gives no index (0) is asked for both, as before.
+int IndexOf(HANDLE h, GateFileId* id, int kind) {
+  IO_STATUS_BLOCK io;
+  FILE_INTERNAL_INFORMATION internal;
+  if (NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) != 0 ||
+      internal.IndexNumber.QuadPart == 0)
+    return Identity(h, id);
+  id->volume = 0;
+  id->index = (uint64_t)internal.IndexNumber.QuadPart;
+  return kind;
+}
+
 }  // namespace
 
 // The file index alone: the volume serial number is a request of its own
@@ -56,15 +69,18 @@ int GateFsKind(const char* path, GateFileId* id) {
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return GATEFS_OTHER;
     if (!id) return KindOf(basic.FileAttributes);
-    IO_STATUS_BLOCK io;
-    FILE_INTERNAL_INFORMATION internal;
-    if (NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) != 0 ||
-        internal.IndexNumber.QuadPart == 0)
-      return Identity(h, id);
-    id->volume = 0;
-    id->index = (uint64_t)internal.IndexNumber.QuadPart;
-    return KindOf(basic.FileAttributes);
+    return IndexOf(h, id, KindOf(basic.FileAttributes));
   });
+}
+
+// The handle is the one the file was written through: its descriptor is
+// known to Wine already, so this asks the server nothing.
+int GateFsKindOf(FILE* f, GateFileId* id) {
+  if (!f) return GATEFS_MISSING;
+  HANDLE h = (HANDLE)_get_osfhandle(_fileno(f));
+  if (h == INVALID_HANDLE_VALUE) return GATEFS_MISSING;
+  GateFileId own;
+  return IndexOf(h, id ? id : &own, GATEFS_FILE) == GATEFS_FILE ? GATEFS_FILE : GATEFS_MISSING;
 }
 
 int GateFsIdentity(const char* path, GateFileId* id) { return OnHandle(path, [id](HANDLE h) { return Identity(h, id); }); }

@@ -503,6 +503,39 @@ TEST_P(GateFolder, ScratchLeftByAKilledRunIsRemovedNotALiveOne) {
   EXPECT_EQ(Leftovers(t.dir / "sub"), 0);
 }
 
+// A run that writes a map file an area and reads its cells again for the
+// next: each locate is several requests to the server under Wine (an open,
+// its descriptor, a close, for the file and again for its folder). A cell
+// read again is located once in the run, and a report's target and folder
+// are located as it opens and as it is put in place, not again afterwards;
+// what each refuses is unchanged (the refusals above).
+TEST_P(GateFolder, MapFilesBetweenCellReadsLocateOnlyTheirOwnTarget) {
+  for (const char* f : {"top.tlc", "a.tlc"}) WriteAll(f, std::string("cell ") + f);
+  auto read = [](const char* f) {
+    FILE* fp = SatOpen(f, "r");
+    if (fp) fclose(fp);
+    return fp != nullptr;
+  };
+  ASSERT_TRUE(read("top.tlc") && read("a.tlc"));
+  unsigned long perMap = 0;
+  for (int i = 1; i <= 4; ++i) {
+    unsigned long before = GateFsTestKindsAsked();
+    std::string name = "TOP_1_" + std::to_string(i) + ".pcx";
+    ASSERT_EQ(Through(name, "map", GATE_REPORT), 1) << name;
+    ASSERT_TRUE(read("a.tlc") && read("top.tlc"));
+    unsigned long asked = GateFsTestKindsAsked() - before;
+    if (i == 1) perMap = asked;
+    EXPECT_EQ(asked, perMap) << name;
+  }
+  // Target and folder as it opens and again before it is put in place: no
+  // more.
+  EXPECT_LE(perMap, 4u);
+  // What the run wrote and read stays refused.
+  EXPECT_EQ(Through("TOP_1_2.pcx", "again", GATE_REPORT), -1);
+  EXPECT_EQ(Through("A.TLC", "DESTROYED", GATE_FILE), -1);
+  EXPECT_EQ(FileText("TOP_1_2.pcx"), "map");
+}
+
 TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
   MountedFolder small(64);
   if (!small.mounted) GTEST_SKIP() << small.reason;
