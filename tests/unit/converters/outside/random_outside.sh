@@ -70,24 +70,9 @@ o.format = fmt  # noqa: F821
 ly.write(out, o)  # noqa: F821
 PY
 timeout 120 klayout -b -r conv.py -rd src="$work/top.gds" -rd out="$work/kl.cif" -rd fmt=CIF || { echo "FAIL: klayout CIF"; exit 1; }
-# klayout writes a flush path as a CIF wire through the same points (with
-# its own "98 0;" mark, which our reader does not know); our reader takes a
-# wire as CIF defines it, its ends reaching half the width beyond its end
-# points. The reference is the drawing with its paths so extended.
-cat >extend.py <<'PY'
-import pya
-ly = pya.Layout()
-ly.read(src)  # noqa: F821
-for c in ly.each_cell():
-    for li in ly.layer_indexes():
-        for s in c.shapes(li).each():
-            if s.is_path():
-                p = s.path
-                s.path = pya.Path(list(p.each_point()), p.width, p.width // 2, p.width // 2)
-ly.write(out)  # noqa: F821
-PY
-timeout 120 klayout -b -r extend.py -rd src="$work/top.gds" -rd out="$work/top.wires.gds" ||
-  { echo "FAIL: klayout (wire ends)"; exit 1; }
+# klayout writes a flush path as a CIF wire through the same points with its
+# "98 0;" mark, an extended one with "98 2;": our reader keeps both ends as
+# they were, so the reference is the drawing itself.
 for n in 1 2 3 4; do echo "(LAYER $n CIF= L${n}D0);"; done >kl_layers.cif
 "$cifin" kl.cif lfn=kl_layers.cif cop=Y "tmp=94 <text> <x> <y>" 'tfp=.\Cif_out\' >cifin.out 2>&1 ||
   { echo "FAIL: CIF reader"; cat cifin.out; status=1; }
@@ -95,7 +80,7 @@ grep -q "Completed ... " cifin.out || { echo "FAIL: CIF reader message"; cat cif
 d=$(upper Cif_out)
 "$gdsout" "$work/$d/TOP.tlc" ldf="$work/id.ldm" csu=100 ctx=Y gfn="$work/cif.rt.gds" >gds2.out 2>&1 ||
   { echo "FAIL: GDSII writer (CIF round trip)"; cat gds2.out; status=1; }
-timeout 120 klayout -b -r "$here/cif_xor.py" -rd a="$work/top.wires.gds" -rd b="$work/cif.rt.gds" -rd top=TOP || status=1
+timeout 120 klayout -b -r "$here/cif_xor.py" -rd a="$work/top.gds" -rd b="$work/cif.rt.gds" -rd top=TOP || status=1
 
 # 3. DXF out.
 "$dxfout" "$work/TOP.tlc" xfn=top.dxf >dxfout.out 2>&1 || { echo "FAIL: DXF writer"; cat dxfout.out; status=1; }
