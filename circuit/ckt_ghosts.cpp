@@ -643,4 +643,94 @@ int32_t GhostFinal(CktState& st, int32_t raw) {
   return v ? v : raw;
 }
 
+// ---- the view of the readers ----
+
+namespace {
+// The candidates at a point of a ghost: its source's objects at the point
+// moved back.
+CktPointView GhostCandidates(CktState& st, int32_t gk, int lowerOnly, int texts, int32_t x, int32_t y,
+                             std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
+  const CktGhost& g = st.trace->seed.ghosts[(size_t)gk];
+  int32_t b0, b1, p0, p1;
+  SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+  CktPointView v{(int32_t)(x - g.dx), (int32_t)(y - g.dy), gk, b0, p0, texts};
+  PointCandidates(st, v.x, v.y, lowerOnly, boxes, paths);
+  boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }), boxes.end());
+  paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }), paths.end());
+  return v;
+}
+}  // namespace
+
+CktPointView ViewAtPoint(CktState& st, int32_t x, int32_t y, int lowerOnly, int texts, std::vector<int32_t>& boxes,
+                         std::vector<int32_t>& paths) {
+  int32_t gk = GhostAt(st, x, y);
+  if (gk >= 0) return GhostCandidates(st, gk, lowerOnly, texts, x, y, boxes, paths);
+  PointCandidates(st, x, y, lowerOnly, boxes, paths);
+  return StoreView(x, y);
+}
+
+void PinViewBegin(CktState& st, CktPinView& pins) {
+  pins.ghostOf.clear();
+  pins.bySource.clear();
+  const std::vector<CktGhost>& ghosts = st.trace->seed.ghosts;
+  for (size_t k = 0; k < ghosts.size(); k++) {
+    const CktGhost& g = ghosts[k];
+    if (g.block >= 0) continue;
+    if ((size_t)g.inst >= pins.ghostOf.size()) pins.ghostOf.resize((size_t)g.inst + 1, -1);
+    pins.ghostOf[(size_t)g.inst] = (int32_t)k;
+  }
+}
+
+CktPointView ViewAtPin(CktState& st, CktPinView& pins, int32_t inst, int32_t x, int32_t y,
+                       const std::vector<int32_t>** boxes, const std::vector<int32_t>** paths) {
+  int32_t gk = inst >= 0 && (size_t)inst < pins.ghostOf.size() ? pins.ghostOf[(size_t)inst] : -1;
+  if (gk < 0) {
+    PointCandidates(st, x, y, 1, pins.boxes, pins.paths);
+    *boxes = &pins.boxes;
+    *paths = &pins.paths;
+    return StoreView(x, y);
+  }
+  const CktGhost& g = st.trace->seed.ghosts[(size_t)gk];
+  std::array<int64_t, 3> key{g.src, x - g.dx, y - g.dy};
+  auto it = pins.bySource.find(key);
+  CktPointView v;
+  if (it == pins.bySource.end()) {
+    v = GhostCandidates(st, gk, 1, 0, x, y, pins.boxes, pins.paths);
+    it = pins.bySource.emplace(key, std::make_pair(pins.boxes, pins.paths)).first;
+  } else {
+    int32_t b0, b1, p0, p1;
+    SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+    v = CktPointView{(int32_t)key[1], (int32_t)key[2], gk, b0, p0, 0};
+  }
+  *boxes = &it->second.first;
+  *paths = &it->second.second;
+  return v;
+}
+
+int32_t* ViewNode(CktState& st, const CktPointView& v, int isPath, int32_t i, int32_t* own, int32_t* tmp) {
+  if (v.ghost < 0) return own;
+  int32_t rel = i - (isPath ? v.path0 : v.box0);
+  if (v.texts) return GhostObjectNode(st, (size_t)v.ghost, isPath, rel);
+  *tmp = GhostFinal(st, GhostRawNode(st, st.trace->seed.ghosts[(size_t)v.ghost], isPath, rel));
+  return tmp;
+}
+
+void ViewObjectRuns(CktState& st, int pass,
+                    const std::function<void(int32_t, int32_t, int64_t, int64_t, const int32_t*)>& run) {
+  if (st.trace->seed.ghosts.empty()) {
+    run(1, (pass == 0 ? st.store->nb : st.store->np) + 1, 0, 0, nullptr);
+    return;
+  }
+  std::vector<int32_t> boxNodes, pathNodes;
+  LiteralOrderWalk(
+      st, pass, [&](int32_t a, int32_t z) { run(a, z, 0, 0, nullptr); },
+      [&](CktGhost& g) {
+        int32_t b0, b1, p0, p1;
+        SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+        GhostObjectNumbers(st, g, boxNodes, pathNodes);
+        if (pass == 0) run(b0, b1, g.dx, g.dy, boxNodes.data());
+        else run(p0, p1, g.dx, g.dy, pathNodes.data());
+      });
+}
+
 }  // namespace ckt
