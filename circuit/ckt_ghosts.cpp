@@ -328,6 +328,103 @@ int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
   return RawOf(sd, g, m.group[i]);
 }
 
+namespace {
+
+// The groups met where ghosts touch something, as nodes of a small
+// union-find: a store group by its root, a ghost's group by
+// (ghost + 1) << 32 | group.
+struct TouchGroups {
+  std::unordered_map<int64_t, int32_t> nodeOf;
+  std::vector<int32_t> up;
+  std::vector<int64_t> keyOf;
+};
+
+int32_t TouchNode(TouchGroups& u, int64_t key) {
+  auto it = u.nodeOf.find(key);
+  if (it != u.nodeOf.end()) return it->second;
+  int32_t n = (int32_t)u.up.size();
+  u.up.push_back(n);
+  u.keyOf.push_back(key);
+  u.nodeOf.emplace(key, n);
+  return n;
+}
+
+int32_t TouchFind(TouchGroups& u, int32_t n) {
+  while (u.up[(size_t)n] != n) n = u.up[(size_t)n] = u.up[(size_t)u.up[(size_t)n]];
+  return n;
+}
+
+// The joined groups into the seed: each holds one real number, which it
+// takes whole, or (with a group of the store in it) the store's numbering.
+// 0 when the groups cannot tell.
+int TouchGroupsTake(Seed& sd, TouchGroups& u) {
+  // Each group so joined holds one real number, which it takes whole.
+  std::vector<int32_t> real(u.up.size(), 0);
+  auto realOf = [&](int64_t key) -> int32_t {
+    if (key < ((int64_t)1 << 32)) return sd.number[(size_t)key];
+    size_t gi = (size_t)(key >> 32) - 1;
+    int32_t k = (int32_t)(key & 0xffffffff);
+    for (const auto& r : sd.ghostReal[gi])
+      if (r.first == k) return r.second;
+    return 0;
+  };
+  for (size_t n = 0; n < u.up.size(); n++) {
+    int32_t r = realOf(u.keyOf[n]), c = TouchFind(u, (int32_t)n);
+    if (!r) continue;
+    if (real[(size_t)c] && real[(size_t)c] != r) return 0;
+    real[(size_t)c] = r;
+  }
+  std::vector<int32_t> storeRoot(u.up.size(), 0);  // per joined group: a store root in it
+  for (size_t n = 0; n < u.up.size(); n++)
+    if (u.keyOf[n] < ((int64_t)1 << 32)) storeRoot[(size_t)TouchFind(u, (int32_t)n)] = 1;
+  // A joined group with no real number takes the virtual number nearest
+  // zero of its members, which the store's objects then hold; one of
+  // ghosts alone would have to be counted among theirs.
+  for (size_t n = 0; n < u.up.size(); n++)
+    if (!real[(size_t)TouchFind(u, (int32_t)n)] && !storeRoot[(size_t)TouchFind(u, (int32_t)n)]) return 0;
+  std::fill(storeRoot.begin(), storeRoot.end(), 0);
+  std::vector<int32_t> joinedOf(u.up.size(), -1);
+  for (size_t n = 0; n < u.up.size(); n++) {
+    int64_t key = u.keyOf[n];
+    int32_t c = TouchFind(u, (int32_t)n), r = real[(size_t)c];
+    if (key < ((int64_t)1 << 32)) {
+      int32_t root = (int32_t)key;
+      sd.number[(size_t)root] = r;
+      if (storeRoot[(size_t)c]) GroupsJoin(sd.parent, storeRoot[(size_t)c], root);
+      else storeRoot[(size_t)c] = root;
+      continue;
+    }
+    size_t gi = (size_t)(key >> 32) - 1;
+    int32_t k = (int32_t)(key & 0xffffffff);
+    if (!r) {
+      if (joinedOf[(size_t)c] < 0) {
+        joinedOf[(size_t)c] = (int32_t)sd.joined.size();
+        sd.joined.emplace_back();
+      }
+      sd.joined[(size_t)joinedOf[(size_t)c]].groups.emplace_back(gi, k);
+      sd.ghostJoined[gi].emplace_back(k, joinedOf[(size_t)c]);
+      continue;
+    }
+    auto& reals = sd.ghostReal[gi];
+    int known = 0;
+    for (const auto& e : reals) known |= e.first == k;
+    if (!known) reals.emplace_back(k, r);
+  }
+  GroupsFlatten(sd.parent);
+  for (size_t n = 0; n < u.up.size(); n++)
+    if (u.keyOf[n] < ((int64_t)1 << 32)) sd.number[(size_t)sd.parent[(size_t)u.keyOf[n]]] = real[(size_t)TouchFind(u, (int32_t)n)];
+  for (size_t c = 0; c < u.up.size(); c++)
+    if (joinedOf[c] >= 0) sd.joined[(size_t)joinedOf[c]].root = sd.parent[(size_t)storeRoot[c]];
+  for (size_t n = 0; n < u.up.size(); n++) {
+    int32_t c = TouchFind(u, (int32_t)n);
+    if (u.keyOf[n] >= ((int64_t)1 << 32) && storeRoot[(size_t)c])
+      sd.joinedRoot[u.keyOf[n]] = sd.parent[(size_t)storeRoot[(size_t)c]];
+  }
+  return 1;
+}
+
+}  // namespace
+
 int GhostsTouchJoin(CktState& st) {
   Seed& sd = st.trace->seed;
   const Grid& g = st.trace->grid;
@@ -346,24 +443,7 @@ int GhostsTouchJoin(CktState& st) {
     relevant |= wanted[l];
     if (wanted[l].any()) relevant.set(l);
   }
-  // The groups met, as nodes of a small union-find: a store group by its
-  // root, a ghost's group by (ghost + 1) << 32 | group.
-  std::unordered_map<int64_t, int32_t> nodeOf;
-  std::vector<int32_t> up;
-  std::vector<int64_t> keyOf;
-  auto node = [&](int64_t key) {
-    auto it = nodeOf.find(key);
-    if (it != nodeOf.end()) return it->second;
-    int32_t n = (int32_t)up.size();
-    up.push_back(n);
-    keyOf.push_back(key);
-    nodeOf.emplace(key, n);
-    return n;
-  };
-  auto find = [&](int32_t n) {
-    while (up[(size_t)n] != n) n = up[(size_t)n] = up[(size_t)up[(size_t)n]];
-    return n;
-  };
+  TouchGroups u;
   // An object: a store code (box n as n, path n as -n) moved by (dx, dy),
   // and the ghost it is of (-1: the store's own).
   struct Obj {
@@ -417,8 +497,8 @@ int GhostsTouchJoin(CktState& st) {
       return;
     }
     if (!ab) return;
-    int32_t x = find(node(groupOf(a))), y = find(node(groupOf(b)));
-    if (x != y) up[(size_t)std::max(x, y)] = std::min(x, y);
+    int32_t x = TouchFind(u, TouchNode(u, groupOf(a))), y = TouchFind(u, TouchNode(u, groupOf(b)));
+    if (x != y) u.up[(size_t)std::max(x, y)] = std::min(x, y);
   };
   auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
   std::vector<int32_t> inBoxes, inPaths;
@@ -500,68 +580,7 @@ int GhostsTouchJoin(CktState& st) {
     });
     if (!ok) return 0;
   }
-  // Each group so joined holds one real number, which it takes whole.
-  std::vector<int32_t> real(up.size(), 0);
-  auto realOf = [&](int64_t key) -> int32_t {
-    if (key < ((int64_t)1 << 32)) return sd.number[(size_t)key];
-    size_t gi = (size_t)(key >> 32) - 1;
-    int32_t k = (int32_t)(key & 0xffffffff);
-    for (const auto& r : sd.ghostReal[gi])
-      if (r.first == k) return r.second;
-    return 0;
-  };
-  for (size_t n = 0; n < up.size(); n++) {
-    int32_t r = realOf(keyOf[n]), c = find((int32_t)n);
-    if (!r) continue;
-    if (real[(size_t)c] && real[(size_t)c] != r) return 0;
-    real[(size_t)c] = r;
-  }
-  std::vector<int32_t> storeRoot(up.size(), 0);  // per joined group: a store root in it
-  for (size_t n = 0; n < up.size(); n++)
-    if (keyOf[n] < ((int64_t)1 << 32)) storeRoot[(size_t)find((int32_t)n)] = 1;
-  // A joined group with no real number takes the virtual number nearest
-  // zero of its members, which the store's objects then hold; one of
-  // ghosts alone would have to be counted among theirs.
-  for (size_t n = 0; n < up.size(); n++)
-    if (!real[(size_t)find((int32_t)n)] && !storeRoot[(size_t)find((int32_t)n)]) return 0;
-  std::fill(storeRoot.begin(), storeRoot.end(), 0);
-  std::vector<int32_t> joinedOf(up.size(), -1);
-  for (size_t n = 0; n < up.size(); n++) {
-    int64_t key = keyOf[n];
-    int32_t c = find((int32_t)n), r = real[(size_t)c];
-    if (key < ((int64_t)1 << 32)) {
-      int32_t root = (int32_t)key;
-      sd.number[(size_t)root] = r;
-      if (storeRoot[(size_t)c]) GroupsJoin(sd.parent, storeRoot[(size_t)c], root);
-      else storeRoot[(size_t)c] = root;
-      continue;
-    }
-    size_t gi = (size_t)(key >> 32) - 1;
-    int32_t k = (int32_t)(key & 0xffffffff);
-    if (!r) {
-      if (joinedOf[(size_t)c] < 0) {
-        joinedOf[(size_t)c] = (int32_t)sd.joined.size();
-        sd.joined.emplace_back();
-      }
-      sd.joined[(size_t)joinedOf[(size_t)c]].groups.emplace_back(gi, k);
-      sd.ghostJoined[gi].emplace_back(k, joinedOf[(size_t)c]);
-      continue;
-    }
-    auto& reals = sd.ghostReal[gi];
-    int known = 0;
-    for (const auto& e : reals) known |= e.first == k;
-    if (!known) reals.emplace_back(k, r);
-  }
-  GroupsFlatten(sd.parent);
-  for (size_t n = 0; n < up.size(); n++)
-    if (keyOf[n] < ((int64_t)1 << 32)) sd.number[(size_t)sd.parent[(size_t)keyOf[n]]] = real[(size_t)find((int32_t)n)];
-  for (size_t c = 0; c < up.size(); c++)
-    if (joinedOf[c] >= 0) sd.joined[(size_t)joinedOf[c]].root = sd.parent[(size_t)storeRoot[c]];
-  for (size_t n = 0; n < up.size(); n++) {
-    int32_t c = find((int32_t)n);
-    if (keyOf[n] >= ((int64_t)1 << 32) && storeRoot[(size_t)c])
-      sd.joinedRoot[keyOf[n]] = sd.parent[(size_t)storeRoot[(size_t)c]];
-  }
+  if (!TouchGroupsTake(sd, u)) return 0;
   sd.codes.clear();
   return 1;
 }

@@ -309,31 +309,134 @@ void SeedBlocksTruncate(CktState& st, int32_t n) {
   if (n >= 0 && (size_t)n < st.trace->seed.blocks.size()) st.trace->seed.blocks.resize((size_t)n);
 }
 
-int SeedGroups(CktState& st) {
+namespace {
+
+// The cell's own objects (those in no block), in store order: f(id).
+template <class F>
+void EachLoose(CktState& st, F&& f) {
+  const Seed& sd = st.trace->seed;
+  int32_t nb = st.store->nb, np = st.store->np;
+  int32_t i = 1;
+  for (const SeedBlock& b : sd.blocks) {
+    for (; i < b.box0; i++) f(i);
+    i = std::max(i, b.box1);
+  }
+  for (; i <= nb; i++) f(i);
+  i = 1;
+  for (const SeedBlock& b : sd.blocks) {
+    for (; i < b.path0; i++) f(nb + i);
+    i = std::max(i, b.path1);
+  }
+  for (; i <= np; i++) f(nb + i);
+}
+
+struct Rect {
+  int32_t l, b, r, t;
+};
+
+// Which placements meet something outside themselves (met), those of
+// them that are not their own twins standing alone (alone), and the areas
+// of what each meets (objects of the cell's own and other placements),
+// block k's from near[k] to near[k + 1]; blockArea: each placement's area
+// of the objects counted, l > r for none.
+void BlocksMeeting(CktState& st, const std::vector<int16_t>& layB, const std::vector<int16_t>& layP,
+                   const LayerMask& srcLayers, const LayerMask& anyWanted, std::vector<int32_t>& near,
+                   std::vector<Rect>& nearArea, std::vector<Rect>& blockArea) {
   Seed& sd = st.trace->seed;
-  sd.groupsMade = 0;
-  sd.ready = 0;
-  sd.realsNoted = 0;
-  sd.parent.clear();
-  if (!st.nodes.seed || st.nodes.schematic || !st.trace->grid.built || CktStopped(st)) return 0;
-  if (st.store->bLim || st.store->pLim || st.store->vLim || st.store->aLim) return 0;
-  // A layer both conductor and insulator would mix the kinds of the passes.
-  for (int l = 1; l < kLayers; l++)
-    if (InsulatorLayer(st, l) && ConductorLayer(st, l)) return 0;
-  std::vector<LayerMask> wanted;
-  std::vector<int16_t> layB, layP;
-  WantedLayers(st, wanted);
-  if (!ObjectLayers(st, layB, layP)) return 0;
+  const Grid& g = st.trace->grid;
+  int32_t nb = st.store->nb;
+  const std::vector<int32_t>& blockOf = sd.blockOf;
+  const std::vector<int32_t>& twinOf = sd.twinOf;
+  std::vector<uint8_t>& alone = sd.alone;
+  blockArea.assign(sd.blocks.size(), Rect{1, 1, 0, 0});
+  alone.assign(sd.blocks.size(), 0);
+  struct Item {
+    int64_t l, b, r, t;
+    int32_t block;  // -1 for an object of the cell's own
+  };
+  std::vector<Item> items;
+  std::vector<Item> box(sd.blocks.size(), Item{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, -1});
+  auto grow = [](Item& it, int64_t l, int64_t b, int64_t r, int64_t t) {
+    it.l = std::min(it.l, l);
+    it.b = std::min(it.b, b);
+    it.r = std::max(it.r, r);
+    it.t = std::max(it.t, t);
+  };
+  auto counts = [&](int32_t code) {
+    int layer = code > 0 ? layB[code] : layP[-code];
+    if (layer < 0) return 0;
+    if (code > 0 && !(g.br[code] > g.bl[code] && g.bt[code] > g.bb[code])) return 0;
+    return srcLayers.test((size_t)layer) || anyWanted.test((size_t)layer) ? 1 : 0;
+  };
+  auto take = [&](int32_t i) {
+    int32_t code = i <= nb ? i : -(i - nb);
+    if (!counts(code)) return;
+    int64_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
+    int64_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
+    int32_t k = blockOf[(size_t)i];
+    if (k < 0) items.push_back(Item{l, b, r, t, -1});
+    else grow(box[(size_t)k], l, b, r, t);
+  };
+  EachLoose(st, take);
+  // A twin's area is the area of the placement it repeats, moved: its
+  // objects need not be looked at one by one.
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    const SeedBlock& b = sd.blocks[k];
+    int32_t t = twinOf[k];
+    int64_t dx = 0, dy = 0;
+    if (t != (int32_t)k && TwinShift(st, sd.blocks[(size_t)t], b, &dx, &dy)) {
+      const Item& f = box[(size_t)t];
+      if (f.l <= f.r) box[k] = Item{f.l + dx, f.b + dy, f.r + dx, f.t + dy, -1};
+      continue;
+    }
+    for (int32_t i = b.box0; i < b.box1; i++) take(i);
+    for (int32_t i = b.path0; i < b.path1; i++) take(nb + i);
+  }
+  for (size_t k = 0; k < box.size(); k++)
+    if (box[k].l <= box[k].r) {
+      box[k].block = (int32_t)k;
+      items.push_back(box[k]);
+      blockArea[k] = Rect{(int32_t)box[k].l, (int32_t)box[k].b, (int32_t)box[k].r, (int32_t)box[k].t};
+    }
+  std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.l < y.l; });
+  std::vector<uint8_t>& met = sd.met;
+  met.assign(sd.blocks.size(), 0);
+  near.assign(sd.blocks.size() + 1, 0);
+  std::vector<std::pair<int32_t, Rect>> meeting;  // (block, the area of what it meets)
+  for (size_t i = 0; i < items.size(); i++)
+    for (size_t j = i + 1; j < items.size() && items[j].l <= items[i].r; j++) {
+      const Item& x = items[i];
+      const Item& y = items[j];
+      if (x.block < 0 && y.block < 0) continue;
+      if (y.b > x.t || x.b > y.t) continue;
+      if (x.block >= 0) {
+        met[(size_t)x.block] = 1;
+        meeting.push_back({x.block, Rect{(int32_t)y.l, (int32_t)y.b, (int32_t)y.r, (int32_t)y.t}});
+      }
+      if (y.block >= 0) {
+        met[(size_t)y.block] = 1;
+        meeting.push_back({y.block, Rect{(int32_t)x.l, (int32_t)x.b, (int32_t)x.r, (int32_t)x.t}});
+      }
+    }
+  for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
+  for (const auto& m : meeting) near[(size_t)m.first + 1]++;
+  for (size_t k = 1; k < near.size(); k++) near[k] += near[k - 1];
+  nearArea.resize(meeting.size());
+  std::vector<int32_t> at(near.begin(), near.end() - 1);
+  for (const auto& m : meeting) nearArea[(size_t)at[(size_t)m.first]++] = m.second;
+}
+
+}  // namespace
+
+namespace {
+
+// Each placement takes the groups of the first placement of the same
+// cell the same way round, when its objects are that one's moved: its
+// twin. 0 when the blocks do not follow one another in the store.
+int BlocksTwinsFind(CktState& st) {
+  Seed& sd = st.trace->seed;
   int32_t nb = st.store->nb, np = st.store->np;
   size_t ids = (size_t)nb + np + 1;
-  // Only names placed so far: a virtual number here is not the creation's.
-  int early = 0;
-  EachBox(st, [&](int32_t, const CktBox& b) { early |= b.node < 0; });
-  EachPath(st, [&](int32_t, const CktPath& p) { early |= p.word >= 0 && p.node < 0; });
-  if (early) return 0;
-
-  // Each placement takes the groups of the first placement of the same
-  // cell the same way round, when its objects are that one's moved.
   std::vector<int32_t>& blockOf = sd.blockOf;
   std::vector<int32_t>& twinOf = sd.twinOf;
   blockOf.assign(ids, -1);
@@ -363,6 +466,124 @@ int SeedGroups(CktState& st) {
         break;
       }
   }
+  return 1;
+}
+
+// The groups of the placements that are not their own twins (and of
+// those grouped by their cells' compiles) from their twins' groups within.
+void TwinsGroupsTake(CktState& st) {
+  Seed& sd = st.trace->seed;
+  int32_t nb = st.store->nb;
+  const std::vector<int32_t>& twinOf = sd.twinOf;
+  const std::vector<uint8_t>& pre = sd.preGrouped;
+  const std::vector<uint8_t>& alone = sd.alone;
+  std::vector<int32_t>& all = sd.parent;
+  std::vector<int32_t>& own = sd.own;
+  // The placements grouped by their cells' compiles: own from the cell's
+  // roots (the least id of each group, as moving keeps the order of ids).
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (!pre[k]) continue;
+    const SeedBlock& b = sd.blocks[k];
+    const Seed::CellGroups& c = sd.cellGroups[b.cell];
+    int32_t boxes = b.box1 - b.box0;
+    auto idOfRel = [&](int32_t rel) { return rel < boxes ? b.box0 + rel : nb + b.path0 + (rel - boxes); };
+    for (int32_t rel = 0; rel < (int32_t)c.root.size(); rel++) {
+      int32_t id = idOfRel(rel), root = idOfRel(c.root[(size_t)rel]);
+      own[(size_t)id] = root;
+      if (sd.met[k]) GroupsJoin(all, id, root);
+      else all[(size_t)id] = root;
+    }
+  }
+  // Flattened in id order, as GroupsFlatten does, over the placements that
+  // are their own twins (no group of own leaves its placement).
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (twinOf[k] != (int32_t)k || pre[k]) continue;
+    const SeedBlock& b = sd.blocks[k];
+    for (int32_t i = b.box0; i < b.box1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
+    for (int32_t i = nb + b.path0; i < nb + b.path1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
+  }
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    int32_t t = twinOf[k];
+    if (t == (int32_t)k) continue;
+    const SeedBlock& b = sd.blocks[k];
+    const SeedBlock& f = sd.blocks[(size_t)t];
+    auto moved = [&](int32_t id) {  // the twin's object id as one of b's
+      return id <= nb ? b.box0 + (id - f.box0) : nb + b.path0 + (id - nb - f.path0);
+    };
+    if (alone[k]) {
+      // Nothing outside joined these objects: each takes the moved root of
+      // its twin's group, which is the least id of its own group too, since
+      // moving keeps the order of ids.
+      for (int32_t i = f.box0; i < f.box1; i++) all[(size_t)moved(i)] = moved(own[(size_t)i]);
+      for (int32_t i = f.path0; i < f.path1; i++) all[(size_t)moved(nb + i)] = moved(own[(size_t)nb + i]);
+      continue;
+    }
+    // An object still a root (the least id of its group) goes straight
+    // under its twin group's root moved, which is less.
+    auto join = [&](int32_t x, int32_t r) {
+      if (x == r) return;
+      if (all[(size_t)x] == x && r < x) all[(size_t)x] = r;
+      else GroupsJoin(all, x, r);
+    };
+    for (int32_t i = f.box0; i < f.box1; i++) join(moved(i), moved(own[(size_t)i]));
+    for (int32_t i = f.path0; i < f.path1; i++) join(moved(nb + i), moved(own[(size_t)nb + i]));
+  }
+}
+
+// Each group's real number noted; 0 when a group holds two.
+int GroupsRealsNote(CktState& st) {
+  Seed& sd = st.trace->seed;
+  int32_t nb = st.store->nb, np = st.store->np;
+  size_t ids = (size_t)nb + np + 1;
+  std::vector<int32_t>& all = sd.parent;
+  // Two real numbers in one group: which objects keep which, and the clash
+  // messages, come from the order of the passes.
+  std::vector<int32_t>& real = sd.number;
+  real.assign(ids, 0);
+  auto note = [&](int32_t id, int32_t n) {
+    if (n <= 0) return 1;
+    int32_t r = GroupOf(all, id);
+    if (real[(size_t)r] && real[(size_t)r] != n) return 0;
+    real[(size_t)r] = n;
+    return 1;
+  };
+  GroupsFlatten(all);
+  sd.groupsMade = 1;
+  int clash = 0;
+  EachBox(st, [&](int32_t i, const CktBox& b) { clash |= !note(i, b.node); });
+  EachPath(st, [&](int32_t i, const CktPath& p) { clash |= p.word >= 0 && !note(nb + i, p.node); });
+  if (clash) return 0;
+  return 1;
+}
+
+}  // namespace
+
+int SeedGroups(CktState& st) {
+  Seed& sd = st.trace->seed;
+  sd.groupsMade = 0;
+  sd.ready = 0;
+  sd.realsNoted = 0;
+  sd.parent.clear();
+  if (!st.nodes.seed || st.nodes.schematic || !st.trace->grid.built || CktStopped(st)) return 0;
+  if (st.store->bLim || st.store->pLim || st.store->vLim || st.store->aLim) return 0;
+  // A layer both conductor and insulator would mix the kinds of the passes.
+  for (int l = 1; l < kLayers; l++)
+    if (InsulatorLayer(st, l) && ConductorLayer(st, l)) return 0;
+  std::vector<LayerMask> wanted;
+  std::vector<int16_t> layB, layP;
+  WantedLayers(st, wanted);
+  if (!ObjectLayers(st, layB, layP)) return 0;
+  int32_t nb = st.store->nb, np = st.store->np;
+  size_t ids = (size_t)nb + np + 1;
+  // Only names placed so far: a virtual number here is not the creation's.
+  int early = 0;
+  EachBox(st, [&](int32_t, const CktBox& b) { early |= b.node < 0; });
+  EachPath(st, [&](int32_t, const CktPath& p) { early |= p.word >= 0 && p.node < 0; });
+  if (early) return 0;
+
+  if (!BlocksTwinsFind(st)) return 0;
+  const std::vector<int32_t>& blockOf = sd.blockOf;
+  const std::vector<int32_t>& twinOf = sd.twinOf;
 
   LayerMask anyWanted, srcLayers;
   for (size_t l = 0; l < wanted.size(); l++) {
@@ -390,111 +611,14 @@ int SeedGroups(CktState& st) {
   auto idOf = [nb](int32_t code) { return code > 0 ? code : nb - code; };
   std::vector<int32_t>& all = sd.parent;
   std::vector<int32_t>& own = sd.own;  // groups within the first placement of each kind
-  // The cell's own objects (those in no block), in store order.
-  auto eachLoose = [&](auto&& f) {
-    int32_t i = 1;
-    for (const SeedBlock& b : sd.blocks) {
-      for (; i < b.box0; i++) f(i);
-      i = std::max(i, b.box1);
-    }
-    for (; i <= nb; i++) f(i);
-    i = 1;
-    for (const SeedBlock& b : sd.blocks) {
-      for (; i < b.path0; i++) f(nb + i);
-      i = std::max(i, b.path1);
-    }
-    for (; i <= np; i++) f(nb + i);
-  };
   int oneWay = 0, overflow = st.scan.overflow;
   st.scan.overflow = 0;
   // A later placement that meets nothing outside itself adds no pair of
   // its own: its objects are left out of the search.
   std::vector<uint8_t>& alone = sd.alone;
-  // The areas of what each placement meets (objects of the cell's own and
-  // other placements), block k's from near[k] to near[k + 1].
-  struct Rect {
-    int32_t l, b, r, t;
-  };
   std::vector<int32_t> near;
-  std::vector<Rect> nearArea;
-  std::vector<Rect> blockArea(sd.blocks.size(), Rect{1, 1, 0, 0});  // of the objects counted; l > r: none
-  alone.assign(sd.blocks.size(), 0);
-  {
-    struct Item {
-      int64_t l, b, r, t;
-      int32_t block;  // -1 for an object of the cell's own
-    };
-    std::vector<Item> items;
-    std::vector<Item> box(sd.blocks.size(), Item{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, -1});
-    auto grow = [](Item& it, int64_t l, int64_t b, int64_t r, int64_t t) {
-      it.l = std::min(it.l, l);
-      it.b = std::min(it.b, b);
-      it.r = std::max(it.r, r);
-      it.t = std::max(it.t, t);
-    };
-    auto counts = [&](int32_t code) {
-      int layer = code > 0 ? layB[code] : layP[-code];
-      if (layer < 0) return 0;
-      if (code > 0 && !(g.br[code] > g.bl[code] && g.bt[code] > g.bb[code])) return 0;
-      return srcLayers.test((size_t)layer) || anyWanted.test((size_t)layer) ? 1 : 0;
-    };
-    auto take = [&](int32_t i) {
-      int32_t code = i <= nb ? i : -(i - nb);
-      if (!counts(code)) return;
-      int64_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
-      int64_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
-      int32_t k = blockOf[(size_t)i];
-      if (k < 0) items.push_back(Item{l, b, r, t, -1});
-      else grow(box[(size_t)k], l, b, r, t);
-    };
-    eachLoose(take);
-    // A twin's area is the area of the placement it repeats, moved: its
-    // objects need not be looked at one by one.
-    for (size_t k = 0; k < sd.blocks.size(); k++) {
-      const SeedBlock& b = sd.blocks[k];
-      int32_t t = twinOf[k];
-      int64_t dx = 0, dy = 0;
-      if (t != (int32_t)k && TwinShift(st, sd.blocks[(size_t)t], b, &dx, &dy)) {
-        const Item& f = box[(size_t)t];
-        if (f.l <= f.r) box[k] = Item{f.l + dx, f.b + dy, f.r + dx, f.t + dy, -1};
-        continue;
-      }
-      for (int32_t i = b.box0; i < b.box1; i++) take(i);
-      for (int32_t i = b.path0; i < b.path1; i++) take(nb + i);
-    }
-    for (size_t k = 0; k < box.size(); k++)
-      if (box[k].l <= box[k].r) {
-        box[k].block = (int32_t)k;
-        items.push_back(box[k]);
-        blockArea[k] = Rect{(int32_t)box[k].l, (int32_t)box[k].b, (int32_t)box[k].r, (int32_t)box[k].t};
-      }
-    std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) { return x.l < y.l; });
-    std::vector<uint8_t>& met = sd.met;
-    met.assign(sd.blocks.size(), 0);
-    near.assign(sd.blocks.size() + 1, 0);
-    std::vector<std::pair<int32_t, Rect>> meeting;  // (block, the area of what it meets)
-    for (size_t i = 0; i < items.size(); i++)
-      for (size_t j = i + 1; j < items.size() && items[j].l <= items[i].r; j++) {
-        const Item& x = items[i];
-        const Item& y = items[j];
-        if (x.block < 0 && y.block < 0) continue;
-        if (y.b > x.t || x.b > y.t) continue;
-        if (x.block >= 0) {
-          met[(size_t)x.block] = 1;
-          meeting.push_back({x.block, Rect{(int32_t)y.l, (int32_t)y.b, (int32_t)y.r, (int32_t)y.t}});
-        }
-        if (y.block >= 0) {
-          met[(size_t)y.block] = 1;
-          meeting.push_back({y.block, Rect{(int32_t)x.l, (int32_t)x.b, (int32_t)x.r, (int32_t)x.t}});
-        }
-      }
-    for (size_t k = 0; k < alone.size(); k++) alone[k] = twinOf[k] != (int32_t)k && !met[k];
-    for (const auto& m : meeting) near[(size_t)m.first + 1]++;
-    for (size_t k = 1; k < near.size(); k++) near[k] += near[k - 1];
-    nearArea.resize(meeting.size());
-    std::vector<int32_t> at(near.begin(), near.end() - 1);
-    for (const auto& m : meeting) nearArea[(size_t)at[(size_t)m.first]++] = m.second;
-  }
+  std::vector<Rect> nearArea, blockArea;
+  BlocksMeeting(st, layB, layP, srcLayers, anyWanted, near, nearArea, blockArea);
   // A first placement whose objects are its cell's as compiled, moved,
   // takes that compile's groups: its own pairs are not tested again, and
   // when it meets nothing it is left out of the search like a twin.
@@ -509,7 +633,7 @@ int SeedGroups(CktState& st) {
   all.resize(ids);
   own.resize(ids);
   all[0] = own[0] = 0;
-  eachLoose([&](int32_t i) { all[(size_t)i] = i; });
+  EachLoose(st, [&](int32_t i) { all[(size_t)i] = i; });
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     const SeedBlock& b = sd.blocks[k];
     int self = twinOf[k] == (int32_t)k;
@@ -630,72 +754,8 @@ int SeedGroups(CktState& st) {
   int dropped = st.scan.overflow;
   st.scan.overflow = overflow;
   if (oneWay || dropped || CktStopped(st)) return 0;
-  // The placements grouped by their cells' compiles: own from the cell's
-  // roots (the least id of each group, as moving keeps the order of ids).
-  for (size_t k = 0; k < sd.blocks.size(); k++) {
-    if (!pre[k]) continue;
-    const SeedBlock& b = sd.blocks[k];
-    const Seed::CellGroups& c = sd.cellGroups[b.cell];
-    int32_t boxes = b.box1 - b.box0;
-    auto idOfRel = [&](int32_t rel) { return rel < boxes ? b.box0 + rel : nb + b.path0 + (rel - boxes); };
-    for (int32_t rel = 0; rel < (int32_t)c.root.size(); rel++) {
-      int32_t id = idOfRel(rel), root = idOfRel(c.root[(size_t)rel]);
-      own[(size_t)id] = root;
-      if (sd.met[k]) GroupsJoin(all, id, root);
-      else all[(size_t)id] = root;
-    }
-  }
-  // Flattened in id order, as GroupsFlatten does, over the placements that
-  // are their own twins (no group of own leaves its placement).
-  for (size_t k = 0; k < sd.blocks.size(); k++) {
-    if (twinOf[k] != (int32_t)k || pre[k]) continue;
-    const SeedBlock& b = sd.blocks[k];
-    for (int32_t i = b.box0; i < b.box1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
-    for (int32_t i = nb + b.path0; i < nb + b.path1; i++) own[(size_t)i] = own[(size_t)own[(size_t)i]];
-  }
-  for (size_t k = 0; k < sd.blocks.size(); k++) {
-    int32_t t = twinOf[k];
-    if (t == (int32_t)k) continue;
-    const SeedBlock& b = sd.blocks[k];
-    const SeedBlock& f = sd.blocks[(size_t)t];
-    auto moved = [&](int32_t id) {  // the twin's object id as one of b's
-      return id <= nb ? b.box0 + (id - f.box0) : nb + b.path0 + (id - nb - f.path0);
-    };
-    if (alone[k]) {
-      // Nothing outside joined these objects: each takes the moved root of
-      // its twin's group, which is the least id of its own group too, since
-      // moving keeps the order of ids.
-      for (int32_t i = f.box0; i < f.box1; i++) all[(size_t)moved(i)] = moved(own[(size_t)i]);
-      for (int32_t i = f.path0; i < f.path1; i++) all[(size_t)moved(nb + i)] = moved(own[(size_t)nb + i]);
-      continue;
-    }
-    // An object still a root (the least id of its group) goes straight
-    // under its twin group's root moved, which is less.
-    auto join = [&](int32_t x, int32_t r) {
-      if (x == r) return;
-      if (all[(size_t)x] == x && r < x) all[(size_t)x] = r;
-      else GroupsJoin(all, x, r);
-    };
-    for (int32_t i = f.box0; i < f.box1; i++) join(moved(i), moved(own[(size_t)i]));
-    for (int32_t i = f.path0; i < f.path1; i++) join(moved(nb + i), moved(own[(size_t)nb + i]));
-  }
-  // Two real numbers in one group: which objects keep which, and the clash
-  // messages, come from the order of the passes.
-  std::vector<int32_t>& real = sd.number;
-  real.assign(ids, 0);
-  auto note = [&](int32_t id, int32_t n) {
-    if (n <= 0) return 1;
-    int32_t r = GroupOf(all, id);
-    if (real[(size_t)r] && real[(size_t)r] != n) return 0;
-    real[(size_t)r] = n;
-    return 1;
-  };
-  GroupsFlatten(all);
-  sd.groupsMade = 1;
-  int clash = 0;
-  EachBox(st, [&](int32_t i, const CktBox& b) { clash |= !note(i, b.node); });
-  EachPath(st, [&](int32_t i, const CktPath& p) { clash |= p.word >= 0 && !note(nb + i, p.node); });
-  if (clash) return 0;
+  TwinsGroupsTake(st);
+  if (!GroupsRealsNote(st)) return 0;
   sd.ready = 1;
   sd.realsNoted = 1;
   return 1;
