@@ -84,8 +84,8 @@ double Phys(CktState& st, int32_t v) { return st.run.scale > 0 ? v / st.run.scal
 
 const char* CellNameOf(CktState& st, int32_t inst) { return InstanceCell(st, 0, inst)->name; }
 
-// Candidate boxes and paths at a point: from the index when one is built,
-// else every record; mode 3 takes only records after the own and smashed.
+}  // namespace
+
 void PointCandidates(CktState& st, int32_t x, int32_t y, int lowerOnly, std::vector<int32_t>& boxes,
                      std::vector<int32_t>& paths) {
   boxes.clear();
@@ -100,6 +100,9 @@ void PointCandidates(CktState& st, int32_t x, int32_t y, int lowerOnly, std::vec
   for (int32_t i = b0 + 1; i <= st.store->nb; i++) boxes.push_back(i);
   for (int32_t i = p0 + 1; i <= st.store->np; i++) paths.push_back(i);
 }
+
+namespace {
+
 
 void SetPoint(CktState& st, int32_t x, int32_t y) {
   EdgeSlot& w = st.scan.slot[0];
@@ -268,39 +271,9 @@ int ConductorKnown(CktState& st, ConductorMemo& m, int layer) {
   return k;
 }
 
-// Hits on a ghost's source: the number is the ghost's, not the source's.
-struct GhostHits {
-  const CktGhost* g;
-  int32_t box0, path0;
-  size_t index;  // of the ghost
-  int texts;     // the search of real node texts: numbers stay with the ghost's objects
-};
-
-int32_t* GhostNode(CktState& st, const GhostHits* h, int isPath, int32_t i, int32_t* own, int32_t* tmp) {
-  if (!h) return own;
-  int32_t rel = i - (isPath ? h->path0 : h->box0);
-  if (h->texts) return GhostObjectNode(st, h->index, isPath, rel);
-  *tmp = GhostFinal(st, GhostRawNode(st, *h->g, isPath, rel));
-  return tmp;
-}
-
-// The candidates at a point of a ghost: its source's objects at the point
-// moved back (x, y become the source's), and what a hit on them is.
-GhostHits GhostCandidates(CktState& st, int32_t gk, int lowerOnly, int texts, int32_t* x, int32_t* y,
-                          std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
-  const CktGhost& g = Ghosts(st)[(size_t)gk];
-  int32_t b0, b1, p0, p1;
-  SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-  *x = (int32_t)(*x - g.dx);
-  *y = (int32_t)(*y - g.dy);
-  PointCandidates(st, *x, *y, lowerOnly, boxes, paths);
-  boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }), boxes.end());
-  paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }), paths.end());
-  return GhostHits{&g, b0, p0, (size_t)gk, texts};
-}
-
-void BoxesAmong(CktState& st, const std::vector<int32_t>& boxes, int mode, int32_t x, int32_t y, int32_t k, ConductorMemo& cond,
-                const GhostHits* ghost = nullptr) {
+void BoxesAmong(CktState& st, const std::vector<int32_t>& boxes, int mode, const CktPointView& v, int32_t k,
+                ConductorMemo& cond) {
+  int32_t x = v.x, y = v.y;
   for (int32_t i : boxes) {
     if (CktStopped(st)) return;
     CktBox* b = BoxRec(st, i);
@@ -312,12 +285,13 @@ void BoxesAmong(CktState& st, const std::vector<int32_t>& boxes, int mode, int32
     if (b->right <= b->left || b->top <= b->bottom) continue;
     if (mode == 0 && (HiddenLayer(st, b->layer) || !SuffixFitsBox(st, k, i))) continue;
     int32_t tmp;
-    PointHit(st, mode, k, GhostNode(st, ghost, 0, i, &b->node, &tmp), b->layer & 0x1ff);
+    PointHit(st, mode, k, ViewNode(st, v, 0, i, &b->node, &tmp), b->layer & 0x1ff);
   }
 }
 
-void AreaPathsAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32_t x, int32_t y, int32_t k, ConductorMemo& cond,
-                    const GhostHits* ghost = nullptr) {
+void AreaPathsAmong(CktState& st, const std::vector<int32_t>& paths, int mode, const CktPointView& v, int32_t k,
+                    ConductorMemo& cond) {
+  int32_t x = v.x, y = v.y;
   for (int32_t i : paths) {
     if (CktStopped(st)) return;
     CktPath* p = PathRec(st, i);
@@ -333,7 +307,7 @@ void AreaPathsAmong(CktState& st, const std::vector<int32_t>& paths, int mode, i
     CrossingSort(st, 1);
     if (!CrossingsOverlap(st) && !OnHorizontalEdge(st, x, y)) continue;
     int32_t tmp;
-    PointHit(st, mode, k, GhostNode(st, ghost, 1, i, &p->node, &tmp), p->word & 0x1ff);
+    PointHit(st, mode, k, ViewNode(st, v, 1, i, &p->node, &tmp), p->word & 0x1ff);
   }
 }
 }  // namespace
@@ -343,7 +317,7 @@ void BoxesAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k) {
   PointCandidates(st, x, y, mode == 3, boxes, paths);
   ConductorMemo cond;
   ConductorMemoReset(cond);
-  BoxesAmong(st, boxes, mode, x, y, k, cond);
+  BoxesAmong(st, boxes, mode, StoreView(x, y), k, cond);
 }
 
 void AreaPathsAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k) {
@@ -351,23 +325,22 @@ void AreaPathsAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k) {
   PointCandidates(st, x, y, mode == 3, boxes, paths);
   ConductorMemo cond;
   ConductorMemoReset(cond);
-  AreaPathsAmong(st, paths, mode, x, y, k, cond);
+  AreaPathsAmong(st, paths, mode, StoreView(x, y), k, cond);
 }
 
 namespace {
-void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32_t x, int32_t y, int32_t k,
-                const GhostHits* ghost);
+void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, const CktPointView& v, int32_t k);
 }  // namespace
 
 void LinesAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k) {
   static std::vector<int32_t> boxes, paths;
   PointCandidates(st, x, y, 0, boxes, paths);
-  LinesAmong(st, paths, mode, x, y, k, nullptr);
+  LinesAmong(st, paths, mode, StoreView(x, y), k);
 }
 
 namespace {
-void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32_t x, int32_t y, int32_t k,
-                const GhostHits* ghost) {
+void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, const CktPointView& view, int32_t k) {
+  int32_t x = view.x, y = view.y;
   for (int32_t i : paths) {
     if (CktStopped(st)) return;
     CktPath* p = PathRec(st, i);
@@ -388,7 +361,7 @@ void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, int32
     }
     if (!hit) continue;
     int32_t tmp;
-    int32_t& node = *GhostNode(st, ghost, 1, i, &p->node, &tmp);
+    int32_t& node = *ViewNode(st, view, 1, i, &p->node, &tmp);
     if (mode == 0) {
       if (node != 0 && k != 0 && NodeTextClash(st, k, node)) continue;
       node = k;
@@ -531,23 +504,13 @@ void RealNodesSearch(CktState& st) {
     int32_t x, y;
     if (!TextPos(st, i, &x, &y) || ConnectorAt(st, x, y)) continue;
     st.nodes.realCount++;
-    int32_t gk = GhostAt(st, x, y);
-    if (gk >= 0) {
-      // On a placement kept out of the store: its source's objects, moved
-      // back; the numbers stay with the ghost.
-      static std::vector<int32_t> boxes, paths;
-      int32_t gx = x, gy = y;
-      GhostHits hits = GhostCandidates(st, gk, 0, 1, &gx, &gy, boxes, paths);
-      ConductorMemo cond;
-      ConductorMemoReset(cond);
-      BoxesAmong(st, boxes, 0, gx, gy, i, cond, &hits);
-      LinesAmong(st, paths, 0, gx, gy, i, &hits);
-      AreaPathsAmong(st, paths, 0, gx, gy, i, cond, &hits);
-      continue;
-    }
-    BoxesAtPoint(st, 0, x, y, i);
-    LinesAtPoint(st, 0, x, y, i);
-    AreaPathsAtPoint(st, 0, x, y, i);
+    static std::vector<int32_t> boxes, paths;
+    CktPointView v = ViewAtPoint(st, x, y, 0, 1, boxes, paths);
+    ConductorMemo cond;
+    ConductorMemoReset(cond);
+    BoxesAmong(st, boxes, 0, v, i, cond);
+    LinesAmong(st, paths, 0, v, i);
+    AreaPathsAmong(st, paths, 0, v, i, cond);
   }
   AbortPoll(st, 10);
 }
@@ -602,48 +565,22 @@ void ConnectorSearch(CktState& st, int32_t cell) {
 
 void PassBack(CktState& st) {
   StatusLine2(st, "Passing Node Names back to Open or Virtual Connectors ", 1);
-  static std::vector<int32_t> boxes, paths;
   ConductorMemo cond;
   ConductorMemoReset(cond);
-  // The pins of placements kept out of the store are looked for among
-  // their sources' objects, moved back, and take the ghost's numbers.
-  std::vector<int32_t> ghostOf;
-  std::map<std::array<int64_t, 3>, std::pair<std::vector<int32_t>, std::vector<int32_t>>> near;
-  for (size_t k = 0; k < Ghosts(st).size(); k++) {
-    const CktGhost& g = Ghosts(st)[k];
-    if (g.block >= 0) continue;
-    if ((size_t)g.inst >= ghostOf.size()) ghostOf.resize((size_t)g.inst + 1, -1);
-    ghostOf[(size_t)g.inst] = (int32_t)k;
-  }
+  CktPinView pins;
+  PinViewBegin(st, pins);
   for (int32_t e = 0; e < st.nodes.devCount && !CktStopped(st); e++) {
     CktDevice& d = st.nodes.dev[e];
     if (d.node > 0) continue;
-    int32_t gk = d.inst >= 0 && (size_t)d.inst < ghostOf.size() ? ghostOf[(size_t)d.inst] : -1;
-    if (gk >= 0 && !st.nodes.schematic) {
-      // The ghosts of one source ask about the same points of it.
-      int32_t x = d.x, y = d.y;
-      const CktGhost& g = Ghosts(st)[(size_t)gk];
-      std::array<int64_t, 3> key{g.src, d.x - g.dx, d.y - g.dy};
-      auto it = near.find(key);
-      if (it == near.end()) {
-        GhostCandidates(st, gk, 1, 0, &x, &y, boxes, paths);
-        it = near.emplace(key, std::make_pair(boxes, paths)).first;
-      }
-      x = (int32_t)key[1], y = (int32_t)key[2];
-      int32_t b0, b1, p0, p1;
-      SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-      GhostHits hits{&g, b0, p0, (size_t)gk, 0};
-      BoxesAmong(st, it->second.first, 3, x, y, e, cond, &hits);
-      AreaPathsAmong(st, it->second.second, 3, x, y, e, cond, &hits);
-      continue;
-    }
     if (st.nodes.schematic) {
       LinesAtPoint(st, 1, d.x, d.y, e);
     } else {
       // One look-up of the candidates serves the boxes and the paths.
-      PointCandidates(st, d.x, d.y, 1, boxes, paths);
-      BoxesAmong(st, boxes, 3, d.x, d.y, e, cond);
-      AreaPathsAmong(st, paths, 3, d.x, d.y, e, cond);
+      const std::vector<int32_t>* boxes;
+      const std::vector<int32_t>* paths;
+      CktPointView v = ViewAtPin(st, pins, d.inst, d.x, d.y, &boxes, &paths);
+      BoxesAmong(st, *boxes, 3, v, e, cond);
+      AreaPathsAmong(st, *paths, 3, v, e, cond);
     }
   }
 }
@@ -1355,10 +1292,8 @@ void NodeTextReport(CktState& st, int32_t cell) {
     int found = 0;
     static std::vector<int32_t> boxes, paths;
     // On a placement kept out of the store: its source's objects, moved back.
-    int32_t qx = x, qy = y;
-    int32_t gk = GhostAt(st, x, y);
-    if (gk >= 0) GhostCandidates(st, gk, 0, 0, &qx, &qy, boxes, paths);
-    else PointCandidates(st, qx, qy, 0, boxes, paths);
+    CktPointView v = ViewAtPoint(st, x, y, 0, 0, boxes, paths);
+    int32_t qx = v.x, qy = v.y;
     for (int32_t b : boxes) {
       CktBox* bx = BoxRec(st, b);
       if (!bx) break;

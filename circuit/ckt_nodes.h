@@ -4,7 +4,9 @@
 #ifndef QUIL_CIRCUIT_CKT_NODES_H
 #define QUIL_CIRCUIT_CKT_NODES_H
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -180,6 +182,50 @@ int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel);
 // f for every group of a ghost holding a real number: its first object
 // (boxes, then paths) and the number, which f may change.
 void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firstObj, int32_t& number), void* ctx);
+
+// The objects at a point as the readers see them, placements kept out of
+// the store included. On such a placement the candidates are its source's
+// objects with the point moved back, and a hit on one of them takes the
+// ghost's number, not the source's (texts: the node texts' search, whose
+// numbers stay with the ghost's objects).
+struct CktPointView {
+  int32_t x, y;         // the point among the candidates' coordinates
+  int32_t ghost;        // -1: the store's own objects
+  int32_t box0, path0;  // the ghost's source's first box and path
+  int texts;
+};
+inline CktPointView StoreView(int32_t x, int32_t y) { return CktPointView{x, y, -1, 0, 0, 0}; }
+// Candidate boxes and paths at a point of the store: from the index when
+// one is built, else every record; lowerOnly takes only records after the
+// own and smashed.
+void PointCandidates(CktState& st, int32_t x, int32_t y, int lowerOnly, std::vector<int32_t>& boxes,
+                     std::vector<int32_t>& paths);
+// The candidates at a point, on the ghost standing apart that holds it if
+// any.
+CktPointView ViewAtPoint(CktState& st, int32_t x, int32_t y, int lowerOnly, int texts, std::vector<int32_t>& boxes,
+                         std::vector<int32_t>& paths);
+// The candidates at a pin of a placement (lower records only): a ghost's
+// are its source's, looked up once for all ghosts of a source at the same
+// point of it.
+struct CktPinView {
+  std::vector<int32_t> ghostOf;  // per instance: its ghost not copied in, or -1
+  // By (source, point moved back): the candidates there.
+  std::map<std::array<int64_t, 3>, std::pair<std::vector<int32_t>, std::vector<int32_t>>> bySource;
+  std::vector<int32_t> boxes, paths;
+};
+void PinViewBegin(CktState& st, CktPinView& pins);
+CktPointView ViewAtPin(CktState& st, CktPinView& pins, int32_t inst, int32_t x, int32_t y,
+                       const std::vector<int32_t>** boxes, const std::vector<int32_t>** paths);
+// The number of an object found through a view: own (the store record's),
+// or the ghost's; tmp holds a number that is the ghost's by reckoning.
+int32_t* ViewNode(CktState& st, const CktPointView& v, int isPath, int32_t i, int32_t* own, int32_t* tmp);
+
+// The objects in the order of loading, boxes (pass 0) or paths (pass 1),
+// as runs of records [a, z) moved by (dx, dy): the store's own, and for a
+// ghost its source's with the numbers its objects took (nodes; nullptr:
+// the records' own).
+void ViewObjectRuns(CktState& st, int pass,
+                    const std::function<void(int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes)>& run);
 
 // Virtual nodes.
 void VirtualNodesCreate(CktState& st);

@@ -582,26 +582,8 @@ int TrackWrite(CktState& st, int32_t cell) {
       }
     }
   };
-  if (Ghosts(st).empty()) {
-    boxRange(1, st.store->nb + 1, 0, 0, nullptr);
-    pathRange(1, st.store->np + 1, 0, 0, nullptr);
-  } else {
-    std::vector<int32_t> boxNodes, pathNodes;
-    for (int pass = 0; pass < 2; pass++)
-      LiteralOrderWalk(
-          st, pass,
-          [&](int32_t a, int32_t z) {
-            if (pass == 0) boxRange(a, z, 0, 0, nullptr);
-            else pathRange(a, z, 0, 0, nullptr);
-          },
-          [&](CktGhost& g) {
-            int32_t b0, b1, p0, p1;
-            SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-            GhostObjectNumbers(st, g, boxNodes, pathNodes);
-            if (pass == 0) boxRange(b0, b1, g.dx, g.dy, boxNodes.data());
-            else pathRange(p0, p1, g.dx, g.dy, pathNodes.data());
-          });
-  }
+  ViewObjectRuns(st, 0, boxRange);
+  ViewObjectRuns(st, 1, pathRange);
   fwrite(out.data(), 1, used, f.get());
   if (!QFileClose(&f)) {
     HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
