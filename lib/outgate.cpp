@@ -264,9 +264,11 @@ struct GateState {
   std::set<std::string> swept;  // folders cleared of killed runs' scratch files this run
 };
 
+// Never destroyed: a file closed by another static's destructor at exit
+// still lets go of its scratch here, after this file's statics are gone.
 GateState& Gate() {
-  static GateState g;
-  return g;
+  static GateState* g = new GateState();
+  return *g;
 }
 
 const char* const kDrawingExt[] = {".tlc", ".usf", ".ldm", ".crf", ".dbd"};
