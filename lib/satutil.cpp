@@ -165,6 +165,36 @@ int TypedNumber(const char* text, double* v) {
   return 1;
 }
 
+int TypedValue(const char* text, double* v) {
+  if (!text) return 0;
+  const char* e = text;
+  while (*e && *e != 'e' && *e != 'E') ++e;
+  if (!*e) return TypedNumber(text, v);
+  // The mantissa by the number rule, with no blank before the exponent.
+  char mant[400];
+  size_t n = (size_t)(e - text);
+  if (n == 0 || n >= sizeof mant || e[-1] == ' ' || e[-1] == '\t') return 0;
+  memcpy(mant, text, n);
+  mant[n] = 0;
+  double m;
+  if (!TypedNumber(mant, &m)) return 0;
+  const char* p = e + 1;
+  if (*p == '-' || *p == '+') ++p;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+  const char* end = p;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p || digits < 1 || digits > 3) return 0;
+  // What strtod reads of it is exactly the field, in the C locale's form.
+  const char* start = text;
+  while (*start == ' ' || *start == '\t') ++start;
+  std::string whole(start, end);
+  double d = strtod(whole.c_str(), nullptr);
+  if (!std::isfinite(d)) return 0;
+  *v = d;
+  return 1;
+}
+
 int SatStricmp(const char* a, const char* b) {
   if (!a) a = "";
   if (!b) b = "";

@@ -53,6 +53,13 @@ int SatStricmp(const char* a, const char* b);
 // "1e3" no 1000). 1 with the value, else 0.
 int TypedNumber(const char* text, double* v);
 
+// A measured value a person types or the system shows (resistance,
+// capacitance: they are written with up to 9 significant digits, so a small
+// or large one stands as "1e-05"): a TypedNumber with an optional decimal
+// exponent, "e" or "E", a sign and 1 to 3 digits. Still no plus sign before
+// the number, no hex, inf or nan. 1 with the value, else 0.
+int TypedValue(const char* text, double* v);
+
 // Opens a file named in the system's own form (drive letters, backslashes),
 // for reading only (files are written through lib/outgate.h); the file is
 // protected from the run's outputs.

@@ -14,6 +14,7 @@
 #include "cmdwin.h"
 #include "display.h"
 #include "mainsetup.h"
+#include "satutil.h"
 #include "shellwin.h"
 
 namespace {
@@ -22,6 +23,13 @@ int GetNum(HWND dlg, int id, double* v) {
   char t[256];
   GetDlgItemTextA(dlg, id, t, sizeof t);
   return DlgNumberRead(t, v);
+}
+
+// A measured value, which the dialog may itself show with an exponent.
+int GetValue(HWND dlg, int id, double* v) {
+  char t[256];
+  GetDlgItemTextA(dlg, id, t, sizeof t);
+  return TypedValue(t, v);
 }
 
 void SetNum(HWND dlg, int id, double v) {
@@ -216,7 +224,7 @@ INT_PTR CALLBACK ResProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (id == 1 || id == 1247) {
         double row, manual;
-        if (!GetNum(dlg, 2032, &row) || !GetNum(dlg, 2033, &manual) || row != std::floor(row)) return TRUE;
+        if (!GetNum(dlg, 2032, &row) || !GetValue(dlg, 2033, &manual) || row != std::floor(row)) return TRUE;
         // Manual keeps the row of the table as it was.
         if (id == 1) d->row = ResRowStep((int)std::fmax(-1e6, std::fmin(1e6, row)), 0);
         d->manual = manual;
@@ -273,7 +281,7 @@ INT_PTR CALLBACK CapProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (id == 1 || id == 1247) {
         double ca, cf;
-        if (!GetNum(dlg, 1296, &ca) || !GetNum(dlg, 1239, &cf)) return TRUE;
+        if (!GetValue(dlg, 1296, &ca) || !GetValue(dlg, 1239, &cf)) return TRUE;
         d->ca = ca;
         d->cf = cf;
         d->fringe = IsDlgButtonChecked(dlg, 1295) == BST_CHECKED;

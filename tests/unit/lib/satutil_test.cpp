@@ -259,3 +259,27 @@ TEST(TypedNumber, DecimalDigitsOnly) {
   double v;
   EXPECT_EQ(TypedNumber(std::string(500, '9').c_str(), &v), 0);  // beyond what a field holds
 }
+
+// Measured values as the RES and CAP dialogs show them back (up to 9
+// significant digits: "1e-05", "2e+06") read again; still no hex, plus or
+// exponent without a number.
+TEST(TypedValue, DecimalWithAnExponent) {
+  struct Case {
+    const char* text;
+    int ok;
+    double v;
+  } cases[] = {
+      {"2e6", 1, 2e6},     {"1e-05", 1, 1e-05}, {" 2.5E+07 ", 1, 2.5e7}, {"-3.25e-3", 1, -3.25e-3}, {"16", 1, 16},
+      {"0x10", 0, 0},      {"+5", 0, 0},        {"+1e3", 0, 0},          {"e5", 0, 0},             {"1e", 0, 0},
+      {"1e+", 0, 0},       {"1 e5", 0, 0},      {"1e5x", 0, 0},          {"1e1234", 0, 0},         {"1e3e3", 0, 0},
+      {"inf", 0, 0},       {"1e308", 1, 1e308}, {"1e999", 0, 0},         {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    double v = -99;
+    EXPECT_EQ(TypedValue(c.text, &v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.v) << c.text;
+    }
+  }
+  EXPECT_EQ(TypedValue(nullptr, nullptr), 0);
+}
