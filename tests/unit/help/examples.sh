@@ -97,7 +97,6 @@ quildrc)
   msg="DRC Completed ... 1 Total Maps"
   page_says Quildrc.htm "$msg"
   page_says Quildrc.htm "TOP_2_1.pcx"
-  cp "$src/samples/resource/Vizid.drc" "$src/samples/resource/QuilDrc.usf" .
   "$bin/drcrun" . >run.txt 2>&1 || fail "drcrun: $(cat run.txt)"
   ran_says run.txt "$msg"
   [ "$(ls | grep -i '\.pcx$')" = TOP_2_1.pcx ] || fail "map files: $(ls | grep -i '\.pcx$')"
