@@ -728,6 +728,15 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
       {MX_WR2, "mx.log"}};
   const std::map<int, double> narrowEnd = {{49, 2}, {51, 0.5}, {52, 0.5}};
   const std::vector<std::pair<int, const char*>> thin = {{MX_NBW, "1"}, {MX_CBW, "1"}, {MX_BXY, "30"}};
+  // Pins 1 of D1 and D2 on node A, pins 2 on B; A's connector buses both
+  // left out, and with them its node bus on track 1 at y.
+  const std::map<std::string, std::vector<std::string>> ab = {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}};
+  auto aOut = [](const std::string& y) {
+    return std::vector<std::string>{"Connector Bus of Node A at X= 5 Y= 5 Would Cross Node B ... Bus not Made",
+                                    "Connector Bus of Node A at X= 45 Y= 5 Would Cross Node B ... Bus not Made",
+                                    "Node Bus of Node A at Y= " + y + " Would Join None of its Pins ... Node not Made"};
+  };
+  const std::map<int, double> smallEnd = {{49, 0.5}, {51, 0.5}, {52, 0.5}};
   const NetCase cases[] = {
       // Node A's end would sit at (5, 15) over B's pad (y 15 to 17) on the
       // connector layer; its connector buses would reach that pad too.
@@ -737,12 +746,10 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
        {{49, 1}, {51, 1}, {52, 1}},
        {},
        {0, 40},
-       {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}},
+       ab,
        {{MX_BXY, "10"}},
        {{49, 3000}, {51, 3000}, {52, 1}},  // each grid less the end's width; the cut only may not touch
-       {"Connector Bus of Node A at X= 5 Y= 5 Would Cross Node B ... Bus not Made",
-        "Connector Bus of Node A at X= 45 Y= 5 Would Cross Node B ... Bus not Made",
-        "Node Bus of Node A at Y= 15 Would Join None of its Pins ... Node not Made"},
+       aOut("15"),
        3},
       // Compaction puts B on A's track just past A's end: the end, wider
       // than the bus, would touch B's node bus.
@@ -767,7 +774,7 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
        narrowEnd,
        {},
        {0, 40},
-       {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}},
+       ab,
        {thin[0], thin[1], thin[2], {MX_NBS, "6"}, {MX_CBS, "6"}},
        {{49, 2000}, {51, 3000}, {52, 1}},
        {},
@@ -777,10 +784,10 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
       {"connector buses keep the connector grid's spacing, not the node grid's",
        {{5, 5}, {9, 10}},
        0.5,
-       {{49, 0.5}, {51, 0.5}, {52, 0.5}},
+       smallEnd,
        {},
        {0, 40},
-       {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}},
+       ab,
        {thin[0], thin[1], thin[2], {MX_NBS, "10"}, {MX_CBS, "4"}},
        {{49, 9000}, {51, 3000}, {52, 1}},
        {},
@@ -790,30 +797,26 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
       {"a connector bus nearer another node's pad than the connector grid keeps",
        {{5, 5}, {8, 10}},
        0.5,
-       {{49, 0.5}, {51, 0.5}, {52, 0.5}},
+       smallEnd,
        {},
        {0, 40},
-       {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}},
+       ab,
        {thin[0], thin[1], thin[2], {MX_NBS, "10"}, {MX_CBS, "4"}},
        {{49, 9000}, {51, 3000}, {52, 1}},
-       {"Connector Bus of Node A at X= 5 Y= 5 Would Cross Node B ... Bus not Made",
-        "Connector Bus of Node A at X= 45 Y= 5 Would Cross Node B ... Bus not Made",
-        "Node Bus of Node A at Y= 40 Would Join None of its Pins ... Node not Made"},
+       aOut("40"),
        3},
       // B's pad reaches left over A's column through a strip in SUB, a cell
       // placed inside DEV: A's buses would cross it.
       {"another node's metal one cell further down",
        {{5, 5}, {12, 10}},
        0.5,
-       {{49, 0.5}, {51, 0.5}, {52, 0.5}},
+       smallEnd,
        {{51, 4, 10, 12, 11}},
        {0, 40},
-       {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}},
+       ab,
        {thin[0], thin[1], thin[2], {MX_NBS, "3"}, {MX_CBS, "3"}},
        {{49, 2000}, {51, 2000}, {52, 1}},
-       {"Connector Bus of Node A at X= 5 Y= 5 Would Cross Node B ... Bus not Made",
-        "Connector Bus of Node A at X= 45 Y= 5 Would Cross Node B ... Bus not Made",
-        "Node Bus of Node A at Y= 33 Would Join None of its Pins ... Node not Made"},
+       aOut("33"),
        3},
   };
   for (const NetCase& c : cases) {
