@@ -1123,8 +1123,9 @@ void MetalGroups(MxState& st, MxCellMetal& m) {
 int MxConnectorLoad(MxState& st) {
   // Each cell file is read once, however often it is placed.
   struct Seen {
-    std::vector<CnvText> texts;  // on the connector-text layer
-    int metal;                   // in st.metals
+    std::vector<CnvText> texts;              // on the connector-text layer
+    std::vector<std::vector<int>> groups;    // of the metal under each text
+    int metal;                               // in st.metals
   };
   std::map<std::string, Seen> seen;
   std::map<std::string, std::vector<MxPiece>> flat;
@@ -1176,6 +1177,16 @@ int MxConnectorLoad(MxState& st) {
         if (!on) m.pieces.push_back(pt);
       }
       MetalGroups(st, m);
+      // A pin's pad: the groups of the metal that hold its point, edges
+      // included.
+      for (const CnvText& t : cell.texts) {
+        MxPiece pt = {0, 2 * (int64_t)t.x, 2 * (int64_t)t.y, 2 * (int64_t)t.x, 2 * (int64_t)t.y};
+        std::vector<int> groups;
+        for (size_t k = 0; k < m.pieces.size(); ++k)
+          if (PieceGap(m.pieces[k], pt) <= 0 && std::find(groups.begin(), groups.end(), m.group[k]) == groups.end())
+            groups.push_back(m.group[k]);
+        cell.groups.push_back(std::move(groups));
+      }
       cell.metal = (int)st.metals.size();
       st.metals.push_back(std::move(m));
       it = seen.emplace(key, std::move(cell)).first;
@@ -1190,26 +1201,18 @@ int MxConnectorLoad(MxState& st) {
       }
     }
     p.metal = it->second.metal;
-    const MxCellMetal& m = st.metals[(size_t)p.metal];
-    for (const CnvText& t : it->second.texts) {
+    for (size_t ti = 0; ti < it->second.texts.size(); ++ti) {
+      const CnvText& t = it->second.texts[ti];
       int n = TextNumber(t.text);
       if (n <= 0 || n >= MX_CONNECTORS) continue;
       int32_t x = t.x, y = t.y;
       OrientXY(p.o, &x, &y);
-      // The pad: the groups of the metal that hold the text's point, edges
-      // included.
-      MxPiece pt = {0, 2 * (int64_t)t.x, 2 * (int64_t)t.y, 2 * (int64_t)t.x, 2 * (int64_t)t.y};
-      std::vector<int> groups;
-      for (size_t k = 0; k < m.pieces.size(); ++k)
-        if (PieceGap(m.pieces[k], pt) <= 0 &&
-            std::find(groups.begin(), groups.end(), m.group[k]) == groups.end())
-          groups.push_back(m.group[k]);
       // A later text of the same number wins.
       MxSlotConn* had = const_cast<MxSlotConn*>(MxConnFind(p, n));
       if (had)
-        *had = {x, y, n, std::move(groups)};
+        *had = {x, y, n, it->second.groups[ti]};
       else
-        p.conn.push_back({x, y, n, std::move(groups)});
+        p.conn.push_back({x, y, n, it->second.groups[ti]});
     }
   }
   return 1;
