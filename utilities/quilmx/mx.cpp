@@ -293,8 +293,10 @@ void ConnectorEnd(MxState& st, int64_t x, int64_t y, const CellRecs* smash) {
 }
 
 // The pieces of a cell's boxes and paths on the layers that conduct (every
-// layer when conducts is null), in half units: a path by its points' extent
-// widened by half its width on every side.
+// layer when conducts is null), in half units: a path whose legs all run
+// along an axis by each leg, any other path or polygon by its points'
+// extent, widened by half the width on every side (which holds extended
+// ends and square corners too).
 void PiecesOf(const CellRecs& recs, const unsigned char* conducts, std::vector<MxPiece>& out) {
   auto conducting = [&](int lyr) { return !conducts || (lyr >= 1 && lyr <= MX_LAYER_MAX && conducts[lyr]); };
   for (const CnvBox& b : recs.boxes)
@@ -305,16 +307,40 @@ void PiecesOf(const CellRecs& recs, const unsigned char* conducts, std::vector<M
     int n = (int)p.second.size() / 2;
     if (n < 1 || !conducting(p.first.lyr)) continue;
     int64_t w = std::llabs((int64_t)p.first.l);
+    auto X = [&](int i) { return 2 * (int64_t)p.second[2 * i]; };
+    auto Y = [&](int i) { return 2 * (int64_t)p.second[2 * i + 1]; };
+    bool legs = w > 0 && n > 1;
+    for (int i = 1; legs && i < n; ++i) legs = X(i) == X(i - 1) || Y(i) == Y(i - 1);
+    if (legs) {
+      for (int i = 1; i < n; ++i)
+        out.push_back({p.first.lyr, std::min(X(i), X(i - 1)) - w, std::min(Y(i), Y(i - 1)) - w,
+                       std::max(X(i), X(i - 1)) + w, std::max(Y(i), Y(i - 1)) + w});
+      continue;
+    }
     MxPiece e = {p.first.lyr, INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
     for (int i = 0; i < n; ++i) {
-      e.l = std::min(e.l, 2 * (int64_t)p.second[2 * i] - w);
-      e.r = std::max(e.r, 2 * (int64_t)p.second[2 * i] + w);
-      e.b = std::min(e.b, 2 * (int64_t)p.second[2 * i + 1] - w);
-      e.t = std::max(e.t, 2 * (int64_t)p.second[2 * i + 1] + w);
+      e.l = std::min(e.l, X(i) - w);
+      e.r = std::max(e.r, X(i) + w);
+      e.b = std::min(e.b, Y(i) - w);
+      e.t = std::max(e.t, Y(i) + w);
     }
     out.push_back(e);
   }
 }
+
+// The gap between two pieces: the larger of the two axes' (0 when they
+// touch, negative when they overlap).
+int64_t PieceGap(const MxPiece& a, const MxPiece& b) {
+  return std::max(std::max(a.l - b.r, b.l - a.r), std::max(a.b - b.t, b.b - a.t));
+}
+
+// A cut: a layer of the end cell that is neither bus layer; it joins
+// whatever it lies on.
+bool Cut(const MxState& st, int lyr) {
+  return lyr >= 1 && lyr <= MX_LAYER_MAX && st.conducts[lyr] && lyr != st.set.nbl && lyr != st.set.cbl;
+}
+
+bool Meet(const MxState& st, int a, int b) { return a == b || Cut(st, a) || Cut(st, b); }
 
 // A point along the bus (u) and across it (v) as x, y.
 void XY(const MxState& st, int64_t u, int64_t v, int64_t* x, int64_t* y) {
@@ -576,7 +602,7 @@ void MxNodeListMatch(MxState& st, const char* entry, int bus) {
     ErrorF("Too Many Connector Buses on Node %s ... the Limit is %d", b.name.c_str(), (int)MX_MAX_CONN_BUSES);
     return;
   }
-  MxConnBus c = {cell->x + slot->x, cell->y + slot->y, num};
+  MxConnBus c = {cell->x + slot->x, cell->y + slot->y, num, (int)(cell - st.placed.data())};
   b.conns.push_back(c);
   int64_t along = st.set.hor ? c.x : c.y;
   b.lo = std::min(b.lo, along);
@@ -646,11 +672,6 @@ MxPiece Frame(const MxState& st, const MxPiece& p) {
   return st.set.hor ? p : MxPiece{p.lyr, p.b, p.l, p.t, p.r};
 }
 
-// The layer a piece meets: its own when it is one of the bus layers; a piece
-// on another layer of the end cell (a via) may join the layers around it, so
-// it meets every layer (0).
-int Meets(const MxState& st, int lyr) { return lyr == st.set.nbl || lyr == st.set.cbl ? lyr : 0; }
-
 // A straight bus from (x0, y0) to (x1, y1) of width w, in half units: a path
 // ends flush with its points, a box reaches w / 2 either side.
 MxPiece BusPiece(const MxState& st, int lyr, int64_t w, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -659,34 +680,38 @@ MxPiece BusPiece(const MxState& st, int lyr, int64_t w, int64_t x0, int64_t y0, 
   return {lyr, 2 * x0 - h, 2 * std::min(y0, y1), 2 * x0 + h, 2 * std::max(y0, y1)};
 }
 
-// The connector-end cell placed at (x, y): its extent on every layer.
-MxPiece EndPiece(const MxState& st, int64_t x, int64_t y) {
-  return {0, st.end.l + 2 * x, st.end.b + 2 * y, st.end.r + 2 * x, st.end.t + 2 * y};
+// The connector-end cell placed at (x, y): its pieces, each on its layer, in
+// the frame of the node buses.
+std::vector<MxPiece> EndPieces(const MxState& st, int64_t x, int64_t y) {
+  std::vector<MxPiece> out;
+  for (const MxPiece& e : st.end) out.push_back(Frame(st, {e.lyr, e.l + 2 * x, e.b + 2 * y, e.r + 2 * x, e.t + 2 * y}));
+  return out;
 }
 
 // What a new piece of a node may not come near: the pieces of other nodes
-// already made and the pads of every pin not its own, closer than the
-// spacing. Kept in columns along the node buses so that a piece looks only
-// at its neighbours; a piece across many columns (a node bus across the
-// cell) is kept apart and always looked at.
+// already made and the placed cells' metal not its own, on a layer it meets,
+// closer than that layer's spacing. Kept in columns along the node buses so
+// that a piece looks only at its neighbours; a piece across many columns (a
+// node bus across the cell) is kept apart and always looked at.
 struct PieceGuard {
   struct Item {
     MxPiece p;        // in the frame of the node buses
-    int layer;        // the layer it meets, 0 every layer
-    int owner;        // bus index; -1 a pin on no node
-    int placed, num;  // that pin
+    int owner;        // bus index; -1 metal of no node or of several
+    int placed, num;  // the placed cell and a pin of that metal (0 none)
   };
+  const MxState* st = nullptr;
   std::vector<Item> items;
   std::unordered_map<int64_t, std::vector<int>> columns;
   std::vector<int> wide;
   int64_t column = 1;  // half units
-  int64_t space = 2;   // half units
+  int64_t space = 2;   // the widest spacing of any layer, half units
+  int64_t clear[MX_LAYER_MAX + 1] = {};
 
   int64_t Col(int64_t u) const { return u >= 0 ? u / column : -((-u + column - 1) / column); }
 
-  void Add(const MxPiece& p, int layer, int owner, int placed = -1, int num = 0) {
+  void Add(const MxPiece& p, int owner, int placed = -1, int num = 0) {
     int i = (int)items.size();
-    items.push_back({p, layer, owner, placed, num});
+    items.push_back({p, owner, placed, num});
     int64_t c0 = Col(p.l), c1 = Col(p.r);
     if (c1 - c0 > 64) {
       wide.push_back(i);
@@ -695,72 +720,120 @@ struct PieceGuard {
     for (int64_t c = c0; c <= c1; ++c) columns[c].push_back(i);
   }
 
-  bool Near(const Item& k, const MxPiece& q, int layer, int owner) const {
-    if (k.owner == owner || (k.layer && layer && k.layer != layer)) return false;
-    return std::max(k.p.l - q.r, q.l - k.p.r) < space && std::max(k.p.b - q.t, q.b - k.p.t) < space;
+  // A layer keeps its own spacing; a cut against a layer it joins keeps the
+  // larger of the two.
+  int64_t Clear(int a, int b) const {
+    int64_t ca = a >= 1 && a <= MX_LAYER_MAX ? clear[a] : 2, cb = b >= 1 && b <= MX_LAYER_MAX ? clear[b] : 2;
+    return std::max(ca, cb);
   }
 
-  // The first piece of another node (or of a pin on none) that q, on layer
-  // layer, would come nearer than the spacing; null when none.
-  const Item* Hit(const MxPiece& q, int layer, int owner) const {
+  bool Near(const Item& k, const MxPiece& q, int owner) const {
+    if (k.owner == owner && owner >= 0) return false;
+    if (!Meet(*st, k.p.lyr, q.lyr)) return false;
+    return PieceGap(k.p, q) < Clear(k.p.lyr, q.lyr);
+  }
+
+  // The first piece of another node (or metal of none) that q would come
+  // nearer than the spacing; null when none.
+  const Item* Hit(const MxPiece& q, int owner) const {
     for (int i : wide)
-      if (Near(items[(size_t)i], q, layer, owner)) return &items[(size_t)i];
+      if (Near(items[(size_t)i], q, owner)) return &items[(size_t)i];
     int64_t c0 = Col(q.l - space), c1 = Col(q.r + space);
     if (c1 - c0 >= (int64_t)items.size()) {
       for (const Item& k : items)
-        if (Near(k, q, layer, owner)) return &k;
+        if (Near(k, q, owner)) return &k;
       return nullptr;
     }
     for (int64_t c = c0; c <= c1; ++c) {
       auto it = columns.find(c);
       if (it == columns.end()) continue;
       for (int i : it->second)
-        if (Near(items[(size_t)i], q, layer, owner)) return &items[(size_t)i];
+        if (Near(items[(size_t)i], q, owner)) return &items[(size_t)i];
     }
     return nullptr;
   }
 
-  std::string Name(const MxState& st, const Item& k) const {
-    if (k.owner >= 0) return "Node " + st.buses[(size_t)k.owner].name;
-    return "Pin " + st.placed[(size_t)k.placed].dev + "." + std::to_string(k.num);
+  const Item* Hit(const std::vector<MxPiece>& qs, int owner) const {
+    for (const MxPiece& q : qs)
+      if (const Item* k = Hit(q, owner)) return k;
+    return nullptr;
+  }
+
+  void Add(const std::vector<MxPiece>& qs, int owner) {
+    for (const MxPiece& q : qs) Add(q, owner);
+  }
+
+  std::string Name(const Item& k) const {
+    if (k.owner >= 0) return "Node " + st->buses[(size_t)k.owner].name;
+    const std::string& dev = st->placed[(size_t)k.placed].dev;
+    if (k.num) return "Pin " + dev + "." + std::to_string(k.num);
+    return "Device " + dev;
   }
 };
 
-// Parts of two nodes keep apart as far as the widest parts of two
-// neighbouring tracks do (an end or the bus on one, the bus on the other);
-// never less than one unit, so that nothing of two nodes touches.
-void GuardSet(const MxState& st, PieceGuard& g) {
-  int64_t pitch = 2 * std::llabs(st.run.nbs);
-  int64_t widest = 2 * st.run.nbw;
-  if (st.endAny) {
-    MxPiece e = Frame(st, st.end);
-    widest = std::max(widest, e.t - e.b);
+// The grid of a bus layer less the widest thing laid on it across that
+// grid (its bus, or the end's piece there or a cut of the end, which joins
+// that layer), in half units: how far apart the router lays the pieces of
+// two nodes on neighbouring tracks or pins.
+int64_t GridSpace(const MxState& st, int lyr, int64_t pitch, int64_t width, bool acrossTracks) {
+  int64_t widest = 2 * width;
+  for (const MxPiece& e : st.end) {
+    if (!Meet(st, e.lyr, lyr)) continue;
+    MxPiece f = Frame(st, e);
+    widest = std::max(widest, acrossTracks ? f.t - f.b : f.r - f.l);
   }
-  g.space = std::max<int64_t>(2, pitch - widest);
+  return 2 * std::llabs(pitch) - widest;
+}
+
+// Each layer's spacing: on the node-bus layer that of the node grid, on the
+// connector-bus layer that of the connector grid, but no more than the
+// narrowest gap the placed cells themselves keep on that layer (a gap their
+// designer drew there); a cut only may not touch. Never less than one unit,
+// so that nothing of two nodes touches.
+void GuardSet(const MxState& st, PieceGuard& g) {
+  g.st = &st;
+  for (int l = 1; l <= MX_LAYER_MAX; ++l) g.clear[l] = 2;
+  int64_t node = GridSpace(st, st.set.nbl, st.run.nbs, st.run.nbw, true);
+  int64_t conn = GridSpace(st, st.set.cbl, st.run.cbs, st.run.cbw, false);
+  int64_t* lay[2] = {&g.clear[st.set.nbl], &g.clear[st.set.cbl]};
+  *lay[0] = node;
+  *lay[1] = st.set.cbl == st.set.nbl ? std::min(node, conn) : conn;
+  for (int i = 0; i < 2; ++i) {
+    int l = i ? st.set.cbl : st.set.nbl;
+    if (st.cellGap[l] > 0) *lay[i] = std::min(*lay[i], st.cellGap[l]);
+    *lay[i] = std::max<int64_t>(2, *lay[i]);
+  }
+  g.space = std::max(g.clear[st.set.nbl], g.clear[st.set.cbl]);
   g.column = 16 * std::max<int64_t>({(int64_t)std::llabs(st.run.nbs), st.run.cbs, st.run.nbw, st.run.cbw});
 }
 
-// Every pin's pads (its point on the connector-bus layer when the cell has
-// none there), owned by the node that lists the pin.
-void GuardPins(const MxState& st, PieceGuard& g) {
-  std::map<std::pair<int64_t, int64_t>, int> owned;
+// The placed cells' metal: a group that holds pins of one node only is that
+// node's; any other (no pin, a pin on no node, pins of several) is no one's.
+void GuardCells(const MxState& st, PieceGuard& g) {
+  std::map<std::pair<int, int>, int> nodeOf;  // (placed cell, connector) -> bus
   for (size_t i = 0; i < st.buses.size(); ++i)
     if (!st.buses[i].unrouted)
-      for (const MxConnBus& c : st.buses[i].conns) owned[{c.x, c.y}] = (int)i;
+      for (const MxConnBus& c : st.buses[i].conns) nodeOf[{c.placed, c.num}] = (int)i;
   for (size_t pi = 0; pi < st.placed.size(); ++pi) {
     const MxPlaced& p = st.placed[pi];
+    if (p.metal < 0) continue;
+    const MxCellMetal& m = st.metals[(size_t)p.metal];
+    std::vector<int> owner((size_t)m.groups, -2), pin((size_t)m.groups, 0);
     for (const MxSlotConn& c : p.conn) {
-      int64_t x = p.x + c.x, y = p.y + c.y;
-      auto o = owned.find({x, y});
-      int owner = o == owned.end() ? -1 : o->second;
-      if (c.pads.empty()) {
-        MxPiece pt = {st.set.cbl, 2 * x, 2 * y, 2 * x, 2 * y};
-        g.Add(Frame(st, pt), st.set.cbl, owner, (int)pi, c.num);
+      auto n = nodeOf.find({(int)pi, c.num});
+      int node = n == nodeOf.end() ? -1 : n->second;
+      for (int gi : c.groups) {
+        int& o = owner[(size_t)gi];
+        o = o == -2 || o == node ? node : -1;
+        if (!pin[(size_t)gi]) pin[(size_t)gi] = c.num;
       }
-      for (const MxPiece& d : c.pads) {
-        MxPiece pad = {d.lyr, d.l + 2 * p.x, d.b + 2 * p.y, d.r + 2 * p.x, d.t + 2 * p.y};
-        g.Add(Frame(st, pad), Meets(st, d.lyr), owner, (int)pi, c.num);
-      }
+    }
+    for (size_t k = 0; k < m.pieces.size(); ++k) {
+      const MxPiece& d = m.pieces[k];
+      int64_t e[4];
+      OrientExtent(p.o, d.l, d.b, d.r, d.t, 2 * p.x, 2 * p.y, e);
+      int gi = m.group[k];
+      g.Add(Frame(st, {d.lyr, e[0], e[1], e[2], e[3]}), std::max(-1, owner[(size_t)gi]), (int)pi, pin[(size_t)gi]);
     }
   }
 }
@@ -791,16 +864,56 @@ void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, PieceGuard& guard, in
   int64_t x0, y0, x1, y1;
   XY(st, a, v, &x0, &y0);
   XY(st, e, v, &x1, &y1);
+  MxPiece bus = Frame(st, BusPiece(st, st.set.nbl, st.run.nbw, x0, y0, x1, y1));
   if (a != e) {
-    MxPiece bus = BusPiece(st, st.set.nbl, st.run.nbw, x0, y0, x1, y1);
-    if (const PieceGuard::Item* k = guard.Hit(Frame(st, bus), st.set.nbl, owner)) {
+    if (const PieceGuard::Item* k = guard.Hit(bus, owner)) {
       LogF("Node Bus of Node %s at %s= %.*g Would Cross %s ... Node not Made", b.name.c_str(), st.set.hor ? "Y" : "X",
-           9, (double)v / st.scale, guard.Name(st, *k).c_str());
+           9, (double)v / st.scale, guard.Name(*k).c_str());
       st.crossings++;
       st.skipped++;
       return;
     }
-    guard.Add(Frame(st, bus), st.set.nbl, owner);
+  }
+  // The connector buses with their ends, each judged before any piece of
+  // the node is laid (pieces of one node never stand in each other's way).
+  struct Conn {
+    int64_t tx, ty;
+    bool drawn;
+    MxPiece bus;
+    std::vector<MxPiece> end;
+    const PieceGuard::Item* hit;
+  };
+  std::vector<Conn> conns;
+  size_t fit = 0;
+  for (const MxConnBus& c : b.conns) {
+    Conn k;
+    k.tx = st.set.hor ? c.x : v;
+    k.ty = st.set.hor ? v : c.y;
+    k.drawn = k.tx != c.x || k.ty != c.y;
+    k.bus = Frame(st, BusPiece(st, st.set.cbl, st.run.cbw, c.x, c.y, k.tx, k.ty));
+    k.end = EndPieces(st, k.tx, k.ty);
+    k.hit = k.drawn ? guard.Hit(k.bus, owner) : nullptr;
+    if (!k.hit) k.hit = guard.Hit(k.end, owner);
+    if (!k.hit) fit++;
+    conns.push_back(std::move(k));
+  }
+  for (size_t i = 0; i < conns.size(); ++i) {
+    const MxConnBus& c = b.conns[i];
+    if (!conns[i].hit) continue;
+    LogF("Connector Bus of Node %s at X= %.*g Y= %.*g Would Cross %s ... Bus not Made", b.name.c_str(), 9,
+         (double)c.x / st.scale, 9, (double)c.y / st.scale, guard.Name(*conns[i].hit).c_str());
+    st.crossings++;
+    st.skipped++;
+  }
+  // A node bus that no connector bus reaches would be metal of no net.
+  if (!fit) {
+    LogF("Node Bus of Node %s at %s= %.*g Would Join None of its Pins ... Node not Made", b.name.c_str(),
+         st.set.hor ? "Y" : "X", 9, (double)v / st.scale);
+    st.skipped++;
+    return;
+  }
+  if (a != e) {
+    guard.Add(bus, owner);
     Segment(st, st.set.nbl, st.run.nbw, x0, y0, x1, y1);
   }
   st.nodeBuses++;
@@ -815,47 +928,28 @@ void NodeBus(MxState& st, MxBus& b, const CellRecs* smash, PieceGuard& guard, in
     PutText(st, st.set.ctl, st.run.nbw, 0, ex, ey, n);
     st.connEnds++;
     if (st.set.exb) {
-      MxPiece end = Frame(st, EndPiece(st, ex, ey));
-      const PieceGuard::Item* k = st.endAny ? guard.Hit(end, 0, owner) : nullptr;
-      if (k) {
+      std::vector<MxPiece> end = EndPieces(st, ex, ey);
+      if (const PieceGuard::Item* k = guard.Hit(end, owner)) {
         LogF("Connector End of Node %s at X= %.*g Y= %.*g Would Cross %s ... End not Made", b.name.c_str(), 9,
-             (double)ex / st.scale, 9, (double)ey / st.scale, guard.Name(st, *k).c_str());
+             (double)ex / st.scale, 9, (double)ey / st.scale, guard.Name(*k).c_str());
         st.crossings++;
         st.skipped++;
       } else {
-        if (st.endAny) guard.Add(end, 0, owner);
+        guard.Add(end, owner);
         ConnectorEnd(st, ex, ey, smash);
       }
     }
   }
-  for (const MxConnBus& c : b.conns) {
-    int64_t tx, ty;
-    if (st.set.hor) {
-      tx = c.x;
-      ty = v;
-    } else {
-      tx = v;
-      ty = c.y;
+  for (const Conn& k : conns) {
+    if (k.hit) continue;
+    const MxConnBus& c = b.conns[(size_t)(&k - conns.data())];
+    if (k.drawn) {
+      guard.Add(k.bus, owner);
+      Segment(st, st.set.cbl, st.run.cbw, c.x, c.y, k.tx, k.ty);
     }
-    bool drawn = tx != c.x || ty != c.y;
-    MxPiece bus = Frame(st, BusPiece(st, st.set.cbl, st.run.cbw, c.x, c.y, tx, ty));
-    MxPiece end = Frame(st, EndPiece(st, tx, ty));
-    const PieceGuard::Item* k = drawn ? guard.Hit(bus, st.set.cbl, owner) : nullptr;
-    if (!k && st.endAny) k = guard.Hit(end, 0, owner);
-    if (k) {
-      LogF("Connector Bus of Node %s at X= %.*g Y= %.*g Would Cross %s ... Bus not Made", b.name.c_str(), 9,
-           (double)c.x / st.scale, 9, (double)c.y / st.scale, guard.Name(st, *k).c_str());
-      st.crossings++;
-      st.skipped++;
-      continue;
-    }
-    if (drawn) {
-      guard.Add(bus, st.set.cbl, owner);
-      Segment(st, st.set.cbl, st.run.cbw, c.x, c.y, tx, ty);
-    }
-    if (st.endAny) guard.Add(end, 0, owner);
+    guard.Add(k.end, owner);
     st.connBuses++;
-    ConnectorEnd(st, tx, ty, smash);
+    ConnectorEnd(st, k.tx, k.ty, smash);
   }
 }
 
@@ -867,7 +961,7 @@ void MxRoute(MxState& st) {
   st.steps = 0;
   PieceGuard guard;
   GuardSet(st, guard);
-  GuardPins(st, guard);
+  GuardCells(st, guard);
   for (size_t i = 0; i < st.buses.size(); ++i) {
     MxBus& b = st.buses[i];
     if (Aborted()) return;
@@ -952,13 +1046,91 @@ int MxCellInfoLoad(MxState& st) {
   return 1;
 }
 
+namespace {
+
+// The pieces of a cell on the layers that conduct, through every cell it
+// places, relative to its origin; each cell is read once a run (flat).
+// Null when a cell can't be read (the message shown).
+const std::vector<MxPiece>* MetalOf(MxState& st, const std::string& name, const CellRecs* recs, int depth,
+                                    std::map<std::string, std::vector<MxPiece>>& flat) {
+  std::string key = name;
+  for (char& ch : key) ch = (char)std::toupper((unsigned char)ch);
+  auto it = flat.find(key);
+  if (it != flat.end()) return &it->second;
+  if (depth > 24) {
+    ErrorF("Cells Placed in %s Nest Deeper than 24 Levels ... Can't Continue", st.set.cell);
+    return nullptr;
+  }
+  CellRecs own;
+  if (!recs) {
+    int missing = 0;
+    if (!ReadCell(name.c_str(), own, "", &missing)) {
+      if (missing) ErrorF("Cell %s Placed in %s is Missing ... Can't Continue", name.c_str(), st.set.cell);
+      return nullptr;
+    }
+    recs = &own;
+  }
+  std::vector<MxPiece> out;
+  PiecesOf(*recs, st.conducts, out);
+  for (const CnvCell& c : recs->cells) {
+    const std::vector<MxPiece>* sub = MetalOf(st, c.name, nullptr, depth + 1, flat);
+    if (!sub) return nullptr;
+    for (const MxPiece& d : *sub) {
+      int64_t e[4];
+      OrientExtent(c.o & 7, d.l, d.b, d.r, d.t, 2 * (int64_t)c.x, 2 * (int64_t)c.y, e);
+      out.push_back({d.lyr, e[0], e[1], e[2], e[3]});
+    }
+  }
+  return &(flat[key] = std::move(out));
+}
+
+int Root(std::vector<int>& up, int i) {
+  while (up[(size_t)i] != i) i = up[(size_t)i] = up[(size_t)up[(size_t)i]];
+  return i;
+}
+
+// The groups of a cell's metal (pieces that touch on a layer or through a
+// cut), and the narrowest gap between two of its pieces on each bus layer
+// into st.cellGap; gaps wider than the grids' are of no use and not sought.
+void MetalGroups(MxState& st, MxCellMetal& m) {
+  std::vector<MxPiece>& v = m.pieces;
+  std::sort(v.begin(), v.end(), [](const MxPiece& a, const MxPiece& b) { return a.l < b.l; });
+  std::vector<int> up(v.size());
+  for (size_t i = 0; i < up.size(); ++i) up[i] = (int)i;
+  int64_t reach = std::max<int64_t>(2 * std::llabs(st.run.nbs), 2 * st.run.cbs);
+  for (size_t i = 0; i < v.size(); ++i)
+    for (size_t k = i + 1; k < v.size() && v[k].l <= v[i].r + reach; ++k) {
+      if (!Meet(st, v[i].lyr, v[k].lyr)) continue;
+      int64_t gap = PieceGap(v[i], v[k]);
+      if (gap <= 0) {
+        up[(size_t)Root(up, (int)i)] = Root(up, (int)k);
+      } else if (v[i].lyr == v[k].lyr && (v[i].lyr == st.set.nbl || v[i].lyr == st.set.cbl)) {
+        int64_t& g = st.cellGap[v[i].lyr];
+        if (!g || gap < g) g = gap;
+      }
+    }
+  std::map<int, int> number;
+  m.group.assign(v.size(), 0);
+  for (size_t i = 0; i < v.size(); ++i) {
+    auto n = number.emplace(Root(up, (int)i), (int)number.size()).first;
+    m.group[i] = n->second;
+  }
+  m.groups = (int)number.size();
+}
+
+}  // namespace
+
 int MxConnectorLoad(MxState& st) {
   // Each cell file is read once, however often it is placed.
   struct Seen {
-    std::vector<CnvText> texts;  // on the connector-text layer
-    std::vector<MxPiece> pieces;  // on the layers that conduct
+    std::vector<CnvText> texts;              // on the connector-text layer
+    std::vector<std::vector<int>> groups;    // of the metal under each text
+    int metal;                               // in st.metals
   };
   std::map<std::string, Seen> seen;
+  std::map<std::string, std::vector<MxPiece>> flat;
+  st.metals.clear();
+  std::memset(st.cellGap, 0, sizeof st.cellGap);
   for (MxPlaced& p : st.placed) {
     int i = GetCinfo(p.name.c_str());
     int32_t xs[2] = {0, 0}, ys[2] = {0, 0};
@@ -993,7 +1165,30 @@ int MxConnectorLoad(MxState& st) {
       Seen cell;
       for (const CnvText& t : recs.texts)
         if (t.lyr == st.set.ctl) cell.texts.push_back(t);
-      PiecesOf(recs, st.conducts, cell.pieces);
+      const std::vector<MxPiece>* metal = MetalOf(st, p.name, &recs, 1, flat);
+      if (!metal) return 0;
+      MxCellMetal m;
+      m.pieces = *metal;
+      // A pin on no metal is a point of the connector-bus layer.
+      for (const CnvText& t : cell.texts) {
+        MxPiece pt = {st.set.cbl, 2 * (int64_t)t.x, 2 * (int64_t)t.y, 2 * (int64_t)t.x, 2 * (int64_t)t.y};
+        bool on = false;
+        for (const MxPiece& d : *metal) on = on || PieceGap(d, pt) <= 0;
+        if (!on) m.pieces.push_back(pt);
+      }
+      MetalGroups(st, m);
+      // A pin's pad: the groups of the metal that hold its point, edges
+      // included.
+      for (const CnvText& t : cell.texts) {
+        MxPiece pt = {0, 2 * (int64_t)t.x, 2 * (int64_t)t.y, 2 * (int64_t)t.x, 2 * (int64_t)t.y};
+        std::vector<int> groups;
+        for (size_t k = 0; k < m.pieces.size(); ++k)
+          if (PieceGap(m.pieces[k], pt) <= 0 && std::find(groups.begin(), groups.end(), m.group[k]) == groups.end())
+            groups.push_back(m.group[k]);
+        cell.groups.push_back(std::move(groups));
+      }
+      cell.metal = (int)st.metals.size();
+      st.metals.push_back(std::move(m));
       it = seen.emplace(key, std::move(cell)).first;
       for (const CnvText& t : it->second.texts) {
         int n = TextNumber(t.text);
@@ -1005,25 +1200,19 @@ int MxConnectorLoad(MxState& st) {
         }
       }
     }
-    for (const CnvText& t : it->second.texts) {
+    p.metal = it->second.metal;
+    for (size_t ti = 0; ti < it->second.texts.size(); ++ti) {
+      const CnvText& t = it->second.texts[ti];
       int n = TextNumber(t.text);
       if (n <= 0 || n >= MX_CONNECTORS) continue;
       int32_t x = t.x, y = t.y;
       OrientXY(p.o, &x, &y);
-      // The pads: the pieces that hold the text's point, edges included.
-      std::vector<MxPiece> pads;
-      for (const MxPiece& d : it->second.pieces)
-        if (d.l <= 2 * (int64_t)t.x && 2 * (int64_t)t.x <= d.r && d.b <= 2 * (int64_t)t.y && 2 * (int64_t)t.y <= d.t) {
-          int64_t e[4];
-          OrientExtent(p.o, d.l, d.b, d.r, d.t, 0, 0, e);
-          pads.push_back({d.lyr, e[0], e[1], e[2], e[3]});
-        }
       // A later text of the same number wins.
       MxSlotConn* had = const_cast<MxSlotConn*>(MxConnFind(p, n));
       if (had)
-        *had = {x, y, n, std::move(pads)};
+        *had = {x, y, n, it->second.groups[ti]};
       else
-        p.conn.push_back({x, y, n, std::move(pads)});
+        p.conn.push_back({x, y, n, it->second.groups[ti]});
     }
   }
   return 1;
@@ -1066,19 +1255,14 @@ bool LogNameAllowed(const MxState& st) {
 }
 
 // The layers that conduct (the bus layers and the end cell's, a via joining
-// them) and the end cell's extent over them.
+// them) and the end cell's pieces.
 void ConductorsSet(MxState& st, const CellRecs& end) {
   std::memset(st.conducts, 0, sizeof st.conducts);
   st.conducts[st.set.nbl] = st.conducts[st.set.cbl] = 1;
-  std::vector<MxPiece> pieces;
-  PiecesOf(end, nullptr, pieces);
-  st.endAny = 0;
-  for (const MxPiece& p : pieces) {
+  st.end.clear();
+  PiecesOf(end, nullptr, st.end);
+  for (const MxPiece& p : st.end)
     if (p.lyr >= 1 && p.lyr <= MX_LAYER_MAX) st.conducts[p.lyr] = 1;
-    if (!st.endAny) st.end = {0, p.l, p.b, p.r, p.t};
-    st.end = {0, std::min(st.end.l, p.l), std::min(st.end.b, p.b), std::max(st.end.r, p.r), std::max(st.end.t, p.t)};
-    st.endAny = 1;
-  }
 }
 
 int Fail(MxState& st) {

@@ -63,9 +63,18 @@ struct MxPiece {
 struct MxSlotConn {
   int64_t x = 0, y = 0;
   int num = 0;  // 0: unused
-  // The cell's pieces on the layers that conduct which hold the connector's
-  // point (its pad), turned by the placement, relative to its origin.
-  std::vector<MxPiece> pads = {};
+  // The groups of the cell's metal (MxCellMetal) that hold the connector's
+  // point: its pad and what touches it.
+  std::vector<int> groups = {};
+};
+
+// A placed cell's pieces on the layers that conduct, through every cell it
+// places, unturned and relative to its origin; pieces that touch on a layer
+// (or through a cut) are one group, one piece of metal.
+struct MxCellMetal {
+  std::vector<MxPiece> pieces;
+  std::vector<int> group;  // of each piece
+  int groups = 0;
 };
 
 struct MxPlaced {
@@ -74,6 +83,7 @@ struct MxPlaced {
   int o = 0;
   std::string dev;
   int64_t l = 0, b = 0, r = 0, t = 0;
+  int metal = -1;  // its cell's metal in MxState::metals
   // The connectors the cell carries (numbers 1..255), turned by the
   // placement; a few a cell, so a short list rather than a table of 256.
   std::vector<MxSlotConn> conn;
@@ -85,6 +95,7 @@ const MxSlotConn* MxConnFind(const MxPlaced& p, int n);
 struct MxConnBus {
   int64_t x, y;
   int num;
+  int placed;  // the placed cell of the pin
 };
 
 struct MxBus {
@@ -117,10 +128,15 @@ struct MxState {
   long spacingWarnings = 0;
   long crossings = 0;  // buses and ends left out: they would come near another net
   // The layers that conduct: the two bus layers and every layer of the
-  // connector-end cell; and the end cell's extent in half units.
+  // connector-end cell; a layer of the end cell that is neither bus layer is
+  // a cut, which joins whatever lies on the others.
   unsigned char conducts[MX_LAYER_MAX + 1] = {};
-  MxPiece end = {0, 0, 0, 0, 0};
-  int endAny = 0;
+  // The connector-end cell's pieces, half units about its origin.
+  std::vector<MxPiece> end;
+  // The metal of each placed cell's cell, and the narrowest gap on each
+  // layer between two pieces of one of them (half units; 0: none).
+  std::vector<MxCellMetal> metals;
+  int64_t cellGap[MX_LAYER_MAX + 1] = {};
   // What the result holds, for its header.
   int64_t nb = 0, np = 0, nv = 0, nc = 0;
   int64_t xl = 0, yb = 0, xr = 0, yt = 0;

@@ -105,8 +105,10 @@ quildrc)
     fail "log: $(cat QuilDrc.log)"
   ;;
 quilmx)
-  page_says Quilmx.htm "6 Node Buses 0 Connector Buses 0 Connector Ends 6 Node Labels 12 Items Left Out"
-  page_says Quilmx.htm "Would Cross Node"
+  page_says Quilmx.htm "1 Node Buses 3 Connector Buses 0 Connector Ends 1 Node Labels 14 Items Left Out"
+  page_says Quilmx.htm "nine \"Connector Bus of Node ... Would Cross Node VDD ... Bus not Made\""
+  page_says Quilmx.htm "five \"Node Bus of Node ... Would Join None of its Pins ... Node not Made\" of IN, OUT, vn1, vn2 and VSS"
+  page_says Quilmx.htm "to its node bus on METAL2 at Y= 24"
   # Device texts X1..X3 on the INV placements, then the node list of TOP.
   /usr/bin/python3 - <<'PY' || fail "sample not as expected"
 s = open("TOP.tlc").read()
@@ -133,8 +135,15 @@ PY
   sed 's/^\[TOP\]/[TOPBARE]/' TOP.nod >TOPBARE.nod
   "$bin/mxrun" . cln=TOPBARE cfn=TOPMX nfn=TOPBARE cec=VIAEND nbl=9 cbl=7 ntl=11 ctl=12 dtl=13 sce=Y >run.txt 2>&1
   ran_says run.txt "Topmx.tlc Written"
-  ran_says run.txt "6 Node Buses 0 Connector Buses 0 Connector Ends 6 Node Labels 12 Items Left Out ... See the Log"
-  [ "$(grep -c 'Would Cross Node' Quilmx.log)" = 12 ] || fail "log: $(cat Quilmx.log)"
+  ran_says run.txt "1 Node Buses 3 Connector Buses 0 Connector Ends 1 Node Labels 14 Items Left Out ... See the Log"
+  [ "$(grep -c 'Would Cross Node VDD ... Bus not Made' Quilmx.log)" = 9 ] || fail "log: $(cat Quilmx.log)"
+  nodes_out=$(sed -n 's/^Node Bus of Node \([^ ]*\) at Y= [0-9.]* Would Join None of its Pins ... Node not Made.*/\1/p' Quilmx.log |
+    tr -d '\r' | sort | tr '\n' ' ')
+  [ "$nodes_out" = "IN OUT VSS vn1 vn2 " ] || fail "nodes not made: $nodes_out; $(cat Quilmx.log)"
+  # VDD: three connector buses on METAL1 up from its pins to its bus on METAL2 at Y= 24.
+  vdd=$(awk '/^<P>/ {getline h; getline v; print h " | " v}' Topmx.tlc | tr -d '\r' | grep -E '^(7|9) ' | sort | tr '\n' ';')
+  [ "$vdd" = "7 3000 2 | 16000 12000 16000 24000 ;7 3000 2 | 28000 12000 28000 24000 ;7 3000 2 | 4000 12000 4000 24000 ;9 3000 2 | 4000 24000 28000 24000 ;" ] ||
+    fail "routed paths: $vdd"
   ;;
 *) fail "no such example" ;;
 esac

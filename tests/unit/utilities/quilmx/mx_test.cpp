@@ -426,8 +426,9 @@ TEST_F(MxRunFx, LeftOutNodesAreLoggedAndTheRunSaysSo) {
 
 // Two placements stacked, pins on their top edges, buses above both: the
 // lower cell's connector buses would run up through the upper cell's pins.
-// They are not made (a short), each is named in the log, and the run says
-// it left items out.
+// They are not made (a short), each is named in the log, and so is the
+// node bus they would have reached, which alone would join nothing; the
+// run says it left items out.
 TEST_F(MxRunFx, ConnectorBusThatWouldCrossAnotherNetIsNotMade) {
   struct Case {
     const char* nodes;
@@ -437,11 +438,12 @@ TEST_F(MxRunFx, ConnectorBusThatWouldCrossAnotherNetIsNotMade) {
        {"P 51 3 5 70 5 96", "P 51 3 15 70 15 96", "P 49 3 5 96 15 96"},
        {"P 51 3 5 10 5 88", "P 51 3 15 10 15 88"},
        {"Connector Bus of Node A at X= 5 Y= 10 Would Cross Node B ... Bus not Made",
-        "Connector Bus of Node A at X= 15 Y= 10 Would Cross Node B ... Bus not Made"}},
+        "Connector Bus of Node A at X= 15 Y= 10 Would Cross Node B ... Bus not Made",
+        "Node Bus of Node A at Y= 88 Would Join None of its Pins ... Node not Made"}},
       // B first: A's buses would cross B's pins and the buses made for them.
       {"[TOP]\nB:0\n M2.1  M2.2 \nA:0\n M1.1  M1.2 \n::\n",
        {"P 51 3 5 70 5 88", "P 51 3 15 70 15 88"},
-       {"P 51 3 5 10 5 96", "P 51 3 15 10 15 96"},
+       {"P 51 3 5 10 5 96", "P 51 3 15 10 15 96", "P 49 3 5 96 15 96"},
        {"Connector Bus of Node A at X= 5 Y= 10 Would Cross Node B ... Bus not Made"}},
       // A pin on no node is another net all the same.
       {"[TOP]\nA:0\n M1.1  M1.2 \n::\n", {}, {"P 51 3 5 10 5 88"},
@@ -468,7 +470,7 @@ TEST_F(MxRunFx, ConnectorBusThatWouldCrossAnotherNetIsNotMade) {
     char text[SAT_TEXT_SIZE];
     MxResultText(*st, 1, text, sizeof text);
     EXPECT_EQ(std::string(text).rfind("Res.tlc Written", 0), 0u) << text;
-    EXPECT_NE(std::string(text).find("2 Items Left Out"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("3 Items Left Out"), std::string::npos) << text;
   }
 }
 
@@ -616,10 +618,11 @@ int Root(std::vector<int>& up, int i) {
 // layers that conduct into each other; every pin goes with the layer-51
 // pieces under it. Checked: no joined group holds pins of two nodes; every
 // pin the log does not name as left out is joined to the other such pins of
-// its node; and pieces of two nodes' groups keep the spacing from each other.
+// its node; nothing routed lies apart from every pin; and pieces of two nodes' groups keep their layer's spacing from
+// each other.
 void CheckNets(const std::vector<Piece>& pieces, const std::map<std::string, std::vector<std::string>>& nodes,
-               const std::vector<Pin>& pins, const std::string& log, double scale, int64_t space,
-               const std::string& what) {
+               const std::vector<Pin>& pins, const std::string& log, double scale,
+               const std::map<int, int64_t>& space, const std::string& what) {
   std::vector<int> up(pieces.size());
   for (size_t i = 0; i < up.size(); ++i) up[i] = (int)i;
   for (size_t i = 0; i < pieces.size(); ++i)
@@ -657,6 +660,11 @@ void CheckNets(const std::vector<Piece>& pieces, const std::map<std::string, std
     }
     EXPECT_LE(groups.size(), 1u) << what << ": node " << n.first << " is not one piece";
   }
+  // Nothing on the routed layers is metal of no pin.
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].lyr >= 49)
+      EXPECT_TRUE(nodesIn.count(Root(up, (int)i))) << what << ": a piece on layer " << pieces[i].lyr << " at "
+                                                   << pieces[i].l / 2 << " " << pieces[i].b / 2 << " joins no pin";
   // Every piece of a group with a node's pins belongs to that node.
   std::map<int, std::string> owner;
   for (auto& g : nodesIn)
@@ -666,7 +674,11 @@ void CheckNets(const std::vector<Piece>& pieces, const std::map<std::string, std
       auto a = owner.find(Root(up, (int)i)), b = owner.find(Root(up, (int)k));
       if (a == owner.end() || b == owner.end() || a->second == b->second) continue;
       if (!Conduct(pieces[i].lyr, pieces[k].lyr)) continue;
-      EXPECT_GE(Gap(pieces[i], pieces[k]), 2 * space)
+      // A layer keeps its own spacing; the cut, joining the layers, keeps
+      // the larger of the two.
+      int la = pieces[i].lyr, lb = pieces[k].lyr;
+      int64_t need = std::max(space.at(la), space.at(lb));
+      EXPECT_GE(Gap(pieces[i], pieces[k]), 2 * need)
           << what << ": " << a->second << " and " << b->second << " on layers " << pieces[i].lyr << " and "
           << pieces[k].lyr;
     }
@@ -689,18 +701,22 @@ std::string Text(int lyr, int64_t x, int64_t y, const std::string& s) {
 Piece Square(int lyr, int64_t x, int64_t y, int64_t h) { return {lyr, 2 * (x - h), 2 * (y - h), 2 * (x + h), 2 * (y + h)}; }
 
 // DEV (20 x 20 um, its body on layer 1, which the router does not use) with
-// pads on layer 51 numbered by texts on layer 5; END a via, square on 49,
-// 51 and 52; ORIG places DEV at the given origins with device names D1, D2,
-// ... on layer 6. The node list is ORIG.nod. Units: um at scale 1000.
+// pads on layer 51 numbered by texts on layer 5, and, when given, a cell SUB
+// placed in it at its origin with more layer-51 pieces (no texts); END a
+// via on 49, 51 and 52, a square on each; ORIG places DEV at the given
+// origins with device names D1, D2, ... on layer 6. The node list is
+// ORIG.nod. Units: um at scale 1000.
 struct NetCase {
   const char* what;
   std::vector<std::pair<int64_t, int64_t>> pads;  // connector n + 1 at [n], um
-  int64_t padHalf, endHalf;                       // um
+  double padHalf;                                 // um
+  std::map<int, double> endHalf;                  // half side of the end on 49, 51, 52, um
+  std::vector<Piece> sub;                         // SUB's layer-51 boxes, um (not doubled)
   std::vector<int64_t> origins;                   // x of each placement, um
   std::map<std::string, std::vector<std::string>> nodes;
   std::vector<std::pair<int, const char*>> slots;
-  int64_t space;                       // what two nodes' pieces keep apart
-  std::vector<std::string> logged;     // lines the log must hold
+  std::map<int, int64_t> space;     // what two nodes' pieces keep apart on each layer
+  std::vector<std::string> logged;  // lines the log must hold
   long skipped;
 };
 
@@ -710,44 +726,114 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
       {MX_CLN, "ORIG"}, {MX_CFN, "ROUTED"}, {MX_NFN, "ORIG.nod"}, {MX_CEC, "END"}, {MX_NBL, "49"}, {MX_NBW, "2"},
       {MX_NBS, "5"},    {MX_CBL, "51"},     {MX_CBW, "2"},        {MX_CBS, "5"},   {MX_IGS, "Y"},  {MX_SCE, "N"},
       {MX_WR2, "mx.log"}};
+  const std::map<int, double> narrowEnd = {{49, 2}, {51, 0.5}, {52, 0.5}};
+  const std::vector<std::pair<int, const char*>> thin = {{MX_NBW, "1"}, {MX_CBW, "1"}, {MX_BXY, "30"}};
+  // Pins 1 of D1 and D2 on node A, pins 2 on B; A's connector buses both
+  // left out, and with them its node bus on track 1 at y.
+  const std::map<std::string, std::vector<std::string>> ab = {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}};
+  auto aOut = [](const std::string& y) {
+    return std::vector<std::string>{"Connector Bus of Node A at X= 5 Y= 5 Would Cross Node B ... Bus not Made",
+                                    "Connector Bus of Node A at X= 45 Y= 5 Would Cross Node B ... Bus not Made",
+                                    "Node Bus of Node A at Y= " + y + " Would Join None of its Pins ... Node not Made"};
+  };
+  const std::map<int, double> smallEnd = {{49, 0.5}, {51, 0.5}, {52, 0.5}};
   const NetCase cases[] = {
       // Node A's end would sit at (5, 15) over B's pad (y 15 to 17) on the
       // connector layer; its connector buses would reach that pad too.
       {"an end over another node's pad",
        {{5, 5}, {5, 16}},
        1,
-       1,
+       {{49, 1}, {51, 1}, {52, 1}},
+       {},
        {0, 40},
-       {{"A", {"D1.1", "D2.1"}}, {"B", {"D1.2", "D2.2"}}},
+       ab,
        {{MX_BXY, "10"}},
-       3000,  // the node pitch less the end's width
-       {"Connector Bus of Node A at X= 5 Y= 5 Would Cross Node B ... Bus not Made",
-        "Connector Bus of Node A at X= 45 Y= 5 Would Cross Node B ... Bus not Made"},
-       2},
+       {{49, 3000}, {51, 3000}, {52, 1}},  // each grid less the end's width; the cut only may not touch
+       aOut("15"),
+       3},
       // Compaction puts B on A's track just past A's end: the end, wider
       // than the bus, would touch B's node bus.
       {"a wide end beside another node's bus on one track",
        {{4, 18}, {14, 18}},
        1,
-       3,
+       {{49, 3}, {51, 3}, {52, 3}},
+       {},
        {0, 13},
        {{"A", {"D1.1", "D1.2"}}, {"B", {"D2.1", "D2.2"}}},
        {{MX_BXY, "30"}, {MX_NPK, "Y"}},
-       1,  // the end is wider than the pitch: only touching is refused
+       {{49, 1}, {51, 1}, {52, 1}},  // the end is wider than the pitch: only touching is refused
        {"Node Bus of Node B at Y= 30 Would Cross Node A ... Node not Made"},
        1},
+      // B's connector buses (51) run up across A's node bus (49) and pass
+      // A's end 1.5 um from its wide square on 49: layers that meet only
+      // through an end never join there, so all is made. On 51 the buses
+      // keep the 3 um the cell's own pads keep.
+      {"a connector bus across another node's bus on the other layer",
+       {{5, 5}, {9, 5}},
+       0.5,
+       narrowEnd,
+       {},
+       {0, 40},
+       ab,
+       {thin[0], thin[1], thin[2], {MX_NBS, "6"}, {MX_CBS, "6"}},
+       {{49, 2000}, {51, 3000}, {52, 1}},
+       {},
+       0},
+      // The node grid keeps 9 um, the connector grid 3 um: A's connector
+      // buses pass B's pads 3 um off and B's buses pass A's ends as far.
+      {"connector buses keep the connector grid's spacing, not the node grid's",
+       {{5, 5}, {9, 10}},
+       0.5,
+       smallEnd,
+       {},
+       {0, 40},
+       ab,
+       {thin[0], thin[1], thin[2], {MX_NBS, "10"}, {MX_CBS, "4"}},
+       {{49, 9000}, {51, 3000}, {52, 1}},
+       {},
+       0},
+      // The same 1 um nearer: A's buses would pass B's pads 2 um off, on
+      // their own layer.
+      {"a connector bus nearer another node's pad than the connector grid keeps",
+       {{5, 5}, {8, 10}},
+       0.5,
+       smallEnd,
+       {},
+       {0, 40},
+       ab,
+       {thin[0], thin[1], thin[2], {MX_NBS, "10"}, {MX_CBS, "4"}},
+       {{49, 9000}, {51, 3000}, {52, 1}},
+       aOut("40"),
+       3},
+      // B's pad reaches left over A's column through a strip in SUB, a cell
+      // placed inside DEV: A's buses would cross it.
+      {"another node's metal one cell further down",
+       {{5, 5}, {12, 10}},
+       0.5,
+       smallEnd,
+       {{51, 4, 10, 12, 11}},
+       {0, 40},
+       ab,
+       {thin[0], thin[1], thin[2], {MX_NBS, "3"}, {MX_CBS, "3"}},
+       {{49, 2000}, {51, 2000}, {52, 1}},
+       aOut("33"),
+       3},
   };
   for (const NetCase& c : cases) {
     CellInfoReset();
-    std::vector<Piece> dev = {{1, 0, 0, 40 * U, 40 * U}}, pads;
+    auto half = [&](double um) { return (int64_t)(um * U); };
+    std::vector<Piece> dev = {{1, 0, 0, 40 * U, 40 * U}}, pads, sub;
     std::string texts;
     for (size_t n = 0; n < c.pads.size(); ++n) {
-      pads.push_back(Square(51, c.pads[n].first * U, c.pads[n].second * U, c.padHalf * U));
+      pads.push_back(Square(51, c.pads[n].first * U, c.pads[n].second * U, half(c.padHalf)));
       texts += Text(5, c.pads[n].first * U, c.pads[n].second * U, std::to_string(n + 1));
     }
+    for (const Piece& p : c.sub) sub.push_back({p.lyr, 2 * p.l * U, 2 * p.b * U, 2 * p.r * U, 2 * p.t * U});
     dev.insert(dev.end(), pads.begin(), pads.end());
     std::vector<Piece> end;
-    for (int lyr : {49, 51, 52}) end.push_back(Square(lyr, 0, 0, c.endHalf * U));
+    for (auto& e : c.endHalf) end.push_back(Square(e.first, 0, 0, half(e.second)));
+    int64_t endH = 0;
+    for (auto& e : c.endHalf) endH = std::max(endH, half(e.second));
     std::string orig;
     std::vector<Pin> pins;
     for (size_t i = 0; i < c.origins.size(); ++i) {
@@ -757,13 +843,21 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
       for (size_t n = 0; n < c.pads.size(); ++n)
         pins.push_back({dn + "." + std::to_string(n + 1), ox + c.pads[n].first * U, c.pads[n].second * U});
     }
-    Write("DEV.tlc", Tlc(dev, texts));
+    std::string crf = "DEV\n" + std::string(sub.empty() ? "1" : "2") + " 0 0 20000 20000 3 2 0 " +
+                      std::string(sub.empty() ? "0" : "1") + "\n";
+    int cells = 3;
+    if (!sub.empty()) {
+      Write("SUB.tlc", Tlc(sub));
+      crf += "SUB\n1 0 0 20000 20000 1 0 0 0\n";
+      cells++;
+    }
+    Write("DEV.tlc", Tlc(dev, texts + (sub.empty() ? "" : "<C>\nSUB\n0 0 0 0\n</C>\n")));
     Write("END.tlc", Tlc(end));
     Write("ORIG.tlc", Tlc({}, orig));
     int64_t right = (c.origins.back() + 20) * U;
-    Write("QUIL7.CRF", "3\nDEV\n1 0 0 20000 20000 3 2 0 0\nEND\n1 " + std::to_string(-c.endHalf * U) + " " +
-                           std::to_string(-c.endHalf * U) + " " + std::to_string(c.endHalf * U) + " " +
-                           std::to_string(c.endHalf * U) + " 3 0 0 0\nORIG\n2 0 0 " + std::to_string(right) +
+    std::string eh = std::to_string(endH);
+    Write("QUIL7.CRF", std::to_string(cells) + "\n" + crf + "END\n1 -" + eh + " -" + eh + " " + eh + " " + eh +
+                           " 3 0 0 0\nORIG\n" + (sub.empty() ? "2" : "3") + " 0 0 " + std::to_string(right) +
                            " 20000 0 2 0 2\n");
     std::string nod = "[ORIG]\n";
     for (auto& n : c.nodes) {
@@ -781,14 +875,18 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
     std::string log = LogText();
     Rec r = ReadBack("Routed.tlc");
     ASSERT_TRUE(r.there) << c.what;
-    std::vector<Piece> flat = Flatten(r, {{"DEV", dev}, {"END", end}});
+    std::vector<Piece> placed = dev;
+    placed.insert(placed.end(), sub.begin(), sub.end());
+    std::vector<Piece> flat = Flatten(r, {{"DEV", placed}, {"END", end}});
     CheckNets(flat, c.nodes, pins, log, 1000, c.space, c.what);
     for (const std::string& l : c.logged) EXPECT_NE(log.find(l), std::string::npos) << c.what << "\n" << log;
     EXPECT_EQ(st->skipped, c.skipped) << c.what << "\n" << log;
     char text[SAT_TEXT_SIZE];
     MxResultText(*st, 1, text, sizeof text);
-    EXPECT_EQ(std::string(text).rfind("Routed.tlc Written", 0), 0u) << c.what << ": " << text;
+    EXPECT_EQ(std::string(text).rfind(c.skipped ? "Routed.tlc Written" : "Routed.tlc Completed", 0), 0u)
+        << c.what << ": " << text;
     LogClose();
+    std::filesystem::remove(dir + "/SUB.tlc");
   }
 }
 
