@@ -76,6 +76,17 @@ key() {
   trace_wait "^line key $1\$" "$want" || fail "line '$1' did not run: $(tail -5 "$TRACE")"
 }
 
+# wait_title TEXT: waits until the title shows "Cell: TEXT ".
+wait_title() {
+  local n=0
+  while :; do
+    case "$(robot title QUIL7)" in *"Cell: $1 "*) return 0 ;; esac
+    [ $n -ge 50 ] && return 1
+    sleep 0.2
+    n=$((n + 1))
+  done
+}
+
 # area_centre: the drawing area's centre pixel from the last layout line.
 area_centre() {
   grep '^layout' "$TRACE" | tail -n1 | sed 's/.*area //' |

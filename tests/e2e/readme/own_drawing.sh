@@ -41,15 +41,6 @@ run_line() {
   QUIL_PIDS="$EDITOR_PID $QUIL_PIDS"
 }
 
-wait_title() {
-  local n=0
-  until robot title QUIL7 | grep -qF "$1"; do
-    [ $n -ge 100 ] && fail "title '$(robot title QUIL7)', not \"$1\""
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
-
 note "$start_line"
 run_line "$start_line"
 # An empty folder: "QUIL 7 Startup", OK, Yes to the question, OK.
@@ -71,7 +62,7 @@ robot_wait 30 wait-dialog "New Cell Rank" >/dev/null || fail "no rank asked for 
 robot set-text "New Cell Rank" 1005 1 >/dev/null
 robot press "New Cell Rank" OK >/dev/null
 wait_no_dialog "New Cell Rank"
-wait_title "Cell: TOP"
+wait_title TOP || fail "title '$(robot title QUIL7)', not on TOP"
 
 # Cnfg, Layers, the name and number and Add, Save, OK.
 button 111
@@ -120,6 +111,6 @@ cd "$QUIL_E2E_STATE" || fail "no state folder"
 run_line "$cell_line"
 editor_ready
 grep -q "^ready .*chip" "$TRACE" || fail "not in the cell's folder: $(grep '^ready' "$TRACE")"
-wait_title "Cell: TOP"
+wait_title TOP || fail "title '$(robot title QUIL7)', not on TOP"
 editor_close
 note "ok: README's own drawing, as written"
