@@ -16,7 +16,6 @@ start_line=$(sed -n 1p <<<"$lines")
 cell_line=$(sed -n 2p <<<"$lines")
 
 home=$(work_folder readme_home)
-mkdir -p "$home/chip"
 winhome="Z:$(tr / '\\' <<<"$home")"
 TRACE="$home/quil7.trace"
 
