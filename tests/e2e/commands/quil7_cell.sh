@@ -25,21 +25,6 @@ robot_wait 60 wait-class QUIL7 >/dev/null || fail "editor window did not appear"
 editor_ready
 trace_wait '^load NEWC' 1 || fail "NEWC was not loaded: $(cat "$TRACE")"
 
-# key LINE: a line from another program; sent again while the editor is
-# busy (a redraw) and ignores it.
-key() {
-  local want n=0 ignored
-  want=$(($(trace_count "^line key $1\$") + 1))
-  while :; do
-    ignored=$(trace_count "copydata ignored")
-    robot copydata QUIL7 "$1" >/dev/null || fail "line '$1' not delivered"
-    [ "$(trace_count "copydata ignored")" -gt "$ignored" ] || break
-    n=$((n + 1))
-    [ $n -ge 50 ] && fail "line '$1' kept being ignored"
-    sleep 0.2
-  done
-  trace_wait "^line key $1\$" "$want" || fail "line '$1' did not run: $(tail -5 "$TRACE")"
-}
 # script LINES...: the lines run as a script through the CMD dialog (lines
 # that would open a dialog from another program's line, Obj and Wdth).
 script() {

@@ -19,16 +19,6 @@ editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 
 
-# wait_title TEXT: waits until the title shows "Cell: TEXT ".
-wait_title() {
-  local n=0
-  while :; do
-    case "$(robot title QUIL7)" in *"Cell: $1 "*) return 0 ;; esac
-    [ $n -ge 50 ] && return 1
-    sleep 0.2
-    n=$((n + 1))
-  done
-}
 
 # shot NAME: a screenshot as binary PPM; prints its path.
 shot() {

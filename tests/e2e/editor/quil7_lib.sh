@@ -60,6 +60,33 @@ trace_settle() {
   return 1
 }
 
+# key LINE: a line from another program; sent again while the editor is
+# busy (a redraw) and ignores it.
+key() {
+  local want n=0 ignored
+  want=$(($(trace_count "^line key $1\$") + 1))
+  while :; do
+    ignored=$(trace_count "copydata ignored")
+    robot copydata QUIL7 "$1" >/dev/null || fail "line '$1' not delivered"
+    [ "$(trace_count "copydata ignored")" -gt "$ignored" ] || break
+    n=$((n + 1))
+    [ $n -ge 50 ] && fail "line '$1' kept being ignored"
+    sleep 0.2
+  done
+  trace_wait "^line key $1\$" "$want" || fail "line '$1' did not run: $(tail -5 "$TRACE")"
+}
+
+# wait_title TEXT: waits until the title shows "Cell: TEXT ".
+wait_title() {
+  local n=0
+  while :; do
+    case "$(robot title QUIL7)" in *"Cell: $1 "*) return 0 ;; esac
+    [ $n -ge 50 ] && return 1
+    sleep 0.2
+    n=$((n + 1))
+  done
+}
+
 # area_centre: the drawing area's centre pixel from the last layout line.
 area_centre() {
   grep '^layout' "$TRACE" | tail -n1 | sed 's/.*area //' |

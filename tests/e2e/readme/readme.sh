@@ -5,17 +5,27 @@
 # runs to its closing message with no error or warning box on the way,
 # pressing the buttons the README names after "then", closing by itself
 # where the README says so, and leaving the files the README says it writes.
-# So the README and the programs can't drift apart unseen.
+# A program run from its window alone gets its Setup filled as the README
+# gives it, field by field under the labels the dialog shows, then Go, up
+# to the closing message the README quotes. So the README and the programs
+# can't drift apart unseen.
+#   readme.sh [README]     (the repository's README.md when none is given)
 source "$(dirname "$0")/../harness.sh"
 
-examples=$(/usr/bin/python3 "$QUIL_SOURCE/tests/e2e/readme/readme_examples.py" "$QUIL_SOURCE/README.md") ||
+readme="${1:-$QUIL_SOURCE/README.md}"
+examples=$(/usr/bin/python3 "$QUIL_SOURCE/tests/e2e/readme/readme_examples.py" "$readme") ||
   fail "README.md: $examples"
 drawing=$(sample_drawing readme)
 
 # What the README's words stand for in each program: its window class, the
 # caption of its messages and the command ids of Setup, Layers and Go ("-":
-# none; "console": no window at all).
+# none; "console": no window at all), and where a progress dialog shares
+# the caption of its messages, the id of a control only the message boxes
+# hold (1: their OK).
 programs="
+QUILFLAT7.EXE QuilFlat7 QuilFlat 12 -  13
+QUILLL7.EXE   QuilLL7   QuilLL   12 -  13
+QUIL3D7.EXE   QUIL3D7   Quil3D   12 -  13 1
 GDSOUT7.EXE   GdsOut7   GdsOut   12 13 15
 GDSIN7.EXE    GdsIn7    GdsIn    12 -  15
 CIFOUT7.EXE   CifOut7   CifOut   12 13 14
@@ -30,6 +40,19 @@ TFFBUILD7.EXE -         TffBuild -  -  -
 GDSIREAD7.EXE console   -        -  -  -
 "
 program() { awk -v e="$1" '$1 == e { $1 = ""; print; found = 1 } END { exit !found }' <<<"$programs"; }
+# The caption of the Setup dialog a program opens.
+setup_dialog() {
+  case "$1" in
+  QUIL3D7.EXE) echo "Quil3D Setup" ;;
+  *) echo "Process Setup" ;;
+  esac
+}
+
+# Every program the test knows has its example in the README (a draft
+# given to try runs its own rows only).
+[ -n "${1:-}" ] || for exe in $(awk 'NF {print $1}' <<<"$programs"); do
+  grep -q "^$exe"$'\x1f' <<<"$examples" || fail "README.md gives no example of $exe that this test can run"
+done
 
 # The captions of the dialog boxes up now that have an OK button, one a line.
 ok_boxes() {
@@ -70,7 +93,8 @@ press_step_ok() {
 # same caption may follow at once).
 box_answered() {
   local start=$SECONDS now
-  while now=$(robot dialog-text "$caption" 2>/dev/null); do
+  # shellcheck disable=SC2086
+  while now=$(robot $box dialog-text "$caption" 2>/dev/null); do
     [ "$(printf '%s' "$now" | tr '\n' ' ')" = "$1" ] || return 0
     [ $((SECONDS - start)) -ge 60 ] && return 1
     sleep 0.2
@@ -79,10 +103,32 @@ box_answered() {
 }
 
 n=0
-while IFS=$'\x1f' read -r exe args steps folder outputs closes; do
-  ex="$exe $args"
+# fill_setup EXE FIELDS: the Setup dialog filled as the README says (FIELDS
+# as readme_examples.py gives them), then OK.
+fill_setup() {
+  local dlg item label values
+  dlg=$(setup_dialog "$1")
+  robot_wait 120 wait-dialog "$dlg" >/dev/null || fail "$ex: no \"$dlg\" after Setup"
+  while IFS= read -r -d $'\x1e' item; do
+    if [[ "$item" == *$'\x1d'* ]]; then
+      label=${item%%$'\x1d'*}
+      read -r -a values <<<"${item#*$'\x1d'}"
+      robot fill "$dlg" "$label" "${values[@]}" >/dev/null ||
+        fail "$ex: no field \"$label\" for ${values[*]} in \"$dlg\": $(robot dialog-text "$dlg" | tr '\n' ' ')"
+    else
+      robot click "$dlg" "$item" >/dev/null || fail "$ex: no button $item in \"$dlg\""
+    fi
+  done <<<"$2"$'\x1e'
+  robot press "$dlg" OK >/dev/null || fail "$ex: no OK in \"$dlg\""
+  # Go posted while the dialog stands would run before its OK is taken.
+  dialog_gone "$dlg" 60 || fail "$ex: \"$dlg\" stays after OK: $(robot dialogs)"
+}
+
+while IFS=$'\x1f' read -r exe args steps folder outputs closes fields message; do
+  ex="$exe${args:+ $args}${fields:+ (Setup: $(tr '\036\035' ',=' <<<"$fields"))}"
   row=$(program "$exe") || fail "README.md names $exe, which this test does not know"
-  read -r class caption setup layers go <<<"$row"
+  read -r class caption setup layers go box <<<"$row"
+  box=${box:+-has $box}
   if [ -n "$folder" ]; then
     # A folder the build makes: a copy of it, so the run leaves it as it was.
     src="$(dirname "$QUIL_BIN")/${folder#build/win64/}"
@@ -114,6 +160,7 @@ while IFS=$'\x1f' read -r exe args steps folder outputs closes; do
         robot_wait 180 wait-class "$class" >/dev/null || fail "$ex: no $class window"
         no_fault
         robot command "$class" "$id" >/dev/null || fail "$ex: $step not posted"
+        [ "$step" = Setup ] && [ -n "$fields" ] && fill_setup "$exe" "$fields"
         ;;
       esac
     done
@@ -122,15 +169,24 @@ while IFS=$'\x1f' read -r exe args steps folder outputs closes; do
     start=$SECONDS done=""
     while [ -z "$done" ]; do
       no_fault
-      if text=$(robot dialog-text "$caption" 2>/dev/null); then
+      # shellcheck disable=SC2086 # the option and its id, or nothing
+      if text=$(robot $box dialog-text "$caption" 2>/dev/null); then
         text=$(printf '%s' "$text" | tr '\n' ' ')
         case "$text" in
         *"???"* | *"Can't"* | *Aborted* | *Again*) fail "$ex: \"$caption\" says: $text" ;;
         esac
         # A question (no OK to press) is one the README does not answer.
-        robot press "$caption" OK >/dev/null || fail "$ex: \"$caption\" asks: $text"
+        # shellcheck disable=SC2086
+        robot $box press "$caption" OK >/dev/null || fail "$ex: \"$caption\" asks: $text"
         box_answered "$text" || fail "$ex: \"$caption\" stays after OK: $text"
-        case "$text" in *Completed* | *Finished* | *Encoded* | *Assigned*) done="$text" ;; esac
+        if [ -n "$message" ]; then
+          case "$text" in
+          *"$message"*) done="$text" ;;
+          *Completed* | *Finished* | *Created*) fail "$ex: \"$caption\" says \"$text\", not \"$message\" as the README" ;;
+          esac
+        else
+          case "$text" in *Completed* | *Finished* | *Encoded* | *Assigned*) done="$text" ;; esac
+        fi
         continue
       fi
       if ! kill -0 "$pid" 2>/dev/null; then
@@ -149,8 +205,9 @@ while IFS=$'\x1f' read -r exe args steps folder outputs closes; do
     fi
     note "  $done"
   fi
+  # A file, or a path below the folder with Windows' separators, in any case.
   for f in $outputs; do
-    [ -n "$(ls | grep -ixF "$f")" ] || fail "$ex: no $f written: $(ls)"
+    [ -n "$(find . -ipath "./${f//\\//}" -type f)" ] || fail "$ex: no $f written: $(find . -type f -newer "$QUIL_SOURCE/README.md" 2>/dev/null)"
   done
   n=$((n + 1))
 done <<<"$examples"

@@ -2,8 +2,10 @@
 // it: QUIL7.USF gives scale and unit, the cell reference list and the TLC
 // files are read through the satellites' store, Quilll.usf (when there)
 // gives the settings and key=value arguments change them. Questions are
-// answered Yes; messages go to standard output.
+// answered Yes, a rounding question Ignore (it is said as "question: ..."
+// on one line, as the program would ask it); messages go to standard output.
 //   llrun FOLDER [key=value ...]
+#include <cstdio>
 #include <ctime>
 
 #include "ll.h"
@@ -18,6 +20,13 @@ void Apply(void* st, int check) { LlSetupApply(*static_cast<LlState*>(st), check
 int Run(void* st) {
   Start = std::time(nullptr);
   return LlRun(*static_cast<LlState*>(st));
+}
+int Roundoff(const char* text) {
+  std::fputs("question: ", stdout);
+  for (const char* p = text; *p; ++p)
+    if (*p != '\n' || (p > text && p[-1] != '\n')) std::fputc(*p == '\n' ? ' ' : *p, stdout);
+  std::fputc('\n', stdout);
+  return LL_RND_IGNORE;
 }
 void Closing(void* st, int result, char* text, size_t size) {
   LlResultText(*static_cast<LlState*>(st), result, (long)(std::time(nullptr) - Start), text, size);
@@ -35,6 +44,7 @@ int main(int argc, char** argv) {
   prog.closing = Closing;
   if (int status = SatRunStart(&prog, &St, argc, argv, "llrun", LlCellListRead)) return status;
   St.set.fallback = 1.0 / SatSetup.scale;
+  St.ops.roundoff = Roundoff;
   SatRunArgs(argc, argv, LlKeys, LL_SLOTS);
   LlSetupApply(St, 0);
   int r = SatGoRun();

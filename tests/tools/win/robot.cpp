@@ -25,6 +25,10 @@
 //   ROBOT key-state VK                    "down" or "up": the key as every program reads it now
 //   ROBOT list-pick CAPTION ID INDEX      select a list box entry and double-click it
 //   ROBOT set-text CAPTION ID TEXT       set the text of the control with that id
+//   ROBOT fill CAPTION LABEL TEXT...     set the edit boxes that follow the control reading
+//                                        LABEL ('&' ignored, line breaks as blanks), one TEXT
+//                                        each, in the dialog's order: as a user fills a field
+//                                        by its label (a group's label fills the group's boxes)
 //   ROBOT box-click CAPTION ID           click the control with that id (BM_CLICK, as click does)
 //   ROBOT get-text CAPTION ID            print the text of the control with that id
 //   ROBOT state CAPTION ID               print the control's state: enabled/disabled, shown/hidden
@@ -213,6 +217,40 @@ HWND DialogButton(const char* caption, const char* text, HWND* dialog) {
     }
   }
   return nullptr;
+}
+
+// A label as a user reads it: no '&', every run of blanks and line breaks
+// one blank.
+std::string Shown(const std::string& s) {
+  std::string out;
+  for (char c : StripAmp(s)) {
+    bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+BOOL CALLBACK ChildGather(HWND w, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+  return TRUE;
+}
+
+// The edit boxes after the control reading LABEL in dialog D, as many as
+// wanted; empty when the label is not there or too few boxes follow.
+std::vector<HWND> FieldsAfter(HWND d, const std::string& label, size_t wanted) {
+  std::vector<HWND> all, out;
+  EnumChildWindows(d, ChildGather, reinterpret_cast<LPARAM>(&all));
+  size_t i = 0;
+  while (i < all.size() && Shown(WindowText(all[i])) != label) ++i;
+  for (++i; i < all.size() && out.size() < wanted; ++i) {
+    char cls[64];
+    GetClassNameA(all[i], cls, sizeof cls);
+    if (_stricmp(cls, "Edit") == 0) out.push_back(all[i]);
+  }
+  if (out.size() < wanted) out.clear();
+  return out;
 }
 
 struct CtlSearch {
@@ -610,6 +648,24 @@ int main(int argc, char** argv) {
   }
   if (act == "clip-save" && argc >= 3) return ClipSave(argv[2]);
   if (act == "clip-formats") return ClipFormats();
+  if (act == "fill" && argc >= 5) {
+    std::string label = Shown(argv[3]);
+    size_t wanted = (size_t)(argc - 4);
+    std::vector<HWND> boxes;
+    DWORD start = GetTickCount();
+    for (;;) {
+      for (HWND d : Dialogs(argv[2]))
+        if (!(boxes = FieldsAfter(d, label, wanted)).empty()) break;
+      if (!boxes.empty() || (int)(GetTickCount() - start) > kDefaultWaitMs) break;
+      Sleep(50);
+    }
+    if (boxes.empty()) {
+      printf("robot: no \"%s\" with %d edit box(es) after it in \"%s\"\n", label.c_str(), (int)wanted, argv[2]);
+      return 1;
+    }
+    for (size_t k = 0; k < wanted; ++k) SendMessageA(boxes[k], WM_SETTEXT, 0, (LPARAM)argv[4 + k]);
+    return 0;
+  }
   if ((act == "set-text" || act == "get-text" || act == "state" || act == "box-click" || act == "image") &&
       argc >= 4) {
     // Two boxes of one caption can be up at once (a message box over its

@@ -2,12 +2,14 @@
 # A help page's example run on the sample drawing as the page tells it, by
 # the program's own engine; the result must be the one the page states (the
 # closing message is taken from the page itself).
-#   examples.sh CASE SOURCE BIN      CASE: quilll, quilmx, quilflat, quildrc
+#   examples.sh CASE SOURCE BIN      CASE: quilll, quilmx, quilflat, quildrc,
+#                                          quil3d, tutor_drc
 set -u
 case_name="$1"
 src="$2"
 bin="$3"
 pages="$src/help/pages"
+tutor="$src/help/tutor"
 work="$(mktemp -d /tmp/helpexample.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $case_name: $*"; exit 1; }
@@ -16,7 +18,9 @@ cd "$work/d" || fail "no folder"
 
 # page_says PAGE TEXT: the page's text, tags and line ends gone, holds TEXT.
 page_says() {
-  sed -e 's/<[^>]*>//g' "$pages/$1" | tr '\n' ' ' | tr -s ' ' | grep -qF -- "$2" ||
+  local page="$pages/$1"
+  [ -f "$page" ] || page="$tutor/$1"
+  sed -e 's/<[^>]*>//g' -e 's/&nbsp;/ /g' "$page" | tr '\n' ' ' | tr -s ' ' | grep -qF -- "$2" ||
     fail "$1 does not say \"$2\""
 }
 # ran_says OUTPUT TEXT: the run's closing message holds TEXT (blanks as one).
@@ -46,17 +50,57 @@ case "$case_name" in
 quilll)
   msg="Completed ... 1 Boxes 0 Poly 0 Vertices"
   page_says Quilll.htm "$msg"
+  page_says Quilll.htm "Map Resolution 0.05, boundary -6 -5 6 13"
   page_says Quilll.htm "one box on layer 13 from (-0.5, -1.5) to (0.5, 1.5)"
-  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=4 layrc=13 res=0.1 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1 ||
+  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=4 layrc=13 res=0.05 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1 ||
     fail "llrun: $(cat run.txt)"
   ran_says run.txt "$msg"
+  # On the page's grid no edge of INV is rounded: a rounded edge stops the
+  # program with a question the page does not answer.
+  ! grep -q "^question: .*Rounding" run.txt || fail "the run asks: $(grep -m1 '^question:' run.txt)"
   [ "$(boxes Gates.tlc)" = "13 -500 -1500 500 1500" ] || fail "GATES: $(boxes Gates.tlc)"
   page_says Quilll.htm "(-0.5, 5.5) to (0.5, 10.5)"
-  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=3 layrc=13 res=0.1 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1
+  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=3 layrc=13 res=0.05 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1
   [ "$(boxes Gates.tlc)" = "13 -500 5500 500 10500" ] || fail "GATES with PSEL: $(boxes Gates.tlc)"
   page_says Quilll.htm "POLY AND ACTIVE gives no box in this sample"
-  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=2 layrc=13 res=0.1 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1
+  "$bin/llrun" . cln=INV tlc=GATES layra=5 layrb=2 layrc=13 res=0.05 bl=-6 bb=-5 br=6 bt=13 log=0 >run.txt 2>&1
   ran_says run.txt "Completed ... 0 Boxes"
+  ;;
+quil3d)
+  # Smash INV, Import the smash, Quil3D on that file with ACTIVE, POLY,
+  # CONTACT and METAL1, Import the view.
+  page_says Utility.htm "smash INV with QuilFlat and Import Smsh_files\Inv_smsh.tlc"
+  page_says Utility.htm "the layers 2 (ACTIVE), 5 (POLY), 6 (CONTACT), 7 (METAL1): Go writes INV_SMSH_3D; Import it and Fit"
+  "$bin/flat_run" . mcn=INV flt=N >run.txt 2>&1 || fail "smash of INV: $(cat run.txt)"
+  # Windows finds a cell file in any case; the engine run here on Linux
+  # needs the case it asks for.
+  mv Smsh_files/Inv_smsh.tlc Smsh_files/INV_SMSH.tlc || fail "no Smsh_files\Inv_smsh.tlc: $(ls Smsh_files)"
+  "$bin/impexp_run" import Smsh_files/ ./ INV_SMSH tlc >run.txt 2>&1 || fail "Import of the smash: $(cat run.txt)"
+  "$bin/q3drun" . 'sfn=Smsh_files\Inv_smsh.tlc' l0=2 l1=5 l2=6 l3=7 >run.txt 2>&1 || fail "Quil3D: $(cat run.txt)"
+  ran_says run.txt "Inv_smsh_3D.tlc Created"
+  view=$(ls | grep -ix 'inv_smsh_3d\.tlc') || fail "no INV_SMSH_3D cell file: $(ls)"
+  [ "$(awk '/^<H>/ {getline; print}' "$view")" = INV_SMSH_3D ] || fail "header of $view: $(grep -A1 '<H>' "$view")"
+  # The legend names the four layers, each on its own layer.
+  legend=$(awk '/^<T>/ {getline; l = $1; getline; getline; print l ":" $0}' "$view" | sed 's/<!\[CDATA\[\(.*\)\]\]>/\1/' | sort -n | tr '\n' ' ')
+  [ "$legend" = "2:2 5:5 6:6 7:7 " ] || fail "legend (layer:text): $legend"
+  [ "$view" = INV_SMSH_3D.tlc ] || mv "$view" INV_SMSH_3D.tlc
+  "$bin/impexp_run" import ./ ./ INV_SMSH_3D tlc >run.txt 2>&1 || fail "Import of the view: $(cat run.txt)"
+  grep -qx INV_SMSH_3D QUIL7.CRF || fail "INV_SMSH_3D not in the drawing: $(cat QUIL7.CRF)"
+  ;;
+tutor_drc)
+  # Load TOP, Fit, QuilDrc from System Mode: the editor hands over TOP and
+  # Fit's view, its centre and 1.1 times its wider side; Go with the
+  # sample's rule file.
+  page_says Tutorhelp.htm "Load TOP, Fit, then Sys and QuilDrc: the editor hands over the cell and the view"
+  page_says Tutorhelp.htm "(TOP_2_1.pcx: check 2, METAL1 spacing, and the first map file that check wrote)"
+  read -r l b r t < <(awk '/^<H>/ {for (i = 0; i < 8; i++) getline; print $2, $3, $4, $5}' TOP.tlc)
+  view=$(awk -v l="$l" -v b="$b" -v r="$r" -v t="$t" 'BEGIN {printf "%.9g %.9g %.9g", (l + r) / 2000, (b + t) / 2000, 1.1 * (r - l) / 1000}')
+  # shellcheck disable=SC2086 # the view's three numbers
+  "$bin/drcrun" . TOP $view >run.txt 2>&1 || fail "drcrun TOP $view: $(cat run.txt)"
+  ran_says run.txt "DRC Completed"
+  awk '/^Check / {c = $2} /Map File:/ {print c, $NF}' QuilDrc.log | tr -d '\r' | grep -qx "2: TOP_2_1.pcx" ||
+    fail "log of TOP $view: $(cat QuilDrc.log)"
+  [ -f TOP_2_1.pcx ] || fail "no TOP_2_1.pcx: $(ls)"
   ;;
 quilflat)
   msg="Completed ... 2770 Bytes in TLC File"
