@@ -93,20 +93,6 @@ row() {  # work which engine startup drive run go box end
     "$(echo "$6 / ($3 + $4)" | bc -l)" "$(echo "$6 / ($3 + $4 + $5)" | bc -l)" "$7" "$8" "$9" | tee -a "$res"
 }
 
-# drive EXE CLASS: what the Ctrl+A box adds to the robot's time from the
-# window to its going, over a start-up's (the launch, which varies by a
-# tenth of a second, left out of both), the middle of three (not below 0).
-drive_of() {
-  local k u b
-  for k in 1 2 3; do
-    up_once "$1" "$2" >/dev/null
-    u=$(($(said_ms gone) - $(said_ms window)))
-    box_once "$1" "$2" >/dev/null
-    b=$(($(said_ms gone) - $(said_ms window)))
-    echo $((b - u))
-  done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
-}
-
 for k in $kinds; do make_drawing "$k"; done
 cd "$work/${kinds%% *}" || exit 1
 up_once CIFOUT7.EXE CifOut7 >/dev/null  # Wine's first start in the prefix is slower than any after
