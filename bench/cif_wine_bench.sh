@@ -52,13 +52,6 @@ run() {
   echo "$s $(said_ms window) $(awk '$2 == "box" { b = $1 } END { print b }' "$BENCH_SAID") $(said_ms gone)"
 }
 
-cells() {  # the cell files of a folder, their date and time lines aside
-  for f in $(cd "$1" && LC_ALL=C ls); do
-    echo "== $f"
-    tr -d '\r' <"$1/$f" | grep -v -E '^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$'
-  done
-}
-
 layers() { for n in $(seq 1 8); do echo "(LAYER $n CIF= L$n);"; done; }
 
 make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in in/

@@ -79,6 +79,18 @@ gone() {
   done
 }
 
+# undated FILE: a cell file without its date and time lines and CRs.
+undated() { tr -d '\r' <"$1" | grep -v -E '^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$'; }
+
+# cells FOLDER: the cell files of a folder, each undated after its name.
+cells() {
+  local f
+  for f in $(cd "$1" && LC_ALL=C ls); do
+    echo "== $f"
+    undated "$1/$f"
+  done
+}
+
 # medworst: the median and the largest of the numbers on standard input.
 medworst() { sort -g | awk '{ v[NR] = $1 } END { if (NR) printf "median %.3f worst %.3f", v[int((NR + 1) / 2)], v[NR] }'; }
 
