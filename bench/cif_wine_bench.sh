@@ -52,13 +52,6 @@ run() {
   echo "$s $(said_ms window) $(awk '$2 == "box" { b = $1 } END { print b }' "$BENCH_SAID") $(said_ms gone)"
 }
 
-cells() {  # the cell files of a folder, their date and time lines aside
-  for f in $(cd "$1" && LC_ALL=C ls); do
-    echo "== $f"
-    tr -d '\r' <"$1/$f" | grep -v -E '^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$'
-  done
-}
-
 layers() { for n in $(seq 1 8); do echo "(LAYER $n CIF= L$n);"; done; }
 
 make_drawing() {  # KIND -> folder with the cells, the cell list and the CIF in in/
@@ -91,20 +84,6 @@ res="$work/results.txt"
 row() {  # work which engine startup drive run go box end
   printf "%-16s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %6s %6s %6s\n" "$1" "$2" "$3" "$4" "$5" "$6" \
     "$(echo "$6 / ($3 + $4)" | bc -l)" "$(echo "$6 / ($3 + $4 + $5)" | bc -l)" "$7" "$8" "$9" | tee -a "$res"
-}
-
-# drive EXE CLASS: what the Ctrl+A box adds to the robot's time from the
-# window to its going, over a start-up's (the launch, which varies by a
-# tenth of a second, left out of both), the middle of three (not below 0).
-drive_of() {
-  local k u b
-  for k in 1 2 3; do
-    up_once "$1" "$2" >/dev/null
-    u=$(($(said_ms gone) - $(said_ms window)))
-    box_once "$1" "$2" >/dev/null
-    b=$(($(said_ms gone) - $(said_ms window)))
-    echo $((b - u))
-  done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
 }
 
 for k in $kinds; do make_drawing "$k"; done

@@ -14,6 +14,12 @@ export XENVIRONMENT="$QUIL_E2E_STATE/Xresources"
 bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
 source "$root/tests/e2e/harness.sh"
 trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
+# The Wine server stays between runs, as it does while the editor that
+# starts the satellites is open: otherwise it ends three seconds after the
+# last program, and a run that follows its engine's would pay for starting
+# the server and Wine's own services again (two seconds on a loaded machine,
+# where a start-up taken between runs pays nothing of it).
+"$WINESERVER" -p
 
 # The robot is always this tree's (a QUIL_BIN of an older build may lack
 # the actions below).
@@ -70,6 +76,18 @@ gone() {
     [ $n -ge 6000 ] && return 1
     sleep 0.01
     n=$((n + 1))
+  done
+}
+
+# undated FILE: a cell file without its date and time lines and CRs.
+undated() { tr -d '\r' <"$1" | grep -v -E '^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$'; }
+
+# cells FOLDER: the cell files of a folder, each undated after its name.
+cells() {
+  local f
+  for f in $(cd "$1" && LC_ALL=C ls); do
+    echo "== $f"
+    undated "$1/$f"
   done
 }
 
@@ -149,6 +167,20 @@ box_once() {
     fail "$exe: no Ctrl+A box: $(tail -n 3 "$BENCH_SAID")"
   gone "$pid" || fail "$exe: still running"
   since "$t0"
+}
+
+# drive_of EXE CLASS: what the Ctrl+A box adds to the robot's time from the
+# window to its going, over a start-up's (the launch, which varies by a
+# tenth of a second, left out of both), the middle of three (not below 0).
+drive_of() {
+  local k u b
+  for k in 1 2 3; do
+    up_once "$1" "$2" >/dev/null
+    u=$(($(said_ms gone) - $(said_ms window)))
+    box_once "$1" "$2" >/dev/null
+    b=$(($(said_ms gone) - $(said_ms window)))
+    echo $((b - u))
+  done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
 }
 
 # robot_cost: seconds of one robot call that waits for nothing (its start

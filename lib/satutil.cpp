@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -133,6 +134,35 @@ int SatFormat(char* out, size_t size, const char* fmt, ...) {
     return 0;
   }
   return 1;
+}
+
+double RealRead(const char* text, char** end) {
+  static const double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text;
+  int neg = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  int64_t m = 0;
+  int any = 0, digits = 0, places = 0, point = 0;
+  for (;; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      any = 1;
+      if (m == 0 && *p == '0' && !point) continue;  // leading zeros take no room
+      if (++digits > 15) break;
+      m = m * 10 + (*p - '0');
+      places += point;
+    } else if (*p == '.' && !point) {
+      point = 1;
+    } else {
+      break;
+    }
+  }
+  // Anything else (blanks first, an exponent, hex, inf, nan, more digits,
+  // text after the number) is strtod's.
+  if (*p || !any || places > 22) return strtod(text, end);
+  double v = (double)m / kTen[places];
+  if (end) *end = const_cast<char*>(p);
+  return neg ? -v : v;
 }
 
 int TypedNumber(const char* text, double* v) {

@@ -60,6 +60,13 @@ int TypedNumber(const char* text, double* v);
 // the number, no hex, inf or nan. 1 with the value, else 0.
 int TypedValue(const char* text, double* v);
 
+// strtod's value of text (0 and *end = text when it reads no number), a
+// plain decimal of up to 15 digits worked out here: under Windows strtod
+// takes a lock and a heap block for every number, the most of a reader
+// that reads millions. Such a decimal and its power of ten are exact as
+// doubles, so their one division rounds as strtod rounds.
+double RealRead(const char* text, char** end);
+
 // Opens a file named in the system's own form (drive letters, backslashes),
 // for reading only (files are written through lib/outgate.h); the file is
 // protected from the run's outputs.

@@ -563,6 +563,7 @@ int CellOpen(Conv* c, int i) {
     snprintf(msg, sizeof msg, "Unable to Write %s.tlc File ... Can't Continue", b.cell);
     return Fail(st, msg);
   }
+  TlcWriter.batch = 1;  // until the header, the cell's records go through the writer alone
   c->open = 1;
   return 1;
 }

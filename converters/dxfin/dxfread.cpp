@@ -8,6 +8,7 @@
 
 #include "dxfinpriv.h"
 #include "host.h"
+#include "satutil.h"
 
 void DxfSrcFile(DxfSrc* s, FILE* f) {
   s->f = f;
@@ -167,7 +168,7 @@ int DxfGroupRead(DxfInState* st, DxfGroup* g) {
 double DxfReal(const DxfGroup* g) {
   const char* p = g->val;
   char* end = nullptr;
-  double v = strtod(p, &end);
+  double v = RealRead(p, &end);
   if (end == p) return 0;
   return v;
 }
@@ -180,8 +181,13 @@ long DxfInt(const DxfGroup* g) {
 
 int DxfIs(const DxfGroup* g, const char* word) {
   const char* a = g->val;
-  for (; *a && *word; ++a, ++word)
-    if (toupper((unsigned char)*a) != *word) return 0;
+  // The words are ASCII capitals: folded here, as the C locale's toupper
+  // does, without a call into the system's library for every letter (each
+  // group is compared with up to twenty words).
+  for (; *a && *word; ++a, ++word) {
+    char c = *a >= 'a' && *a <= 'z' ? (char)(*a - 'a' + 'A') : *a;
+    if (c != *word) return 0;
+  }
   return *a == 0 && *word == 0;
 }
 

@@ -169,8 +169,13 @@ int RunAreas(LlState& st) {
     for (int64_t i = 0; i < cols; ++i) {
       LlAreaSet(st, i, j);
       st.areaBoxes = st.areaPolys = st.areaVerts = 0;
-      DoneLine(done, count);
-      AreaLine(st);
+      // As at the area's end: four numbers in the C library's formatter
+      // for every area (under Windows a lock and heap blocks for each)
+      // make only texts that would show.
+      if (CounterDue()) {
+        DoneLine(done, count);
+        AreaLine(st);
+      }
       if (!AreaCombine(st)) return 0;
       if (st.set.mapMs > 0 && st.ops.mapShow) {
         st.ops.mapShow(st, st.set.mapMs);

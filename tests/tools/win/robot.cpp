@@ -58,7 +58,9 @@
 //                                        until the window is gone (a run that closes itself)
 //   ROBOT go-close CLASS ID CAPTION TEXT [ms]  the same, the window closed once answered
 //                                        (an ID of the form char:N posts the character N
-//                                        instead: char:1 is Ctrl+A)
+//                                        instead: char:1 is Ctrl+A; steps split at '/' run
+//                                        in turn, ok:CAPTION waiting for a dialog of that
+//                                        caption and pressing its OK: 13/ok:Layer Map Setup/14)
 //   ROBOT up-close CLASS [ms]            wait for the window, close it, wait until it is gone
 //                                        (a start-up timed as a run of go is)
 //   The three print what they saw, each line with the milliseconds since the
@@ -426,10 +428,32 @@ static int TimedRun(int argc, char** argv, int closeIt) {
   HWND w = WaitClassEvery(cls, ms, kRunPollMs);
   if (!NeedWindow(w, cls)) return 1;
   printf("%lu window\n", (unsigned long)(GetTickCount() - t0));
-  if (strncmp(argv[3], "char:", 5) == 0)
-    PostMessageA(w, WM_CHAR, (WPARAM)atoi(argv[3] + 5), 1);
-  else
-    PostMessageA(w, WM_COMMAND, (WPARAM)atoi(argv[3]), 0);
+  // The steps before the run's boxes, split at '/'.
+  std::string steps = argv[3];
+  for (size_t at = 0; at <= steps.size();) {
+    size_t end = steps.find('/', at);
+    if (end == std::string::npos) end = steps.size();
+    std::string step = steps.substr(at, end - at);
+    at = end + 1;
+    if (step.compare(0, 5, "char:") == 0) {
+      PostMessageA(w, WM_CHAR, (WPARAM)atoi(step.c_str() + 5), 1);
+    } else if (step.compare(0, 3, "ok:") == 0) {
+      HWND d = nullptr, b = nullptr;
+      DWORD start = GetTickCount();
+      while (!(b = DialogButton(step.c_str() + 3, "OK", &d))) {
+        if ((int)(GetTickCount() - start) > ms || !FindClass(cls)) {
+          printf("no dialog: %s\n", step.c_str() + 3);
+          return 1;
+        }
+        Sleep(kRunPollMs);
+      }
+      printf("%lu dialog %s\n", (unsigned long)(GetTickCount() - t0), step.c_str() + 3);
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b), BN_CLICKED), (LPARAM)b);
+      while (IsWindow(d) && IsWindowVisible(d) && GetTickCount() - start < (DWORD)ms) Sleep(kRunPollMs);
+    } else {
+      PostMessageA(w, WM_COMMAND, (WPARAM)atoi(step.c_str()), 0);
+    }
+  }
   for (;;) {
     // Each box may take up to ms to come.
     DWORD boxStart = GetTickCount();

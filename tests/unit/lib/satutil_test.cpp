@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -282,4 +284,38 @@ TEST(TypedValue, DecimalWithAnExponent) {
     }
   }
   EXPECT_EQ(TypedValue(nullptr, nullptr), 0);
+}
+
+// A reader's numbers: the value and the end strtod gives, bit for bit, on
+// the plain decimals worked out without it and on everything left to it.
+TEST(RealRead, SameAsStrtod) {
+  const char* cases[] = {
+      "0",      "-0",    "+0",       "0.",       ".5",        "-.5",    "5.",       "1.2",       "-1.2",
+      "0.005",  "0.1",   "0.3",      "1000",     "1000.000",  "12.345", "007.25",   "-000.0001", "9.999999999999999",
+      "123456789012345",  "1234567890123456",     "0.1234567890123456789",         "1e3",       "1.5e-3",
+      "0x1A",   "inf",   "-nan",     " 1.5",     "1.5 ",      "1.5abc", "",         "-",         ".",
+      "+",      "1..2",  "--1",      "0.0000000000000000000001",  "0.00000000000000000000001",
+      "4503599627370497", "999999999999999.5",    "2.675",    "1.7976931348623157e308",  "12345.67890123",
+  };
+  for (const char* t : cases) {
+    char *want = nullptr, *got = nullptr;
+    double a = strtod(t, &want), b = RealRead(t, &got);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t << ": " << a << " against " << b;
+    EXPECT_EQ(got, want) << t;
+  }
+  // Coordinates as drawings write them, of every length of fraction.
+  char t[64];
+  unsigned seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    long long whole = (long long)(seed >> 8) % 2000000 - 1000000;
+    seed = seed * 1103515245u + 12345u;
+    int places = (int)(seed >> 28) % 10;
+    seed = seed * 1103515245u + 12345u;
+    snprintf(t, sizeof t, "%lld.%0*u", whole, places ? places : 1, (seed >> 4) % 1000000000u);
+    char* want = nullptr;
+    double a = strtod(t, &want), b = RealRead(t, nullptr);
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t;
+  }
+  EXPECT_EQ(RealRead("2.5", nullptr), 2.5);
 }

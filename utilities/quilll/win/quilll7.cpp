@@ -162,7 +162,7 @@ void MapperShow(LlState& st, int) {
   const char* u = SatSetup.physunit;
   snprintf(t, sizeof t, "L=%.*g%s B=%.*g%s R=%.*g%s T=%.*g%s", 9, st.L / s, u, 9, st.B / s, u, 9, st.R / s, u, 9,
            st.T / s, u);
-  SetDlgItemTextA(Mapper, IDC_MAPTEXT, t);
+  SatItemText(Mapper, IDC_MAPTEXT, t);
   ShowWindow(Mapper, SW_SHOWNORMAL);
   InvalidateRect(Mapper, nullptr, FALSE);
   UpdateWindow(Mapper);
