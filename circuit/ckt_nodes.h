@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ckt_spans.h"
+
 namespace ckt {
 
 struct CktState;
@@ -123,6 +125,26 @@ struct CktGhost {
   // rest only through its objects that meet something outside it.
   int touch;
 };
+// Placements may be kept out of the store (only where nothing reads their
+// objects but the tracing, the numbering, the pins and the tracking
+// script).
+int GhostsWanted(CktState& st);
+// Of the lower placements insts (bank 0), first guesses from their
+// extents (filled in extent) before their objects are loaded: those that
+// stand apart, and of the others those that may be kept out joined where
+// they touch.
+std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent);
+std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
+                                         const std::vector<uint8_t>& apart);
+// With every placement loaded: 1 when the guesses hold by the ghosts'
+// objects and pins (each ghost's extent is then its objects').
+int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts);
+// Some ghost meets something of the cell.
+int GhostsTouching(CktState& st);
+// After SeedGroups (ready: its result): the ghosts numbered from their
+// sources' groups where the groups decide, else brought into the store
+// (in the order of loading, or at its end) and the index built again.
+void GhostsSettle(CktState& st, int ready);
 // Groups are not to be used (the ghosts were copied in after SeedGroups).
 void SeedUnready(CktState& st);
 std::vector<CktGhost>& Ghosts(CktState& st);
@@ -157,10 +179,6 @@ int32_t GhostGroupCount(CktState& st, const CktGhost& g);
 void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored);
 int64_t GhostsBelow(CktState& st, int64_t magnitude);
 int32_t GhostCondensedNumber(CktState& st, int64_t magnitude);
-// The records in the order of loading, boxes (pass 0) or paths (pass 1):
-// ranges [a, b) of the store and, in their turn, the ghosts not copied in.
-void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, int32_t)>& range,
-                      const std::function<void(CktGhost&)>& ghost);
 // The numbers a ghost's objects took (after condensing and same names):
 // its source's boxes, then its paths.
 void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths);
@@ -226,6 +244,35 @@ int32_t* ViewNode(CktState& st, const CktPointView& v, int isPath, int32_t i, in
 // the records' own).
 void ViewObjectRuns(CktState& st, int pass,
                     const std::function<void(int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes)>& run);
+
+// Objects as loaded: the placements kept out counted as if copied in.
+void ViewObjectCounts(CktState& st, int64_t* boxes, int64_t* paths);
+// Virtual numbers in the order of loading: number(pass, a, z) numbers the
+// store's records [a, z) of a run (boxes in pass 0, paths in pass 1) on
+// from *count, and a placement kept out takes its numbers in its turn. 0
+// when the store lies in the order of loading (it is numbered as it lies).
+int ViewVirtualNumbers(CktState& st, int32_t* count, const std::function<void(int, int32_t, int32_t)>& number);
+// The condensing: the distinct virtual magnitudes of the store, ascending,
+// each given the number it condenses to (-1, -2, ... by its rank among
+// them and the groups of the placements kept out; 0 past the limit).
+void ViewCondensed(CktState& st, const std::vector<int64_t>& stored, std::vector<int32_t>& number);
+// Where the objects would lie had the placements kept out been loaded
+// into the store: boxes first, then paths from kLoadedPaths on, each in
+// the order of loading.
+const int64_t kLoadedPaths = (int64_t)1 << 40;
+struct CktLoadOrder {
+  std::vector<std::pair<int32_t, int64_t>> shift[2];  // (first record of a run, its shift), boxes and paths
+  std::vector<int64_t> ghostAt[2];                    // per placement kept out: its first record's place
+};
+void ViewLoadOrder(CktState& st, CktLoadOrder& o);
+int64_t ViewLoadedAt(const CktLoadOrder& o, int isPath, int32_t i);
+// f(at, number) for every group of the placements kept out holding a real
+// number (which f may change), at: its first object's place in o (0
+// without o). The count of them.
+int32_t ViewReals(CktState& st, const CktLoadOrder* o, const std::function<void(int64_t at, int32_t& number)>& f);
+// f(number) for every other group of the placements kept out that is
+// numbered: its virtual number as condensed.
+void ViewGroupNumbers(CktState& st, const std::function<void(int32_t)>& f);
 
 // Virtual nodes.
 void VirtualNodesCreate(CktState& st);

@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -284,11 +285,23 @@ void GroupsFlatten(std::vector<int32_t>& parent);
 int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx, int64_t* dy);
 
 // The ghosts (ckt_ghosts.cpp).
+const Seed::Template& TemplateOf(const Seed& sd, const CktGhost& g);
+// A ghost's groups holding a real number, and those joined across ghosts
+// that touch: (group, number) and (group, joined group).
+const std::vector<std::pair<int32_t, int32_t>>& RealsOf(const Seed& sd, const CktGhost& g);
+const std::vector<std::pair<int32_t, int32_t>>& JoinedOf(const Seed& sd, const CktGhost& g);
+const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g);
 // The group of a ghost's object (boxes, then paths) within its source.
 int32_t TemplateGroup(const Seed& sd, const CktGhost& g, int32_t rel);
 // The number a ghost's group takes (own: the number its objects were made,
 // as if it were not joined to the store's).
 int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase, int own = 0);
+
+// The view (ckt_view.cpp).
+// The records in the order of loading, boxes (pass 0) or paths (pass 1):
+// ranges [a, b) of the store and, in their turn, the ghosts not copied in.
+void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, int32_t)>& range,
+                      const std::function<void(CktGhost&)>& ghost);
 
 // Calls pair(a, b) once for every two objects (box n as n, path n as -n)
 // whose bounds meet, of those on layers some pass traces (src[layer]: the
