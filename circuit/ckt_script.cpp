@@ -433,6 +433,137 @@ int ScriptRead(CktState& st, int32_t cell) {
   return added;
 }
 
+namespace {
+
+// Names of the nodes met so far: virtual numbers (down to the count made)
+// and texts' numbers straight by number, the rest through a map. A
+// virtual name is the prefix and the number, made here without the
+// formatter: a placed cell's nodes are new virtual numbers in the cell.
+struct TrackNames {
+  struct Name {
+    int32_t at, len;
+  };
+  // The tables grow as numbers come: the virtual numbers left after
+  // condensing are far fewer than the count first made, which a table
+  // made whole would fill and page in for nothing.
+  int64_t lowest = 0, highest = 0;
+  std::vector<Name> below, above;  // by -node, by node
+  std::unordered_map<int32_t, Name> farAt;
+  // The names one after another, followed by 16 zero bytes so that a short
+  // name can be copied as 16 bytes.
+  std::vector<char> names = std::vector<char>(16, 0);
+  size_t namesEnd = 0;
+  const char* prefix = "";
+  size_t prefixLen = 0;
+  int plainPrefix = 1;
+};
+
+void TrackNamesBegin(CktState& st, TrackNames& t) {
+  t.lowest = -(int64_t)std::max<int32_t>(st.nodes.virtualCount, 0);
+  t.highest = st.store->np;
+  t.prefix = st.set.val[GRP_MAIN][S_VNP];
+  t.prefixLen = strlen(t.prefix);
+  t.plainPrefix = strchr(t.prefix, ';') == nullptr;
+}
+
+TrackNames::Name* TrackSlot(std::vector<TrackNames::Name>& v, int64_t at, int64_t last) {
+  if ((size_t)at >= v.size())
+    v.resize((size_t)std::min<int64_t>(std::max<int64_t>(at + 1, (int64_t)v.size() * 2), last + 1),
+             TrackNames::Name{-1, 0});
+  return &v[(size_t)at];
+}
+
+TrackNames::Name TrackNameOf(CktState& st, TrackNames& t, int32_t node) {
+  TrackNames::Name* slot;
+  if (node < 0 && node >= t.lowest) {
+    slot = TrackSlot(t.below, -(int64_t)node, -t.lowest);
+  } else if (node >= 0 && node <= t.highest) {
+    slot = TrackSlot(t.above, node, t.highest);
+  } else {
+    slot = &t.farAt.emplace(node, TrackNames::Name{-1, 0}).first->second;
+  }
+  if (slot->at < 0) {
+    slot->at = (int32_t)t.namesEnd;
+    t.names.resize(t.namesEnd);
+    if (node < 0 && t.plainPrefix) {
+      char digits[16];
+      int n = 0;
+      for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[n++] = (char)('0' + v % 10);
+      t.names.insert(t.names.end(), t.prefix, t.prefix + t.prefixLen);
+      while (n > 0) t.names.push_back(digits[--n]);
+    } else {
+      const char* name = NodeName(st, node);
+      t.names.insert(t.names.end(), name, name + strlen(name));
+    }
+    t.namesEnd = t.names.size();
+    t.names.resize(t.namesEnd + 16, 0);
+    slot->len = (int32_t)(t.namesEnd - (size_t)slot->at);
+  }
+  return *slot;
+}
+
+// The lines of the script put together in a large buffer without the
+// formatter: out[0..used) flushed past kFlush. A line is at most "text "
+// and two numbers of 40 characters, a blank and a name.
+struct TrackOut {
+  static const size_t kFlush = 1 << 16;
+  FILE* f = nullptr;
+  double scale = 1.0;
+  std::vector<char> out = std::vector<char>(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40 + 64);
+  size_t used = 0;
+  // Placed cells repeat the same coordinates: each is formatted once while
+  // it stays in its slot.
+  struct Formatted {
+    int64_t at;
+    int used, len;
+    char text[40];
+  };
+  std::vector<Formatted> memo = std::vector<Formatted>(1 << 15, Formatted{0, 0, 0, {0}});
+  TrackNames names;
+};
+
+const TrackOut::Formatted& TrackNumber(TrackOut& t, int64_t v) {
+  TrackOut::Formatted& m = t.memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 49)];
+  if (!m.used || m.at != v) {
+    int n = snprintf(m.text, sizeof m.text, "%10.2f", (double)v / t.scale);
+    m.len = n < 0 ? 0 : n < (int)sizeof m.text ? n : (int)sizeof m.text - 1;
+    m.at = v;
+    m.used = 1;
+  }
+  return m;
+}
+
+// A piece of at most 16 bytes is copied as 16 (both sides have room): a
+// fixed copy instead of a call per piece.
+inline char* TrackPut(char* o, const char* from, size_t len) {
+  if (len <= 16) memcpy(o, from, 16);
+  else memcpy(o, from, len);
+  return o + len;
+}
+
+inline void TrackLine(CktState& st, TrackOut& t, int64_t x, int64_t y, int32_t node) {
+  char* o = t.out.data() + t.used;
+  memcpy(o, "text ", 5);
+  o += 5;
+  const TrackOut::Formatted& xs = TrackNumber(t, x);
+  o = TrackPut(o, xs.text, (size_t)xs.len);
+  const TrackOut::Formatted& ys = TrackNumber(t, y);  // may take x's slot: x is copied already
+  // Ten characters hold the number and its blank until y needs them all.
+  if (ys.text[0] != ' ') *o++ = ' ';
+  o = TrackPut(o, ys.text, (size_t)ys.len);
+  *o++ = ' ';
+  TrackNames::Name nm = TrackNameOf(st, t.names, node);
+  o = TrackPut(o, t.names.names.data() + nm.at, std::min<size_t>((size_t)nm.len, CKT_VALUE + 24));
+  *o++ = '\n';
+  t.used = (size_t)(o - t.out.data());
+  if (t.used >= TrackOut::kFlush) {
+    fwrite(t.out.data(), 1, t.used, t.f);
+    t.used = 0;
+  }
+}
+
+}  // namespace
+
 int TrackWrite(CktState& st, int32_t cell) {
   const CktCell& c = st.store->cells[cell];
   StatusLine(st, "Writing Node Track Script File", 1);
@@ -447,112 +578,12 @@ int TrackWrite(CktState& st, int32_t cell) {
   snprintf(msg, sizeof msg, "Writing Node Track Script File %s\n", name.c_str());
   LogPut(st, msg);
   // A line per conductor of the cell and its lower cells, at full depth
-  // one per object of every placement: the lines are put together in a
-  // large buffer without the formatter, and each node is named once.
+  // one per object of every placement, each node named once.
   fprintf(f.get(), "tlyr %d\n", st.set.ttl);
-  const double g = st.run.scale > 0 ? st.run.scale : 1.0;
-  // Lines go into out[0..used); a line is at most "text " and two numbers
-  // of 40 characters, a blank and a name.
-  const size_t kFlush = 1 << 16;
-  std::vector<char> out(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40 + 64);
-  size_t used = 0;
-  // Names of the nodes met so far: virtual numbers (down to the count
-  // made) and texts' numbers straight by number, the rest through a map. A
-  // virtual name is the prefix and the number, made here without the
-  // formatter: a placed cell's nodes are new virtual numbers in the cell.
-  struct Name {
-    int32_t at, len;
-  };
-  // The tables grow as numbers come: the virtual numbers left after
-  // condensing are far fewer than the count first made, which a table
-  // made whole would fill and page in for nothing.
-  const int64_t lowest = -(int64_t)std::max<int32_t>(st.nodes.virtualCount, 0), highest = st.store->np;
-  std::vector<Name> below, above;  // by -node, by node
-  std::unordered_map<int32_t, Name> farAt;
-  auto slotIn = [](std::vector<Name>& v, int64_t at, int64_t last) {
-    if ((size_t)at >= v.size()) v.resize((size_t)std::min<int64_t>(std::max<int64_t>(at + 1, (int64_t)v.size() * 2), last + 1), Name{-1, 0});
-    return &v[(size_t)at];
-  };
-  // The names one after another, followed by 16 zero bytes so that a short
-  // name can be copied as 16 bytes.
-  std::vector<char> names(16, 0);
-  size_t namesEnd = 0;
-  const char* prefix = st.set.val[GRP_MAIN][S_VNP];
-  const size_t prefixLen = strlen(prefix);
-  const int plainPrefix = strchr(prefix, ';') == nullptr;
-  auto nameOf = [&](int32_t node) -> Name {
-    Name* slot;
-    if (node < 0 && node >= lowest) {
-      slot = slotIn(below, -(int64_t)node, -lowest);
-    } else if (node >= 0 && node <= highest) {
-      slot = slotIn(above, node, highest);
-    } else {
-      slot = &farAt.emplace(node, Name{-1, 0}).first->second;
-    }
-    if (slot->at < 0) {
-      slot->at = (int32_t)namesEnd;
-      names.resize(namesEnd);
-      if (node < 0 && plainPrefix) {
-        char digits[16];
-        int n = 0;
-        for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[n++] = (char)('0' + v % 10);
-        names.insert(names.end(), prefix, prefix + prefixLen);
-        while (n > 0) names.push_back(digits[--n]);
-      } else {
-        const char* name = NodeName(st, node);
-        names.insert(names.end(), name, name + strlen(name));
-      }
-      namesEnd = names.size();
-      names.resize(namesEnd + 16, 0);
-      slot->len = (int32_t)(namesEnd - (size_t)slot->at);
-    }
-    return *slot;
-  };
-  // Placed cells repeat the same coordinates: each is formatted once while
-  // it stays in its slot.
-  struct Formatted {
-    int64_t at;
-    int used, len;
-    char text[40];
-  };
-  std::vector<Formatted> memo(1 << 15, Formatted{0, 0, 0, {0}});
-  auto number = [&](int64_t v) -> const Formatted& {
-    Formatted& m = memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 49)];
-    if (!m.used || m.at != v) {
-      int n = snprintf(m.text, sizeof m.text, "%10.2f", (double)v / g);
-      m.len = n < 0 ? 0 : n < (int)sizeof m.text ? n : (int)sizeof m.text - 1;
-      m.at = v;
-      m.used = 1;
-    }
-    return m;
-  };
-  // A piece of at most 16 bytes is copied as 16 (both sides have room): a
-  // fixed copy instead of a call per piece.
-  auto put = [](char* o, const char* from, size_t len) {
-    if (len <= 16) memcpy(o, from, 16);
-    else memcpy(o, from, len);
-    return o + len;
-  };
-  auto line = [&](int64_t x, int64_t y, int32_t node) {
-    char* o = out.data() + used;
-    memcpy(o, "text ", 5);
-    o += 5;
-    const Formatted& xs = number(x);
-    o = put(o, xs.text, (size_t)xs.len);
-    const Formatted& ys = number(y);  // may take x's slot: x is copied already
-    // Ten characters hold the number and its blank until y needs them all.
-    if (ys.text[0] != ' ') *o++ = ' ';
-    o = put(o, ys.text, (size_t)ys.len);
-    *o++ = ' ';
-    Name nm = nameOf(node);
-    o = put(o, names.data() + nm.at, std::min<size_t>((size_t)nm.len, CKT_VALUE + 24));
-    *o++ = '\n';
-    used = (size_t)(o - out.data());
-    if (used >= kFlush) {
-      fwrite(out.data(), 1, used, f.get());
-      used = 0;
-    }
-  };
+  TrackOut t;
+  t.f = f.get();
+  t.scale = st.run.scale > 0 ? st.run.scale : 1.0;
+  TrackNamesBegin(st, t.names);
   // The boxes, then the paths, as loaded: a placement kept out of the
   // store writes its source's objects moved, with its own numbers.
   auto boxRange = [&](int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes) {
@@ -561,7 +592,8 @@ int TrackWrite(CktState& st, int32_t cell) {
       b = i > a && (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
       if (!b) break;
       if (st.set.layerKind[b->layer & 0x1ff] & LAYER_CONDUCTOR)
-        line((b->left + dx + b->right + dx) / 2, (b->bottom + dy + b->top + dy) / 2, nodes ? nodes[i - a] : b->node);
+        TrackLine(st, t, (b->left + dx + b->right + dx) / 2, (b->bottom + dy + b->top + dy) / 2,
+                  nodes ? nodes[i - a] : b->node);
     }
   };
   auto pathRange = [&](int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes) {
@@ -576,7 +608,7 @@ int TrackWrite(CktState& st, int32_t cell) {
       while (v && v->next && guard++ <= CKT_PATH_VERTICES) {
         CktVertex* n = VtxRec(st, v->next);
         if (!n) break;
-        line((v->x + dx + n->x + dx) / 2, (v->y + dy + n->y + dy) / 2, node);
+        TrackLine(st, t, (v->x + dx + n->x + dx) / 2, (v->y + dy + n->y + dy) / 2, node);
         if (polygon) break;
         v = n;
       }
@@ -584,7 +616,7 @@ int TrackWrite(CktState& st, int32_t cell) {
   };
   ViewObjectRuns(st, 0, boxRange);
   ViewObjectRuns(st, 1, pathRange);
-  fwrite(out.data(), 1, used, f.get());
+  fwrite(t.out.data(), 1, t.used, f.get());
   if (!QFileClose(&f)) {
     HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;

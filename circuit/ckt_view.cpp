@@ -317,6 +317,15 @@ void ViewCondensed(CktState& st, const std::vector<int64_t>& stored, std::vector
 // ---- the view of the readers ----
 
 namespace {
+// A ghost seen at a point: the point moved back among its source's
+// objects, whose ranges give the ghost's object numbers.
+CktPointView GhostView(CktState& st, int32_t gk, int texts, int32_t x, int32_t y) {
+  const CktGhost& g = st.trace->seed.ghosts[(size_t)gk];
+  int32_t b0, b1, p0, p1;
+  SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
+  return CktPointView{(int32_t)(x - g.dx), (int32_t)(y - g.dy), gk, b0, p0, texts};
+}
+
 // The candidates at a point of a ghost: its source's objects at the point
 // moved back.
 CktPointView GhostCandidates(CktState& st, int32_t gk, int lowerOnly, int texts, int32_t x, int32_t y,
@@ -324,7 +333,7 @@ CktPointView GhostCandidates(CktState& st, int32_t gk, int lowerOnly, int texts,
   const CktGhost& g = st.trace->seed.ghosts[(size_t)gk];
   int32_t b0, b1, p0, p1;
   SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-  CktPointView v{(int32_t)(x - g.dx), (int32_t)(y - g.dy), gk, b0, p0, texts};
+  CktPointView v = GhostView(st, gk, texts, x, y);
   PointCandidates(st, v.x, v.y, lowerOnly, boxes, paths);
   boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }), boxes.end());
   paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }), paths.end());
@@ -364,15 +373,11 @@ CktPointView ViewAtPin(CktState& st, CktPinView& pins, int32_t inst, int32_t x, 
   const CktGhost& g = st.trace->seed.ghosts[(size_t)gk];
   std::array<int64_t, 3> key{g.src, x - g.dx, y - g.dy};
   auto it = pins.bySource.find(key);
-  CktPointView v;
   if (it == pins.bySource.end()) {
-    v = GhostCandidates(st, gk, 1, 0, x, y, pins.boxes, pins.paths);
+    GhostCandidates(st, gk, 1, 0, x, y, pins.boxes, pins.paths);
     it = pins.bySource.emplace(key, std::make_pair(pins.boxes, pins.paths)).first;
-  } else {
-    int32_t b0, b1, p0, p1;
-    SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-    v = CktPointView{(int32_t)key[1], (int32_t)key[2], gk, b0, p0, 0};
   }
+  CktPointView v = GhostView(st, gk, 0, x, y);
   *boxes = &it->second.first;
   *paths = &it->second.second;
   return v;
