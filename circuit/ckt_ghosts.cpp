@@ -234,10 +234,6 @@ const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
   return sd.codes.emplace(std::move(key), std::move(c)).first->second;
 }
 
-void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx) {
-  for (int32_t c : CodesOf(st.trace->seed, g).all) f(ctx, c > 0 ? -(g.boxBase + c) : -(g.pathBase - c));
-}
-
 int32_t GhostGroupCount(CktState& st, const CktGhost& g) {
   return (int32_t)CodesOf(st.trace->seed, g).all.size();
 }
@@ -339,162 +335,201 @@ int TouchGroupsTake(Seed& sd, TouchGroups& u) {
 
 }  // namespace
 
-int GhostsTouchJoin(CktState& st) {
-  Seed& sd = st.trace->seed;
-  const Grid& g = st.trace->grid;
-  std::vector<size_t> touching;
-  for (size_t gi = 0; gi < sd.ghosts.size(); gi++)
-    if (sd.ghosts[gi].touch && sd.ghosts[gi].block < 0) touching.push_back(gi);
-  if (touching.empty()) return 1;
-  int32_t nb = st.store->nb, np = st.store->np;
-  if (!sd.ready || !sd.realsNoted || !g.built || sd.parent.size() != (size_t)nb + np + 1 ||
-      sd.number.size() != sd.parent.size() || sd.ghostReal.size() != sd.ghosts.size())
-    return 0;
+namespace {
+
+// An object met where ghosts touch: a store code (box n as n, path n as
+// -n) moved by (dx, dy), and the ghost it is of (-1: the store's own).
+struct TouchObj {
+  int32_t code;
+  int64_t dx, dy;
+  int64_t ghost;
+};
+struct TouchBounds {
+  int64_t l, b, r, t;
+};
+
+// One search of the pairs where ghosts touch the store or one another.
+struct TouchSearch {
   std::vector<LayerMask> wanted;
-  WantedLayers(st, wanted);
   LayerMask relevant;
-  for (size_t l = 0; l < wanted.size(); l++) {
-    relevant |= wanted[l];
-    if (wanted[l].any()) relevant.set(l);
-  }
   TouchGroups u;
-  // An object: a store code (box n as n, path n as -n) moved by (dx, dy),
-  // and the ghost it is of (-1: the store's own).
-  struct Obj {
-    int32_t code;
-    int64_t dx, dy;
-    int64_t ghost;
-  };
-  struct Bounds {
-    int64_t l, b, r, t;
-  };
-  auto boundsOf = [&](const Obj& o) {
-    if (o.code > 0) return Bounds{g.bl[o.code] + o.dx, g.bb[o.code] + o.dy, g.br[o.code] + o.dx, g.bt[o.code] + o.dy};
-    return Bounds{g.pl[-o.code] + o.dx, g.pb[-o.code] + o.dy, g.pr[-o.code] + o.dx, g.pt[-o.code] + o.dy};
-  };
-  // The layer a pair is traced on, -1 for an object that takes no part
-  // (a text, a line, a path without bounds), -2 for an area path.
-  auto layerOf = [&](int32_t code) -> int {
-    if (code > 0) {
-      const CktBox* b = BoxRec(st, code);
-      return b ? (b->layer & 0x1ff) : -1;
-    }
-    const CktPath* p = PathRec(st, -code);
-    if (!p || p->word < 0 || g.pl[-code] > g.pr[-code] || !PathIsArea(st, -code)) return -1;
-    return relevant.test((size_t)(p->word & 0x1ff)) ? -2 : -1;
-  };
   int fail = 0;
-  auto groupOf = [&](const Obj& o) -> int64_t {
-    if (o.ghost < 0) return sd.parent[(size_t)(o.code > 0 ? o.code : nb - o.code)];
-    const CktGhost& h = sd.ghosts[(size_t)o.ghost];
-    const Seed::Template& m = TemplateOf(sd, h);
-    const SeedBlock& b = sd.blocks[(size_t)h.src];
-    int32_t rel = o.code > 0 ? o.code - b.box0 : (b.box1 - b.box0) + (-o.code - b.path0);
-    return ((o.ghost + 1) << 32) | (int64_t)m.group[(size_t)rel];
-  };
-  // The touch tests a visit of each would make on the other.
-  auto pair = [&](const Obj& a, const Obj& b) {
-    int la = layerOf(a.code), lb = layerOf(b.code);
-    if (la == -1 || lb == -1) return;
-    if (la == -2 || lb == -2) {
-      fail = 1;  // outlines of paths moved: left to the placements loaded
-      return;
-    }
-    Bounds p = boundsOf(a), q = boundsOf(b);
-    if (p.r < q.l || q.r < p.l || p.t < q.b || q.t < p.b) return;
-    int touch = BoxesTouch((int32_t)p.l, (int32_t)p.b, (int32_t)p.r, (int32_t)p.t, (int32_t)q.l, (int32_t)q.b,
-                           (int32_t)q.r, (int32_t)q.t);
-    int ab = wanted[(size_t)la].test((size_t)lb) && p.r > p.l && p.t > p.b && touch;
-    int ba = wanted[(size_t)lb].test((size_t)la) && q.r > q.l && q.t > q.b && touch;
-    if (ab != ba) {
-      fail = 1;
-      return;
-    }
-    if (!ab) return;
-    int32_t x = TouchFind(u, TouchNode(u, groupOf(a))), y = TouchFind(u, TouchNode(u, groupOf(b)));
-    if (x != y) u.up[(size_t)std::max(x, y)] = std::min(x, y);
-  };
-  auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
+  std::vector<size_t> touching;  // the ghosts that touch
+  std::vector<Span> areas;       // theirs, in that order
   std::vector<int32_t> inBoxes, inPaths;
-  // The objects of ghost h whose bounds meet a window (given where the
-  // ghost lies): its source's, found through the index moved back; the
-  // ghosts of one source meet their neighbours alike, so each window
-  // relative to the source is looked up once.
+  // The objects of a ghost's source near a window moved back, by (source,
+  // window): the ghosts of one source meet their neighbours alike.
   std::map<std::array<int64_t, 5>, std::vector<int32_t>> nearSource;
-  auto ghostObjects = [&](size_t h, const Bounds& w, std::vector<Obj>& out) {
-    const CktGhost& k = sd.ghosts[h];
-    out.clear();
-    std::array<int64_t, 5> key{k.src, w.l - k.dx, w.b - k.dy, w.r - k.dx, w.t - k.dy};
-    auto it = nearSource.find(key);
-    if (it == nearSource.end()) {
-      const SeedBlock& b = sd.blocks[(size_t)k.src];
-      std::vector<int32_t> codes;
-      IndexQuery(st, clamp(key[1]), clamp(key[2]), clamp(key[3]), clamp(key[4]), inBoxes, inPaths);
-      for (int32_t i : inBoxes)
-        if (i >= b.box0 && i < b.box1) codes.push_back(i);
-      for (int32_t i : inPaths)
-        if (i >= b.path0 && i < b.path1) codes.push_back(-i);
-      it = nearSource.emplace(key, std::move(codes)).first;
-    }
-    for (int32_t code : it->second) out.push_back(Obj{code, k.dx, k.dy, (int64_t)h});
-  };
-  auto cut = [](const Bounds& a, const Bounds& b) {
-    return Bounds{std::max(a.l, b.l), std::max(a.b, b.b), std::min(a.r, b.r), std::min(a.t, b.t)};
-  };
-  // The ghosts' areas in a grid: each object of the store that takes part
-  // is looked for among the ghosts whose area its bounds meet.
-  std::vector<Span> areas;
-  for (size_t h : touching) {
-    const CktGhost& k = sd.ghosts[h];
-    areas.push_back(Span{k.l, k.b, k.r, k.t});
+};
+
+TouchBounds TouchBoundsOf(const Grid& g, const TouchObj& o) {
+  if (o.code > 0) return TouchBounds{g.bl[o.code] + o.dx, g.bb[o.code] + o.dy, g.br[o.code] + o.dx, g.bt[o.code] + o.dy};
+  return TouchBounds{g.pl[-o.code] + o.dx, g.pb[-o.code] + o.dy, g.pr[-o.code] + o.dx, g.pt[-o.code] + o.dy};
+}
+
+TouchBounds TouchCut(const TouchBounds& a, const TouchBounds& b) {
+  return TouchBounds{std::max(a.l, b.l), std::max(a.b, b.b), std::min(a.r, b.r), std::min(a.t, b.t)};
+}
+
+// The layer a pair is traced on, -1 for an object that takes no part (a
+// text, a line, a path without bounds), -2 for an area path.
+int TouchLayerOf(CktState& st, const TouchSearch& s, int32_t code) {
+  const Grid& g = st.trace->grid;
+  if (code > 0) {
+    const CktBox* b = BoxRec(st, code);
+    return b ? (b->layer & 0x1ff) : -1;
   }
-  SpanGrid grid(areas);
-  std::vector<int32_t> stamp(touching.size(), 0);
-  int32_t round = 0;
-  std::vector<Obj> near, other;
+  const CktPath* p = PathRec(st, -code);
+  if (!p || p->word < 0 || g.pl[-code] > g.pr[-code] || !PathIsArea(st, -code)) return -1;
+  return s.relevant.test((size_t)(p->word & 0x1ff)) ? -2 : -1;
+}
+
+int64_t TouchGroupOf(CktState& st, const TouchObj& o) {
+  const Seed& sd = st.trace->seed;
+  int32_t nb = st.store->nb;
+  if (o.ghost < 0) return sd.parent[(size_t)(o.code > 0 ? o.code : nb - o.code)];
+  const CktGhost& h = sd.ghosts[(size_t)o.ghost];
+  const Seed::Template& m = TemplateOf(sd, h);
+  const SeedBlock& b = sd.blocks[(size_t)h.src];
+  int32_t rel = o.code > 0 ? o.code - b.box0 : (b.box1 - b.box0) + (-o.code - b.path0);
+  return ((o.ghost + 1) << 32) | (int64_t)m.group[(size_t)rel];
+}
+
+// The touch tests a visit of each would make on the other: their groups
+// joined when both touch, the search failed when one way only.
+void TouchPair(CktState& st, TouchSearch& s, const TouchObj& a, const TouchObj& b) {
+  int la = TouchLayerOf(st, s, a.code), lb = TouchLayerOf(st, s, b.code);
+  if (la == -1 || lb == -1) return;
+  if (la == -2 || lb == -2) {
+    s.fail = 1;  // outlines of paths moved: left to the placements loaded
+    return;
+  }
+  const Grid& g = st.trace->grid;
+  TouchBounds p = TouchBoundsOf(g, a), q = TouchBoundsOf(g, b);
+  if (p.r < q.l || q.r < p.l || p.t < q.b || q.t < p.b) return;
+  int touch = BoxesTouch((int32_t)p.l, (int32_t)p.b, (int32_t)p.r, (int32_t)p.t, (int32_t)q.l, (int32_t)q.b,
+                         (int32_t)q.r, (int32_t)q.t);
+  int ab = s.wanted[(size_t)la].test((size_t)lb) && p.r > p.l && p.t > p.b && touch;
+  int ba = s.wanted[(size_t)lb].test((size_t)la) && q.r > q.l && q.t > q.b && touch;
+  if (ab != ba) {
+    s.fail = 1;
+    return;
+  }
+  if (!ab) return;
+  int32_t x = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, a))), y = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, b)));
+  if (x != y) s.u.up[(size_t)std::max(x, y)] = std::min(x, y);
+}
+
+// The objects of ghost h whose bounds meet a window (given where the
+// ghost lies): its source's, found through the index moved back, each
+// window relative to the source looked up once.
+void TouchGhostObjects(CktState& st, TouchSearch& s, size_t h, const TouchBounds& w, std::vector<TouchObj>& out) {
+  const Seed& sd = st.trace->seed;
+  auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
+  const CktGhost& k = sd.ghosts[h];
+  out.clear();
+  std::array<int64_t, 5> key{k.src, w.l - k.dx, w.b - k.dy, w.r - k.dx, w.t - k.dy};
+  auto it = s.nearSource.find(key);
+  if (it == s.nearSource.end()) {
+    const SeedBlock& b = sd.blocks[(size_t)k.src];
+    std::vector<int32_t> codes;
+    IndexQuery(st, clamp(key[1]), clamp(key[2]), clamp(key[3]), clamp(key[4]), s.inBoxes, s.inPaths);
+    for (int32_t i : s.inBoxes)
+      if (i >= b.box0 && i < b.box1) codes.push_back(i);
+    for (int32_t i : s.inPaths)
+      if (i >= b.path0 && i < b.path1) codes.push_back(-i);
+    it = s.nearSource.emplace(key, std::move(codes)).first;
+  }
+  for (int32_t code : it->second) out.push_back(TouchObj{code, k.dx, k.dy, (int64_t)h});
+}
+
+TouchBounds TouchAreaOf(const Span& a) { return TouchBounds{a.l, a.b, a.r, a.t}; }
+
+// Each object of the store that takes part against the ghosts whose area
+// its bounds meet; 0 when the search failed or stopped.
+int TouchStoreObjects(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<int32_t>& stamp, int32_t& round) {
+  const Grid& g = st.trace->grid;
+  std::vector<TouchObj> near;
   auto storeObject = [&](int32_t code) {
-    if (layerOf(code) == -1) return 1;
-    Bounds x = boundsOf(Obj{code, 0, 0, -1});
+    if (TouchLayerOf(st, s, code) == -1) return 1;
+    TouchBounds x = TouchBoundsOf(g, TouchObj{code, 0, 0, -1});
     Span q{x.l, x.b, x.r, x.t};
     round++;
     return grid.Each(q, [&](size_t a) {
-      if (stamp[a] == round || !SpanMeets(areas[a], q)) return 1;
+      if (stamp[a] == round || !SpanMeets(s.areas[a], q)) return 1;
       stamp[a] = round;
-      Bounds w = cut(x, Bounds{areas[a].l, areas[a].b, areas[a].r, areas[a].t});
-      ghostObjects(touching[a], w, near);
-      for (const Obj& o : near) pair(o, Obj{code, 0, 0, -1});
-      return fail || CktStopped(st) ? 0 : 1;
+      TouchGhostObjects(st, s, s.touching[a], TouchCut(x, TouchAreaOf(s.areas[a])), near);
+      for (const TouchObj& o : near) TouchPair(st, s, o, TouchObj{code, 0, 0, -1});
+      return s.fail || CktStopped(st) ? 0 : 1;
     });
   };
-  for (int32_t i = 1; i <= nb; i++)
+  for (int32_t i = 1; i <= st.store->nb; i++)
     if (g.br[i] >= g.bl[i] && g.bt[i] >= g.bb[i] && !storeObject(i)) return 0;
-  for (int32_t i = 1; i <= np; i++)
+  for (int32_t i = 1; i <= st.store->np; i++)
     if (g.pl[i] <= g.pr[i] && !storeObject(-i)) return 0;
-  // Ghosts against each other where their areas meet.
-  for (size_t i = 0; i < touching.size(); i++) {
+  return 1;
+}
+
+// The ghosts against each other where their areas meet; 0 when the
+// search failed or stopped.
+int TouchGhostPairs(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<int32_t>& stamp, int32_t& round) {
+  const Grid& g = st.trace->grid;
+  std::vector<TouchObj> near, other;
+  for (size_t i = 0; i < s.touching.size(); i++) {
     round++;
     stamp[i] = round;
-    int ok = grid.Each(areas[i], [&](size_t j) {
-      if (stamp[j] == round || !SpanMeets(areas[i], areas[j])) return 1;
+    int ok = grid.Each(s.areas[i], [&](size_t j) {
+      if (stamp[j] == round || !SpanMeets(s.areas[i], s.areas[j])) return 1;
       stamp[j] = round;
       if (j < i) return 1;  // the pair was met from the other side
-      Bounds w = cut(Bounds{areas[i].l, areas[i].b, areas[i].r, areas[i].t},
-                     Bounds{areas[j].l, areas[j].b, areas[j].r, areas[j].t});
-      ghostObjects(touching[j], w, other);
-      std::vector<Obj> theirs(other);
-      for (const Obj& y : theirs) {
-        if (layerOf(y.code) == -1) continue;
-        Bounds v = cut(boundsOf(y), w);
+      TouchBounds w = TouchCut(TouchAreaOf(s.areas[i]), TouchAreaOf(s.areas[j]));
+      TouchGhostObjects(st, s, s.touching[j], w, other);
+      std::vector<TouchObj> theirs(other);
+      for (const TouchObj& y : theirs) {
+        if (TouchLayerOf(st, s, y.code) == -1) continue;
+        TouchBounds v = TouchCut(TouchBoundsOf(g, y), w);
         if (v.l > v.r || v.b > v.t) continue;
-        ghostObjects(touching[i], v, near);
-        for (const Obj& x : near) pair(x, y);
-        if (fail || CktStopped(st)) return 0;
+        TouchGhostObjects(st, s, s.touching[i], v, near);
+        for (const TouchObj& x : near) TouchPair(st, s, x, y);
+        if (s.fail || CktStopped(st)) return 0;
       }
       return 1;
     });
     if (!ok) return 0;
   }
-  if (!TouchGroupsTake(sd, u)) return 0;
+  return 1;
+}
+
+}  // namespace
+
+int GhostsTouchJoin(CktState& st) {
+  Seed& sd = st.trace->seed;
+  const Grid& g = st.trace->grid;
+  TouchSearch s;
+  for (size_t gi = 0; gi < sd.ghosts.size(); gi++)
+    if (sd.ghosts[gi].touch && sd.ghosts[gi].block < 0) s.touching.push_back(gi);
+  if (s.touching.empty()) return 1;
+  int32_t nb = st.store->nb, np = st.store->np;
+  if (!sd.ready || !sd.realsNoted || !g.built || sd.parent.size() != (size_t)nb + np + 1 ||
+      sd.number.size() != sd.parent.size() || sd.ghostReal.size() != sd.ghosts.size())
+    return 0;
+  WantedLayers(st, s.wanted);
+  for (size_t l = 0; l < s.wanted.size(); l++) {
+    s.relevant |= s.wanted[l];
+    if (s.wanted[l].any()) s.relevant.set(l);
+  }
+  // The ghosts' areas in a grid: each object of the store that takes part
+  // is looked for among the ghosts whose area its bounds meet.
+  for (size_t h : s.touching) {
+    const CktGhost& k = sd.ghosts[h];
+    s.areas.push_back(Span{k.l, k.b, k.r, k.t});
+  }
+  SpanGrid grid(s.areas);
+  std::vector<int32_t> stamp(s.touching.size(), 0);
+  int32_t round = 0;
+  if (!TouchStoreObjects(st, s, grid, stamp, round)) return 0;
+  if (!TouchGhostPairs(st, s, grid, stamp, round)) return 0;
+  if (!TouchGroupsTake(sd, s.u)) return 0;
   sd.codes.clear();
   return 1;
 }

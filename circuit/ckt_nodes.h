@@ -145,61 +145,15 @@ int GhostsTouching(CktState& st);
 // sources' groups where the groups decide, else brought into the store
 // (in the order of loading, or at its end) and the index built again.
 void GhostsSettle(CktState& st, int ready);
-// Groups are not to be used (the ghosts were copied in after SeedGroups).
-void SeedUnready(CktState& st);
+// The placements kept out of the cell's store, in the order of loading.
 std::vector<CktGhost>& Ghosts(CktState& st);
 // Placements kept out of the store since the program began.
 int32_t GhostedPlacements(CktState& st);
 void GhostsCounted(CktState& st, int32_t n);
 // A block's ranges in the store (first, last + 1).
 void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
-// A block's cell, turn and the block it was copied from (-1: none).
-void SeedBlockOf(CktState& st, int32_t block, int32_t* cell, int* orient, int32_t* copyOf);
 // Blocks in the store before any ghost was copied in.
-int32_t GhostStoredBlocks(CktState& st);
 void GhostStoredBlocksSet(CktState& st, int32_t n);
-// After SeedGroups: the groups of each ghost's source, numbered as the
-// creation of virtual nodes would number a copy's objects. 0 when the
-// groups are missing (the ghosts must then be copied in).
-int GhostGroupsPrepare(CktState& st);
-// Conductor boxes and area paths of a ghost's source: the virtual numbers
-// its objects would take.
-void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* paths);
-// f(raw) for the virtual number each of a ghost's groups would take.
-void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx);
-// The virtual number (before condensing) of a ghost's object: box rel or
-// path rel of its source; 0 for none.
-int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel);
-// The number a raw virtual number took in condensing.
-int32_t GhostFinal(CktState& st, int32_t raw);
-int32_t GhostGroupCount(CktState& st, const CktGhost& g);
-// The condensing ranks virtual numbers by magnitude: the store's (given
-// ascending) and the ghosts' groups'. The count of the ghosts' below a
-// magnitude, and the number a magnitude takes (0: beyond the table).
-void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored);
-int64_t GhostsBelow(CktState& st, int64_t magnitude);
-int32_t GhostCondensedNumber(CktState& st, int64_t magnitude);
-// The numbers a ghost's objects took (after condensing and same names):
-// its source's boxes, then its paths.
-void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths);
-// After GhostGroupsPrepare: the groups of the ghosts that meet something
-// joined with the store's groups through the objects where they meet. 1
-// when every group so joined holds one real number, which its objects in
-// the ghosts and the store then take; 0 when the groups cannot tell (two
-// real numbers, a virtual number shared across, a pair that is not two
-// boxes or touches one way only): the placements must be loaded as they
-// come.
-int GhostsTouchJoin(CktState& st);
-// The ghost standing apart whose extent holds a point (those do not
-// meet), or -1.
-int32_t GhostAt(CktState& st, int32_t x, int32_t y);
-// The number a text put on a ghost's object (made 0 on first ask), and
-// the number without making it.
-int32_t* GhostObjectNode(CktState& st, size_t ghost, int isPath, int32_t rel);
-int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel);
-// f for every group of a ghost holding a real number: its first object
-// (boxes, then paths) and the number, which f may change.
-void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firstObj, int32_t& number), void* ctx);
 
 // The objects at a point as the readers see them, placements kept out of
 // the store included. On such a placement the candidates are its source's

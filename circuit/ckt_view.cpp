@@ -169,16 +169,6 @@ int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel) {
   return it == st.trace->seed.ghostNode.end() ? 0 : it->second;
 }
 
-void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firstObj, int32_t& number), void* ctx) {
-  Seed& sd = st.trace->seed;
-  for (size_t gi = 0; gi < sd.ghostReal.size() && gi < sd.ghosts.size(); gi++) {
-    const CktGhost& g = sd.ghosts[gi];
-    if (g.block >= 0) continue;
-    const Seed::Template& m = TemplateOf(sd, g);
-    for (auto& r : sd.ghostReal[gi]) f(ctx, g, m.first[(size_t)r.first], r.second);
-  }
-}
-
 
 int32_t GhostFinal(CktState& st, int32_t raw) {
   if (raw >= 0) return raw;
