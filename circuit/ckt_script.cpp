@@ -349,21 +349,46 @@ int32_t ConnVirtualSchematic(CktState& st, FILE* f, int32_t n) {
   return n;
 }
 
-int ScriptWrite(CktState& st, int32_t cell) {
+namespace {
+
+// A script file of the cell (its name and suffix) opened for writing: the
+// status line and the log say so (what: the file's kind) and its layer
+// line is written. One that cannot be opened stops the run, saying failed.
+QFile ScriptFileOpen(CktState& st, int32_t cell, const char* suffix, const char* what, const char* failed, int layer) {
   const CktCell& c = st.store->cells[cell];
-  StatusLine(st, "Writing Connector Script File", 1);
-  std::string name = std::string(c.name) + "_ctxt.txt";
-  name = PathFix(name.c_str());
+  char msg[400];
+  snprintf(msg, sizeof msg, "Writing %s", what);
+  StatusLine(st, msg, 1);
+  std::string name = PathFix((std::string(c.name) + suffix).c_str());
   QFile f(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
   if (!f) {
-    HostMsgBox("Unable to Write Connector Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
+    HostMsgBox(failed, nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;
-    return 0;
+    return f;
   }
-  char msg[400];
-  snprintf(msg, sizeof msg, "Writing Connector Script File %s\n", name.c_str());
+  snprintf(msg, sizeof msg, "Writing %s %s\n", what, name.c_str());
   LogPut(st, msg);
-  fprintf(f.get(), "tlyr %d\n", st.set.col);
+  fprintf(f.get(), "tlyr %d\n", layer);
+  return f;
+}
+
+// 1 when the file was put in place; else the run stops, saying failed.
+int ScriptFileClose(CktState& st, QFile& f, const char* failed) {
+  if (QFileClose(&f)) return 1;
+  HostMsgBox(failed, nullptr, HOST_CAP_ERROR, HOST_OK);
+  st.run.abortFlag = 1;
+  return 0;
+}
+
+const char kConnFailed[] = "Unable to Write Connector Script File ... Can't Continue";
+const char kTrackFailed[] = "Unable to Write Node Name Script File ... Can't Continue";
+
+}  // namespace
+
+int ScriptWrite(CktState& st, int32_t cell) {
+  QFile f = ScriptFileOpen(st, cell, "_ctxt.txt", "Connector Script File", kConnFailed, st.set.col);
+  if (!f) return 0;
+  char msg[400];
   st.compile.scriptLines = 0;
   int32_t n = ConnMaxSeq(st);
   int war = st.set.flag[S_WAR], wav = st.set.flag[S_WAV];
@@ -376,12 +401,7 @@ int ScriptWrite(CktState& st, int32_t cell) {
   }
   snprintf(msg, sizeof msg, "%d Script Commands Written\n", (int)st.compile.scriptLines);
   LogPut(st, msg);
-  if (!QFileClose(&f)) {
-    HostMsgBox("Unable to Write Connector Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    st.run.abortFlag = 1;
-    return 0;
-  }
-  return 1;
+  return ScriptFileClose(st, f, kConnFailed);
 }
 
 int ScriptRead(CktState& st, int32_t cell) {
@@ -565,21 +585,10 @@ inline void TrackLine(CktState& st, TrackOut& t, int64_t x, int64_t y, int32_t n
 }  // namespace
 
 int TrackWrite(CktState& st, int32_t cell) {
-  const CktCell& c = st.store->cells[cell];
-  StatusLine(st, "Writing Node Track Script File", 1);
-  std::string name = PathFix((std::string(c.name) + "_track.txt").c_str());
-  QFile f(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
-  if (!f) {
-    HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    st.run.abortFlag = 1;
-    return 0;
-  }
-  char msg[400];
-  snprintf(msg, sizeof msg, "Writing Node Track Script File %s\n", name.c_str());
-  LogPut(st, msg);
+  QFile f = ScriptFileOpen(st, cell, "_track.txt", "Node Track Script File", kTrackFailed, st.set.ttl);
+  if (!f) return 0;
   // A line per conductor of the cell and its lower cells, at full depth
   // one per object of every placement, each node named once.
-  fprintf(f.get(), "tlyr %d\n", st.set.ttl);
   TrackOut t;
   t.f = f.get();
   t.scale = st.run.scale > 0 ? st.run.scale : 1.0;
@@ -617,12 +626,7 @@ int TrackWrite(CktState& st, int32_t cell) {
   ViewObjectRuns(st, 0, boxRange);
   ViewObjectRuns(st, 1, pathRange);
   fwrite(t.out.data(), 1, t.used, f.get());
-  if (!QFileClose(&f)) {
-    HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    st.run.abortFlag = 1;
-    return 0;
-  }
-  return 1;
+  return ScriptFileClose(st, f, kTrackFailed);
 }
 
 }  // namespace ckt
