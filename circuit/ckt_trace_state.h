@@ -1,7 +1,8 @@
 // The tracer's state, shared by the files that make up the trace: the grid
 // index of object bounds (ckt_index.cpp), the contacts the passes keep
-// (ckt_trace.cpp), the groups of repeated placements (ckt_seed.cpp) and the
-// placements counted once and kept out of the store (ckt_ghosts.cpp).
+// (ckt_trace.cpp), the groups of repeated placements (ckt_seed.cpp), the
+// placements counted once and kept out of the store (ckt_ghosts.cpp) and
+// the view through which the readers see them (ckt_view.cpp).
 #ifndef QUIL_CIRCUIT_CKT_TRACE_STATE_H
 #define QUIL_CIRCUIT_CKT_TRACE_STATE_H
 
