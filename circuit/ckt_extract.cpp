@@ -94,6 +94,46 @@ void SmashLoad(CktState& st, int32_t instances) {
   }
 }
 
+// Records [box0, box1) and [path0, path1) of the store moved by (dx, dy) to
+// its end, in their order.
+void ObjectsCopy(CktState& st, int32_t box0, int32_t box1, int32_t path0, int32_t path1, int64_t dx, int64_t dy) {
+  static std::vector<int32_t> xs, ys;
+  // Boxes as TlcMakeB stores them (corners in order already), without a
+  // call per box: a run of records at a time, as far as both the page read
+  // and the page written go.
+  for (int32_t i = box0; i < box1 && !st.store->bLim;) {
+    if (st.store->nb >= CKT_MAX_BOXES) {
+      TlcBLim(st);  // the limit's message, as TlcMakeB gives it
+      break;
+    }
+    CktBox* to = BoxRec(st, st.store->nb + 1);
+    if (!to) break;
+    const CktBox* from = BoxRec(st, i);
+    int32_t run = std::min<int32_t>(box1 - i, CKT_MAX_BOXES - st.store->nb);
+    run = std::min<int32_t>(run, CKT_BOX_PER_PAGE - st.store->nb % CKT_BOX_PER_PAGE);
+    run = std::min<int32_t>(run, CKT_BOX_PER_PAGE - (i - 1) % CKT_BOX_PER_PAGE);
+    for (int32_t k = 0; k < run; k++) {
+      const CktBox& b = from[k];
+      to[k] = CktBox{b.layer, (int32_t)(b.left + dx), (int32_t)(b.bottom + dy), (int32_t)(b.right + dx),
+                     (int32_t)(b.top + dy), 0};
+    }
+    st.store->nb += run;
+    i += run;
+  }
+  for (int32_t i = path0; i < path1 && !st.store->pLim && !st.store->vLim; i++) {
+    CktPath p = *PathRec(st, i);
+    xs.clear();
+    ys.clear();
+    for (int32_t v = p.first; v;) {
+      const CktVertex* x = VtxRec(st, v);
+      xs.push_back((int32_t)(x->x + dx));
+      ys.push_back((int32_t)(x->y + dy));
+      v = x->next;
+    }
+    TlcMakeP(st, p.word, p.width, (int)xs.size(), xs.data(), ys.data());
+  }
+}
+
 namespace {
 
 int AnySmash(CktState& st) {
@@ -155,44 +195,6 @@ int SourceMeasure(CktState& st, Source* s) {
   return 1;
 }
 
-// The source's objects moved by (dx, dy) into the store, in their order.
-void SourceCopy(CktState& st, const Source& s, int64_t dx, int64_t dy) {
-  static std::vector<int32_t> xs, ys;
-  // Boxes as TlcMakeB stores them (corners in order already), without a
-  // call per box: a run of records at a time, as far as both the page read
-  // and the page written go.
-  for (int32_t i = s.box0; i < s.box1 && !st.store->bLim;) {
-    if (st.store->nb >= CKT_MAX_BOXES) {
-      TlcBLim(st);  // the limit's message, as TlcMakeB gives it
-      break;
-    }
-    CktBox* to = BoxRec(st, st.store->nb + 1);
-    if (!to) break;
-    const CktBox* from = BoxRec(st, i);
-    int32_t run = std::min<int32_t>(s.box1 - i, CKT_MAX_BOXES - st.store->nb);
-    run = std::min<int32_t>(run, CKT_BOX_PER_PAGE - st.store->nb % CKT_BOX_PER_PAGE);
-    run = std::min<int32_t>(run, CKT_BOX_PER_PAGE - (i - 1) % CKT_BOX_PER_PAGE);
-    for (int32_t k = 0; k < run; k++) {
-      const CktBox& b = from[k];
-      to[k] = CktBox{b.layer, (int32_t)(b.left + dx), (int32_t)(b.bottom + dy), (int32_t)(b.right + dx),
-                     (int32_t)(b.top + dy), 0};
-    }
-    st.store->nb += run;
-    i += run;
-  }
-  for (int32_t i = s.path0; i < s.path1 && !st.store->pLim && !st.store->vLim; i++) {
-    CktPath p = *PathRec(st, i);
-    xs.clear();
-    ys.clear();
-    for (int32_t v = p.first; v;) {
-      const CktVertex* x = VtxRec(st, v);
-      xs.push_back((int32_t)(x->x + dx));
-      ys.push_back((int32_t)(x->y + dy));
-      v = x->next;
-    }
-    TlcMakeP(st, p.word, p.width, (int)xs.size(), xs.data(), ys.data());
-  }
-}
 
 // Repeats below the first level: a placement of the same cell, turned the
 // same way at the same depth, as earlier in the same load, is copied from
@@ -234,7 +236,7 @@ void Flatten(CktState& st, int d, int anySmash, NestedSources* nested = nullptr)
       int64_t dx = x - s.x, dy = y - s.y;
       if (s.usable && s.l <= s.r && s.l + dx > INT32_MIN && s.r + dx < INT32_MAX && s.b + dy > INT32_MIN &&
           s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX && s.b > INT32_MIN && s.t < INT32_MAX) {
-        SourceCopy(st, s, dx, dy);
+        ObjectsCopy(st, s.box0, s.box1, s.path0, s.path1, dx, dy);
         return;
       }
     }
@@ -266,163 +268,6 @@ void Flatten(CktState& st, int d, int anySmash, NestedSources* nested = nullptr)
 void LowerFlatten(CktState& st, int d) { Flatten(st, d, AnySmash(st)); }
 
 namespace {
-
-// Placements may be kept out of the store only where nothing reads their
-// objects but the tracing, the numbering, the pins and the tracking script:
-// no connector script, listing of objects, node list of every object,
-// antenna table or connector text diagnostics.
-int GhostsWanted(CktState& st) {
-  return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass && !st.extract.storeWhole &&
-         !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_CVL] &&
-         !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
-}
-
-// Bounds every object's outline lies in: a box's corners, a text's
-// position, a path's vertices widened by its width. 0 when a record or a
-// vertex cannot be had.
-int ObjectSpan(CktState& st, int isPath, int32_t i, Span* s) {
-  if (!isPath) {
-    const CktBox* b = BoxRec(st, i);
-    if (!b) return 0;
-    *s = Span{std::min(b->left, b->right), std::min(b->bottom, b->top), std::max(b->left, b->right),
-              std::max(b->bottom, b->top)};
-    return 1;
-  }
-  const CktPath* p = PathRec(st, i);
-  if (!p) return 0;
-  *s = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  int n = 0;
-  for (int32_t v = p->first; v;) {
-    const CktVertex* x = VtxRec(st, v);
-    if (!x || n > CKT_PATH_VERTICES) return 0;
-    s->l = std::min<int64_t>(s->l, x->x);
-    s->r = std::max<int64_t>(s->r, x->x);
-    s->b = std::min<int64_t>(s->b, x->y);
-    s->t = std::max<int64_t>(s->t, x->y);
-    n++;
-    if (p->word < 0) break;  // a text: its position
-    v = x->next;
-  }
-  if (n == 0) return 0;
-  int64_t w = p->word < 0 ? 0 : std::abs((int64_t)p->width);
-  s->l -= w, s->b -= w, s->r += w, s->t += w;
-  return 1;
-}
-
-// The cell's own objects (and smashed ones) as spans, with its connector
-// texts and symbol placements as points; 0 when a record cannot be had.
-// Real node texts are left out: those on a ghost are looked for among its
-// objects.
-int OwnItems(CktState& st, std::vector<Span>& items) {
-  for (int32_t i = 1; i <= st.nodes.ownBoxes; i++) {
-    Span s;
-    if (!ObjectSpan(st, 0, i, &s)) return 0;
-    items.push_back(s);
-  }
-  for (int32_t i = 1; i <= st.nodes.ownPaths; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (p && p->word < 0 && (p->word & 0x1ff) != st.set.col) continue;
-    Span s;
-    if (!ObjectSpan(st, 1, i, &s)) return 0;
-    items.push_back(s);
-  }
-  for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
-    const CktInst* a = InstRec(st, 0, i);
-    if (!a) return 0;
-    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) items.push_back(Span{a->x, a->y, a->x, a->y});
-  }
-  return 1;
-}
-
-// Clears apart[k] for each item k < apart.size() still set whose span
-// meets another item's.
-void ApartOfAll(const std::vector<Span>& items, std::vector<uint8_t>& apart) {
-  SpanGrid grid(items);
-  for (size_t k = 0; k < apart.size() && k < items.size(); k++) {
-    const Span& e = items[k];
-    if (!apart[k] || e.l > e.r || e.b > e.t) continue;
-    grid.Each(e, [&](size_t i) {
-      if (i != k && SpanMeets(items[i], e)) apart[k] = 0;
-      return apart[k] != 0;
-    });
-  }
-}
-
-// Every text of the cell (its own and smashed) and every symbol
-// placement, as points: what the searches by point ask about. 0 when a
-// record cannot be had.
-int CellPoints(CktState& st, std::vector<Span>& points) {
-  for (int32_t i = 1; i <= st.nodes.ownPaths; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (!p) return 0;
-    if (p->word >= 0) continue;
-    Span s;
-    if (ObjectSpan(st, 1, i, &s)) points.push_back(s);  // else without a position: no search finds it
-  }
-  for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
-    const CktInst* a = InstRec(st, 0, i);
-    if (!a) return 0;
-    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) points.push_back(Span{a->x, a->y, a->x, a->y});
-  }
-  return 1;
-}
-
-// Of the repeats that do not stand apart, those whose extent holds no
-// text and no symbol placement of the cell: every search by a point then
-// finds their objects only among the store's, and they can be kept out of
-// it, joined to the rest where they meet it.
-std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
-                                         const std::vector<uint8_t>& apart) {
-  std::vector<uint8_t> touchable(insts.size(), 0);
-  std::unordered_map<int64_t, int> seen;
-  for (size_t k = 0; k < insts.size() && k < extent.size(); k++) {
-    InstanceFetch(st, 0, insts[k]);
-    const CktPlace& p = st.store->place[0];
-    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
-    const Span& e = extent[k];
-    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
-    touchable[k] = sound && seen[key]++ > 0 && !(k < apart.size() && apart[k]);
-  }
-  std::vector<Span> points;
-  if (!CellPoints(st, points)) return std::vector<uint8_t>(insts.size(), 0);
-  std::vector<Span> areas(extent);
-  for (size_t k = 0; k < areas.size(); k++)
-    if (!touchable[k]) areas[k] = Span{0, 0, -1, -1};
-  SpanGrid grid(areas);
-  for (const Span& q : points)
-    grid.Each(q, [&](size_t k) {
-      if (SpanMeets(areas[k], q)) touchable[k] = 0;
-      return 1;
-    });
-  return touchable;
-}
-
-// Which placements (by their cells' extents) meet no object, connector
-// text or symbol placement of the cell and no other placement, and hold
-// their pins: a first guess, before their objects are loaded, checked by
-// GhostsStillApart after. Only repeats of a cell the same way round can
-// be kept out of the store, so only those are asked about.
-std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent) {
-  std::vector<uint8_t> apart(insts.size(), 0);
-  extent.assign(insts.size(), Span{0, 0, -1, -1});
-  std::vector<Span> items;  // placements first (item k is placement k), then the rest
-  std::unordered_map<int64_t, int> seen;
-  for (size_t k = 0; k < insts.size(); k++) {
-    InstanceFetch(st, 0, insts[k]);
-    const CktPlace& p = st.store->place[0];
-    Span e{p.left, p.bottom, p.right, p.top};
-    extent[k] = e;
-    items.push_back(e);
-    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
-    // A clamped extent says nothing of where the objects lie.
-    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
-    apart[k] = sound && seen[key]++ > 0;
-  }
-  if (std::find(apart.begin(), apart.end(), 1) == apart.end()) return apart;
-  if (!OwnItems(st, items)) return std::vector<uint8_t>(insts.size(), 0);
-  ApartOfAll(items, apart);
-  return apart;
-}
 
 // Loads the placements from `from` on. With `apart`, a repeat of a first
 // placement that stands apart is kept out of the store (a ghost); the
@@ -472,7 +317,7 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
         continue;
       }
       if (s.usable && inside && st.nodes.seed) {
-        SourceCopy(st, s, dx, dy);
+        ObjectsCopy(st, s.box0, s.box1, s.path0, s.path1, dx, dy);
         copyOf = s.block;
       } else {
         Flatten(st, 0, anySmash, nested);
@@ -484,97 +329,6 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
     SeedBlockAdd(st, p.cell, p.orient, box0, path0, copyOf);
     st.extract.lowerCells++;
   }
-}
-
-// The span of a block's objects in the store (empty when it has none);
-// 0 when a record cannot be had.
-int BlockSpan(CktState& st, int32_t block, Span* out) {
-  int32_t b0, b1, p0, p1;
-  SeedBlockRange(st, block, &b0, &b1, &p0, &p1);
-  *out = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  for (int isPath = 0; isPath < 2; isPath++)
-    for (int32_t i = isPath ? p0 : b0; i < (isPath ? p1 : b1); i++) {
-      Span s;
-      if (!ObjectSpan(st, isPath, i, &s)) return 0;
-      *out = Span{std::min(out->l, s.l), std::min(out->b, s.b), std::max(out->r, s.r), std::max(out->t, s.t)};
-    }
-  return 1;
-}
-
-// With every placement loaded, whether each ghost standing apart, by its
-// objects (its source's moved) and its pins, still meets no object of the
-// cell, no block in the store and no other ghost: the guess from the
-// extents held. Each ghost then answers for the points of its area. A
-// ghost that touches must still hold no text or symbol of the cell, and
-// no pin may lie in the area of another placement where either of the two
-// is such a ghost (the pins are looked for among its objects alone).
-int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
-  std::vector<CktGhost>& ghosts = Ghosts(st);
-  std::vector<Span> items(ghosts.size());
-  std::vector<Span> blockSpan((size_t)SeedBlockCount(st));
-  for (int32_t k = 0; k < SeedBlockCount(st); k++)
-    if (!BlockSpan(st, k, &blockSpan[(size_t)k])) return 0;
-  std::unordered_map<int32_t, size_t> ghostOf;
-  int touching = 0;
-  for (size_t g = 0; g < ghosts.size(); g++) {
-    const Span& s = blockSpan[(size_t)ghosts[g].src];
-    items[g] = s.l <= s.r ? Span{s.l + ghosts[g].dx, s.b + ghosts[g].dy, s.r + ghosts[g].dx, s.t + ghosts[g].dy} : s;
-    ghostOf[ghosts[g].inst] = g;
-    touching |= ghosts[g].touch;
-  }
-  for (int32_t e = 0; e < st.nodes.devCount; e++) {
-    const CktDevice& d = st.nodes.dev[e];
-    auto it = ghostOf.find(d.inst);
-    if (it == ghostOf.end()) continue;
-    Span& a = items[it->second];
-    a = Span{std::min<int64_t>(a.l, d.x), std::min<int64_t>(a.b, d.y), std::max<int64_t>(a.r, d.x),
-             std::max<int64_t>(a.t, d.y)};
-  }
-  items.insert(items.end(), blockSpan.begin(), blockSpan.end());
-  if (!OwnItems(st, items)) return 0;
-  std::vector<uint8_t> apart(ghosts.size(), 1);
-  for (size_t g = 0; g < ghosts.size(); g++) apart[g] = !ghosts[g].touch;
-  ApartOfAll(items, apart);
-  for (size_t g = 0; g < ghosts.size(); g++)
-    if (!ghosts[g].touch && !apart[g]) return 0;
-  if (touching) {
-    // Every placement's area (ghosts first, then the blocks in the store,
-    // which are the placements not kept out, in their order) by instance.
-    size_t places = ghosts.size() + blockSpan.size();
-    std::vector<int32_t> instOf(places, -1);
-    std::vector<uint8_t> touches(places, 0);
-    for (size_t g = 0; g < ghosts.size(); g++) instOf[g] = ghosts[g].inst, touches[g] = (uint8_t)ghosts[g].touch;
-    size_t j = ghosts.size();
-    for (int32_t inst : insts)
-      if (!ghostOf.count(inst) && j < places) instOf[j++] = inst;
-    std::unordered_map<int32_t, uint8_t> instTouches;
-    for (const CktGhost& g : ghosts)
-      if (g.touch) instTouches[g.inst] = 1;
-    std::vector<Span> areas(items.begin(), items.begin() + (ptrdiff_t)places);
-    std::vector<Span> touched(areas);
-    for (size_t k = 0; k < places; k++)
-      if (!touches[k]) touched[k] = Span{0, 0, -1, -1};
-    std::vector<Span> points;
-    if (!CellPoints(st, points)) return 0;
-    SpanGrid byTouch(touched);
-    for (const Span& q : points)
-      if (!byTouch.Each(q, [&](size_t k) { return !SpanMeets(touched[k], q); })) return 0;
-    SpanGrid byArea(areas);
-    for (int32_t e = 0; e < st.nodes.devCount; e++) {
-      const CktDevice& d = st.nodes.dev[e];
-      Span q{d.x, d.y, d.x, d.y};
-      int mine = instTouches.count(d.inst) > 0;
-      if (!byArea.Each(q, [&](size_t k) {
-            return !(instOf[k] != d.inst && (mine || touches[k]) && SpanMeets(areas[k], q));
-          }))
-        return 0;
-    }
-  }
-  for (size_t g = 0; g < ghosts.size(); g++) {
-    const Span& a = items[g];
-    ghosts[g].l = a.l, ghosts[g].b = a.b, ghosts[g].r = a.r, ghosts[g].t = a.t;
-  }
-  return 1;
 }
 
 // The placements from the first ghost on taken out of the store again.
@@ -626,8 +380,7 @@ void LowerLoad(CktState& st) {
   for (int round = 0; !ghosts.empty() && !CktStopped(st); round++) {
     int over = lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES;
     if (!over && GhostsStillApart(st, insts)) break;
-    int touched = 0;
-    for (const CktGhost& g : ghosts) touched |= g.touch;
+    int touched = GhostsTouching(st);
     BackToMark(st, sources, nested, lit);
     LoadPlacements(st, insts, (size_t)st.extract.mark.next, touched && !over && round == 0 ? &apart : nullptr,
                    nullptr, extent, sources, nested, lit);
@@ -635,124 +388,6 @@ void LowerLoad(CktState& st) {
   GhostStoredBlocksSet(st, SeedBlockCount(st));
   GhostsCounted(st, (int32_t)ghosts.size());
   AbortPoll(st, 10);
-}
-
-namespace {
-// Ghost gi copied to the store's end from block src (its source's objects
-// there), with the numbers texts put on its objects; its block.
-int32_t GhostCopyIn(CktState& st, const CktGhost& g, size_t gi, int32_t src) {
-  Source s{};
-  SeedBlockRange(st, src, &s.box0, &s.box1, &s.path0, &s.path1);
-  int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
-  SourceCopy(st, s, g.dx, g.dy);
-  int32_t block = SeedBlockCount(st);
-  SeedBlockAdd(st, g.cell, g.orient, box0, path0, src);
-  for (int32_t i = 0; i < s.box1 - s.box0; i++)
-    if (int32_t n = GhostObjectNodeAt(st, gi, 0, i))
-      if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
-  for (int32_t i = 0; i < s.path1 - s.path0; i++)
-    if (int32_t n = GhostObjectNodeAt(st, gi, 1, i))
-      if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
-  return block;
-}
-}  // namespace
-
-void GhostsLoadInOrder(CktState& st) {
-  std::vector<CktGhost> ghosts = Ghosts(st);
-  if (ghosts.empty()) return;
-  const auto mark = st.extract.mark;
-  // The records after the mark as they are, numbers the searches by point
-  // put on them included (their paths with their vertices): they are put
-  // back with the ghosts copied in between, so nothing is read or said
-  // again.
-  struct Block {
-    int32_t cell, copyOf, box0, box1, path0, path1;
-    int orient;
-  };
-  int32_t blocks = SeedBlockCount(st);
-  std::vector<Block> tail;
-  for (int32_t k = mark.blocks; k < blocks; k++) {
-    Block b{};
-    SeedBlockOf(st, k, &b.cell, &b.orient, &b.copyOf);
-    SeedBlockRange(st, k, &b.box0, &b.box1, &b.path0, &b.path1);
-    tail.push_back(b);
-  }
-  std::vector<CktBox> boxes;
-  std::vector<CktPath> paths;
-  std::vector<std::vector<CktVertex>> chains;
-  for (int32_t i = mark.nb + 1; i <= st.store->nb; i++) {
-    const CktBox* b = BoxRec(st, i);
-    if (!b) return;
-    boxes.push_back(*b);
-  }
-  for (int32_t i = mark.np + 1; i <= st.store->np; i++) {
-    const CktPath* p = PathRec(st, i);
-    if (!p) return;
-    paths.push_back(*p);
-    chains.emplace_back();
-    for (int32_t v = p->first; v && chains.back().size() <= (size_t)CKT_MAX_VERTICES;) {
-      const CktVertex* x = VtxRec(st, v);
-      if (!x) return;
-      chains.back().push_back(*x);
-      v = x->next;
-    }
-  }
-  st.store->nb = mark.nb;
-  st.store->np = mark.np;
-  st.store->nv = mark.nv;
-  st.store->nt = mark.nt;
-  SeedBlocksTruncate(st, mark.blocks);
-  Ghosts(st).clear();
-  GhostsCounted(st, -(int32_t)ghosts.size());
-  std::vector<int32_t> moved((size_t)blocks, -1);  // old block: its new one
-  for (int32_t k = 0; k < mark.blocks; k++) moved[(size_t)k] = k;
-  size_t g = 0;
-  int32_t old = mark.blocks;
-  while (!CktStopped(st) && (g < ghosts.size() || old < blocks)) {
-    if (g < ghosts.size() && (ghosts[g].before <= old || old >= blocks)) {
-      GhostCopyIn(st, ghosts[g], g, moved[(size_t)ghosts[g].src]);
-      g++;
-      continue;
-    }
-    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
-    const Block& b = tail[(size_t)(old - mark.blocks)];
-    for (int32_t i = b.box0; i < b.box1; i++) {
-      CktBox* to = BoxRec(st, st.store->nb + 1);
-      if (!to) return;
-      *to = boxes[(size_t)(i - mark.nb - 1)];
-      st.store->nb++;
-    }
-    for (int32_t i = b.path0; i < b.path1; i++) {
-      CktPath* to = PathRec(st, st.store->np + 1);
-      if (!to) return;
-      st.store->np++;
-      const CktPath& from = paths[(size_t)(i - mark.np - 1)];
-      const std::vector<CktVertex>& chain = chains[(size_t)(i - mark.np - 1)];
-      *to = from;
-      to->first = chain.empty() ? 0 : st.store->nv + 1;
-      st.store->nt += from.word < 0;
-      for (size_t c = 0; c < chain.size(); c++) {
-        CktVertex* v = VtxRec(st, st.store->nv + 1);
-        if (!v) return;
-        st.store->nv++;
-        *v = chain[c];
-        v->owner = (int32_t)(((uint32_t)chain[c].owner & 0x80000000u) | (uint32_t)st.store->np);
-        v->next = c + 1 < chain.size() ? st.store->nv + 1 : 0;
-      }
-    }
-    SeedBlockAdd(st, b.cell, b.orient, box0, path0, b.copyOf >= 0 ? moved[(size_t)b.copyOf] : -1);
-    moved[(size_t)old] = SeedBlockCount(st) - 1;
-    old++;
-  }
-  GhostStoredBlocksSet(st, SeedBlockCount(st));
-}
-
-void GhostsMaterialize(CktState& st) {
-  GhostStoredBlocksSet(st, SeedBlockCount(st));
-  for (CktGhost& g : Ghosts(st)) {
-    if (g.block >= 0) continue;
-    g.block = GhostCopyIn(st, g, (size_t)(&g - Ghosts(st).data()), g.src);
-  }
 }
 
 namespace {
@@ -827,8 +462,8 @@ int CellLoad(CktState& st, int32_t cell, int32_t n) {
   np0 = st.store->np;
   LowerLoad(st);
   // As loaded: the placements kept out of the store count as if copied in.
-  int64_t nb = st.store->nb, np = st.store->np;
-  for (const CktGhost& g : Ghosts(st)) nb += g.boxes, np += g.paths;
+  int64_t nb, np;
+  ViewObjectCounts(st, &nb, &np);
   if (nb != nb0 || np != np0) {
     snprintf(msg, sizeof msg, "%d Boxes  %d Paths Added from %d Lower Cells, %d Boxes  %d Paths  %d Text Total",
              (int)(nb - nb0), (int)(np - np0), (int)st.extract.lowerCells, (int)nb, (int)(np - st.store->nt),
@@ -858,24 +493,7 @@ int CellTrace(CktState& st, int32_t cell, int32_t n) {
     SchematicPasses(st, 1);
   } else {
     StatusLine(st, "Connecting Real Nodes", 1);
-    int ready = SeedGroups(st);
-    int touching = 0;
-    for (const CktGhost& g : Ghosts(st)) touching |= g.touch;
-    int prepared = 0;
-    if (touching && !(ready && (prepared = GhostGroupsPrepare(st)) && GhostsTouchJoin(st))) {
-      // Groups across a ghost that touches are not decided by the groups:
-      // the relaxation over the placements as they come decides.
-      GhostsLoadInOrder(st);
-      IndexBuild(st);
-      ready = SeedGroups(st);
-      prepared = 0;
-    }
-    if (!Ghosts(st).empty() && !(ready && (prepared || GhostGroupsPrepare(st)))) {
-      // The relaxation walks every object: the placements kept out come in.
-      SeedUnready(st);
-      GhostsMaterialize(st);
-      IndexBuild(st);
-    }
+    GhostsSettle(st, SeedGroups(st));
     if (cell != st.extract.mainCell) SeedGroupsKeep(st, cell);
     SeedRelax(st, 0);
     StatusLine(st, "Creating Virtual Nodes", 1);

@@ -42,14 +42,9 @@ void GlobalSymbols(CktState& st, int32_t mainCell);
 void SmashLoad(CktState& st, int32_t instances);
 void LowerLoad(CktState& st);
 void LowerFlatten(CktState& st, int depth);
-// The placements kept out of the store copied in at its end, for the
-// relaxation (each stands apart, so where it lies in the store does not
-// matter but for the virtual numbers, which keep the order of loading).
-void GhostsMaterialize(CktState& st);
-// The placements from the first one kept out of the store on loaded again
-// as they come, none kept out, with the numbers the searches by point put
-// on their objects (the index must be built again).
-void GhostsLoadInOrder(CktState& st);
+// Records [box0, box1) and [path0, path1) of the store moved by (dx, dy)
+// to its end, in their order.
+void ObjectsCopy(CktState& st, int32_t box0, int32_t box1, int32_t path0, int32_t path1, int64_t dx, int64_t dy);
 
 // One cell whose instances are in bank 0: 1 done, 0 not needed, -1 stop.
 int CellExtract(CktState& st, int32_t cell, int32_t instances, int isMain);

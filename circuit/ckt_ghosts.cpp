@@ -1,19 +1,24 @@
 // Placements kept out of the store (ghosts): a later placement of a cell
 // the same way round is numbered from the groups of its source block, the
-// first placement, which stands in the store. Their templates, the joins
-// where ghosts touch the store or one another, their condensed numbers and
-// the searches of their objects by position.
+// first placement, which stands in the store, instead of being copied
+// there. This file decides which placements are kept out (by their
+// extents before loading, by their objects after), builds the templates
+// of their sources' groups and the joins where ghosts touch the store or
+// one another, and brings them into the store when the groups cannot
+// decide. What the readers ask of them is answered by the view
+// (ckt_view.cpp).
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
-#include <map>
-#include <type_traits>
-#include <unordered_map>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
+#include "ckt_extract.h"
+#include "ckt_load.h"
 #include "ckt_nodes.h"
 #include "ckt_run.h"
 #include "ckt_scan.h"
@@ -124,26 +129,27 @@ int GhostGroupsPrepare(CktState& st) {
 }
 
 namespace {
-const Seed::Template& TemplateOf(const Seed& sd, const CktGhost& g) {
-  return sd.templates[(size_t)sd.templateOf[(size_t)g.src]];
-}
 size_t GhostIndex(const Seed& sd, const CktGhost& g) { return (size_t)(&g - sd.ghosts.data()); }
-const std::vector<std::pair<int32_t, int32_t>>& RealsOf(const Seed& sd, const CktGhost& g) {
-  static const std::vector<std::pair<int32_t, int32_t>> none;
-  size_t gi = GhostIndex(sd, g);
-  return gi < sd.ghostReal.size() ? sd.ghostReal[gi] : none;
-}
 // Ranks below q among a group's ranks.
 int32_t RanksBelow(const std::vector<int32_t>& off, const std::vector<int32_t>& rank, int32_t k, int32_t q) {
   auto a = rank.begin() + off[(size_t)k], z = rank.begin() + off[(size_t)k + 1];
   return (int32_t)(std::lower_bound(a, z, q) - a);
+}
+}  // namespace
+
+const Seed::Template& TemplateOf(const Seed& sd, const CktGhost& g) {
+  return sd.templates[(size_t)sd.templateOf[(size_t)g.src]];
+}
+const std::vector<std::pair<int32_t, int32_t>>& RealsOf(const Seed& sd, const CktGhost& g) {
+  static const std::vector<std::pair<int32_t, int32_t>> none;
+  size_t gi = GhostIndex(sd, g);
+  return gi < sd.ghostReal.size() ? sd.ghostReal[gi] : none;
 }
 const std::vector<std::pair<int32_t, int32_t>>& JoinedOf(const Seed& sd, const CktGhost& g) {
   static const std::vector<std::pair<int32_t, int32_t>> none;
   size_t gi = GhostIndex(sd, g);
   return gi < sd.ghostJoined.size() ? sd.ghostJoined[gi] : none;
 }
-}  // namespace
 
 int32_t TemplateGroup(const Seed& sd, const CktGhost& g, int32_t rel) { return TemplateOf(sd, g).group[(size_t)rel]; }
 
@@ -172,10 +178,6 @@ int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int
   return 0;
 }
 
-namespace {
-int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k) { return RawOf(sd, g, k, g.boxBase, g.pathBase); }
-}  // namespace
-
 void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* paths) {
   const Seed& sd = st.trace->seed;
   const Seed::Template& m = TemplateOf(sd, g);
@@ -187,7 +189,6 @@ void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* pat
   }
 }
 
-namespace {
 // Ghosts of one source whose texts named the same groups number their
 // other groups alike, from their own bases: worked out once.
 const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
@@ -232,100 +233,9 @@ const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g) {
   }
   return sd.codes.emplace(std::move(key), std::move(c)).first->second;
 }
-}  // namespace
-
-void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx) {
-  for (int32_t c : CodesOf(st.trace->seed, g).all) f(ctx, c > 0 ? -(g.boxBase + c) : -(g.pathBase - c));
-}
 
 int32_t GhostGroupCount(CktState& st, const CktGhost& g) {
   return (int32_t)CodesOf(st.trace->seed, g).all.size();
-}
-
-void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored) {
-  Seed& sd = st.trace->seed;
-  Seed::Rank& r = sd.rank;
-  r = Seed::Rank();
-  r.stored = std::move(stored);
-  for (const CktGhost& g : sd.ghosts) {
-    if (g.block >= 0) continue;
-    const Seed::Codes& c = CodesOf(sd, g);
-    r.boxBase.push_back(g.boxBase);
-    r.pathBase.push_back(g.pathBase);
-    r.boxTo.push_back((r.boxTo.empty() ? 0 : r.boxTo.back()) + (int64_t)c.box.size());
-    r.pathTo.push_back((r.pathTo.empty() ? 0 : r.pathTo.back()) + (int64_t)c.path.size());
-    r.codes.push_back(&c);
-  }
-}
-
-int64_t GhostsBelow(CktState& st, int64_t m) {
-  const Seed::Rank& r = st.trace->seed.rank;
-  int64_t n = 0;
-  // The ghosts' boxes were numbered in their order, each run after the
-  // last: those whose run starts below m lie wholly below it but the last.
-  for (int part = 0; part < 2; part++) {
-    const std::vector<int64_t>& base = part ? r.pathBase : r.boxBase;
-    const std::vector<int64_t>& to = part ? r.pathTo : r.boxTo;
-    size_t k = (size_t)(std::lower_bound(base.begin(), base.end(), m) - base.begin());  // base < m
-    if (k == 0) continue;
-    n += k >= 2 ? to[k - 2] : 0;
-    const std::vector<int32_t>& codes = part ? r.codes[k - 1]->path : r.codes[k - 1]->box;
-    n += std::lower_bound(codes.begin(), codes.end(), m - base[k - 1]) - codes.begin();
-  }
-  return n;
-}
-
-namespace {
-// The place of a magnitude among all virtual numbers left, from 1.
-int64_t CondensedRank(CktState& st, int64_t m) {
-  const Seed::Rank& r = st.trace->seed.rank;
-  return (std::lower_bound(r.stored.begin(), r.stored.end(), m) - r.stored.begin()) + GhostsBelow(st, m) + 1;
-}
-}  // namespace
-
-int32_t GhostCondensedNumber(CktState& st, int64_t m) {
-  int64_t rank = CondensedRank(st, m);
-  return rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : 0;
-}
-
-void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
-  Seed& sd = st.trace->seed;
-  const Seed::Template& m = TemplateOf(sd, g);
-  const SeedBlock& b = sd.blocks[(size_t)g.src];
-  const Seed::Codes& c = CodesOf(sd, g);
-  const auto& reals = RealsOf(sd, g);
-  // A ghost's virtual numbers were made one after another from its bases,
-  // none of the store's among them: in condensing they follow on from the
-  // first of each run.
-  int64_t boxRank = c.box.empty() ? 0 : CondensedRank(st, (int64_t)g.boxBase + 1);
-  int64_t pathRank = c.path.empty() ? 0 : CondensedRank(st, (int64_t)g.pathBase + 1);
-  std::vector<int32_t> number(m.code.size(), 0);
-  for (const auto& r : reals) number[(size_t)r.first] = r.second;
-  // A number joined from the store may lie among the ghost's own.
-  int exact = !JoinedOf(sd, g).empty();
-  for (size_t k = 0; k < number.size() && exact; k++) number[k] = GhostFinal(st, RawOf(sd, g, (int32_t)k));
-  for (size_t k = 0; k < number.size() && !exact; k++) {
-    int32_t i = c.at[k];
-    if (i < 0) continue;
-    int isBox = m.code[k] > 0;
-    int64_t rank = (isBox ? boxRank : pathRank) + i;
-    int32_t raw = -((isBox ? g.boxBase : g.pathBase) + (isBox ? c.box : c.path)[(size_t)i]);
-    number[k] = rank <= CKT_MAX_VIRTUAL ? -(int32_t)rank : raw;
-  }
-  int32_t nb = b.box1 - b.box0, np = b.path1 - b.path0;
-  boxes.resize((size_t)nb);
-  paths.resize((size_t)np);
-  for (int32_t i = 0; i < nb; i++) boxes[(size_t)i] = number[(size_t)m.group[(size_t)i]];
-  for (int32_t i = 0; i < np; i++) paths[(size_t)i] = number[(size_t)m.group[(size_t)(nb + i)]];
-}
-
-int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel) {
-  const Seed& sd = st.trace->seed;
-  const Seed::Template& m = TemplateOf(sd, g);
-  const SeedBlock& b = sd.blocks[(size_t)g.src];
-  size_t i = (size_t)(isPath ? (b.box1 - b.box0) + rel : rel);
-  if (i >= m.group.size()) return 0;
-  return RawOf(sd, g, m.group[i]);
 }
 
 namespace {
@@ -425,331 +335,613 @@ int TouchGroupsTake(Seed& sd, TouchGroups& u) {
 
 }  // namespace
 
-int GhostsTouchJoin(CktState& st) {
-  Seed& sd = st.trace->seed;
-  const Grid& g = st.trace->grid;
-  std::vector<size_t> touching;
-  for (size_t gi = 0; gi < sd.ghosts.size(); gi++)
-    if (sd.ghosts[gi].touch && sd.ghosts[gi].block < 0) touching.push_back(gi);
-  if (touching.empty()) return 1;
-  int32_t nb = st.store->nb, np = st.store->np;
-  if (!sd.ready || !sd.realsNoted || !g.built || sd.parent.size() != (size_t)nb + np + 1 ||
-      sd.number.size() != sd.parent.size() || sd.ghostReal.size() != sd.ghosts.size())
-    return 0;
+namespace {
+
+// An object met where ghosts touch: a store code (box n as n, path n as
+// -n) moved by (dx, dy), and the ghost it is of (-1: the store's own).
+struct TouchObj {
+  int32_t code;
+  int64_t dx, dy;
+  int64_t ghost;
+};
+struct TouchBounds {
+  int64_t l, b, r, t;
+};
+
+// One search of the pairs where ghosts touch the store or one another.
+struct TouchSearch {
   std::vector<LayerMask> wanted;
-  WantedLayers(st, wanted);
   LayerMask relevant;
-  for (size_t l = 0; l < wanted.size(); l++) {
-    relevant |= wanted[l];
-    if (wanted[l].any()) relevant.set(l);
-  }
   TouchGroups u;
-  // An object: a store code (box n as n, path n as -n) moved by (dx, dy),
-  // and the ghost it is of (-1: the store's own).
-  struct Obj {
-    int32_t code;
-    int64_t dx, dy;
-    int64_t ghost;
-  };
-  struct Bounds {
-    int64_t l, b, r, t;
-  };
-  auto boundsOf = [&](const Obj& o) {
-    if (o.code > 0) return Bounds{g.bl[o.code] + o.dx, g.bb[o.code] + o.dy, g.br[o.code] + o.dx, g.bt[o.code] + o.dy};
-    return Bounds{g.pl[-o.code] + o.dx, g.pb[-o.code] + o.dy, g.pr[-o.code] + o.dx, g.pt[-o.code] + o.dy};
-  };
-  // The layer a pair is traced on, -1 for an object that takes no part
-  // (a text, a line, a path without bounds), -2 for an area path.
-  auto layerOf = [&](int32_t code) -> int {
-    if (code > 0) {
-      const CktBox* b = BoxRec(st, code);
-      return b ? (b->layer & 0x1ff) : -1;
-    }
-    const CktPath* p = PathRec(st, -code);
-    if (!p || p->word < 0 || g.pl[-code] > g.pr[-code] || !PathIsArea(st, -code)) return -1;
-    return relevant.test((size_t)(p->word & 0x1ff)) ? -2 : -1;
-  };
   int fail = 0;
-  auto groupOf = [&](const Obj& o) -> int64_t {
-    if (o.ghost < 0) return sd.parent[(size_t)(o.code > 0 ? o.code : nb - o.code)];
-    const CktGhost& h = sd.ghosts[(size_t)o.ghost];
-    const Seed::Template& m = TemplateOf(sd, h);
-    const SeedBlock& b = sd.blocks[(size_t)h.src];
-    int32_t rel = o.code > 0 ? o.code - b.box0 : (b.box1 - b.box0) + (-o.code - b.path0);
-    return ((o.ghost + 1) << 32) | (int64_t)m.group[(size_t)rel];
-  };
-  // The touch tests a visit of each would make on the other.
-  auto pair = [&](const Obj& a, const Obj& b) {
-    int la = layerOf(a.code), lb = layerOf(b.code);
-    if (la == -1 || lb == -1) return;
-    if (la == -2 || lb == -2) {
-      fail = 1;  // outlines of paths moved: left to the placements loaded
-      return;
-    }
-    Bounds p = boundsOf(a), q = boundsOf(b);
-    if (p.r < q.l || q.r < p.l || p.t < q.b || q.t < p.b) return;
-    int touch = BoxesTouch((int32_t)p.l, (int32_t)p.b, (int32_t)p.r, (int32_t)p.t, (int32_t)q.l, (int32_t)q.b,
-                           (int32_t)q.r, (int32_t)q.t);
-    int ab = wanted[(size_t)la].test((size_t)lb) && p.r > p.l && p.t > p.b && touch;
-    int ba = wanted[(size_t)lb].test((size_t)la) && q.r > q.l && q.t > q.b && touch;
-    if (ab != ba) {
-      fail = 1;
-      return;
-    }
-    if (!ab) return;
-    int32_t x = TouchFind(u, TouchNode(u, groupOf(a))), y = TouchFind(u, TouchNode(u, groupOf(b)));
-    if (x != y) u.up[(size_t)std::max(x, y)] = std::min(x, y);
-  };
-  auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
+  std::vector<size_t> touching;  // the ghosts that touch
+  std::vector<Span> areas;       // theirs, in that order
   std::vector<int32_t> inBoxes, inPaths;
-  // The objects of ghost h whose bounds meet a window (given where the
-  // ghost lies): its source's, found through the index moved back; the
-  // ghosts of one source meet their neighbours alike, so each window
-  // relative to the source is looked up once.
+  // The objects of a ghost's source near a window moved back, by (source,
+  // window): the ghosts of one source meet their neighbours alike.
   std::map<std::array<int64_t, 5>, std::vector<int32_t>> nearSource;
-  auto ghostObjects = [&](size_t h, const Bounds& w, std::vector<Obj>& out) {
-    const CktGhost& k = sd.ghosts[h];
-    out.clear();
-    std::array<int64_t, 5> key{k.src, w.l - k.dx, w.b - k.dy, w.r - k.dx, w.t - k.dy};
-    auto it = nearSource.find(key);
-    if (it == nearSource.end()) {
-      const SeedBlock& b = sd.blocks[(size_t)k.src];
-      std::vector<int32_t> codes;
-      IndexQuery(st, clamp(key[1]), clamp(key[2]), clamp(key[3]), clamp(key[4]), inBoxes, inPaths);
-      for (int32_t i : inBoxes)
-        if (i >= b.box0 && i < b.box1) codes.push_back(i);
-      for (int32_t i : inPaths)
-        if (i >= b.path0 && i < b.path1) codes.push_back(-i);
-      it = nearSource.emplace(key, std::move(codes)).first;
-    }
-    for (int32_t code : it->second) out.push_back(Obj{code, k.dx, k.dy, (int64_t)h});
-  };
-  auto cut = [](const Bounds& a, const Bounds& b) {
-    return Bounds{std::max(a.l, b.l), std::max(a.b, b.b), std::min(a.r, b.r), std::min(a.t, b.t)};
-  };
-  // The ghosts' areas in a grid: each object of the store that takes part
-  // is looked for among the ghosts whose area its bounds meet.
-  std::vector<Span> areas;
-  for (size_t h : touching) {
-    const CktGhost& k = sd.ghosts[h];
-    areas.push_back(Span{k.l, k.b, k.r, k.t});
+};
+
+TouchBounds TouchBoundsOf(const Grid& g, const TouchObj& o) {
+  if (o.code > 0) return TouchBounds{g.bl[o.code] + o.dx, g.bb[o.code] + o.dy, g.br[o.code] + o.dx, g.bt[o.code] + o.dy};
+  return TouchBounds{g.pl[-o.code] + o.dx, g.pb[-o.code] + o.dy, g.pr[-o.code] + o.dx, g.pt[-o.code] + o.dy};
+}
+
+TouchBounds TouchCut(const TouchBounds& a, const TouchBounds& b) {
+  return TouchBounds{std::max(a.l, b.l), std::max(a.b, b.b), std::min(a.r, b.r), std::min(a.t, b.t)};
+}
+
+// The layer a pair is traced on, -1 for an object that takes no part (a
+// text, a line, a path without bounds), -2 for an area path.
+int TouchLayerOf(CktState& st, const TouchSearch& s, int32_t code) {
+  const Grid& g = st.trace->grid;
+  if (code > 0) {
+    const CktBox* b = BoxRec(st, code);
+    return b ? (b->layer & 0x1ff) : -1;
   }
-  SpanGrid grid(areas);
-  std::vector<int32_t> stamp(touching.size(), 0);
-  int32_t round = 0;
-  std::vector<Obj> near, other;
+  const CktPath* p = PathRec(st, -code);
+  if (!p || p->word < 0 || g.pl[-code] > g.pr[-code] || !PathIsArea(st, -code)) return -1;
+  return s.relevant.test((size_t)(p->word & 0x1ff)) ? -2 : -1;
+}
+
+int64_t TouchGroupOf(CktState& st, const TouchObj& o) {
+  const Seed& sd = st.trace->seed;
+  int32_t nb = st.store->nb;
+  if (o.ghost < 0) return sd.parent[(size_t)(o.code > 0 ? o.code : nb - o.code)];
+  const CktGhost& h = sd.ghosts[(size_t)o.ghost];
+  const Seed::Template& m = TemplateOf(sd, h);
+  const SeedBlock& b = sd.blocks[(size_t)h.src];
+  int32_t rel = o.code > 0 ? o.code - b.box0 : (b.box1 - b.box0) + (-o.code - b.path0);
+  return ((o.ghost + 1) << 32) | (int64_t)m.group[(size_t)rel];
+}
+
+// The touch tests a visit of each would make on the other: their groups
+// joined when both touch, the search failed when one way only.
+void TouchPair(CktState& st, TouchSearch& s, const TouchObj& a, const TouchObj& b) {
+  int la = TouchLayerOf(st, s, a.code), lb = TouchLayerOf(st, s, b.code);
+  if (la == -1 || lb == -1) return;
+  if (la == -2 || lb == -2) {
+    s.fail = 1;  // outlines of paths moved: left to the placements loaded
+    return;
+  }
+  const Grid& g = st.trace->grid;
+  TouchBounds p = TouchBoundsOf(g, a), q = TouchBoundsOf(g, b);
+  if (p.r < q.l || q.r < p.l || p.t < q.b || q.t < p.b) return;
+  int touch = BoxesTouch((int32_t)p.l, (int32_t)p.b, (int32_t)p.r, (int32_t)p.t, (int32_t)q.l, (int32_t)q.b,
+                         (int32_t)q.r, (int32_t)q.t);
+  int ab = s.wanted[(size_t)la].test((size_t)lb) && p.r > p.l && p.t > p.b && touch;
+  int ba = s.wanted[(size_t)lb].test((size_t)la) && q.r > q.l && q.t > q.b && touch;
+  if (ab != ba) {
+    s.fail = 1;
+    return;
+  }
+  if (!ab) return;
+  int32_t x = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, a))), y = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, b)));
+  if (x != y) s.u.up[(size_t)std::max(x, y)] = std::min(x, y);
+}
+
+// The objects of ghost h whose bounds meet a window (given where the
+// ghost lies): its source's, found through the index moved back, each
+// window relative to the source looked up once.
+void TouchGhostObjects(CktState& st, TouchSearch& s, size_t h, const TouchBounds& w, std::vector<TouchObj>& out) {
+  const Seed& sd = st.trace->seed;
+  auto clamp = [](int64_t v) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)); };
+  const CktGhost& k = sd.ghosts[h];
+  out.clear();
+  std::array<int64_t, 5> key{k.src, w.l - k.dx, w.b - k.dy, w.r - k.dx, w.t - k.dy};
+  auto it = s.nearSource.find(key);
+  if (it == s.nearSource.end()) {
+    const SeedBlock& b = sd.blocks[(size_t)k.src];
+    std::vector<int32_t> codes;
+    IndexQuery(st, clamp(key[1]), clamp(key[2]), clamp(key[3]), clamp(key[4]), s.inBoxes, s.inPaths);
+    for (int32_t i : s.inBoxes)
+      if (i >= b.box0 && i < b.box1) codes.push_back(i);
+    for (int32_t i : s.inPaths)
+      if (i >= b.path0 && i < b.path1) codes.push_back(-i);
+    it = s.nearSource.emplace(key, std::move(codes)).first;
+  }
+  for (int32_t code : it->second) out.push_back(TouchObj{code, k.dx, k.dy, (int64_t)h});
+}
+
+TouchBounds TouchAreaOf(const Span& a) { return TouchBounds{a.l, a.b, a.r, a.t}; }
+
+// Each object of the store that takes part against the ghosts whose area
+// its bounds meet; 0 when the search failed or stopped.
+int TouchStoreObjects(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<int32_t>& stamp, int32_t& round) {
+  const Grid& g = st.trace->grid;
+  std::vector<TouchObj> near;
   auto storeObject = [&](int32_t code) {
-    if (layerOf(code) == -1) return 1;
-    Bounds x = boundsOf(Obj{code, 0, 0, -1});
+    if (TouchLayerOf(st, s, code) == -1) return 1;
+    TouchBounds x = TouchBoundsOf(g, TouchObj{code, 0, 0, -1});
     Span q{x.l, x.b, x.r, x.t};
     round++;
     return grid.Each(q, [&](size_t a) {
-      if (stamp[a] == round || !SpanMeets(areas[a], q)) return 1;
+      if (stamp[a] == round || !SpanMeets(s.areas[a], q)) return 1;
       stamp[a] = round;
-      Bounds w = cut(x, Bounds{areas[a].l, areas[a].b, areas[a].r, areas[a].t});
-      ghostObjects(touching[a], w, near);
-      for (const Obj& o : near) pair(o, Obj{code, 0, 0, -1});
-      return fail || CktStopped(st) ? 0 : 1;
+      TouchGhostObjects(st, s, s.touching[a], TouchCut(x, TouchAreaOf(s.areas[a])), near);
+      for (const TouchObj& o : near) TouchPair(st, s, o, TouchObj{code, 0, 0, -1});
+      return s.fail || CktStopped(st) ? 0 : 1;
     });
   };
-  for (int32_t i = 1; i <= nb; i++)
+  for (int32_t i = 1; i <= st.store->nb; i++)
     if (g.br[i] >= g.bl[i] && g.bt[i] >= g.bb[i] && !storeObject(i)) return 0;
-  for (int32_t i = 1; i <= np; i++)
+  for (int32_t i = 1; i <= st.store->np; i++)
     if (g.pl[i] <= g.pr[i] && !storeObject(-i)) return 0;
-  // Ghosts against each other where their areas meet.
-  for (size_t i = 0; i < touching.size(); i++) {
+  return 1;
+}
+
+// The ghosts against each other where their areas meet; 0 when the
+// search failed or stopped.
+int TouchGhostPairs(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<int32_t>& stamp, int32_t& round) {
+  const Grid& g = st.trace->grid;
+  std::vector<TouchObj> near, other;
+  for (size_t i = 0; i < s.touching.size(); i++) {
     round++;
     stamp[i] = round;
-    int ok = grid.Each(areas[i], [&](size_t j) {
-      if (stamp[j] == round || !SpanMeets(areas[i], areas[j])) return 1;
+    int ok = grid.Each(s.areas[i], [&](size_t j) {
+      if (stamp[j] == round || !SpanMeets(s.areas[i], s.areas[j])) return 1;
       stamp[j] = round;
       if (j < i) return 1;  // the pair was met from the other side
-      Bounds w = cut(Bounds{areas[i].l, areas[i].b, areas[i].r, areas[i].t},
-                     Bounds{areas[j].l, areas[j].b, areas[j].r, areas[j].t});
-      ghostObjects(touching[j], w, other);
-      std::vector<Obj> theirs(other);
-      for (const Obj& y : theirs) {
-        if (layerOf(y.code) == -1) continue;
-        Bounds v = cut(boundsOf(y), w);
+      TouchBounds w = TouchCut(TouchAreaOf(s.areas[i]), TouchAreaOf(s.areas[j]));
+      TouchGhostObjects(st, s, s.touching[j], w, other);
+      std::vector<TouchObj> theirs(other);
+      for (const TouchObj& y : theirs) {
+        if (TouchLayerOf(st, s, y.code) == -1) continue;
+        TouchBounds v = TouchCut(TouchBoundsOf(g, y), w);
         if (v.l > v.r || v.b > v.t) continue;
-        ghostObjects(touching[i], v, near);
-        for (const Obj& x : near) pair(x, y);
-        if (fail || CktStopped(st)) return 0;
+        TouchGhostObjects(st, s, s.touching[i], v, near);
+        for (const TouchObj& x : near) TouchPair(st, s, x, y);
+        if (s.fail || CktStopped(st)) return 0;
       }
       return 1;
     });
     if (!ok) return 0;
   }
-  if (!TouchGroupsTake(sd, u)) return 0;
+  return 1;
+}
+
+}  // namespace
+
+int GhostsTouchJoin(CktState& st) {
+  Seed& sd = st.trace->seed;
+  const Grid& g = st.trace->grid;
+  TouchSearch s;
+  for (size_t gi = 0; gi < sd.ghosts.size(); gi++)
+    if (sd.ghosts[gi].touch && sd.ghosts[gi].block < 0) s.touching.push_back(gi);
+  if (s.touching.empty()) return 1;
+  int32_t nb = st.store->nb, np = st.store->np;
+  if (!sd.ready || !sd.realsNoted || !g.built || sd.parent.size() != (size_t)nb + np + 1 ||
+      sd.number.size() != sd.parent.size() || sd.ghostReal.size() != sd.ghosts.size())
+    return 0;
+  WantedLayers(st, s.wanted);
+  for (size_t l = 0; l < s.wanted.size(); l++) {
+    s.relevant |= s.wanted[l];
+    if (s.wanted[l].any()) s.relevant.set(l);
+  }
+  // The ghosts' areas in a grid: each object of the store that takes part
+  // is looked for among the ghosts whose area its bounds meet.
+  for (size_t h : s.touching) {
+    const CktGhost& k = sd.ghosts[h];
+    s.areas.push_back(Span{k.l, k.b, k.r, k.t});
+  }
+  SpanGrid grid(s.areas);
+  std::vector<int32_t> stamp(s.touching.size(), 0);
+  int32_t round = 0;
+  if (!TouchStoreObjects(st, s, grid, stamp, round)) return 0;
+  if (!TouchGhostPairs(st, s, grid, stamp, round)) return 0;
+  if (!TouchGroupsTake(sd, s.u)) return 0;
   sd.codes.clear();
   return 1;
 }
 
-int32_t GhostAt(CktState& st, int32_t x, int32_t y) {
-  Seed& sd = st.trace->seed;
-  if (sd.ghosts.empty()) return -1;
-  auto cellOf = [&](int64_t v, int64_t lo, int64_t hi) {
-    int64_t c = (v - lo) * sd.gridSide / (hi - lo + 1);
-    return (int)std::max<int64_t>(0, std::min<int64_t>(sd.gridSide - 1, c));
-  };
-  if (!sd.gridSide) {
-    sd.gx0 = sd.gy0 = INT64_MAX;
-    sd.gx1 = sd.gy1 = INT64_MIN;
-    for (const CktGhost& g : sd.ghosts) {
-      sd.gx0 = std::min(sd.gx0, g.l), sd.gy0 = std::min(sd.gy0, g.b);
-      sd.gx1 = std::max(sd.gx1, g.r), sd.gy1 = std::max(sd.gy1, g.t);
-    }
-    int side = 1;
-    while ((size_t)side * side < sd.ghosts.size() && side < 1024) side++;
-    sd.gridSide = side;
-    sd.gridHead.assign((size_t)side * side + 1, 0);
-    for (int pass = 0; pass < 2; pass++) {
-      if (pass) {
-        for (size_t c = 1; c < sd.gridHead.size(); c++) sd.gridHead[c] += sd.gridHead[c - 1];
-        sd.gridItem.assign((size_t)sd.gridHead.back(), 0);
-      }
-      std::vector<int32_t> at(sd.gridHead);
-      for (size_t k = 0; k < sd.ghosts.size(); k++) {
-        const CktGhost& g = sd.ghosts[k];
-        for (int cy = cellOf(g.b, sd.gy0, sd.gy1); cy <= cellOf(g.t, sd.gy0, sd.gy1); cy++)
-          for (int cx = cellOf(g.l, sd.gx0, sd.gx1); cx <= cellOf(g.r, sd.gx0, sd.gx1); cx++) {
-            size_t c = (size_t)cy * side + cx;
-            if (!pass) sd.gridHead[c + 1]++;
-            else sd.gridItem[(size_t)at[c]++] = (int32_t)k;
-          }
-      }
-    }
-  }
-  if (x < sd.gx0 || x > sd.gx1 || y < sd.gy0 || y > sd.gy1) return -1;
-  size_t c = (size_t)cellOf(y, sd.gy0, sd.gy1) * sd.gridSide + cellOf(x, sd.gx0, sd.gx1);
-  for (int32_t i = sd.gridHead[c]; i < sd.gridHead[c + 1]; i++) {
-    const CktGhost& g = sd.ghosts[(size_t)sd.gridItem[(size_t)i]];
-    if (g.block < 0 && !g.touch && g.l <= x && x <= g.r && g.b <= y && y <= g.t) return sd.gridItem[(size_t)i];
-  }
-  return -1;
+// Placements may be kept out of the store only where nothing reads their
+// objects but the tracing, the numbering, the pins and the tracking script:
+// no connector script, listing of objects, node list of every object,
+// antenna table or connector text diagnostics.
+int GhostsWanted(CktState& st) {
+  return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass && !st.extract.storeWhole &&
+         !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_CVL] &&
+         !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
 
 namespace {
-// The key of a ghost's object in ghostNode; GhostGroupsPrepare takes it apart.
-uint64_t GhostObjectKey(size_t ghost, int isPath, int32_t rel) {
-  return ((uint64_t)ghost << 33) | ((uint64_t)(isPath ? 1 : 0) << 32) | (uint32_t)rel;
+
+// Bounds every object's outline lies in: a box's corners, a text's
+// position, a path's vertices widened by its width. 0 when a record or a
+// vertex cannot be had.
+int ObjectSpan(CktState& st, int isPath, int32_t i, Span* s) {
+  if (!isPath) {
+    const CktBox* b = BoxRec(st, i);
+    if (!b) return 0;
+    *s = Span{std::min(b->left, b->right), std::min(b->bottom, b->top), std::max(b->left, b->right),
+              std::max(b->bottom, b->top)};
+    return 1;
+  }
+  const CktPath* p = PathRec(st, i);
+  if (!p) return 0;
+  *s = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  int n = 0;
+  for (int32_t v = p->first; v;) {
+    const CktVertex* x = VtxRec(st, v);
+    if (!x || n > CKT_PATH_VERTICES) return 0;
+    s->l = std::min<int64_t>(s->l, x->x);
+    s->r = std::max<int64_t>(s->r, x->x);
+    s->b = std::min<int64_t>(s->b, x->y);
+    s->t = std::max<int64_t>(s->t, x->y);
+    n++;
+    if (p->word < 0) break;  // a text: its position
+    v = x->next;
+  }
+  if (n == 0) return 0;
+  int64_t w = p->word < 0 ? 0 : std::abs((int64_t)p->width);
+  s->l -= w, s->b -= w, s->r += w, s->t += w;
+  return 1;
 }
+
+// The cell's own objects (and smashed ones) as spans, with its connector
+// texts and symbol placements as points; 0 when a record cannot be had.
+// Real node texts are left out: those on a ghost are looked for among its
+// objects.
+int OwnItems(CktState& st, std::vector<Span>& items) {
+  for (int32_t i = 1; i <= st.nodes.ownBoxes; i++) {
+    Span s;
+    if (!ObjectSpan(st, 0, i, &s)) return 0;
+    items.push_back(s);
+  }
+  for (int32_t i = 1; i <= st.nodes.ownPaths; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (p && p->word < 0 && (p->word & 0x1ff) != st.set.col) continue;
+    Span s;
+    if (!ObjectSpan(st, 1, i, &s)) return 0;
+    items.push_back(s);
+  }
+  for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
+    const CktInst* a = InstRec(st, 0, i);
+    if (!a) return 0;
+    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) items.push_back(Span{a->x, a->y, a->x, a->y});
+  }
+  return 1;
+}
+
+// Clears apart[k] for each item k < apart.size() still set whose span
+// meets another item's.
+void ApartOfAll(const std::vector<Span>& items, std::vector<uint8_t>& apart) {
+  SpanGrid grid(items);
+  for (size_t k = 0; k < apart.size() && k < items.size(); k++) {
+    const Span& e = items[k];
+    if (!apart[k] || e.l > e.r || e.b > e.t) continue;
+    grid.Each(e, [&](size_t i) {
+      if (i != k && SpanMeets(items[i], e)) apart[k] = 0;
+      return apart[k] != 0;
+    });
+  }
+}
+
+// Every text of the cell (its own and smashed) and every symbol
+// placement, as points: what the searches by point ask about. 0 when a
+// record cannot be had.
+int CellPoints(CktState& st, std::vector<Span>& points) {
+  for (int32_t i = 1; i <= st.nodes.ownPaths; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p) return 0;
+    if (p->word >= 0) continue;
+    Span s;
+    if (ObjectSpan(st, 1, i, &s)) points.push_back(s);  // else without a position: no search finds it
+  }
+  for (int32_t i = 1; i <= st.store->bankCount[0]; i++) {
+    const CktInst* a = InstRec(st, 0, i);
+    if (!a) return 0;
+    if (InstanceCell(st, 0, i)->flags & CELL_SYMBOL) points.push_back(Span{a->x, a->y, a->x, a->y});
+  }
+  return 1;
+}
+
 }  // namespace
 
-int32_t* GhostObjectNode(CktState& st, size_t ghost, int isPath, int32_t rel) {
-  return &st.trace->seed.ghostNode[GhostObjectKey(ghost, isPath, rel)];
-}
-
-int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel) {
-  auto it = st.trace->seed.ghostNode.find(GhostObjectKey(ghost, isPath, rel));
-  return it == st.trace->seed.ghostNode.end() ? 0 : it->second;
-}
-
-void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firstObj, int32_t& number), void* ctx) {
-  Seed& sd = st.trace->seed;
-  for (size_t gi = 0; gi < sd.ghostReal.size() && gi < sd.ghosts.size(); gi++) {
-    const CktGhost& g = sd.ghosts[gi];
-    if (g.block >= 0) continue;
-    const Seed::Template& m = TemplateOf(sd, g);
-    for (auto& r : sd.ghostReal[gi]) f(ctx, g, m.first[(size_t)r.first], r.second);
+// Of the repeats that do not stand apart, those whose extent holds no
+// text and no symbol placement of the cell: every search by a point then
+// finds their objects only among the store's, and they can be kept out of
+// it, joined to the rest where they meet it.
+std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
+                                         const std::vector<uint8_t>& apart) {
+  std::vector<uint8_t> touchable(insts.size(), 0);
+  std::unordered_map<int64_t, int> seen;
+  for (size_t k = 0; k < insts.size() && k < extent.size(); k++) {
+    InstanceFetch(st, 0, insts[k]);
+    const CktPlace& p = st.store->place[0];
+    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
+    const Span& e = extent[k];
+    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
+    touchable[k] = sound && seen[key]++ > 0 && !(k < apart.size() && apart[k]);
   }
+  std::vector<Span> points;
+  if (!CellPoints(st, points)) return std::vector<uint8_t>(insts.size(), 0);
+  std::vector<Span> areas(extent);
+  for (size_t k = 0; k < areas.size(); k++)
+    if (!touchable[k]) areas[k] = Span{0, 0, -1, -1};
+  SpanGrid grid(areas);
+  for (const Span& q : points)
+    grid.Each(q, [&](size_t k) {
+      if (SpanMeets(areas[k], q)) touchable[k] = 0;
+      return 1;
+    });
+  return touchable;
 }
 
-
-int32_t GhostFinal(CktState& st, int32_t raw) {
-  if (raw >= 0) return raw;
-  int32_t v = GhostCondensedNumber(st, -(int64_t)raw);
-  return v ? v : raw;
+// Which placements (by their cells' extents) meet no object, connector
+// text or symbol placement of the cell and no other placement, and hold
+// their pins: a first guess, before their objects are loaded, checked by
+// GhostsStillApart after. Only repeats of a cell the same way round can
+// be kept out of the store, so only those are asked about.
+std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent) {
+  std::vector<uint8_t> apart(insts.size(), 0);
+  extent.assign(insts.size(), Span{0, 0, -1, -1});
+  std::vector<Span> items;  // placements first (item k is placement k), then the rest
+  std::unordered_map<int64_t, int> seen;
+  for (size_t k = 0; k < insts.size(); k++) {
+    InstanceFetch(st, 0, insts[k]);
+    const CktPlace& p = st.store->place[0];
+    Span e{p.left, p.bottom, p.right, p.top};
+    extent[k] = e;
+    items.push_back(e);
+    int64_t key = ((int64_t)p.cell << 4) | (p.orient << 1) | (p.outline ? 1 : 0);
+    // A clamped extent says nothing of where the objects lie.
+    int sound = e.l <= e.r && e.b <= e.t && e.l > INT32_MIN && e.b > INT32_MIN && e.r < INT32_MAX && e.t < INT32_MAX;
+    apart[k] = sound && seen[key]++ > 0;
+  }
+  if (std::find(apart.begin(), apart.end(), 1) == apart.end()) return apart;
+  if (!OwnItems(st, items)) return std::vector<uint8_t>(insts.size(), 0);
+  ApartOfAll(items, apart);
+  return apart;
 }
 
-// ---- the view of the readers ----
 
 namespace {
-// The candidates at a point of a ghost: its source's objects at the point
-// moved back.
-CktPointView GhostCandidates(CktState& st, int32_t gk, int lowerOnly, int texts, int32_t x, int32_t y,
-                             std::vector<int32_t>& boxes, std::vector<int32_t>& paths) {
-  const CktGhost& g = st.trace->seed.ghosts[(size_t)gk];
+
+// The span of a block's objects in the store (empty when it has none);
+// 0 when a record cannot be had.
+int BlockSpan(CktState& st, int32_t block, Span* out) {
   int32_t b0, b1, p0, p1;
-  SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-  CktPointView v{(int32_t)(x - g.dx), (int32_t)(y - g.dy), gk, b0, p0, texts};
-  PointCandidates(st, v.x, v.y, lowerOnly, boxes, paths);
-  boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](int32_t j) { return j < b0 || j >= b1; }), boxes.end());
-  paths.erase(std::remove_if(paths.begin(), paths.end(), [&](int32_t j) { return j < p0 || j >= p1; }), paths.end());
-  return v;
+  SeedBlockRange(st, block, &b0, &b1, &p0, &p1);
+  *out = Span{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  for (int isPath = 0; isPath < 2; isPath++)
+    for (int32_t i = isPath ? p0 : b0; i < (isPath ? p1 : b1); i++) {
+      Span s;
+      if (!ObjectSpan(st, isPath, i, &s)) return 0;
+      *out = Span{std::min(out->l, s.l), std::min(out->b, s.b), std::max(out->r, s.r), std::max(out->t, s.t)};
+    }
+  return 1;
 }
+
 }  // namespace
 
-CktPointView ViewAtPoint(CktState& st, int32_t x, int32_t y, int lowerOnly, int texts, std::vector<int32_t>& boxes,
-                         std::vector<int32_t>& paths) {
-  int32_t gk = GhostAt(st, x, y);
-  if (gk >= 0) return GhostCandidates(st, gk, lowerOnly, texts, x, y, boxes, paths);
-  PointCandidates(st, x, y, lowerOnly, boxes, paths);
-  return StoreView(x, y);
+// With every placement loaded, whether each ghost standing apart, by its
+// objects (its source's moved) and its pins, still meets no object of the
+// cell, no block in the store and no other ghost: the guess from the
+// extents held. Each ghost then answers for the points of its area. A
+// ghost that touches must still hold no text or symbol of the cell, and
+// no pin may lie in the area of another placement where either of the two
+// is such a ghost (the pins are looked for among its objects alone).
+int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
+  std::vector<CktGhost>& ghosts = Ghosts(st);
+  std::vector<Span> items(ghosts.size());
+  std::vector<Span> blockSpan((size_t)SeedBlockCount(st));
+  for (int32_t k = 0; k < SeedBlockCount(st); k++)
+    if (!BlockSpan(st, k, &blockSpan[(size_t)k])) return 0;
+  std::unordered_map<int32_t, size_t> ghostOf;
+  int touching = 0;
+  for (size_t g = 0; g < ghosts.size(); g++) {
+    const Span& s = blockSpan[(size_t)ghosts[g].src];
+    items[g] = s.l <= s.r ? Span{s.l + ghosts[g].dx, s.b + ghosts[g].dy, s.r + ghosts[g].dx, s.t + ghosts[g].dy} : s;
+    ghostOf[ghosts[g].inst] = g;
+    touching |= ghosts[g].touch;
+  }
+  for (int32_t e = 0; e < st.nodes.devCount; e++) {
+    const CktDevice& d = st.nodes.dev[e];
+    auto it = ghostOf.find(d.inst);
+    if (it == ghostOf.end()) continue;
+    Span& a = items[it->second];
+    a = Span{std::min<int64_t>(a.l, d.x), std::min<int64_t>(a.b, d.y), std::max<int64_t>(a.r, d.x),
+             std::max<int64_t>(a.t, d.y)};
+  }
+  items.insert(items.end(), blockSpan.begin(), blockSpan.end());
+  if (!OwnItems(st, items)) return 0;
+  std::vector<uint8_t> apart(ghosts.size(), 1);
+  for (size_t g = 0; g < ghosts.size(); g++) apart[g] = !ghosts[g].touch;
+  ApartOfAll(items, apart);
+  for (size_t g = 0; g < ghosts.size(); g++)
+    if (!ghosts[g].touch && !apart[g]) return 0;
+  if (touching) {
+    // Every placement's area (ghosts first, then the blocks in the store,
+    // which are the placements not kept out, in their order) by instance.
+    size_t places = ghosts.size() + blockSpan.size();
+    std::vector<int32_t> instOf(places, -1);
+    std::vector<uint8_t> touches(places, 0);
+    for (size_t g = 0; g < ghosts.size(); g++) instOf[g] = ghosts[g].inst, touches[g] = (uint8_t)ghosts[g].touch;
+    size_t j = ghosts.size();
+    for (int32_t inst : insts)
+      if (!ghostOf.count(inst) && j < places) instOf[j++] = inst;
+    std::unordered_map<int32_t, uint8_t> instTouches;
+    for (const CktGhost& g : ghosts)
+      if (g.touch) instTouches[g.inst] = 1;
+    std::vector<Span> areas(items.begin(), items.begin() + (ptrdiff_t)places);
+    std::vector<Span> touched(areas);
+    for (size_t k = 0; k < places; k++)
+      if (!touches[k]) touched[k] = Span{0, 0, -1, -1};
+    std::vector<Span> points;
+    if (!CellPoints(st, points)) return 0;
+    SpanGrid byTouch(touched);
+    for (const Span& q : points)
+      if (!byTouch.Each(q, [&](size_t k) { return !SpanMeets(touched[k], q); })) return 0;
+    SpanGrid byArea(areas);
+    for (int32_t e = 0; e < st.nodes.devCount; e++) {
+      const CktDevice& d = st.nodes.dev[e];
+      Span q{d.x, d.y, d.x, d.y};
+      int mine = instTouches.count(d.inst) > 0;
+      if (!byArea.Each(q, [&](size_t k) {
+            return !(instOf[k] != d.inst && (mine || touches[k]) && SpanMeets(areas[k], q));
+          }))
+        return 0;
+    }
+  }
+  for (size_t g = 0; g < ghosts.size(); g++) {
+    const Span& a = items[g];
+    ghosts[g].l = a.l, ghosts[g].b = a.b, ghosts[g].r = a.r, ghosts[g].t = a.t;
+  }
+  return 1;
 }
 
-void PinViewBegin(CktState& st, CktPinView& pins) {
-  pins.ghostOf.clear();
-  pins.bySource.clear();
-  const std::vector<CktGhost>& ghosts = st.trace->seed.ghosts;
-  for (size_t k = 0; k < ghosts.size(); k++) {
-    const CktGhost& g = ghosts[k];
+
+namespace {
+
+// Ghost gi copied to the store's end from block src (its source's objects
+// there), with the numbers texts put on its objects; its block.
+int32_t GhostCopyIn(CktState& st, const CktGhost& g, size_t gi, int32_t src) {
+  struct {
+    int32_t box0, box1, path0, path1;
+  } s{};
+  SeedBlockRange(st, src, &s.box0, &s.box1, &s.path0, &s.path1);
+  int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+  ObjectsCopy(st, s.box0, s.box1, s.path0, s.path1, g.dx, g.dy);
+  int32_t block = SeedBlockCount(st);
+  SeedBlockAdd(st, g.cell, g.orient, box0, path0, src);
+  for (int32_t i = 0; i < s.box1 - s.box0; i++)
+    if (int32_t n = GhostObjectNodeAt(st, gi, 0, i))
+      if (CktBox* b = BoxRec(st, box0 + i)) b->node = n;
+  for (int32_t i = 0; i < s.path1 - s.path0; i++)
+    if (int32_t n = GhostObjectNodeAt(st, gi, 1, i))
+      if (CktPath* p = PathRec(st, path0 + i)) p->node = n;
+  return block;
+}
+
+// The placements from the first one kept out of the store on loaded again
+// as they come, none kept out, with the numbers the searches by point put
+// on their objects (the index must be built again).
+void GhostsLoadInOrder(CktState& st) {
+  std::vector<CktGhost> ghosts = Ghosts(st);
+  if (ghosts.empty()) return;
+  const auto mark = st.extract.mark;
+  // The records after the mark as they are, numbers the searches by point
+  // put on them included (their paths with their vertices): they are put
+  // back with the ghosts copied in between, so nothing is read or said
+  // again.
+  struct Block {
+    int32_t cell, copyOf, box0, box1, path0, path1;
+    int orient;
+  };
+  int32_t blocks = SeedBlockCount(st);
+  std::vector<Block> tail;
+  for (int32_t k = mark.blocks; k < blocks; k++) {
+    Block b{};
+    SeedBlockOf(st, k, &b.cell, &b.orient, &b.copyOf);
+    SeedBlockRange(st, k, &b.box0, &b.box1, &b.path0, &b.path1);
+    tail.push_back(b);
+  }
+  std::vector<CktBox> boxes;
+  std::vector<CktPath> paths;
+  std::vector<std::vector<CktVertex>> chains;
+  for (int32_t i = mark.nb + 1; i <= st.store->nb; i++) {
+    const CktBox* b = BoxRec(st, i);
+    if (!b) return;
+    boxes.push_back(*b);
+  }
+  for (int32_t i = mark.np + 1; i <= st.store->np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p) return;
+    paths.push_back(*p);
+    chains.emplace_back();
+    for (int32_t v = p->first; v && chains.back().size() <= (size_t)CKT_MAX_VERTICES;) {
+      const CktVertex* x = VtxRec(st, v);
+      if (!x) return;
+      chains.back().push_back(*x);
+      v = x->next;
+    }
+  }
+  st.store->nb = mark.nb;
+  st.store->np = mark.np;
+  st.store->nv = mark.nv;
+  st.store->nt = mark.nt;
+  SeedBlocksTruncate(st, mark.blocks);
+  Ghosts(st).clear();
+  GhostsCounted(st, -(int32_t)ghosts.size());
+  std::vector<int32_t> moved((size_t)blocks, -1);  // old block: its new one
+  for (int32_t k = 0; k < mark.blocks; k++) moved[(size_t)k] = k;
+  size_t g = 0;
+  int32_t old = mark.blocks;
+  while (!CktStopped(st) && (g < ghosts.size() || old < blocks)) {
+    if (g < ghosts.size() && (ghosts[g].before <= old || old >= blocks)) {
+      GhostCopyIn(st, ghosts[g], g, moved[(size_t)ghosts[g].src]);
+      g++;
+      continue;
+    }
+    int32_t box0 = st.store->nb + 1, path0 = st.store->np + 1;
+    const Block& b = tail[(size_t)(old - mark.blocks)];
+    for (int32_t i = b.box0; i < b.box1; i++) {
+      CktBox* to = BoxRec(st, st.store->nb + 1);
+      if (!to) return;
+      *to = boxes[(size_t)(i - mark.nb - 1)];
+      st.store->nb++;
+    }
+    for (int32_t i = b.path0; i < b.path1; i++) {
+      CktPath* to = PathRec(st, st.store->np + 1);
+      if (!to) return;
+      st.store->np++;
+      const CktPath& from = paths[(size_t)(i - mark.np - 1)];
+      const std::vector<CktVertex>& chain = chains[(size_t)(i - mark.np - 1)];
+      *to = from;
+      to->first = chain.empty() ? 0 : st.store->nv + 1;
+      st.store->nt += from.word < 0;
+      for (size_t c = 0; c < chain.size(); c++) {
+        CktVertex* v = VtxRec(st, st.store->nv + 1);
+        if (!v) return;
+        st.store->nv++;
+        *v = chain[c];
+        v->owner = (int32_t)(((uint32_t)chain[c].owner & 0x80000000u) | (uint32_t)st.store->np);
+        v->next = c + 1 < chain.size() ? st.store->nv + 1 : 0;
+      }
+    }
+    SeedBlockAdd(st, b.cell, b.orient, box0, path0, b.copyOf >= 0 ? moved[(size_t)b.copyOf] : -1);
+    moved[(size_t)old] = SeedBlockCount(st) - 1;
+    old++;
+  }
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
+}
+
+// The placements kept out of the store copied in at its end, for the
+// relaxation (each stands apart, so where it lies in the store does not
+// matter but for the virtual numbers, which keep the order of loading).
+void GhostsMaterialize(CktState& st) {
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
+  for (CktGhost& g : Ghosts(st)) {
     if (g.block >= 0) continue;
-    if ((size_t)g.inst >= pins.ghostOf.size()) pins.ghostOf.resize((size_t)g.inst + 1, -1);
-    pins.ghostOf[(size_t)g.inst] = (int32_t)k;
+    g.block = GhostCopyIn(st, g, (size_t)(&g - Ghosts(st).data()), g.src);
   }
 }
 
-CktPointView ViewAtPin(CktState& st, CktPinView& pins, int32_t inst, int32_t x, int32_t y,
-                       const std::vector<int32_t>** boxes, const std::vector<int32_t>** paths) {
-  int32_t gk = inst >= 0 && (size_t)inst < pins.ghostOf.size() ? pins.ghostOf[(size_t)inst] : -1;
-  if (gk < 0) {
-    PointCandidates(st, x, y, 1, pins.boxes, pins.paths);
-    *boxes = &pins.boxes;
-    *paths = &pins.paths;
-    return StoreView(x, y);
-  }
-  const CktGhost& g = st.trace->seed.ghosts[(size_t)gk];
-  std::array<int64_t, 3> key{g.src, x - g.dx, y - g.dy};
-  auto it = pins.bySource.find(key);
-  CktPointView v;
-  if (it == pins.bySource.end()) {
-    v = GhostCandidates(st, gk, 1, 0, x, y, pins.boxes, pins.paths);
-    it = pins.bySource.emplace(key, std::make_pair(pins.boxes, pins.paths)).first;
-  } else {
-    int32_t b0, b1, p0, p1;
-    SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-    v = CktPointView{(int32_t)key[1], (int32_t)key[2], gk, b0, p0, 0};
-  }
-  *boxes = &it->second.first;
-  *paths = &it->second.second;
-  return v;
+}  // namespace
+
+int GhostsTouching(CktState& st) {
+  int touching = 0;
+  for (const CktGhost& g : st.trace->seed.ghosts) touching |= g.touch;
+  return touching;
 }
 
-int32_t* ViewNode(CktState& st, const CktPointView& v, int isPath, int32_t i, int32_t* own, int32_t* tmp) {
-  if (v.ghost < 0) return own;
-  int32_t rel = i - (isPath ? v.path0 : v.box0);
-  if (v.texts) return GhostObjectNode(st, (size_t)v.ghost, isPath, rel);
-  *tmp = GhostFinal(st, GhostRawNode(st, st.trace->seed.ghosts[(size_t)v.ghost], isPath, rel));
-  return tmp;
-}
-
-void ViewObjectRuns(CktState& st, int pass,
-                    const std::function<void(int32_t, int32_t, int64_t, int64_t, const int32_t*)>& run) {
-  if (st.trace->seed.ghosts.empty()) {
-    run(1, (pass == 0 ? st.store->nb : st.store->np) + 1, 0, 0, nullptr);
-    return;
+void GhostsSettle(CktState& st, int ready) {
+  int prepared = 0;
+  if (GhostsTouching(st) && !(ready && (prepared = GhostGroupsPrepare(st)) && GhostsTouchJoin(st))) {
+    // Groups across a ghost that touches are not decided by the groups:
+    // the relaxation over the placements as they come decides.
+    GhostsLoadInOrder(st);
+    IndexBuild(st);
+    ready = SeedGroups(st);
+    prepared = 0;
   }
-  std::vector<int32_t> boxNodes, pathNodes;
-  LiteralOrderWalk(
-      st, pass, [&](int32_t a, int32_t z) { run(a, z, 0, 0, nullptr); },
-      [&](CktGhost& g) {
-        int32_t b0, b1, p0, p1;
-        SeedBlockRange(st, g.src, &b0, &b1, &p0, &p1);
-        GhostObjectNumbers(st, g, boxNodes, pathNodes);
-        if (pass == 0) run(b0, b1, g.dx, g.dy, boxNodes.data());
-        else run(p0, p1, g.dx, g.dy, pathNodes.data());
-      });
+  if (!st.trace->seed.ghosts.empty() && !(ready && (prepared || GhostGroupsPrepare(st)))) {
+    // The relaxation walks every object: the placements kept out come in.
+    SeedUnready(st);
+    GhostsMaterialize(st);
+    IndexBuild(st);
+  }
 }
 
 }  // namespace ckt

@@ -613,75 +613,24 @@ void ConnectionKinds(CktState& st) {
 
 // ---- virtual nodes ----
 
-void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, int32_t)>& range,
-                      const std::function<void(CktGhost&)>& ghost) {
-  std::vector<CktGhost>& ghosts = Ghosts(st);
-  int32_t blocks = GhostStoredBlocks(st);
-  int32_t end = (pass == 0 ? st.store->nb : st.store->np) + 1;
-  if (blocks > 0) {
-    int32_t b0, b1, p0, p1;
-    SeedBlockRange(st, blocks - 1, &b0, &b1, &p0, &p1);
-    end = pass == 0 ? b1 : p1;  // ghosts copied in lie beyond
-  }
-  size_t gi = 0;
-  auto ghostsUpTo = [&](int32_t k) {
-    for (; gi < ghosts.size() && ghosts[gi].before <= k; gi++) {
-      CktGhost& g = ghosts[gi];
-      if (g.block < 0) {
-        ghost(g);
-        continue;
-      }
-      int32_t b0, b1, p0, p1;
-      SeedBlockRange(st, g.block, &b0, &b1, &p0, &p1);
-      if (pass == 0) range(b0, b1);
-      else range(p0, p1);
-    }
-  };
-  int32_t cursor = 1;
-  for (int32_t k = 0; k < blocks; k++) {
-    int32_t b0, b1, p0, p1;
-    SeedBlockRange(st, k, &b0, &b1, &p0, &p1);
-    int32_t from = pass == 0 ? b0 : p0, to = pass == 0 ? b1 : p1;
-    range(cursor, from);
-    ghostsUpTo(k);
-    range(from, to);
-    cursor = to;
-  }
-  range(cursor, end);
-  ghostsUpTo(blocks);
-}
-
 namespace {
-
-// Virtual numbers in the order the placements were loaded, placements kept
-// out of the store (or copied in at its end) taking theirs in their turn.
-void GhostVirtualNodesCreate(CktState& st) {
+// A run of records [a, z) numbered in its turn: conductors not yet numbered
+// take the next virtual numbers.
+void VirtualRunCreate(CktState& st, int pass, int32_t a, int32_t z) {
   int32_t& c = st.nodes.virtualCount;
-  for (int pass = 0; pass < 2; pass++)
-    LiteralOrderWalk(
-        st, pass,
-        [&](int32_t a, int32_t b) {
-          for (int32_t i = a; i < b && !CktStopped(st); i++) {
-            if (pass == 0) {
-              CktBox* r = BoxRec(st, i);
-              if (!r) return;
-              if (r->node == 0 && (st.set.layerKind[r->layer & 0x1ff] & LAYER_CONDUCTOR)) r->node = -++c;
-            } else {
-              CktPath* p = PathRec(st, i);
-              if (!p) return;
-              if (p->word < 0 || !PathIsArea(st, i)) continue;
-              if (ConductorLayer(st, p->word) && p->node == 0) p->node = -++c;
-            }
-          }
-        },
-        [&](CktGhost& g) {
-          int32_t boxes, paths;
-          GhostNumbered(st, g, &boxes, &paths);
-          if (pass == 0) g.boxBase = c, c += boxes;
-          else g.pathBase = c, c += paths;
-        });
+  for (int32_t i = a; i < z && !CktStopped(st); i++) {
+    if (pass == 0) {
+      CktBox* r = BoxRec(st, i);
+      if (!r) return;
+      if (r->node == 0 && (st.set.layerKind[r->layer & 0x1ff] & LAYER_CONDUCTOR)) r->node = -++c;
+    } else {
+      CktPath* p = PathRec(st, i);
+      if (!p) return;
+      if (p->word < 0 || !PathIsArea(st, i)) continue;
+      if (ConductorLayer(st, p->word) && p->node == 0) p->node = -++c;
+    }
+  }
 }
-
 }  // namespace
 
 namespace {
@@ -707,8 +656,9 @@ void PlainVirtualNodesCreate(CktState& st) {
 
 void VirtualNodesCreate(CktState& st) {
   st.nodes.virtualCount = 0;
-  if (!Ghosts(st).empty()) GhostVirtualNodesCreate(st);
-  else PlainVirtualNodesCreate(st);
+  if (!ViewVirtualNumbers(st, &st.nodes.virtualCount,
+                          [&](int pass, int32_t a, int32_t z) { VirtualRunCreate(st, pass, a, z); }))
+    PlainVirtualNodesCreate(st);
   if (st.nodes.virtualCount > CKT_VIRTUAL_WARN) {
     char msg[200];
     snprintf(msg, sizeof msg,
@@ -802,33 +752,22 @@ void VirtualCondense(CktState& st) {
   });
   std::sort(far.begin(), far.end(), [](int32_t a, int32_t b) { return a > b; });
   far.erase(std::unique(far.begin(), far.end()), far.end());
-  int32_t next = 0;
+  // Each distinct magnitude, ascending, takes its number by its rank.
+  std::vector<int64_t> stored;
+  for (size_t m = 1; m < to.size(); m++)
+    if (to[m]) stored.push_back((int64_t)m);
+  for (int32_t n : far) stored.push_back(-(int64_t)n);
+  std::vector<int32_t> number;
+  ViewCondensed(st, stored, number);
+  if (stored.empty()) return;
   std::unordered_map<int32_t, int32_t> farTo;
-  int ghosts = 0;
-  for (const CktGhost& g : Ghosts(st)) ghosts |= g.block < 0;
-  if (ghosts) {
-    // The groups of the placements kept out of the store rank among the
-    // store's numbers by magnitude, counted rather than marked one by one.
-    std::vector<int64_t> stored;
-    for (size_t m = 1; m < to.size(); m++)
-      if (to[m]) stored.push_back((int64_t)m);
-    for (int32_t n : far) stored.push_back(-(int64_t)n);
-    GhostRankBuild(st, std::vector<int64_t>(stored));
-    for (int64_t m : stored) {
-      int32_t v = GhostCondensedNumber(st, m);
-      if (m <= kDense) to[(size_t)m] = v;
-      else if (v) farTo[(int32_t)-m] = v;
-    }
-    next = stored.empty() ? 0 : 1;
-  } else {
-    for (size_t m = 1; m < to.size(); m++) {
-      if (!to[m]) continue;
-      to[m] = next < CKT_MAX_VIRTUAL ? -++next : 0;
-    }
-    for (int32_t n : far)
-      if (next < CKT_MAX_VIRTUAL) farTo[n] = -++next;
+  size_t k = 0;
+  for (size_t m = 1; m < to.size(); m++)
+    if (to[m]) to[m] = number[k++];
+  for (int32_t n : far) {
+    if (number[k]) farTo[n] = number[k];
+    k++;
   }
-  if (next == 0) return;
   auto renumber = [&](int32_t& node) {
     if (node >= 0) return;
     if (node >= -kDense) {
@@ -873,59 +812,17 @@ void VirtualCondense(CktState& st) {
 // own net (the clash is reported by VirtualNameClash). One walk: a number
 // is named when the records first show it, which is the order in which the
 // first of each name is met, and every record takes its number's first.
-namespace {
-
-// Where objects would lie had the placements kept out of the store been
-// copied in: boxes first, then paths, each in the order of loading. The
-// walk in that order gives, per run of the store, the shift of its records
-// and, per ghost, its first position.
-struct LiteralOrder {
-  std::vector<std::pair<int32_t, int64_t>> shift[2];  // (first record of a run, its shift), boxes and paths
-  std::vector<int64_t> ghostAt[2];                    // per ghost
-};
-
-void LiteralOrderMake(CktState& st, LiteralOrder& o) {
-  const std::vector<CktGhost>& ghosts = Ghosts(st);
-  for (int pass = 0; pass < 2; pass++) {
-    int64_t ahead = 0;  // ghosts' records before the next run
-    o.ghostAt[pass].assign(ghosts.size(), 0);
-    int32_t next = 1;   // the store record after the last run
-    LiteralOrderWalk(
-        st, pass,
-        [&](int32_t a, int32_t b) {
-          if (b > a) o.shift[pass].emplace_back(a, ahead);
-          next = std::max(next, b);
-        },
-        [&](CktGhost& g) {
-          o.ghostAt[pass][(size_t)(&g - ghosts.data())] = next + ahead;
-          ahead += pass ? g.paths : g.boxes;
-        });
-  }
-}
-
-// The position of a record of the store; paths after every box.
-int64_t LiteralAt(const LiteralOrder& o, int isPath, int32_t i) {
-  const auto& runs = o.shift[isPath];
-  auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(i, INT64_MAX));
-  int64_t at = i + (it == runs.begin() ? 0 : std::prev(it)->second);
-  return (isPath ? (int64_t)1 << 40 : 0) + at;
-}
-
-}  // namespace
-
 void RealSameNames(CktState& st) {
   StatusLine2(st, "Correcting Real Node Same Names", 0);
   AbortPoll(st, 10);
   NumberTable to;  // the number each real number becomes; 0 while unseen
   to.dense.assign((size_t)std::max<int32_t>(st.store->np, 0) + 1, 0);
   std::unordered_map<std::string, int32_t> first;
-  int ghostReals = 0;
-  GhostRealsEach(st, [](void* c, const CktGhost&, int32_t, int32_t&) { *static_cast<int*>(c) = 1; }, &ghostReals);
-  if (ghostReals) {
+  if (ViewReals(st, nullptr, [](int64_t, int32_t&) {})) {
     // Numbers are named in the order they first show in the records as
-    // loaded, the ghosts' among them.
-    LiteralOrder o;
-    LiteralOrderMake(st, o);
+    // loaded, the placements kept out among them.
+    CktLoadOrder o;
+    ViewLoadOrder(st, o);
     std::unordered_map<int32_t, int64_t> at;  // a number's first position
     auto note = [&](int32_t n, int64_t pos) {
       auto it = at.find(n);
@@ -935,24 +832,14 @@ void RealSameNames(CktState& st) {
     for (int32_t i = 1; i <= st.store->nb; i++) {
       CktBox* b = BoxRec(st, i);
       if (!b) break;
-      if (b->node > 0 && !at.count(b->node)) note(b->node, LiteralAt(o, 0, i));
+      if (b->node > 0 && !at.count(b->node)) note(b->node, ViewLoadedAt(o, 0, i));
     }
     for (int32_t i = 1; i <= st.store->np; i++) {
       CktPath* p = PathRec(st, i);
       if (!p) break;
-      if (p->word >= 0 && p->node > 0 && !at.count(p->node)) note(p->node, LiteralAt(o, 1, i));
+      if (p->word >= 0 && p->node > 0 && !at.count(p->node)) note(p->node, ViewLoadedAt(o, 1, i));
     }
-    struct Ctx {
-      LiteralOrder* o;
-      std::vector<CktGhost>* ghosts;
-      decltype(note)* mark;
-    } ctx{&o, &Ghosts(st), &note};
-    GhostRealsEach(st, [](void* c, const CktGhost& g, int32_t obj, int32_t& n) {
-      Ctx& k = *static_cast<Ctx*>(c);
-      size_t gi = (size_t)(&g - k.ghosts->data());
-      int64_t pos = obj < g.boxes ? k.o->ghostAt[0][gi] + obj : ((int64_t)1 << 40) + k.o->ghostAt[1][gi] + (obj - g.boxes);
-      (*k.mark)(n, pos);
-    }, &ctx);
+    ViewReals(st, &o, [&](int64_t pos, int32_t& n) { note(n, pos); });
     std::vector<std::pair<int64_t, int32_t>> order;
     order.reserve(at.size());
     for (const auto& e : at) order.emplace_back(e.second, e.first);
@@ -961,9 +848,7 @@ void RealSameNames(CktState& st) {
     EachObjectNode(st, [&](int32_t& n) {
       if (n > 0) n = NumberAt(to, n);
     });
-    GhostRealsEach(st, [](void* c, const CktGhost&, int32_t, int32_t& n) {
-      n = NumberAt(*static_cast<NumberTable*>(c), n);
-    }, &to);
+    ViewReals(st, nullptr, [&](int64_t, int32_t& n) { n = NumberAt(to, n); });
     return;
   }
   EachObjectNode(st, [&](int32_t& n) {
@@ -1015,20 +900,8 @@ void VirtualNameClash(CktState& st) {
     }
   };
   EachObjectNode(st, note);
-  GhostRealsEach(st, [](void* c, const CktGhost&, int32_t, int32_t& n) {
-    (*static_cast<decltype(note)*>(c))(n);
-  }, &note);
-  for (const CktGhost& g : Ghosts(st)) {
-    if (g.block >= 0) continue;
-    struct Ctx {
-      CktState* st;
-      decltype(note)* mark;
-    } ctx{&st, &note};
-    GhostEachGroup(st, g, [](void* c, int32_t raw) {
-      Ctx& k = *static_cast<Ctx*>(c);
-      (*k.mark)(GhostFinal(*k.st, raw));
-    }, &ctx);
-  }
+  ViewReals(st, nullptr, [&](int64_t, int32_t& n) { note(n); });
+  ViewGroupNumbers(st, note);
   if (virt.empty()) return;  // no virtual name to clash with
   std::sort(beyond.begin(), beyond.end());
   beyond.erase(std::unique(beyond.begin(), beyond.end()), beyond.end());

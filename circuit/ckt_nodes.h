@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ckt_spans.h"
+
 namespace ckt {
 
 struct CktState;
@@ -123,65 +125,35 @@ struct CktGhost {
   // rest only through its objects that meet something outside it.
   int touch;
 };
-// Groups are not to be used (the ghosts were copied in after SeedGroups).
-void SeedUnready(CktState& st);
+// Placements may be kept out of the store (only where nothing reads their
+// objects but the tracing, the numbering, the pins and the tracking
+// script).
+int GhostsWanted(CktState& st);
+// Of the lower placements insts (bank 0), first guesses from their
+// extents (filled in extent) before their objects are loaded: those that
+// stand apart, and of the others those that may be kept out joined where
+// they touch.
+std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent);
+std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
+                                         const std::vector<uint8_t>& apart);
+// With every placement loaded: 1 when the guesses hold by the ghosts'
+// objects and pins (each ghost's extent is then its objects').
+int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts);
+// Some ghost meets something of the cell.
+int GhostsTouching(CktState& st);
+// After SeedGroups (ready: its result): the ghosts numbered from their
+// sources' groups where the groups decide, else brought into the store
+// (in the order of loading, or at its end) and the index built again.
+void GhostsSettle(CktState& st, int ready);
+// The placements kept out of the cell's store, in the order of loading.
 std::vector<CktGhost>& Ghosts(CktState& st);
 // Placements kept out of the store since the program began.
 int32_t GhostedPlacements(CktState& st);
 void GhostsCounted(CktState& st, int32_t n);
 // A block's ranges in the store (first, last + 1).
 void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
-// A block's cell, turn and the block it was copied from (-1: none).
-void SeedBlockOf(CktState& st, int32_t block, int32_t* cell, int* orient, int32_t* copyOf);
 // Blocks in the store before any ghost was copied in.
-int32_t GhostStoredBlocks(CktState& st);
 void GhostStoredBlocksSet(CktState& st, int32_t n);
-// After SeedGroups: the groups of each ghost's source, numbered as the
-// creation of virtual nodes would number a copy's objects. 0 when the
-// groups are missing (the ghosts must then be copied in).
-int GhostGroupsPrepare(CktState& st);
-// Conductor boxes and area paths of a ghost's source: the virtual numbers
-// its objects would take.
-void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* paths);
-// f(raw) for the virtual number each of a ghost's groups would take.
-void GhostEachGroup(CktState& st, const CktGhost& g, void (*f)(void*, int32_t), void* ctx);
-// The virtual number (before condensing) of a ghost's object: box rel or
-// path rel of its source; 0 for none.
-int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel);
-// The number a raw virtual number took in condensing.
-int32_t GhostFinal(CktState& st, int32_t raw);
-int32_t GhostGroupCount(CktState& st, const CktGhost& g);
-// The condensing ranks virtual numbers by magnitude: the store's (given
-// ascending) and the ghosts' groups'. The count of the ghosts' below a
-// magnitude, and the number a magnitude takes (0: beyond the table).
-void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored);
-int64_t GhostsBelow(CktState& st, int64_t magnitude);
-int32_t GhostCondensedNumber(CktState& st, int64_t magnitude);
-// The records in the order of loading, boxes (pass 0) or paths (pass 1):
-// ranges [a, b) of the store and, in their turn, the ghosts not copied in.
-void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, int32_t)>& range,
-                      const std::function<void(CktGhost&)>& ghost);
-// The numbers a ghost's objects took (after condensing and same names):
-// its source's boxes, then its paths.
-void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths);
-// After GhostGroupsPrepare: the groups of the ghosts that meet something
-// joined with the store's groups through the objects where they meet. 1
-// when every group so joined holds one real number, which its objects in
-// the ghosts and the store then take; 0 when the groups cannot tell (two
-// real numbers, a virtual number shared across, a pair that is not two
-// boxes or touches one way only): the placements must be loaded as they
-// come.
-int GhostsTouchJoin(CktState& st);
-// The ghost standing apart whose extent holds a point (those do not
-// meet), or -1.
-int32_t GhostAt(CktState& st, int32_t x, int32_t y);
-// The number a text put on a ghost's object (made 0 on first ask), and
-// the number without making it.
-int32_t* GhostObjectNode(CktState& st, size_t ghost, int isPath, int32_t rel);
-int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel);
-// f for every group of a ghost holding a real number: its first object
-// (boxes, then paths) and the number, which f may change.
-void GhostRealsEach(CktState& st, void (*f)(void*, const CktGhost&, int32_t firstObj, int32_t& number), void* ctx);
 
 // The objects at a point as the readers see them, placements kept out of
 // the store included. On such a placement the candidates are its source's
@@ -226,6 +198,35 @@ int32_t* ViewNode(CktState& st, const CktPointView& v, int isPath, int32_t i, in
 // the records' own).
 void ViewObjectRuns(CktState& st, int pass,
                     const std::function<void(int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes)>& run);
+
+// Objects as loaded: the placements kept out counted as if copied in.
+void ViewObjectCounts(CktState& st, int64_t* boxes, int64_t* paths);
+// Virtual numbers in the order of loading: number(pass, a, z) numbers the
+// store's records [a, z) of a run (boxes in pass 0, paths in pass 1) on
+// from *count, and a placement kept out takes its numbers in its turn. 0
+// when the store lies in the order of loading (it is numbered as it lies).
+int ViewVirtualNumbers(CktState& st, int32_t* count, const std::function<void(int, int32_t, int32_t)>& number);
+// The condensing: the distinct virtual magnitudes of the store, ascending,
+// each given the number it condenses to (-1, -2, ... by its rank among
+// them and the groups of the placements kept out; 0 past the limit).
+void ViewCondensed(CktState& st, const std::vector<int64_t>& stored, std::vector<int32_t>& number);
+// Where the objects would lie had the placements kept out been loaded
+// into the store: boxes first, then paths from kLoadedPaths on, each in
+// the order of loading.
+const int64_t kLoadedPaths = (int64_t)1 << 40;
+struct CktLoadOrder {
+  std::vector<std::pair<int32_t, int64_t>> shift[2];  // (first record of a run, its shift), boxes and paths
+  std::vector<int64_t> ghostAt[2];                    // per placement kept out: its first record's place
+};
+void ViewLoadOrder(CktState& st, CktLoadOrder& o);
+int64_t ViewLoadedAt(const CktLoadOrder& o, int isPath, int32_t i);
+// f(at, number) for every group of the placements kept out holding a real
+// number (which f may change), at: its first object's place in o (0
+// without o). The count of them.
+int32_t ViewReals(CktState& st, const CktLoadOrder* o, const std::function<void(int64_t at, int32_t& number)>& f);
+// f(number) for every other group of the placements kept out that is
+// numbered: its virtual number as condensed.
+void ViewGroupNumbers(CktState& st, const std::function<void(int32_t)>& f);
 
 // Virtual nodes.
 void VirtualNodesCreate(CktState& st);

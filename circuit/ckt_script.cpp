@@ -349,21 +349,46 @@ int32_t ConnVirtualSchematic(CktState& st, FILE* f, int32_t n) {
   return n;
 }
 
-int ScriptWrite(CktState& st, int32_t cell) {
+namespace {
+
+// A script file of the cell (its name and suffix) opened for writing: the
+// status line and the log say so (what: the file's kind) and its layer
+// line is written. One that cannot be opened stops the run, saying failed.
+QFile ScriptFileOpen(CktState& st, int32_t cell, const char* suffix, const char* what, const char* failed, int layer) {
   const CktCell& c = st.store->cells[cell];
-  StatusLine(st, "Writing Connector Script File", 1);
-  std::string name = std::string(c.name) + "_ctxt.txt";
-  name = PathFix(name.c_str());
+  char msg[400];
+  snprintf(msg, sizeof msg, "Writing %s", what);
+  StatusLine(st, msg, 1);
+  std::string name = PathFix((std::string(c.name) + suffix).c_str());
   QFile f(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
   if (!f) {
-    HostMsgBox("Unable to Write Connector Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
+    HostMsgBox(failed, nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;
-    return 0;
+    return f;
   }
-  char msg[400];
-  snprintf(msg, sizeof msg, "Writing Connector Script File %s\n", name.c_str());
+  snprintf(msg, sizeof msg, "Writing %s %s\n", what, name.c_str());
   LogPut(st, msg);
-  fprintf(f.get(), "tlyr %d\n", st.set.col);
+  fprintf(f.get(), "tlyr %d\n", layer);
+  return f;
+}
+
+// 1 when the file was put in place; else the run stops, saying failed.
+int ScriptFileClose(CktState& st, QFile& f, const char* failed) {
+  if (QFileClose(&f)) return 1;
+  HostMsgBox(failed, nullptr, HOST_CAP_ERROR, HOST_OK);
+  st.run.abortFlag = 1;
+  return 0;
+}
+
+const char kConnFailed[] = "Unable to Write Connector Script File ... Can't Continue";
+const char kTrackFailed[] = "Unable to Write Node Name Script File ... Can't Continue";
+
+}  // namespace
+
+int ScriptWrite(CktState& st, int32_t cell) {
+  QFile f = ScriptFileOpen(st, cell, "_ctxt.txt", "Connector Script File", kConnFailed, st.set.col);
+  if (!f) return 0;
+  char msg[400];
   st.compile.scriptLines = 0;
   int32_t n = ConnMaxSeq(st);
   int war = st.set.flag[S_WAR], wav = st.set.flag[S_WAV];
@@ -376,12 +401,7 @@ int ScriptWrite(CktState& st, int32_t cell) {
   }
   snprintf(msg, sizeof msg, "%d Script Commands Written\n", (int)st.compile.scriptLines);
   LogPut(st, msg);
-  if (!QFileClose(&f)) {
-    HostMsgBox("Unable to Write Connector Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    st.run.abortFlag = 1;
-    return 0;
-  }
-  return 1;
+  return ScriptFileClose(st, f, kConnFailed);
 }
 
 int ScriptRead(CktState& st, int32_t cell) {
@@ -433,81 +453,84 @@ int ScriptRead(CktState& st, int32_t cell) {
   return added;
 }
 
-int TrackWrite(CktState& st, int32_t cell) {
-  const CktCell& c = st.store->cells[cell];
-  StatusLine(st, "Writing Node Track Script File", 1);
-  std::string name = PathFix((std::string(c.name) + "_track.txt").c_str());
-  QFile f(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
-  if (!f) {
-    HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    st.run.abortFlag = 1;
-    return 0;
-  }
-  char msg[400];
-  snprintf(msg, sizeof msg, "Writing Node Track Script File %s\n", name.c_str());
-  LogPut(st, msg);
-  // A line per conductor of the cell and its lower cells, at full depth
-  // one per object of every placement: the lines are put together in a
-  // large buffer without the formatter, and each node is named once.
-  fprintf(f.get(), "tlyr %d\n", st.set.ttl);
-  const double g = st.run.scale > 0 ? st.run.scale : 1.0;
-  // Lines go into out[0..used); a line is at most "text " and two numbers
-  // of 40 characters, a blank and a name.
-  const size_t kFlush = 1 << 16;
-  std::vector<char> out(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40 + 64);
-  size_t used = 0;
-  // Names of the nodes met so far: virtual numbers (down to the count
-  // made) and texts' numbers straight by number, the rest through a map. A
-  // virtual name is the prefix and the number, made here without the
-  // formatter: a placed cell's nodes are new virtual numbers in the cell.
+namespace {
+
+// Names of the nodes met so far: virtual numbers (down to the count made)
+// and texts' numbers straight by number, the rest through a map. A
+// virtual name is the prefix and the number, made here without the
+// formatter: a placed cell's nodes are new virtual numbers in the cell.
+struct TrackNames {
   struct Name {
     int32_t at, len;
   };
   // The tables grow as numbers come: the virtual numbers left after
   // condensing are far fewer than the count first made, which a table
   // made whole would fill and page in for nothing.
-  const int64_t lowest = -(int64_t)std::max<int32_t>(st.nodes.virtualCount, 0), highest = st.store->np;
+  int64_t lowest = 0, highest = 0;
   std::vector<Name> below, above;  // by -node, by node
   std::unordered_map<int32_t, Name> farAt;
-  auto slotIn = [](std::vector<Name>& v, int64_t at, int64_t last) {
-    if ((size_t)at >= v.size()) v.resize((size_t)std::min<int64_t>(std::max<int64_t>(at + 1, (int64_t)v.size() * 2), last + 1), Name{-1, 0});
-    return &v[(size_t)at];
-  };
   // The names one after another, followed by 16 zero bytes so that a short
   // name can be copied as 16 bytes.
-  std::vector<char> names(16, 0);
+  std::vector<char> names = std::vector<char>(16, 0);
   size_t namesEnd = 0;
-  const char* prefix = st.set.val[GRP_MAIN][S_VNP];
-  const size_t prefixLen = strlen(prefix);
-  const int plainPrefix = strchr(prefix, ';') == nullptr;
-  auto nameOf = [&](int32_t node) -> Name {
-    Name* slot;
-    if (node < 0 && node >= lowest) {
-      slot = slotIn(below, -(int64_t)node, -lowest);
-    } else if (node >= 0 && node <= highest) {
-      slot = slotIn(above, node, highest);
+  const char* prefix = "";
+  size_t prefixLen = 0;
+  int plainPrefix = 1;
+};
+
+void TrackNamesBegin(CktState& st, TrackNames& t) {
+  t.lowest = -(int64_t)std::max<int32_t>(st.nodes.virtualCount, 0);
+  t.highest = st.store->np;
+  t.prefix = st.set.val[GRP_MAIN][S_VNP];
+  t.prefixLen = strlen(t.prefix);
+  t.plainPrefix = strchr(t.prefix, ';') == nullptr;
+}
+
+TrackNames::Name* TrackSlot(std::vector<TrackNames::Name>& v, int64_t at, int64_t last) {
+  if ((size_t)at >= v.size())
+    v.resize((size_t)std::min<int64_t>(std::max<int64_t>(at + 1, (int64_t)v.size() * 2), last + 1),
+             TrackNames::Name{-1, 0});
+  return &v[(size_t)at];
+}
+
+TrackNames::Name TrackNameOf(CktState& st, TrackNames& t, int32_t node) {
+  TrackNames::Name* slot;
+  if (node < 0 && node >= t.lowest) {
+    slot = TrackSlot(t.below, -(int64_t)node, -t.lowest);
+  } else if (node >= 0 && node <= t.highest) {
+    slot = TrackSlot(t.above, node, t.highest);
+  } else {
+    slot = &t.farAt.emplace(node, TrackNames::Name{-1, 0}).first->second;
+  }
+  if (slot->at < 0) {
+    slot->at = (int32_t)t.namesEnd;
+    t.names.resize(t.namesEnd);
+    if (node < 0 && t.plainPrefix) {
+      char digits[16];
+      int n = 0;
+      for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[n++] = (char)('0' + v % 10);
+      t.names.insert(t.names.end(), t.prefix, t.prefix + t.prefixLen);
+      while (n > 0) t.names.push_back(digits[--n]);
     } else {
-      slot = &farAt.emplace(node, Name{-1, 0}).first->second;
+      const char* name = NodeName(st, node);
+      t.names.insert(t.names.end(), name, name + strlen(name));
     }
-    if (slot->at < 0) {
-      slot->at = (int32_t)namesEnd;
-      names.resize(namesEnd);
-      if (node < 0 && plainPrefix) {
-        char digits[16];
-        int n = 0;
-        for (int64_t v = -(int64_t)node; v > 0; v /= 10) digits[n++] = (char)('0' + v % 10);
-        names.insert(names.end(), prefix, prefix + prefixLen);
-        while (n > 0) names.push_back(digits[--n]);
-      } else {
-        const char* name = NodeName(st, node);
-        names.insert(names.end(), name, name + strlen(name));
-      }
-      namesEnd = names.size();
-      names.resize(namesEnd + 16, 0);
-      slot->len = (int32_t)(namesEnd - (size_t)slot->at);
-    }
-    return *slot;
-  };
+    t.namesEnd = t.names.size();
+    t.names.resize(t.namesEnd + 16, 0);
+    slot->len = (int32_t)(t.namesEnd - (size_t)slot->at);
+  }
+  return *slot;
+}
+
+// The lines of the script put together in a large buffer without the
+// formatter: out[0..used) flushed past kFlush. A line is at most "text "
+// and two numbers of 40 characters, a blank and a name.
+struct TrackOut {
+  static const size_t kFlush = 1 << 16;
+  FILE* f = nullptr;
+  double scale = 1.0;
+  std::vector<char> out = std::vector<char>(kFlush + 5 + 2 * 40 + 2 + CKT_VALUE + 40 + 64);
+  size_t used = 0;
   // Placed cells repeat the same coordinates: each is formatted once while
   // it stays in its slot.
   struct Formatted {
@@ -515,44 +538,61 @@ int TrackWrite(CktState& st, int32_t cell) {
     int used, len;
     char text[40];
   };
-  std::vector<Formatted> memo(1 << 15, Formatted{0, 0, 0, {0}});
-  auto number = [&](int64_t v) -> const Formatted& {
-    Formatted& m = memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 49)];
-    if (!m.used || m.at != v) {
-      int n = snprintf(m.text, sizeof m.text, "%10.2f", (double)v / g);
-      m.len = n < 0 ? 0 : n < (int)sizeof m.text ? n : (int)sizeof m.text - 1;
-      m.at = v;
-      m.used = 1;
-    }
-    return m;
-  };
-  // A piece of at most 16 bytes is copied as 16 (both sides have room): a
-  // fixed copy instead of a call per piece.
-  auto put = [](char* o, const char* from, size_t len) {
-    if (len <= 16) memcpy(o, from, 16);
-    else memcpy(o, from, len);
-    return o + len;
-  };
-  auto line = [&](int64_t x, int64_t y, int32_t node) {
-    char* o = out.data() + used;
-    memcpy(o, "text ", 5);
-    o += 5;
-    const Formatted& xs = number(x);
-    o = put(o, xs.text, (size_t)xs.len);
-    const Formatted& ys = number(y);  // may take x's slot: x is copied already
-    // Ten characters hold the number and its blank until y needs them all.
-    if (ys.text[0] != ' ') *o++ = ' ';
-    o = put(o, ys.text, (size_t)ys.len);
-    *o++ = ' ';
-    Name nm = nameOf(node);
-    o = put(o, names.data() + nm.at, std::min<size_t>((size_t)nm.len, CKT_VALUE + 24));
-    *o++ = '\n';
-    used = (size_t)(o - out.data());
-    if (used >= kFlush) {
-      fwrite(out.data(), 1, used, f.get());
-      used = 0;
-    }
-  };
+  std::vector<Formatted> memo = std::vector<Formatted>(1 << 15, Formatted{0, 0, 0, {0}});
+  TrackNames names;
+};
+
+const TrackOut::Formatted& TrackNumber(TrackOut& t, int64_t v) {
+  TrackOut::Formatted& m = t.memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 49)];
+  if (!m.used || m.at != v) {
+    int n = snprintf(m.text, sizeof m.text, "%10.2f", (double)v / t.scale);
+    m.len = n < 0 ? 0 : n < (int)sizeof m.text ? n : (int)sizeof m.text - 1;
+    m.at = v;
+    m.used = 1;
+  }
+  return m;
+}
+
+// A piece of at most 16 bytes is copied as 16 (both sides have room): a
+// fixed copy instead of a call per piece.
+inline char* TrackPut(char* o, const char* from, size_t len) {
+  if (len <= 16) memcpy(o, from, 16);
+  else memcpy(o, from, len);
+  return o + len;
+}
+
+inline void TrackLine(CktState& st, TrackOut& t, int64_t x, int64_t y, int32_t node) {
+  char* o = t.out.data() + t.used;
+  memcpy(o, "text ", 5);
+  o += 5;
+  const TrackOut::Formatted& xs = TrackNumber(t, x);
+  o = TrackPut(o, xs.text, (size_t)xs.len);
+  const TrackOut::Formatted& ys = TrackNumber(t, y);  // may take x's slot: x is copied already
+  // Ten characters hold the number and its blank until y needs them all.
+  if (ys.text[0] != ' ') *o++ = ' ';
+  o = TrackPut(o, ys.text, (size_t)ys.len);
+  *o++ = ' ';
+  TrackNames::Name nm = TrackNameOf(st, t.names, node);
+  o = TrackPut(o, t.names.names.data() + nm.at, std::min<size_t>((size_t)nm.len, CKT_VALUE + 24));
+  *o++ = '\n';
+  t.used = (size_t)(o - t.out.data());
+  if (t.used >= TrackOut::kFlush) {
+    fwrite(t.out.data(), 1, t.used, t.f);
+    t.used = 0;
+  }
+}
+
+}  // namespace
+
+int TrackWrite(CktState& st, int32_t cell) {
+  QFile f = ScriptFileOpen(st, cell, "_track.txt", "Node Track Script File", kTrackFailed, st.set.ttl);
+  if (!f) return 0;
+  // A line per conductor of the cell and its lower cells, at full depth
+  // one per object of every placement, each node named once.
+  TrackOut t;
+  t.f = f.get();
+  t.scale = st.run.scale > 0 ? st.run.scale : 1.0;
+  TrackNamesBegin(st, t.names);
   // The boxes, then the paths, as loaded: a placement kept out of the
   // store writes its source's objects moved, with its own numbers.
   auto boxRange = [&](int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes) {
@@ -561,7 +601,8 @@ int TrackWrite(CktState& st, int32_t cell) {
       b = i > a && (i - 1) % CKT_BOX_PER_PAGE ? b + 1 : BoxRec(st, i);  // records of a page lie together
       if (!b) break;
       if (st.set.layerKind[b->layer & 0x1ff] & LAYER_CONDUCTOR)
-        line((b->left + dx + b->right + dx) / 2, (b->bottom + dy + b->top + dy) / 2, nodes ? nodes[i - a] : b->node);
+        TrackLine(st, t, (b->left + dx + b->right + dx) / 2, (b->bottom + dy + b->top + dy) / 2,
+                  nodes ? nodes[i - a] : b->node);
     }
   };
   auto pathRange = [&](int32_t a, int32_t z, int64_t dx, int64_t dy, const int32_t* nodes) {
@@ -576,7 +617,7 @@ int TrackWrite(CktState& st, int32_t cell) {
       while (v && v->next && guard++ <= CKT_PATH_VERTICES) {
         CktVertex* n = VtxRec(st, v->next);
         if (!n) break;
-        line((v->x + dx + n->x + dx) / 2, (v->y + dy + n->y + dy) / 2, node);
+        TrackLine(st, t, (v->x + dx + n->x + dx) / 2, (v->y + dy + n->y + dy) / 2, node);
         if (polygon) break;
         v = n;
       }
@@ -584,13 +625,8 @@ int TrackWrite(CktState& st, int32_t cell) {
   };
   ViewObjectRuns(st, 0, boxRange);
   ViewObjectRuns(st, 1, pathRange);
-  fwrite(out.data(), 1, used, f.get());
-  if (!QFileClose(&f)) {
-    HostMsgBox("Unable to Write Node Name Script File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
-    st.run.abortFlag = 1;
-    return 0;
-  }
-  return 1;
+  fwrite(t.out.data(), 1, t.used, f.get());
+  return ScriptFileClose(st, f, kTrackFailed);
 }
 
 }  // namespace ckt

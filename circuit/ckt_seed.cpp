@@ -558,39 +558,149 @@ int GroupsRealsNote(CktState& st) {
 
 }  // namespace
 
-int SeedGroups(CktState& st) {
-  Seed& sd = st.trace->seed;
-  sd.groupsMade = 0;
-  sd.ready = 0;
-  sd.realsNoted = 0;
-  sd.parent.clear();
+namespace {
+
+// The cell's groups can be looked for without the relaxation: the layers
+// each source is traced to and the layer of every object, with nothing
+// numbered yet but by names.
+int GroupsSearchable(CktState& st, std::vector<LayerMask>& wanted, std::vector<int16_t>& layB,
+                     std::vector<int16_t>& layP) {
   if (!st.nodes.seed || st.nodes.schematic || !st.trace->grid.built || CktStopped(st)) return 0;
   if (st.store->bLim || st.store->pLim || st.store->vLim || st.store->aLim) return 0;
   // A layer both conductor and insulator would mix the kinds of the passes.
   for (int l = 1; l < kLayers; l++)
     if (InsulatorLayer(st, l) && ConductorLayer(st, l)) return 0;
-  std::vector<LayerMask> wanted;
-  std::vector<int16_t> layB, layP;
   WantedLayers(st, wanted);
   if (!ObjectLayers(st, layB, layP)) return 0;
-  int32_t nb = st.store->nb, np = st.store->np;
-  size_t ids = (size_t)nb + np + 1;
   // Only names placed so far: a virtual number here is not the creation's.
   int early = 0;
   EachBox(st, [&](int32_t, const CktBox& b) { early |= b.node < 0; });
   EachPath(st, [&](int32_t, const CktPath& p) { early |= p.word >= 0 && p.node < 0; });
-  if (early) return 0;
+  return !early;
+}
 
-  if (!BlocksTwinsFind(st)) return 0;
+// Of a placement whose own pairs are not wanted, the objects kept in the
+// search: by place in the placement (boxes, then paths), and the places
+// kept, ascending.
+struct Kept {
+  std::vector<uint8_t> mask;
+  std::vector<int32_t> at;
+};
+
+// One search for the groups of the cell's objects.
+struct GroupSearch {
+  std::vector<LayerMask> wanted;
+  std::vector<int16_t> layB, layP;
+  LayerMask anyWanted, srcLayers;
+  int32_t nb = 0, np = 0;
+  // Per block the areas of what lies near it outside it (CSR), and its
+  // own area.
+  std::vector<int32_t> near;
+  std::vector<Rect> nearArea, blockArea;
+  std::map<std::vector<int64_t>, Kept> keptAlike;
+  std::vector<const Kept*> kept;  // per block
+};
+
+// A placement left out of the search: it stands alone, or its cell's
+// compile grouped it and it meets nothing.
+int BlockLeft(const Seed& sd, int32_t k) {
+  return sd.alone[(size_t)k] || (sd.preGrouped[(size_t)k] && !sd.met[(size_t)k]);
+}
+
+// Each object its own group to begin with. A placement standing alone
+// takes its twin's groups whole later; the groups within a placement
+// (own) are wanted only for those that are their own twins.
+void GroupsBegin(CktState& st, const GroupSearch& s) {
+  Seed& sd = st.trace->seed;
+  std::vector<int32_t>& all = sd.parent;
+  std::vector<int32_t>& own = sd.own;
+  size_t ids = (size_t)s.nb + s.np + 1;
+  all.resize(ids);
+  own.resize(ids);
+  all[0] = own[0] = 0;
+  EachLoose(st, [&](int32_t i) { all[(size_t)i] = i; });
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    const SeedBlock& b = sd.blocks[k];
+    int self = sd.twinOf[k] == (int32_t)k;
+    if (sd.alone[k] && !self) continue;
+    for (int32_t i = b.box0; i < b.box1; i++) {
+      all[(size_t)i] = i;
+      if (self) own[(size_t)i] = i;
+    }
+    for (int32_t i = s.nb + b.path0; i < s.nb + b.path1; i++) {
+      all[(size_t)i] = i;
+      if (self) own[(size_t)i] = i;
+    }
+  }
+}
+
+// An object of block k whose bounds meet the area of something outside it.
+int MeetsNear(const Grid& g, const GroupSearch& s, int32_t k, int32_t code) {
+  int32_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
+  int32_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
+  for (int32_t a = s.near[(size_t)k]; a < s.near[(size_t)k + 1]; a++) {
+    const Rect& m = s.nearArea[(size_t)a];
+    if (Meets(l, b, r, t, m.l, m.b, m.r, m.t)) return 1;
+  }
+  return 0;
+}
+
+// The pairs within a twin, or within a placement grouped by its cell's
+// compile, are not wanted: of its objects only those whose bounds meet
+// the area of something outside it can be in a wanted pair (the other
+// object lies in that area, and is kept by the same rule when it is in a
+// placement of that kind too). An object within the placement's area
+// meets such an area where it meets the part inside the placement's
+// area, so twins whose parts lie alike (rows tied to the same straps)
+// share which objects are kept, worked out once on the first twin's.
+void KeptFind(CktState& st, GroupSearch& s) {
+  const Seed& sd = st.trace->seed;
+  const Grid& g = st.trace->grid;
+  const std::vector<int32_t>& twinOf = sd.twinOf;
+  const std::vector<uint8_t>& pre = sd.preGrouped;
+  s.kept.assign(sd.blocks.size(), nullptr);
+  for (size_t k = 0; k < sd.blocks.size(); k++) {
+    if (BlockLeft(sd, (int32_t)k) || (twinOf[k] == (int32_t)k && !pre[k]) || s.blockArea[k].l > s.blockArea[k].r)
+      continue;
+    const SeedBlock& b = sd.blocks[k];
+    const SeedBlock& f = sd.blocks[(size_t)twinOf[k]];
+    int64_t dx = 0, dy = 0;
+    if (twinOf[k] != (int32_t)k && !TwinShift(st, f, b, &dx, &dy)) continue;
+    const Rect& e = s.blockArea[k];
+    std::vector<std::array<int64_t, 4>> parts;
+    for (int32_t a = s.near[k]; a < s.near[k + 1]; a++) {
+      const Rect& m = s.nearArea[(size_t)a];
+      parts.push_back({std::max(m.l, e.l) - dx, std::max(m.b, e.b) - dy, std::min(m.r, e.r) - dx,
+                       std::min(m.t, e.t) - dy});
+    }
+    std::sort(parts.begin(), parts.end());
+    std::vector<int64_t> key{twinOf[k]};
+    for (const auto& q : parts) key.insert(key.end(), q.begin(), q.end());
+    auto it = s.keptAlike.find(key);
+    if (it == s.keptAlike.end()) {
+      Kept m;
+      m.mask.assign((size_t)(b.box1 - b.box0) + (b.path1 - b.path0), 0);
+      for (int32_t i = b.box0; i < b.box1; i++) m.mask[(size_t)(i - b.box0)] = (uint8_t)MeetsNear(g, s, (int32_t)k, i);
+      for (int32_t i = b.path0; i < b.path1; i++)
+        m.mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)MeetsNear(g, s, (int32_t)k, -i);
+      for (size_t r = 0; r < m.mask.size(); r++)
+        if (m.mask[r]) m.at.push_back((int32_t)r);
+      it = s.keptAlike.emplace(std::move(key), std::move(m)).first;
+    }
+    s.kept[k] = &it->second;
+  }
+}
+
+// The wanted pairs of the search joined into groups (and, within a
+// placement that is its own twin, into its own groups). 1 when a pair
+// touches one way only: numbers would pass one way, the relaxation decides.
+int PairsJoin(CktState& st, const GroupSearch& s) {
+  Seed& sd = st.trace->seed;
+  const Grid& g = st.trace->grid;
   const std::vector<int32_t>& blockOf = sd.blockOf;
   const std::vector<int32_t>& twinOf = sd.twinOf;
-
-  LayerMask anyWanted, srcLayers;
-  for (size_t l = 0; l < wanted.size(); l++) {
-    anyWanted |= wanted[l];
-    if (wanted[l].any()) srcLayers.set(l);
-  }
-  const Grid& g = st.trace->grid;
+  const std::vector<uint8_t>& pre = sd.preGrouped;
+  int32_t nb = s.nb, np = s.np;
   std::vector<uint8_t>& pathSrc = sd.pathSrc;  // 0 not tried, 1 loads, 2 not
   pathSrc.assign((size_t)np + 1, 0);
   auto alive = [&](int32_t code) {
@@ -607,108 +717,18 @@ int SeedGroups(CktState& st) {
     int loaded = b > 0 ? LoadBoxOutline(st, b, 1, 1) : LoadPathOutline(st, -b, 1, 1, 0);
     return loaded && (SlotsTouchRows(st) || SlotsTouchEdges(st)) ? 1 : 0;
   };
-  auto layerOf = [&](int32_t code) { return code > 0 ? layB[code] : layP[-code]; };
+  auto layerOf = [&](int32_t code) { return code > 0 ? s.layB[code] : s.layP[-code]; };
   auto idOf = [nb](int32_t code) { return code > 0 ? code : nb - code; };
-  std::vector<int32_t>& all = sd.parent;
-  std::vector<int32_t>& own = sd.own;  // groups within the first placement of each kind
-  int oneWay = 0, overflow = st.scan.overflow;
-  st.scan.overflow = 0;
-  // A later placement that meets nothing outside itself adds no pair of
-  // its own: its objects are left out of the search.
-  std::vector<uint8_t>& alone = sd.alone;
-  std::vector<int32_t> near;
-  std::vector<Rect> nearArea, blockArea;
-  BlocksMeeting(st, layB, layP, srcLayers, anyWanted, near, nearArea, blockArea);
-  // A first placement whose objects are its cell's as compiled, moved,
-  // takes that compile's groups: its own pairs are not tested again, and
-  // when it meets nothing it is left out of the search like a twin.
-  std::vector<uint8_t>& pre = sd.preGrouped;
-  pre.assign(sd.blocks.size(), 0);
-  for (size_t k = 0; k < sd.blocks.size(); k++)
-    if (twinOf[k] == (int32_t)k && sd.blocks[k].orient == 0) pre[k] = BlockIsCompiledCell(st, sd.blocks[k]);
-  auto left = [&](int32_t k) { return alone[(size_t)k] || (pre[(size_t)k] && !sd.met[(size_t)k]); };
-  // Each object its own group to begin with. A placement standing alone
-  // takes its twin's groups whole below; the groups within a placement
-  // (own) are wanted only for those that are their own twins.
-  all.resize(ids);
-  own.resize(ids);
-  all[0] = own[0] = 0;
-  EachLoose(st, [&](int32_t i) { all[(size_t)i] = i; });
-  for (size_t k = 0; k < sd.blocks.size(); k++) {
-    const SeedBlock& b = sd.blocks[k];
-    int self = twinOf[k] == (int32_t)k;
-    if (alone[k] && !self) continue;
-    for (int32_t i = b.box0; i < b.box1; i++) {
-      all[(size_t)i] = i;
-      if (self) own[(size_t)i] = i;
-    }
-    for (int32_t i = nb + b.path0; i < nb + b.path1; i++) {
-      all[(size_t)i] = i;
-      if (self) own[(size_t)i] = i;
-    }
-  }
-  // The pairs within a twin, or within a placement grouped by its cell's
-  // compile, are not wanted: of its objects only those whose bounds meet
-  // the area of something outside it can be in a wanted pair (the other
-  // object lies in that area, and is kept by the same rule when it is in a
-  // placement of that kind too). An object within the placement's area
-  // meets such an area where it meets the part inside the placement's
-  // area, so twins whose parts lie alike (rows tied to the same straps)
-  // share which objects are kept, worked out once on the first twin's.
-  auto meetsNear = [&](int32_t k, int32_t code) {
-    int32_t l = code > 0 ? g.bl[code] : g.pl[-code], b = code > 0 ? g.bb[code] : g.pb[-code];
-    int32_t r = code > 0 ? g.br[code] : g.pr[-code], t = code > 0 ? g.bt[code] : g.pt[-code];
-    for (int32_t a = near[(size_t)k]; a < near[(size_t)k + 1]; a++) {
-      const Rect& m = nearArea[(size_t)a];
-      if (Meets(l, b, r, t, m.l, m.b, m.r, m.t)) return 1;
-    }
-    return 0;
-  };
-  struct Kept {
-    std::vector<uint8_t> mask;  // by place in the placement: boxes, then paths
-    std::vector<int32_t> at;    // the places kept, ascending
-  };
-  std::map<std::vector<int64_t>, Kept> keptAlike;
-  std::vector<const Kept*> kept(sd.blocks.size(), nullptr);
-  for (size_t k = 0; k < sd.blocks.size(); k++) {
-    if (left((int32_t)k) || (twinOf[k] == (int32_t)k && !pre[k]) || blockArea[k].l > blockArea[k].r) continue;
-    const SeedBlock& b = sd.blocks[k];
-    const SeedBlock& f = sd.blocks[(size_t)twinOf[k]];
-    int64_t dx = 0, dy = 0;
-    if (twinOf[k] != (int32_t)k && !TwinShift(st, f, b, &dx, &dy)) continue;
-    const Rect& e = blockArea[k];
-    std::vector<std::array<int64_t, 4>> parts;
-    for (int32_t a = near[k]; a < near[k + 1]; a++) {
-      const Rect& m = nearArea[(size_t)a];
-      parts.push_back({std::max(m.l, e.l) - dx, std::max(m.b, e.b) - dy, std::min(m.r, e.r) - dx,
-                       std::min(m.t, e.t) - dy});
-    }
-    std::sort(parts.begin(), parts.end());
-    std::vector<int64_t> key{twinOf[k]};
-    for (const auto& q : parts) key.insert(key.end(), q.begin(), q.end());
-    auto it = keptAlike.find(key);
-    if (it == keptAlike.end()) {
-      Kept m;
-      m.mask.assign((size_t)(b.box1 - b.box0) + (b.path1 - b.path0), 0);
-      for (int32_t i = b.box0; i < b.box1; i++) m.mask[(size_t)(i - b.box0)] = (uint8_t)meetsNear((int32_t)k, i);
-      for (int32_t i = b.path0; i < b.path1; i++)
-        m.mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)meetsNear((int32_t)k, -i);
-      for (size_t r = 0; r < m.mask.size(); r++)
-        if (m.mask[r]) m.at.push_back((int32_t)r);
-      it = keptAlike.emplace(std::move(key), std::move(m)).first;
-    }
-    kept[k] = &it->second;
-  }
   auto keep = [&](int32_t code) -> int32_t {
     int32_t k = blockOf[(size_t)idOf(code)];
     if (k < 0) return 1;
-    if (left(k)) return 0;
+    if (BlockLeft(sd, k)) return 0;
     if (twinOf[(size_t)k] == k && !pre[(size_t)k]) return 1;
     const SeedBlock& b = sd.blocks[(size_t)k];
-    const Kept* m = kept[(size_t)k];
+    const Kept* m = s.kept[(size_t)k];
     if (m && (code > 0 || g.pl[-code] <= g.pr[-code]))  // a path without bounds lies nowhere
       return m->mask[(size_t)(code > 0 ? code - b.box0 : b.box1 - b.box0 - code - b.path0)] ? k + 2 : 0;
-    return meetsNear(k, code) ? k + 2 : 0;
+    return MeetsNear(g, s, k, code) ? k + 2 : 0;
   };
   // Past the objects of a placement left out, or to its next object kept
   // (or a path of it without bounds, which keep asks about itself).
@@ -719,8 +739,8 @@ int SeedGroups(CktState& st) {
     const SeedBlock& b = sd.blocks[(size_t)k];
     int isPath = id > nb;
     int32_t end = isPath ? nb + b.path1 : b.box1;
-    if (left(k)) return end;
-    const Kept* m = kept[(size_t)k];
+    if (BlockLeft(sd, k)) return end;
+    const Kept* m = s.kept[(size_t)k];
     if (!m || (isPath && g.pl[id - nb] > g.pr[id - nb])) return id;
     int32_t boxes = b.box1 - b.box0;
     int32_t rel = isPath ? boxes + (id - nb - b.path0) : id - b.box0;
@@ -734,23 +754,61 @@ int SeedGroups(CktState& st) {
     }
     return end;
   };
-  MeetingPairs(st, layB, layP, srcLayers, anyWanted, keep, skip, [&](int32_t a, int32_t b) {
+  std::vector<int32_t>& all = sd.parent;
+  std::vector<int32_t>& own = sd.own;
+  int oneWay = 0;
+  MeetingPairs(st, s.layB, s.layP, s.srcLayers, s.anyWanted, keep, skip, [&](int32_t a, int32_t b) {
     if (oneWay || CktStopped(st)) return;
     int32_t ia = idOf(a), ib = idOf(b);
     int32_t block = blockOf[(size_t)ia];
     int inside = block >= 0 && block == blockOf[(size_t)ib];
     if (inside && (twinOf[(size_t)block] != block || pre[(size_t)block])) return;  // its twin's, or its cell's
     int la = layerOf(a), lb = layerOf(b);
-    int ab = wanted[(size_t)la].test((size_t)lb) && alive(a) && touches(a, b);
-    int ba = wanted[(size_t)lb].test((size_t)la) && alive(b) && touches(b, a);
+    int ab = s.wanted[(size_t)la].test((size_t)lb) && alive(a) && touches(a, b);
+    int ba = s.wanted[(size_t)lb].test((size_t)la) && alive(b) && touches(b, a);
     if (ab != ba) {
-      oneWay = 1;  // numbers would pass one way only: the relaxation decides
+      oneWay = 1;
       return;
     }
     if (!ab) return;
     GroupsJoin(all, ia, ib);
     if (inside) GroupsJoin(own, ia, ib);
   });
+  return oneWay;
+}
+
+}  // namespace
+
+int SeedGroups(CktState& st) {
+  Seed& sd = st.trace->seed;
+  sd.groupsMade = 0;
+  sd.ready = 0;
+  sd.realsNoted = 0;
+  sd.parent.clear();
+  GroupSearch s;
+  if (!GroupsSearchable(st, s.wanted, s.layB, s.layP)) return 0;
+  s.nb = st.store->nb;
+  s.np = st.store->np;
+  if (!BlocksTwinsFind(st)) return 0;
+  for (size_t l = 0; l < s.wanted.size(); l++) {
+    s.anyWanted |= s.wanted[l];
+    if (s.wanted[l].any()) s.srcLayers.set(l);
+  }
+  int overflow = st.scan.overflow;
+  st.scan.overflow = 0;
+  // A later placement that meets nothing outside itself adds no pair of
+  // its own: its objects are left out of the search (alone).
+  BlocksMeeting(st, s.layB, s.layP, s.srcLayers, s.anyWanted, s.near, s.nearArea, s.blockArea);
+  // A first placement whose objects are its cell's as compiled, moved,
+  // takes that compile's groups: its own pairs are not tested again, and
+  // when it meets nothing it is left out of the search like a twin.
+  sd.preGrouped.assign(sd.blocks.size(), 0);
+  for (size_t k = 0; k < sd.blocks.size(); k++)
+    if (sd.twinOf[k] == (int32_t)k && sd.blocks[k].orient == 0)
+      sd.preGrouped[k] = BlockIsCompiledCell(st, sd.blocks[k]);
+  GroupsBegin(st, s);
+  KeptFind(st, s);
+  int oneWay = PairsJoin(st, s);
   int dropped = st.scan.overflow;
   st.scan.overflow = overflow;
   if (oneWay || dropped || CktStopped(st)) return 0;

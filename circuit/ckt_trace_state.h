@@ -1,12 +1,14 @@
 // The tracer's state, shared by the files that make up the trace: the grid
 // index of object bounds (ckt_index.cpp), the contacts the passes keep
-// (ckt_trace.cpp), the groups of repeated placements (ckt_seed.cpp) and the
-// placements counted once and kept out of the store (ckt_ghosts.cpp).
+// (ckt_trace.cpp), the groups of repeated placements (ckt_seed.cpp), the
+// placements counted once and kept out of the store (ckt_ghosts.cpp) and
+// the view through which the readers see them (ckt_view.cpp).
 #ifndef QUIL_CIRCUIT_CKT_TRACE_STATE_H
 #define QUIL_CIRCUIT_CKT_TRACE_STATE_H
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -284,11 +286,68 @@ void GroupsFlatten(std::vector<int32_t>& parent);
 int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx, int64_t* dy);
 
 // The ghosts (ckt_ghosts.cpp).
+// Blocks in the store before any ghost was copied in.
+int32_t GhostStoredBlocks(CktState& st);
+// Groups are not to be used (the ghosts were copied in after SeedGroups).
+void SeedUnready(CktState& st);
+// A block's cell, turn and the block it was copied from (-1: none).
+void SeedBlockOf(CktState& st, int32_t block, int32_t* cell, int* orient, int32_t* copyOf);
+// After SeedGroups: the groups of each ghost's source, numbered as the
+// creation of virtual nodes would number a copy's objects. 0 when the
+// groups are missing (the ghosts must then be copied in).
+int GhostGroupsPrepare(CktState& st);
+// Conductor boxes and area paths of a ghost's source: the virtual numbers
+// its objects would take.
+void GhostNumbered(CktState& st, const CktGhost& g, int32_t* boxes, int32_t* paths);
+// The virtual number (before condensing) of a ghost's object: box rel or
+// path rel of its source; 0 for none.
+int32_t GhostRawNode(CktState& st, const CktGhost& g, int isPath, int32_t rel);
+// The number a raw virtual number took in condensing.
+int32_t GhostFinal(CktState& st, int32_t raw);
+int32_t GhostGroupCount(CktState& st, const CktGhost& g);
+// The condensing ranks virtual numbers by magnitude: the store's (given
+// ascending) and the ghosts' groups'. The count of the ghosts' below a
+// magnitude, and the number a magnitude takes (0: beyond the table).
+void GhostRankBuild(CktState& st, std::vector<int64_t>&& stored);
+int64_t GhostsBelow(CktState& st, int64_t magnitude);
+int32_t GhostCondensedNumber(CktState& st, int64_t magnitude);
+// The numbers a ghost's objects took (after condensing and same names):
+// its source's boxes, then its paths.
+void GhostObjectNumbers(CktState& st, const CktGhost& g, std::vector<int32_t>& boxes, std::vector<int32_t>& paths);
+// After GhostGroupsPrepare: the groups of the ghosts that meet something
+// joined with the store's groups through the objects where they meet. 1
+// when every group so joined holds one real number, which its objects in
+// the ghosts and the store then take; 0 when the groups cannot tell (two
+// real numbers, a virtual number shared across, a pair that is not two
+// boxes or touches one way only): the placements must be loaded as they
+// come.
+int GhostsTouchJoin(CktState& st);
+// The ghost standing apart whose extent holds a point (those do not
+// meet), or -1.
+int32_t GhostAt(CktState& st, int32_t x, int32_t y);
+// The number a text put on a ghost's object (made 0 on first ask), and
+// the number without making it.
+int32_t* GhostObjectNode(CktState& st, size_t ghost, int isPath, int32_t rel);
+int32_t GhostObjectNodeAt(CktState& st, size_t ghost, int isPath, int32_t rel);
+// f for every group of a ghost holding a real number: its first object
+// (boxes, then paths) and the number, which f may change.
+const Seed::Template& TemplateOf(const Seed& sd, const CktGhost& g);
+// A ghost's groups holding a real number, and those joined across ghosts
+// that touch: (group, number) and (group, joined group).
+const std::vector<std::pair<int32_t, int32_t>>& RealsOf(const Seed& sd, const CktGhost& g);
+const std::vector<std::pair<int32_t, int32_t>>& JoinedOf(const Seed& sd, const CktGhost& g);
+const Seed::Codes& CodesOf(Seed& sd, const CktGhost& g);
 // The group of a ghost's object (boxes, then paths) within its source.
 int32_t TemplateGroup(const Seed& sd, const CktGhost& g, int32_t rel);
 // The number a ghost's group takes (own: the number its objects were made,
 // as if it were not joined to the store's).
 int32_t RawOf(const Seed& sd, const CktGhost& g, int32_t k, int32_t boxBase, int32_t pathBase, int own = 0);
+
+// The view (ckt_view.cpp).
+// The records in the order of loading, boxes (pass 0) or paths (pass 1):
+// ranges [a, b) of the store and, in their turn, the ghosts not copied in.
+void LiteralOrderWalk(CktState& st, int pass, const std::function<void(int32_t, int32_t)>& range,
+                      const std::function<void(CktGhost&)>& ghost);
 
 // Calls pair(a, b) once for every two objects (box n as n, path n as -n)
 // whose bounds meet, of those on layers some pass traces (src[layer]: the
