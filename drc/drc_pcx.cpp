@@ -107,23 +107,34 @@ bool HeaderOfFile(const std::filesystem::path& p) {
 
 int MapperCreate(DrcState& st, int a) {
   DrcMapper& m = st.mapper;
-  MapperFree(st);
   int k = st.maps.k;
-  m.w = st.maps.mapw / k + 32;
-  m.hm = st.maps.maph / k + 16;
-  m.lh = 16;
-  m.copyW = m.w - 1;
-  m.copyRows = 3 * m.lh + m.lh / 2 + m.hm + 2;
-  m.h = m.hm + 4 * m.lh;
-  if (m.copyRows > m.h) m.h = m.copyRows;
-  m.pix = static_cast<uint8_t*>(std::calloc((size_t)m.w * m.h, 1));
-  if (!m.pix) return 0;
+  int w = st.maps.mapw / k + 32, hm = st.maps.maph / k + 16, lh = 16;
+  int copyRows = 3 * lh + lh / 2 + hm + 2;
+  int h = hm + 4 * lh > copyRows ? hm + 4 * lh : copyRows;
+  // The picture of the area before, when of the same size, is cleared and
+  // painted again: under Wine giving a picture back and asking for one each
+  // area costs more than the clearing.
+  if (m.pix && m.w == w && m.h == h) {
+    std::memset(m.pix, 0, (size_t)w * h);
+  } else {
+    MapperFree(st);
+    m.pix = static_cast<uint8_t*>(std::calloc((size_t)w * h, 1));
+    if (!m.pix) return 0;
+  }
+  m.w = w;
+  m.hm = hm;
+  m.lh = lh;
+  m.copyW = w - 1;
+  m.copyRows = copyRows;
+  m.h = h;
   Frame(st, 8, 8, m.w - 16, m.hm - 8, false);
   if (a < 0) a = 0;
   if (8 + a < m.w - a - 16 && 8 + a < m.hm - a - 8) Frame(st, 8 + a, 8 + a, m.w - a - 16, m.hm - a - 8, true);
   m.created = 1;
   return 1;
 }
+
+void MapperDone(DrcState& st) { st.mapper.created = 0; }
 
 void MapperFree(DrcState& st) {
   std::free(st.mapper.pix);
@@ -217,7 +228,11 @@ int PcxWrite(const DrcState& st, const char* path, int left, int top, int width,
   Be32(h + 84, areaB);
   Be32(h + 88, areaR);
   Be32(h + 92, areaT);
-  std::fwrite(h, 1, 128, f);
+  // The whole file is coded in memory and written at once, unbuffered: under
+  // Wine each write of a file's buffer is a call of its own.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  std::vector<uint8_t> out(h, h + 128);
+  out.reserve(128 + (size_t)rows * 4 * n + 1024);
   uint8_t plane[4][PCX_MAX_BPL];
   uint8_t code[2 * PCX_MAX_BPL];
   const DrcMapper& m = st.mapper;
@@ -229,8 +244,9 @@ int PcxWrite(const DrcState& st, const char* path, int left, int top, int width,
       for (int b = 0; b < 4; ++b)
         if (idx & (1 << b)) plane[b][j >> 3] |= (uint8_t)(0x80 >> (j & 7));
     }
-    for (int b = 0; b < 4; ++b) std::fwrite(code, 1, (size_t)PcxRunEncode(plane[b], n, code), f);
+    for (int b = 0; b < 4; ++b) out.insert(out.end(), code, code + PcxRunEncode(plane[b], n, code));
   }
+  std::fwrite(out.data(), 1, out.size(), f);
   // A truncated map file would pass for a map with nothing on it: the gate
   // puts only a whole one in place.
   bool ok = std::ferror(f) == 0;

@@ -30,6 +30,9 @@ struct DrcMapper {
 // Builds the empty picture for the current map size with the guard band of a
 // pixels (frame, dotted guard-band line). 1, or 0 without memory.
 int MapperCreate(DrcState& st, int a);
+// The area's picture is over: none is shown until MapperCreate, which uses
+// its memory again for a picture of the same size.
+void MapperDone(DrcState& st);
 void MapperFree(DrcState& st);
 // Paints map d with the colour and pitch into the picture.
 void MapperPaint(DrcState& st, const DrcMap& d, uint32_t rgb, int pitch);

@@ -490,7 +490,7 @@ void AreaLeave(DrcState& st, bool interrupted) {
     DrcLogPut(st, t);
   }
   if (st.run.log) std::fflush(st.run.log);
-  if (st.mapper.created) MapperFree(st);
+  if (st.mapper.created) MapperDone(st);
   if (st.run.areaDone) st.run.areaDone(st);
   DrcPausePoll(st, st.run.pauseMs);
 }

@@ -99,6 +99,8 @@ FILE* GateFsCreateNew(const char* path, int text, int* clash) {
 
 int GateFsReplace(const char* from, const char* to) { return rename(from, to) == 0; }
 
+int GateFsReplaceOpen(FILE*, const char*) { return 0; }
+
 int GateFsRemove(const char* path) { return unlink(path) == 0; }
 
 void GateFsCopyRights(const char* from, const char* to) {

@@ -47,11 +47,16 @@ unsigned long GateFsTestKindsAsked();
 int GateFsSameFile(const char* a, const char* b);
 // Creates path only when no file has that name, for writing: text 1 lets the
 // system choose line ends. Null when it can't; *clash is then 1 when a file
-// of that name was there.
+// of that name was there. The file is held (GateFsHold) while this stays open.
 FILE* GateFsCreateNew(const char* path, int text, int* clash);
 // Puts from in the place of to in one step (to may exist): 1 done. On
 // failure both are as they were.
 int GateFsReplace(const char* from, const char* to);
+// The same for a file still open as f from GateFsCreateNew, every byte
+// written and flushed, where closing it can no longer fail (Windows): put
+// in place through f itself, which is closed after. 0 when not done (here
+// always: a close may yet report a write that failed), both as they were.
+int GateFsReplaceOpen(FILE* f, const char* to);
 // 1 when removed.
 int GateFsRemove(const char* path);
 // Gives to the access rights of from (both existing); quietly does nothing

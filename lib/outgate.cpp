@@ -224,8 +224,10 @@ struct ProtectedSet {
   KnownMap<uint64_t> ids;    // file index: the file and its full name
   KnownMap<NameKey> names;   // folder index and name: the folder and its full name
   unsigned long drops = 0;   // entries found stale or cleared so far
+  unsigned long adds = 0;    // files taken in so far
   static bool HasFile(const Where& w) { return w.kind != GATEFS_MISSING && Known(w.id); }
   void Add(const Where& w) {
+    ++adds;
     if (HasFile(w)) ids.Add(w.id.index, Known1{w.id, w.full});
     if (w.folderKnown) names.Add(NameKey(w.folder.index, w.leaf), Known1{w.folder, w.folderFull});
   }
@@ -322,7 +324,19 @@ int CheckHost(const std::string& host, const std::string& tidy, int kind, Where*
 }
 
 int FaultOf(const std::string& host);
-int ReplaceAs(const char* scratch, const char* path, int kind);
+int ReplaceAs(const char* scratch, const char* path, int kind, int rights);
+
+// The files the run may not write, as many as were ever taken in: a commit
+// that finds the count as its open did needs no second look at its target.
+unsigned long ProtectedAdds() { return Gate().always.adds + Gate().run.adds; }
+
+// Holds a scratch file of this process about to be closed and not yet put
+// in place or removed (while open, its own handle holds it).
+void Hold(const char* scratch) {
+  if (!scratch[0] || Gate().holds.count(scratch)) return;
+  intptr_t hold = GateFsHold(scratch);
+  if (hold) Gate().holds[scratch] = hold;
+}
 
 // Lets go of a scratch file of this process (put in place or removed).
 void Release(const std::string& scratch) {
@@ -364,10 +378,9 @@ FILE* MakeScratch(const std::string& host, int text, char* scratch, size_t size)
     FILE* f = GateFsCreateNew(s.c_str(), text, &clash);
     if (f) {
       snprintf(scratch, size, "%s", s.c_str());
-      intptr_t hold = GateFsHold(scratch);
-      if (hold) g.holds[scratch] = hold;
       if (fault == GATE_FAULT_FULL) {
         // Every write to come fails, as on a full disk.
+        Hold(scratch);
         FILE* full = freopen("/dev/full", "wb", f);
         if (!full) {
           RemoveScratch(scratch);
@@ -419,6 +432,7 @@ int CloseOwn(QFile* q) {
 
 void Drop(SafeWrite* sw) {
   if (!sw->f) return;
+  Hold(sw->scratch);
   CloseOwn(&sw->f);
   if (sw->scratch[0]) RemoveScratch(sw->scratch);
   sw->scratch[0] = 0;
@@ -426,7 +440,8 @@ void Drop(SafeWrite* sw) {
 
 }  // namespace
 
-SafeWrite::SafeWrite(SafeWrite&& o) noexcept : f(std::move(o.f)), kind(o.kind) {
+SafeWrite::SafeWrite(SafeWrite&& o) noexcept
+    : f(std::move(o.f)), kind(o.kind), targetKind(o.targetKind), protectedAt(o.protectedAt) {
   memcpy(path, o.path, sizeof path);
   memcpy(scratch, o.scratch, sizeof scratch);
   o.path[0] = o.scratch[0] = 0;
@@ -437,6 +452,8 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& o) noexcept {
     Drop(this);
     f = std::move(o.f);
     kind = o.kind;
+    targetKind = o.targetKind;
+    protectedAt = o.protectedAt;
     memcpy(path, o.path, sizeof path);
     memcpy(scratch, o.scratch, sizeof scratch);
     o.path[0] = o.scratch[0] = 0;
@@ -573,6 +590,7 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
     // The earlier content first, byte for byte; then the file goes on in the
     // mode asked for.
     int ok = w.kind != GATEFS_FILE || CopyInto(host.c_str(), f);
+    Hold(sw->scratch);  // the reopened file does not hold it
     if (!CloseOwn(&sw->f)) ok = 0;
     if (ok) sw->f = QFile(fopen(sw->scratch, mode));
     if (!ok || !sw->f) {
@@ -584,6 +602,8 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
     }
   }
   if (kind == GATE_REPORT && g.inRun) g.outputs.Add(w);  // an earlier output of this run from now on
+  sw->targetKind = w.kind;
+  sw->protectedAt = ProtectedAdds();
   g.lastRefusal = GATE_OPEN_OK;
   return 1;
 }
@@ -591,6 +611,7 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
 int GateSetAside(SafeWrite* sw, int failed) {
   if (!sw->f) return 0;
   if (fflush(sw->f.get()) != 0) failed = 1;
+  Hold(sw->scratch);
   if (!CloseOwn(&sw->f)) failed = 1;
   if (failed) {
     if (sw->scratch[0]) RemoveScratch(sw->scratch);
@@ -602,6 +623,7 @@ int GateSetAside(SafeWrite* sw, int failed) {
 
 int GateCommit(SafeWrite* sw, int failed) {
   if (sw->f && !sw->scratch[0]) return GateSetAside(sw, failed);  // a port
+  if (!sw->f) return 0;
   // The scratch is the file the target becomes (a rename keeps its
   // identity): asked of the open file, the report is known as an output
   // without locating it again once in place (under Wine each locate of a
@@ -609,21 +631,47 @@ int GateCommit(SafeWrite* sw, int failed) {
   // hundreds of them).
   GateFileId made;
   int known = sw->kind == GATE_REPORT && GateFsKindOf(sw->f.get(), &made) == GATEFS_FILE && Known(made);
-  if (!GateSetAside(sw, failed)) return 0;
+  if (fflush(sw->f.get()) != 0 || ferror(sw->f.get())) failed = 1;
+  if (failed) {
+    Drop(sw);
+    sw->scratch[0] = 0;
+    return 0;
+  }
   // A file the run came to read after the output was opened is no more its
-  // place than one read before.
-  int kind = -1;
+  // place than one read before. While the run took in no file since, what
+  // the open found stands: the target is not looked up again (under Wine
+  // another search of its folder and requests for the folder).
+  int kind = sw->targetKind;
   if (sw->kind != GATE_OWN) {
-    Where w = Locate(sw->path);
-    if (Gate().always.Has(w) || Gate().run.Has(w)) {
-      GateDiscardScratch(sw->scratch);
+    if (ProtectedAdds() != sw->protectedAt) {
+      Where w = Locate(sw->path);
+      if (Gate().always.Has(w) || Gate().run.Has(w)) {
+        Drop(sw);
+        sw->scratch[0] = 0;
+        Gate().lastRefusal = GATE_REFUSED_PROTECTED;
+        return 0;
+      }
+      kind = w.kind;
+    }
+  }
+  int ok;
+  bool file = kind != GATEFS_FOLDER && kind != GATEFS_OTHER;
+  if (file && kind == GATEFS_FILE) GateFsCopyRights(sw->path, sw->scratch);
+  if (file && FaultOf(sw->path) != GATE_FAULT_REPLACE && GateFsReplaceOpen(sw->f.get(), sw->path)) {
+    // Every byte was written by the flush; where the system renames an open
+    // file, closing it can no longer fail the file.
+    CloseOwn(&sw->f);
+    Release(sw->scratch);
+    ok = 1;
+  } else {
+    Hold(sw->scratch);
+    if (!CloseOwn(&sw->f)) {
+      RemoveScratch(sw->scratch);
       sw->scratch[0] = 0;
-      Gate().lastRefusal = GATE_REFUSED_PROTECTED;
       return 0;
     }
-    kind = w.kind;
+    ok = ReplaceAs(sw->scratch, sw->path, kind, 0);
   }
-  int ok = ReplaceAs(sw->scratch, sw->path, kind);
   sw->scratch[0] = 0;
   if (ok && sw->kind == GATE_REPORT && Gate().inRun) {
     // Its folder and name were added as it opened.
@@ -639,20 +687,21 @@ void GateDiscardScratch(const char* scratch) {
   if (scratch && scratch[0] && IsGateScratch(scratch)) RemoveScratch(scratch);
 }
 
-int SafeWriteReplace(const char* scratch, const char* path) { return ReplaceAs(scratch, path, -1); }
+int SafeWriteReplace(const char* scratch, const char* path) { return ReplaceAs(scratch, path, -1, 1); }
 
 namespace {
 
 // SafeWriteReplace with what path is when the caller has just located it
-// (-1: not known, asked here).
-int ReplaceAs(const char* scratch, const char* path, int kind) {
+// (-1: not known, asked here); rights 0 when the caller has given the
+// scratch the target's access rights already.
+int ReplaceAs(const char* scratch, const char* path, int kind, int rights) {
   if (!scratch || !scratch[0] || !path || !path[0]) return 0;
   if (kind < 0) kind = GateFsKind(path, nullptr);
   if (kind == GATEFS_FOLDER || kind == GATEFS_OTHER) {
     GateDiscardScratch(scratch);
     return 0;
   }
-  if (kind == GATEFS_FILE) GateFsCopyRights(path, scratch);
+  if (kind == GATEFS_FILE && rights) GateFsCopyRights(path, scratch);
   if (FaultOf(path) != GATE_FAULT_REPLACE) {
     // Put in place while still held; a system that won't rename a file held
     // open is given it let go.

@@ -98,6 +98,11 @@ struct SafeWrite {
   char path[GATE_PATH_SIZE] = "";     // the target, host form
   char scratch[GATE_PATH_SIZE] = "";  // the scratch file, host form
   int kind = GATE_FILE;
+  // What the target was as it opened (gatefs.h GATEFS_*, -1 not known) and
+  // how many files the protected sets had taken in by then: unchanged at the
+  // commit, the open's check stands.
+  int targetKind = -1;
+  unsigned long protectedAt = 0;
 
   SafeWrite() = default;
   SafeWrite(SafeWrite&& o) noexcept;

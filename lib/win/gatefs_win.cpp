@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,11 @@ int OnHandle(const char* path, What what) {
   HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
+    // A name that is not there is told by the open itself: asking its
+    // attributes again is, under Wine, another search of the whole folder
+    // for the name in any case (a map file's target is such a name).
+    DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return GATEFS_MISSING;
     DWORD a = GetFileAttributesA(path);
     if (a == INVALID_FILE_ATTRIBUTES) return GATEFS_MISSING;
     return (a & FILE_ATTRIBUTE_DIRECTORY) ? GATEFS_FOLDER : GATEFS_FILE;  // there, identity unknown
@@ -109,9 +115,12 @@ int GateFsSameFile(const char* a, const char* b) {
   return e == ERROR_SHARING_VIOLATION ? 1 : -1;
 }
 
+// The handle may rename its file (GateFsReplaceOpen); sharing no writing
+// nor deleting, it holds the file while open.
 FILE* GateFsCreateNew(const char* path, int text, int* clash) {
   if (clash) *clash = 0;
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     if (clash) *clash = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
@@ -133,6 +142,44 @@ FILE* GateFsCreateNew(const char* path, int text, int* clash) {
 
 int GateFsReplace(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Renamed through the handle the file was written by: no open of its own, no
+// second handle to hold the scratch between the close and the rename (under
+// Wine each a request to the server).
+int GateFsReplaceOpen(FILE* f, const char* to) {
+  if (!f || !to || !*to) return 0;
+  HANDLE h = (HANDLE)_get_osfhandle(_fileno(f));
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  UINT cp = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  int n = MultiByteToWideChar(cp, 0, to, -1, nullptr, 0);
+  if (n <= 0) return 0;
+  std::wstring wide((size_t)n, L'\0');
+  if (MultiByteToWideChar(cp, 0, to, -1, &wide[0], n) != n) return 0;
+  DWORD m = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (!m) return 0;
+  std::wstring full((size_t)m, L'\0');
+  DWORD got = GetFullPathNameW(wide.c_str(), m, &full[0], nullptr);
+  if (!got || got >= m) return 0;
+  full.resize(got);
+  // The system's own form of the name: \??\C:\... or \??\UNC\server\...
+  std::wstring nt;
+  if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0)
+    return 0;  // already a system name or a device: left to the rename by name
+  if (full.compare(0, 2, L"\\\\") == 0)
+    nt = L"\\??\\UNC\\" + full.substr(2);
+  else
+    nt = L"\\??\\" + full;
+  size_t bytes = nt.size() * sizeof(wchar_t);
+  size_t size = sizeof(FILE_RENAME_INFO) + bytes;
+  std::vector<ULONG_PTR> buf(size / sizeof(ULONG_PTR) + 1, 0);  // aligned for the record
+  FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = (DWORD)bytes;
+  memcpy(info->FileName, nt.data(), bytes);
+  IO_STATUS_BLOCK io;
+  return NtSetInformationFile(h, &io, info, (ULONG)size, FileRenameInformation) == 0;
 }
 
 int GateFsRemove(const char* path) { return DeleteFileA(path) != 0; }

@@ -505,10 +505,11 @@ TEST_P(GateFolder, ScratchLeftByAKilledRunIsRemovedNotALiveOne) {
 
 // A run that writes a map file an area and reads its cells again for the
 // next: each locate is several requests to the server under Wine (an open,
-// its descriptor, a close, for the file and again for its folder). A cell
-// read again is located once in the run, and a report's target and folder
-// are located as it opens and as it is put in place, not again afterwards;
-// what each refuses is unchanged (the refusals above).
+// its descriptor, a close, for the file and again for its folder, and a
+// search of the folder for a name that is not there). A cell read again is
+// located once in the run, and a report's target and folder are located as
+// it opens; as it is put in place only when the run has taken in a file
+// since; what each refuses is unchanged (the refusals above).
 TEST_P(GateFolder, MapFilesBetweenCellReadsLocateOnlyTheirOwnTarget) {
   for (const char* f : {"top.tlc", "a.tlc"}) WriteAll(f, std::string("cell ") + f);
   auto read = [](const char* f) {
@@ -527,13 +528,47 @@ TEST_P(GateFolder, MapFilesBetweenCellReadsLocateOnlyTheirOwnTarget) {
     if (i == 1) perMap = asked;
     EXPECT_EQ(asked, perMap) << name;
   }
-  // Target and folder as it opens and again before it is put in place: no
-  // more.
-  EXPECT_LE(perMap, 4u);
+  // Target and folder as it opens: no more.
+  EXPECT_LE(perMap, 2u);
   // What the run wrote and read stays refused.
   EXPECT_EQ(Through("TOP_1_2.pcx", "again", GATE_REPORT), -1);
   EXPECT_EQ(Through("A.TLC", "DESTROYED", GATE_FILE), -1);
   EXPECT_EQ(FileText("TOP_1_2.pcx"), "map");
+}
+
+// What the run comes to read while an output is being written is refused
+// as its place at the commit, by any spelling; a file read since that is
+// another file, or none read at all, leaves the output to be put in place.
+TEST_P(GateFolder, AFileReadWhileAnOutputIsWrittenIsNotItsPlace) {
+  auto read = [](const char* f) {
+    FILE* fp = SatOpen(f, "r");
+    if (fp) fclose(fp);
+    return fp != nullptr;
+  };
+  struct Case {
+    const char* target;
+    const char* readBetween;  // null: nothing read
+    int result;
+  } cases[] = {
+      {"late.drc", "LATE.DRC", 0},
+      {"late.drc", ".\\Late.drc", 0},
+      {"late.drc", "other.drc", 1},
+      {"late.drc", nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " / " + (c.readBetween ? c.readBetween : "nothing"));
+    GateRunBegin();
+    WriteAll("late.drc", "rules");
+    WriteAll("other.drc", "other rules");
+    SafeWrite sw;
+    ASSERT_EQ(GateOpen(&sw, c.target, "w", GATE_FILE), 1);
+    fputs("DESTROYED", sw.f.get());
+    if (c.readBetween) ASSERT_TRUE(read(c.readBetween));
+    EXPECT_EQ(GateCommit(&sw, 0), c.result);
+    EXPECT_EQ(FileText("late.drc"), c.result ? "DESTROYED" : "rules");
+    if (!c.result) EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_PROTECTED);
+    EXPECT_EQ(Leftovers(t.dir), 0);
+  }
 }
 
 TEST(Gate, FullDiskKeepsTheEarlierFileAndLeavesNoScratch) {
