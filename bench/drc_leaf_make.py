@@ -30,7 +30,8 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drc_chip_make import BLOCK_ROWS, CHANNEL, PITCH, ROW_H, ROW_W, UM, extents, write_cells
+from drc_chip_make import BLOCK_ROWS, CHANNEL, PITCH, ROW_H, extents, rows_and_blocks, top_blocks
+from drc_multi_make import write_case
 
 M1, M2, POLY, VIA = 1, 2, 3, 4
 COLS = [6, 8, 10, 12, 9, 7, 8, 10]
@@ -73,46 +74,8 @@ def leaf_boxes(k, cols, rng):
     return boxes
 
 
-def rows_and_blocks(cells, nr, nb, rng, clean):
-    for r in range(nr):
-        insts, x, n = [], 0, 0
-        while x < ROW_W:
-            k = rng.choice([0, 1, 2, 3, 4, 5, 6, 7] if r % 20 == 0 and not clean else [0, 1, 2, 3, 4, 5])
-            w = COLS[k] * PITCH
-            if n % 2 and rng.random() < 0.5:
-                insts.append(("LEAF%d" % k, 6, x + w, 0))  # mirrored left to right
-            else:
-                insts.append(("LEAF%d" % k, 0, x, 0))
-            x += w
-            n += 1
-        cells["ROW%d" % r] = {"rank": 2, "boxes": [], "insts": insts}
-    for b in range(nb):
-        insts = []
-        for j in range(BLOCK_ROWS):
-            row = "ROW%d" % rng.randrange(nr)
-            if j % 2:
-                insts.append((row, 4, 0, (j + 1) * ROW_H))  # mirrored top to bottom
-            else:
-                insts.append((row, 0, 0, j * ROW_H))
-        cells["BLK%d" % b] = {"rank": 3, "boxes": [], "insts": insts}
-
-
 CHECKS = [("M1 width", M1, "width"), ("M1 space", M1, "space"), ("M2 width", M2, "width"), ("M2 space", M2, "space"),
           ("POLY width", POLY, "width"), ("POLY space", POLY, "space"), ("VIA in M1", M1, "via")]
-
-
-def rules():
-    out = []
-    for (title, layer, kind) in CHECKS:
-        if kind == "width":
-            ops = ["map,%d" % layer, "push,%d" % layer, "notr", "gagr", "testr"]
-        elif kind == "space":
-            ops = ["map,%d" % layer, "push,%d" % layer, "expr", "testr"]
-        else:  # the vias outside the layer
-            ops = ["map,%d" % VIA, "push,%d" % VIA, "jrc", "map,%d" % layer, "push,%d" % layer, "notr", "andrs",
-                   "testr"]
-        out.append("title= %s\ndistance= 0.1\noperators= {\n %s\n}\n" % (title, "\n ".join(ops)))
-    return "".join(out)
 
 
 def main():
@@ -125,28 +88,15 @@ def main():
     cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}
     for k, cols in enumerate(COLS):
         cells["LEAF%d" % k] = {"rank": 1, "boxes": leaf_boxes(k, cols, rng), "insts": []}
-    rows_and_blocks(cells, nr, nb, rng, clean)
+    # The leaves with errors in one row in twenty.
+    kinds = lambda r: [0, 1, 2, 3, 4, 5, 6, 7] if r % 20 == 0 and not clean else [0, 1, 2, 3, 4, 5]
+    rows_and_blocks(cells, nr, nb, rng, kinds, COLS)
     bw = max(extents(cells, "BLK%d" % b)[2] for b in range(nb))
     bh = BLOCK_ROWS * ROW_H
-    px, py = bw + CHANNEL, bh + CHANNEL
-    insts = []
-    for j in range(gy):
-        for i in range(gx):
-            blk = "BLK%d" % rng.randrange(nb)
-            if rng.random() < 0.3:
-                insts.append((blk, 6, i * px + extents(cells, blk)[2], j * py))
-            else:
-                insts.append((blk, 0, i * px, j * py))
+    insts = top_blocks(cells, gx, gy, nb, bw + CHANNEL, bh + CHANNEL, rng)
     cells["TOP"] = {"rank": 4, "boxes": [], "insts": insts}
 
-    write_cells(out, cells, "leaf.gds")
-    with open(os.path.join(out, "rules.drc"), "w") as f:
-        f.write(rules())
-    l, b, r, t = extents(cells, "TOP")
-    with open(os.path.join(out, "QuilDrc.usf"), "w") as f:
-        f.write("cln=TOP\nckf=rules.drc\ncsn=1\ncfn=%d\nmsz=4\nwl=%g\nwb=%g\nwr=%g\nwt=%g\nenh=N\nenp=N\ners=Y\nepx=Y\n"
-                % (len(CHECKS), l / UM, b / UM, r / UM, t / UM))
-
+    write_case(out, cells, "leaf.gds", CHECKS)
 
 if __name__ == "__main__":
     main()

@@ -57,6 +57,15 @@ class StoreTest : public ::testing::Test {
     crf.close();
     ASSERT_EQ(SatCrfRead(), 0);
   }
+  // Layer 1 over a 512 x 320 map of 1 unit a pixel from (-100, -100).
+  void Area512() {
+    st.ras.layer = 1;
+    st.ras.res = 1;
+    st.ras.areaL = -100;
+    st.ras.areaB = -100;
+    st.ras.areaR = -100 + 512;
+    st.ras.areaT = -100 + 320;
+  }
   std::vector<uint64_t> Walk(const DrcCellSource* src, int mainCell) {
     st.ras.src = src;
     st.ras.mainCell = mainCell;
@@ -198,12 +207,7 @@ TEST_F(StoreTest, CellsReadOnceARunUnlessBeyondTheStoreLimits) {
           {"TOP", "<C>\nA\n0 0 0 0\n</C>\n<C>\nBB\n1 100 0 0\n</C>\n<C>\nA\n5 200 0 0\n</C>\n"
                   "<B>\n1 -50 -50 -20 -20\n</B>\n"}});
   DrcMemSource(mem);
-  st.ras.layer = 1;
-  st.ras.res = 1;
-  st.ras.areaL = -100;
-  st.ras.areaB = -100;
-  st.ras.areaR = -100 + 512;
-  st.ras.areaT = -100 + 320;
+  Area512();
   int top = DrcStoreFind(nullptr, "TOP");
   std::vector<uint64_t> want = Walk(&mem.src, DrcMemFind(mem, "TOP"));
   for (int k = 0; k < 3; ++k) {
@@ -242,12 +246,7 @@ TEST_F(StoreTest, CellLayersKnownFromWhatTheWalkKept) {
           {"BB", "<B>\n2 0 0 9 90\n</B>\n"},
           {"MID", "<C>\nA\n0 0 0 0\n</C>\n<C>\nBB\n0 100 0 0\n</C>\n"},
           {"TOP", "<C>\nMID\n0 0 0 0\n</C>\n<B>\n3 -50 -50 -20 -20\n</B>\n"}});
-  st.ras.layer = 1;
-  st.ras.res = 1;
-  st.ras.areaL = -100;
-  st.ras.areaB = -100;
-  st.ras.areaR = -100 + 512;
-  st.ras.areaT = -100 + 320;
+  Area512();
   const DrcCellSource* src = DrcStoreSource(st);
   ASSERT_NE(src->cellLayers, nullptr);
   int a = DrcStoreFind(nullptr, "A"), b = DrcStoreFind(nullptr, "BB"), mid = DrcStoreFind(nullptr, "MID"),
