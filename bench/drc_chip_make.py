@@ -79,15 +79,21 @@ def extents(cells, name):
     return c["ext"]
 
 
-def rows_and_blocks(cells, nr, nb, rng):
-    """NR rows of about ROW_W of abutting leaves of random kinds (every other
-    one at random mirrored left to right), then NB blocks of BLOCK_ROWS rows
-    picked at random (every second one mirrored top to bottom)."""
+def leaf_kinds(r):
+    """The leaves row r picks from: those with errors in every third row."""
+    return [0, 0, 1, 1, 2, 2, 3, 4, 4, 5] if r % 3 == 0 else [0, 1, 1, 2, 2, 4, 4]
+
+
+def rows_and_blocks(cells, nr, nb, rng, kinds=leaf_kinds, cols=LEAF_COLS):
+    """NR rows of about ROW_W of abutting leaves of random kinds (kinds(r),
+    every other one at random mirrored left to right), then NB blocks of
+    BLOCK_ROWS rows picked at random (every second one mirrored top to
+    bottom)."""
     for r in range(nr):
         insts, x, n = [], 0, 0
         while x < ROW_W:
-            k = rng.choice([0, 0, 1, 1, 2, 2, 3, 4, 4, 5] if r % 3 == 0 else [0, 1, 1, 2, 2, 4, 4])
-            w = LEAF_COLS[k] * PITCH
+            k = rng.choice(kinds(r))
+            w = cols[k] * PITCH
             if n % 2 and rng.random() < 0.5:
                 insts.append(("LEAF%d" % k, 6, x + w, 0))  # mirrored left to right
             else:
@@ -104,6 +110,20 @@ def rows_and_blocks(cells, nr, nb, rng):
             else:
                 insts.append((row, 0, 0, j * ROW_H))
         cells["BLK%d" % b] = {"rank": 3, "boxes": [], "insts": insts}
+
+
+def top_blocks(cells, gx, gy, nb, px, py, rng):
+    """The main cell's placements: a block at random in each place of a GX x
+    GY grid of pitch PX, PY, some mirrored left to right."""
+    insts = []
+    for j in range(gy):
+        for i in range(gx):
+            blk = "BLK%d" % rng.randrange(nb)
+            if rng.random() < 0.3:
+                insts.append((blk, 6, i * px + extents(cells, blk)[2], j * py))
+            else:
+                insts.append((blk, 0, i * px, j * py))
+    return insts
 
 
 def write_cells(out, cells, gds):
@@ -156,14 +176,7 @@ def main():
     bw = max(extents(cells, "BLK%d" % b)[2] for b in range(nb))
     bh = BLOCK_ROWS * ROW_H
     px, py = bw + CHANNEL, bh + CHANNEL
-    insts, boxes = [], []
-    for j in range(gy):
-        for i in range(gx):
-            blk = "BLK%d" % rng.randrange(nb)
-            if rng.random() < 0.3:
-                insts.append((blk, 6, i * px + extents(cells, blk)[2], j * py))
-            else:
-                insts.append((blk, 0, i * px, j * py))
+    insts, boxes = top_blocks(cells, gx, gy, nb, px, py, rng), []
     for i in range(gx - 1):  # straps in the vertical channels
         x = i * px + bw + 750
         boxes.append((1, x, 0, x + 500, gy * py - CHANNEL))

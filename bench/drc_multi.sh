@@ -10,17 +10,31 @@
 # top-level placements), run in the same rounds; its log must be ours.
 # Then every klayout marker must lie in the core of an area ours logs for
 # that check, and every logged area's core must hold one.
-#   bash bench/drc_multi.sh [ROUNDS] [GX GY NR NB]
+# DRC_MULTI_DRAWING=leaf runs drc_leaf_make.py's drawing instead (geometry
+# in leaf cells alone, default 10 x 10 blocks of 300 kinds, 1440 kinds of
+# row: 1,749 cells; seven checks, drc_leaf_klayout.drc); with
+# DRC_MULTI_CLEAN=1 its leaves with errors are placed nowhere.
+#   [DRC_MULTI_DRAWING=leaf] bash bench/drc_multi.sh [ROUNDS] [GX GY NR NB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-3}"
-gx="${2:-8}" gy="${3:-8}" nr="${4:-400}" nb="${5:-100}"
+kind="${DRC_MULTI_DRAWING:-multi}"
+if [ "$kind" = leaf ]; then
+  gx="${2:-10}" gy="${3:-10}" nr="${4:-1440}" nb="${5:-300}"
+  checks="1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=v1"
+  clean=()
+  [ -n "${DRC_MULTI_CLEAN:-}" ] && clean=(clean)
+else
+  gx="${2:-8}" gy="${3:-8}" nr="${4:-400}" nb="${5:-100}"
+  checks="1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=v1 8=v2"
+  clean=()
+fi
 . bench/drc_rounds_lib.sh
 drc_deep_build
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 bench/drc_multi_make.py "$work" "$gx" "$gy" "$nr" "$nb"
+/usr/bin/python3 "bench/drc_${kind}_make.py" "$work" "$gx" "$gy" "$nr" "$nb" "${clean[@]}"
 echo "== ${gx} x ${gy} blocks, ${nb} logic kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells," \
   "$(grep -c '^<B>' "$work"/*.TLC | awk -F: '{s += $2} END {print s}') boxes in the cells"
 figures="$work/figures"
@@ -33,7 +47,7 @@ ours() { # NAME [ENV...]
   echo "$name $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
   tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$name.log"
 }
-theirs() { drc_klayout_round bench/drc_multi_klayout.drc "$work/multi.gds"; }
+theirs() { drc_klayout_round "bench/drc_${kind}_klayout.drc" "$work/$kind.gds"; }
 for ((i = 1; i <= rounds; ++i)); do
   echo "-- round $i (load $(cut -d' ' -f1 /proc/loadavg))"
   if ((i % 2)); then
@@ -59,8 +73,8 @@ print("%.6g" % (min(laps) / 2 if laps else 0.14))
 PY
 )"
 /usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
-  1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=v1 8=v2 | grep '^check' || true
+  $checks | grep '^check' || true
 /usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
-  1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=v1 8=v2 >/dev/null && echo "results: every marker in a logged area, every logged area holds one" ||
+  $checks >/dev/null && echo "results: every marker in a logged area, every logged area holds one" ||
   echo "results: DISAGREE"
 drc_rounds_report "$figures" older quil

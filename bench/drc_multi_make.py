@@ -54,9 +54,9 @@ CHECKS = [("M1 width", M1, "width"), ("M1 space", M1, "space"), ("M2 width", M2,
           ("VIA in M2", M2, "via")]
 
 
-def rules():
+def rules(checks=CHECKS):
     out = []
-    for (title, layer, kind) in CHECKS:
+    for (title, layer, kind) in checks:
         if kind == "width":
             ops = ["map,%d" % layer, "push,%d" % layer, "notr", "gagr", "testr"]
         elif kind == "space":
@@ -66,6 +66,18 @@ def rules():
                    "testr"]
         out.append("title= %s\ndistance= 0.1\noperators= {\n %s\n}\n" % (title, "\n ".join(ops)))
     return "".join(out)
+
+
+def write_case(out, cells, gds, checks=CHECKS):
+    """The cells (write_cells), the rule file of the checks and the settings
+    running them all over the main cell TOP's extent."""
+    write_cells(out, cells, gds)
+    with open(os.path.join(out, "rules.drc"), "w") as f:
+        f.write(rules(checks))
+    l, b, r, t = extents(cells, "TOP")
+    with open(os.path.join(out, "QuilDrc.usf"), "w") as f:
+        f.write("cln=TOP\nckf=rules.drc\ncsn=1\ncfn=%d\nmsz=4\nwl=%g\nwb=%g\nwr=%g\nwt=%g\nenh=N\nenp=N\ners=Y\nepx=Y\n"
+                % (len(checks), l / UM, b / UM, r / UM, t / UM))
 
 
 def main():
@@ -116,13 +128,7 @@ def main():
         boxes.append((VIA, bw + 200, 8 * UM, bw + 300, 8 * UM + 100))
     cells["TOP"] = {"rank": 4, "boxes": boxes, "insts": insts}
 
-    write_cells(out, cells, "multi.gds")
-    with open(os.path.join(out, "rules.drc"), "w") as f:
-        f.write(rules())
-    l, b, r, t = extents(cells, "TOP")
-    with open(os.path.join(out, "QuilDrc.usf"), "w") as f:
-        f.write("cln=TOP\nckf=rules.drc\ncsn=1\ncfn=%d\nmsz=4\nwl=%g\nwb=%g\nwr=%g\nwt=%g\nenh=N\nenp=N\ners=Y\nepx=Y\n"
-                % (len(CHECKS), l / UM, b / UM, r / UM, t / UM))
+    write_case(out, cells, "multi.gds")
 
 
 if __name__ == "__main__":

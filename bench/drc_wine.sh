@@ -6,6 +6,11 @@
 #   maps   a 6-level hierarchy of the same kind (drc_deep_make.py 5 3) with
 #          every area with results displayed and copied to a map file (dspr
 #          and hcpy added to both checks): 456 map files a run
+#   leaf   4 x 4 blocks of the leaf-cell hierarchy of bench/drc_leaf_make.py
+#          (1,749 cells, geometry in leaf cells alone, seven checks on four
+#          layers)
+#   multi  4 x 4 blocks of bench/drc_multi_make.py (routing blocks of M2
+#          alone, straps and vias in the main cell, eight checks)
 # and klayout's deep DRC of the same GDSII beside each (whole process).
 # Paired and interleaved: each round runs the program of QUIL_BIN_BEFORE
 # (when given) and this tree's (QUIL_BIN, default build/win64/bin), which
@@ -66,6 +71,8 @@ make_drawing() {
   array) /usr/bin/python3 "$root/bench/drc_hier_make.py" "$d" 300 && mv "$d/array.gds" "$d/in.gds" ;;
   deep) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 7 2 && mv "$d/deep.gds" "$d/in.gds" ;;
   maps) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 5 3 maps && mv "$d/deep.gds" "$d/in.gds" ;;
+  leaf) /usr/bin/python3 "$root/bench/drc_leaf_make.py" "$d" 4 4 && mv "$d/leaf.gds" "$d/in.gds" ;;
+  multi) /usr/bin/python3 "$root/bench/drc_multi_make.py" "$d" 4 4 && mv "$d/multi.gds" "$d/in.gds" ;;
   esac || exit 1
   # The program closes once its run is over: the command line asks for one run.
   cp "$d/QuilDrc.usf" "$d/QuilDrc.usf.start"
@@ -104,7 +111,9 @@ for d in $drawings; do
     done
     [ -n "${DRC_WINE_NO_KLAYOUT:-}" ] && continue  # set: quicker rounds, the program and its engine alone
     t0=$(now)
-    klayout -b -r "$root/bench/drc_hier_klayout.drc" -rd input="$work/$d/in.gds" \
+    deck=drc_hier_klayout.drc
+    [ "$d" = leaf ] || [ "$d" = multi ] && deck="drc_${d}_klayout.drc"
+    klayout -b -r "$root/bench/$deck" -rd input="$work/$d/in.gds" \
       -rd output="$work/$d/markers.lyrdb" >/dev/null 2>&1
     printf "%-6s %-7s %9s %9s %9s %9.3f\n" "$d" klayout - - - "$(since "$t0")" | tee -a "$res"
     # The first Wine program after klayout's run took 0.5-0.7 s longer

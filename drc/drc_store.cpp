@@ -49,6 +49,7 @@ struct KeptCell {
   std::vector<DrcBoxRec> boxes;
   std::vector<KeptPath> paths;
   std::vector<int32_t> xy;
+  uint64_t layers[8];  // of its boxes and paths other than texts
 };
 const size_t kKeptBudget = (size_t)512 << 20;  // bytes of kept records, as a rule
 
@@ -87,6 +88,9 @@ void KeepCurrent(const char* cell) {
     b.r = getB(3, i);
     b.t = getB(4, i);
   }
+  std::memset(k.layers, 0, sizeof k.layers);
+  auto mark = [&k](uint32_t word0) { k.layers[(word0 & 0x1ff) >> 6] |= 1ull << (word0 & 63); };
+  for (const DrcBoxRec& b : k.boxes) mark((uint32_t)b.layer);
   k.paths.resize((size_t)TlcStore.nP);
   DrcPathRec p;
   for (int32_t i = 1; i <= TlcStore.nP; ++i) {
@@ -96,6 +100,7 @@ void KeepCurrent(const char* cell) {
     q.at = k.xy.size();
     q.nv = 0;
     if (q.word0 & TXHB) continue;  // texts are never mapped
+    mark(q.word0);
     PathVertices(i, &p);
     q.nv = p.nv;
     k.xy.insert(k.xy.end(), p.xy, p.xy + 2 * p.nv);
@@ -266,8 +271,87 @@ void InstS(void*, int level, int32_t i, DrcInstRec* out) {
   out->y = getA(level, 2, i);
 }
 
+// The layers of each cell as the records kept in this run show them: its
+// own once its objects are kept; with everything below it once its list is
+// kept too and every cell it places is known so. Until then (for good where
+// a record was not kept) the answer is "not known" and the walk looks at the
+// cell itself, as without this. Nothing is read for it: the walk's own reads
+// fill what it is made of, and a walk finds more known with each area. A
+// placement the walk would report or stop at (a cell not in the table, one
+// not below its parent's rank) makes its parent hold every layer, so that
+// no walk passes it by.
+struct LayerMasks {
+  std::vector<uint64_t> own, all;  // 8 words a cell-table index
+  // By index: 0 not looked at, 1 known, else 2 + the keeps it was looked at
+  // with (not looked at again until something more is kept).
+  std::vector<size_t> state;
+};
+LayerMasks Masks;
+
+const KeptCell* KeptOf(int index) {
+  if (index < 1 || index > Cells.count) return nullptr;
+  auto at = Kept.slot.find(Cells.cell[index].name);
+  return at == Kept.slot.end() ? nullptr : &Kept.cells[at->second];
+}
+
+// Sized for the cell table; false for an index outside it.
+bool MasksFor(int index) {
+  if (index < 1 || index > Cells.count) return false;
+  const size_t n = (size_t)Cells.count + 1;
+  if (Masks.state.size() != n) {
+    Masks.state.assign(n, 0);
+    Masks.own.assign(8 * n, 0);
+    Masks.all.assign(8 * n, 0);
+  }
+  return true;
+}
+
+const uint64_t* AllLayers(int index, int height) {
+  if (!MasksFor(index) || height > NRANK) return nullptr;
+  const size_t unknownNow = 2 + Kept.cells.size() + KeptLists.size();
+  if (Masks.state[(size_t)index] == 1) return &Masks.all[8 * (size_t)index];
+  if (Masks.state[(size_t)index] == unknownNow) return nullptr;
+  Masks.state[(size_t)index] = unknownNow;
+  const CellInfo& c = Cells.cell[index];
+  const KeptCell* k = KeptOf(index);
+  const std::vector<DrcInstRec>* list = nullptr;
+  if (k && c.nc > 0) {
+    auto at = KeptLists.find(c.name);
+    if (at != KeptLists.end()) list = &at->second;
+  }
+  if (!k || (c.nc > 0 && !list)) return nullptr;
+  uint64_t m[8];
+  std::memcpy(m, k->layers, sizeof m);
+  const int rank = c.flags & 0x1f;
+  for (size_t i = 0; list && i < list->size(); ++i) {
+    int child = (int)((*list)[i].word & 0x3fff);
+    int childRank = child >= 1 && child <= Cells.count ? Cells.cell[child].flags & 0x1f : 0;
+    if (childRank <= 0 || childRank >= rank) {
+      std::memset(m, 0xff, sizeof m);
+      break;
+    }
+    const uint64_t* below = AllLayers(child, height + 1);
+    if (!below) return nullptr;
+    for (int j = 0; j < 8; ++j) m[j] |= below[j];
+  }
+  std::memcpy(&Masks.all[8 * (size_t)index], m, sizeof m);
+  Masks.state[(size_t)index] = 1;
+  return &Masks.all[8 * (size_t)index];
+}
+
+// The masks stay where they are for the run (kept records move as more are
+// kept).
+const uint64_t* CellLayersS(void*, int cell, int own) {
+  if (!own) return AllLayers(cell, 0);
+  const KeptCell* k = MasksFor(cell) ? KeptOf(cell) : nullptr;
+  if (!k) return nullptr;
+  uint64_t* m = &Masks.own[8 * (size_t)cell];
+  std::memcpy(m, k->layers, sizeof k->layers);
+  return m;
+}
+
 const DrcCellSource kSource = {nullptr, CellInfoS,      ReadObjectsS, BoxCountS, BoxS,  PathCountS,
-                               PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS, nullptr, nullptr};
+                               PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS, nullptr, CellLayersS};
 
 // Kept cells would keep what one set of layers gave: the source that keeps
 // none passes the others over.
@@ -301,5 +385,6 @@ void DrcStoreReset() {
   KeptListBytes = 0;
   for (auto& b : BankList) b = nullptr;
   Kept = Keep();
+  Masks = LayerMasks();
   TlcStoreReset();
 }

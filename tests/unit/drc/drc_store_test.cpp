@@ -57,6 +57,15 @@ class StoreTest : public ::testing::Test {
     crf.close();
     ASSERT_EQ(SatCrfRead(), 0);
   }
+  // Layer 1 over a 512 x 320 map of 1 unit a pixel from (-100, -100).
+  void Area512() {
+    st.ras.layer = 1;
+    st.ras.res = 1;
+    st.ras.areaL = -100;
+    st.ras.areaB = -100;
+    st.ras.areaR = -100 + 512;
+    st.ras.areaT = -100 + 320;
+  }
   std::vector<uint64_t> Walk(const DrcCellSource* src, int mainCell) {
     st.ras.src = src;
     st.ras.mainCell = mainCell;
@@ -198,12 +207,7 @@ TEST_F(StoreTest, CellsReadOnceARunUnlessBeyondTheStoreLimits) {
           {"TOP", "<C>\nA\n0 0 0 0\n</C>\n<C>\nBB\n1 100 0 0\n</C>\n<C>\nA\n5 200 0 0\n</C>\n"
                   "<B>\n1 -50 -50 -20 -20\n</B>\n"}});
   DrcMemSource(mem);
-  st.ras.layer = 1;
-  st.ras.res = 1;
-  st.ras.areaL = -100;
-  st.ras.areaB = -100;
-  st.ras.areaR = -100 + 512;
-  st.ras.areaT = -100 + 320;
+  Area512();
   int top = DrcStoreFind(nullptr, "TOP");
   std::vector<uint64_t> want = Walk(&mem.src, DrcMemFind(mem, "TOP"));
   for (int k = 0; k < 3; ++k) {
@@ -230,6 +234,59 @@ TEST_F(StoreTest, CellsReadOnceARunUnlessBeyondTheStoreLimits) {
   DrcStoreReset();
   EXPECT_TRUE(Walk(DrcStoreSource(st), top) == want);
   EXPECT_EQ(DrcStoreReads(), 3);
+  EXPECT_EQ(st.g.stopCode, 0);
+}
+
+// The layers of a cell are known once the walk kept its records: its own
+// (texts aside) from its objects, with those below it once its list and
+// every cell it places are known. Nothing kept, nothing known; a placement
+// the walk would count as left out makes its parents hold every layer.
+TEST_F(StoreTest, CellLayersKnownFromWhatTheWalkKept) {
+  Cells3({{"A", "<B>\n1 0 0 40 10\n</B>\n<T>\n7 10 1 0\n5 5\nT\n</T>\n"},
+          {"BB", "<B>\n2 0 0 9 90\n</B>\n"},
+          {"MID", "<C>\nA\n0 0 0 0\n</C>\n<C>\nBB\n0 100 0 0\n</C>\n"},
+          {"TOP", "<C>\nMID\n0 0 0 0\n</C>\n<B>\n3 -50 -50 -20 -20\n</B>\n"}});
+  Area512();
+  const DrcCellSource* src = DrcStoreSource(st);
+  ASSERT_NE(src->cellLayers, nullptr);
+  int a = DrcStoreFind(nullptr, "A"), b = DrcStoreFind(nullptr, "BB"), mid = DrcStoreFind(nullptr, "MID"),
+      top = DrcStoreFind(nullptr, "TOP");
+  auto layers = [&](int cell, int own) {
+    const uint64_t* m = src->cellLayers(src->ctx, cell, own);
+    std::string s = m ? "" : "?";
+    for (int n = 0; m && n < 512; ++n)
+      if (CwLayerIn(m, n)) s += std::to_string(n) + (n == 511 ? "" : " ");
+    return s;
+  };
+  EXPECT_EQ(layers(top, 0), "?");
+  EXPECT_EQ(layers(a, 1), "?");
+  Walk(src, top);
+  struct Case {
+    int cell, own;
+    const char* want;
+  } cases[] = {{a, 1, "1 "}, {a, 0, "1 "}, {b, 1, "2 "}, {mid, 1, ""}, {mid, 0, "1 2 "}, {top, 1, "3 "}, {top, 0, "1 2 3 "}};
+  for (const Case& c : cases) EXPECT_EQ(layers(c.cell, c.own), c.want) << c.cell << " " << c.own;
+
+  // BB out of the table's ranks: the walk leaves it out and counts it.
+  DrcStoreReset();
+  int rankB = Cells.cell[b].flags;
+  Cells.cell[b].flags = 0;
+  Walk(src, top);
+  EXPECT_EQ(CwSkipped(st.walk), 1);
+  std::string every;
+  for (int n = 0; n < 512; ++n) every += std::to_string(n) + (n == 511 ? "" : " ");
+  EXPECT_EQ(layers(mid, 0), every);
+  EXPECT_EQ(layers(top, 0), every);
+  EXPECT_EQ(layers(a, 0), "1 ");
+  Cells.cell[b].flags = rankB;
+
+  // Nothing kept: nothing known.
+  DrcStoreReset();
+  DrcStoreKeepBudget(0);
+  Walk(src, top);
+  EXPECT_EQ(layers(top, 0), "?");
+  EXPECT_EQ(layers(a, 1), "?");
+  DrcStoreReset();
   EXPECT_EQ(st.g.stopCode, 0);
 }
 
