@@ -19,7 +19,7 @@ import pya
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "utilities"))
 import bends  # noqa: E402
-from bends import K  # noqa: E402
+from bends import K, cells_of  # noqa: E402
 from llcheck import finish  # noqa: E402
 
 EPS = 1  # drawing units
@@ -35,14 +35,6 @@ except NameError:
 print("seed %d (DRC_BEND_SEED=%d repeats this run)" % (seed, seed))
 rng = random.Random(seed)
 work = tempfile.mkdtemp(prefix="drcbend")
-
-
-def cells_of(region, centres):
-    out = set()
-    for p in centres.interacting(region).each():
-        c = p.bbox().center()
-        out.add((c.x, c.y))
-    return out
 
 
 def run_case(name, m, L0, B0, ncol, nrow, paths):

@@ -65,3 +65,12 @@ def rand_path(rng, layer, m, lo, hi):
             ok = ok and t < math.radians(176) and abs(t - math.pi / 2) > 1e-3 and min(legs) / 2 > reach(h, t) + h
         if ok:
             return (layer, 2 * h * rng.choice([1, -1]), pts)
+
+
+def cells_of(region, centres):
+    """The centres (tiny boxes) that touch region, as (x, y) points."""
+    out = set()
+    for p in centres.interacting(region).each():
+        c = p.bbox().center()
+        out.add((c.x, c.y))
+    return out

@@ -25,7 +25,7 @@ import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bends  # noqa: E402
-from bends import K, path_region  # noqa: E402
+from bends import K, cells_of, path_region  # noqa: E402
 from llcheck import boolean, finish, run_llrun, write_drawing  # noqa: E402
 
 EPS = 1  # drawing units
@@ -50,14 +50,6 @@ def rand_path(layer, m, lo, hi):
 def rand_box(layer, lo, hi, size):
     l, b = rng.randint(lo[0], hi[0]), rng.randint(lo[1], hi[1])
     return (layer, l, b, l + rng.randint(1, size), b + rng.randint(1, size))
-
-
-def cells_of(region, centres):
-    out = set()
-    for p in centres.interacting(region).each():
-        c = p.bbox().center()
-        out.add((c.x, c.y))
-    return out
 
 
 def run_case(name, m, L0, B0, ncol, nrow, boxes, paths, op, flags):
