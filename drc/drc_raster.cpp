@@ -40,22 +40,9 @@ void AppendPoint(DrcState& st, int64_t x, int64_t y) {
   st.ras.npt++;
 }
 
-void PutPoint(void* ctx, int64_t x, int64_t y) { AppendPoint(*static_cast<DrcState*>(ctx), x, y); }
-
 void PixelList(DrcState& st) {
   st.ras.npix = 0;
   for (int i = 0; i < st.ras.npt; ++i) AppendPixel(st, st.ras.ptX[i], st.ras.ptY[i]);
-}
-
-void PathRing(DrcState& st) {
-  st.ras.npix = 0;
-  int n = st.ras.npt;
-  if (n < 4) return;
-  AppendPixel(st, st.ras.ptX[0], st.ras.ptY[0]);
-  AppendPixel(st, st.ras.ptX[1], st.ras.ptY[1]);
-  for (int i = 3; i < n; i += 2) AppendPixel(st, st.ras.ptX[i], st.ras.ptY[i]);
-  int lastEven = (n - 1) % 2 == 0 ? n - 1 : n - 2;
-  for (int i = lastEven; i >= 0; i -= 2) AppendPixel(st, st.ras.ptX[i], st.ras.ptY[i]);
 }
 
 inline int Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -154,32 +141,13 @@ void PolyFill(DrcState& st, bool closure) {
   r.objects++;
 }
 
-void PathFetch(DrcState& st, const DrcPathRec& p, int depth, int32_t w) {
+// The points of a zero-width path in main-cell coordinates.
+void PathFetch(DrcState& st, const DrcPathRec& p, int depth) {
   DrcRaster& r = st.ras;
   r.npt = 0;
-  r.join = CwJoin{};
   int nv = std::min<int32_t>(p.nv, DRC_MAXV);
-  int64_t m = w < 0 ? -(int64_t)w : w;
-  int64_t a = m / 2;
-  bool first = true;
-  for (int i = 0; i + 1 < nv; ++i) {
-    int64_t x0 = p.xy[2 * i], y0 = p.xy[2 * i + 1];
-    if (m > 0) {
-      int64_t x1 = p.xy[2 * i + 2], y1 = p.xy[2 * i + 3];
-      bool next = i + 2 < nv;
-      int64_t x2 = next ? p.xy[2 * i + 4] : 0, y2 = next ? p.xy[2 * i + 5] : 0;
-      CwPoint(st.walk, depth, &x0, &y0);
-      CwPoint(st.walk, depth, &x1, &y1);
-      if (next) CwPoint(st.walk, depth, &x2, &y2);
-      CwPathOutline(&r.join, a, first, next, w < 0, x0, y0, x1, y1, x2, y2, PutPoint, &st);
-      first = false;
-    } else {
-      CwPoint(st.walk, depth, &x0, &y0);
-      AppendPoint(st, x0, y0);
-    }
-  }
-  if (m == 0 && nv > 0) {
-    int64_t x = p.xy[2 * (nv - 1)], y = p.xy[2 * (nv - 1) + 1];
+  for (int i = 0; i < nv; ++i) {
+    int64_t x = p.xy[2 * i], y = p.xy[2 * i + 1];
     CwPoint(st.walk, depth, &x, &y);
     AppendPoint(st, x, y);
   }
@@ -244,6 +212,91 @@ bool PatBoxRect(DrcState& st, int depth, int layer, int32_t i, int64_t* y0, int6
   int64_t l = bx.l, b = bx.b, r = bx.r, t = bx.t;
   CwCorners(st.walk, depth, &l, &b, &r, &t);
   return BoxRect(st, l, b, r, t, y0, y1, c0, c1);
+}
+
+// A wide path is filled piece by piece (the rectangle of every segment and
+// the wedge of every corner, from their own corners): its outline taken as
+// one ring, rounded to pixels point by point, leaves holes where the path
+// turns back over itself or a leg is shorter than the width, and moves
+// slanted sides by up to half a pixel. A pixel is set when its centre lies
+// inside a piece; a piece along the axes is a box and takes the pixels a box
+// takes. The runs of all pieces are gathered first, so that the path sets
+// its pixels once (overlap recording sees no overlap within one path).
+struct PieceFill {
+  DrcState* st;
+  int64_t k;  // finer units a database unit, so that a pixel is whole units
+  int64_t m;  // a pixel in those units
+};
+
+void AddRun(void* ctx, int64_t row, int64_t c0, int64_t c1) {
+  DrcState& st = *static_cast<PieceFill*>(ctx)->st;
+  if (row < 0 || row >= st.maps.maph || c1 <= 0 || c0 >= st.maps.mapw) return;
+  st.pathRuns.insert(st.pathRuns.end(), {row, c0, c1});
+}
+
+void PathPiece(void* ctx, const int64_t* px, const int64_t* py, int np) {
+  PieceFill& f = *static_cast<PieceFill*>(ctx);
+  DrcState& st = *f.st;
+  int n = std::min(np, 8);
+  int64_t l, b, r, t, y0, y1, c0, c1;
+  if (CwPieceBox(px, py, n, &l, &b, &r, &t)) {
+    if (!BoxRect(st, l, b, r, t, &y0, &y1, &c0, &c1)) return;
+    for (int64_t y = std::max<int64_t>(y0, 0); y <= y1 && y < st.maps.maph; ++y) AddRun(ctx, y, c0, c1);
+    return;
+  }
+  int64_t X[8], Y[8];
+  for (int j = 0; j < n; ++j) {
+    X[j] = (px[j] - st.ras.areaL) * f.k;
+    Y[j] = (py[j] - st.ras.areaB) * f.k;
+  }
+  CwPieceCells(f.m, st.maps.maph, st.maps.mapw, X, Y, n, AddRun, ctx);
+}
+
+void PathFill(DrcState& st, const DrcPathRec& p, int depth) {
+  DrcRaster& r = st.ras;
+  int nv = std::min<int32_t>(p.nv, DRC_MAXV);
+  for (int i = 0; i < nv; ++i) {
+    r.ptX[i] = p.xy[2 * i];
+    r.ptY[i] = p.xy[2 * i + 1];
+    CwPoint(st.walk, depth, &r.ptX[i], &r.ptY[i]);
+  }
+  r.npt = nv;
+  // A run's pixel is whole database units; a fractional one is made whole
+  // in finer units.
+  PieceFill f = {&st, 1, 1};
+  while (f.k < 1024 && r.res * (double)f.k != std::floor(r.res * (double)f.k)) f.k *= 2;
+  f.m = std::max<int64_t>(1, std::llround(r.res * (double)f.k));
+  st.pathRuns.clear();
+  int64_t m = p.width < 0 ? -(int64_t)p.width : p.width;
+  CwPathPieces(m / 2, p.width < 0, r.ptX, r.ptY, nv, PathPiece, &f);
+  std::vector<int64_t>& v = st.pathRuns;
+  if (v.empty()) return;
+  // Row by row: the runs into the span row, then into W.
+  const size_t runs = v.size() / 3;
+  std::vector<size_t> order(runs);
+  for (size_t i = 0; i < runs; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return v[3 * a] < v[3 * b]; });
+  uint64_t* span = MapRow(st.maps, st.maps.W, st.maps.maph);
+  for (size_t i = 0; i < runs;) {
+    const int64_t row = v[3 * order[i]];
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    size_t j = i;
+    for (; j < runs && v[3 * order[j]] == row; ++j) {
+      lo = std::min(lo, std::max<int64_t>(v[3 * order[j] + 1], 0));
+      hi = std::max(hi, std::min<int64_t>(v[3 * order[j] + 2], st.maps.mapw) - 1);
+    }
+    const int w0 = (int)(lo >> 6), w1 = (int)(hi >> 6);
+    for (int jw = w0; jw <= w1; ++jw) span[jw] = 0;
+    for (size_t q = i; q < j; ++q) SpanSet(st, span, v[3 * order[q] + 1], v[3 * order[q] + 2]);
+    uint64_t* wr = MapRow(st.maps, st.maps.W, (int)row);
+    uint64_t* rr = r.overlap ? MapRow(st.maps, st.maps.R, (int)row) : nullptr;
+    for (int jw = w0; jw <= w1; ++jw) {
+      if (rr) rr[jw] |= span[jw] & wr[jw];
+      wr[jw] |= span[jw];
+    }
+    i = j;
+  }
+  r.objects++;
 }
 
 // Floor of a / m for m > 0.
@@ -545,12 +598,16 @@ void MapPath(DrcState& st, const DrcPathRec& p, int depth) {
   CwCorners(st.walk, depth, &l, &b, &rr, &t);
   int64_t w = p.width, m = w < 0 ? -w : w;
   if (rr + m < r.areaL || l - m > r.areaR || t + m < r.areaB || b - m > r.areaT) return;
-  if (m > 0) r.outlines++;
-  PathFetch(st, p, depth, p.width);
-  if (r.sizeMode && !(w == 0 && r.npt == 5)) return;
-  if (m > 0) PathRing(st);
-  else PixelList(st);
-  PolyFill(st, m == 0);
+  if (m > 0) {
+    r.outlines++;
+    if (r.sizeMode) return;
+    PathFill(st, p, depth);
+    return;
+  }
+  PathFetch(st, p, depth);
+  if (r.sizeMode && r.npt != 5) return;
+  PixelList(st);
+  PolyFill(st, true);
 }
 
 void MapMainCell(DrcState& st) {

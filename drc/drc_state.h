@@ -6,6 +6,7 @@
 #define QUIL_DRC_STATE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "drc_map.h"
 #include "drc_oper.h"
@@ -40,6 +41,7 @@ struct DrcState {
   DrcCheckRec chk{};     // the check read last from the rule file
   DrcExec x{};
   DrcRaster ras{};
+  std::vector<int64_t> pathRuns;  // the wide path being filled: row, first and end column a run
   DrcPatCache pat;       // pixel patterns of placed cells
   CellWalk walk;         // the hierarchy walk and its loaded-cell memory
   DrcMapper mapper{};

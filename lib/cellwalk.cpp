@@ -578,6 +578,85 @@ void CwPathPieces(int64_t h, bool extended, const int64_t* x, const int64_t* y, 
   }
 }
 
+namespace {
+
+// Floor of n / q, q > 0.
+int64_t FloorDivPos(int64_t n, int64_t q) { return n >= 0 ? n / q : -((-n + q - 1) / q); }
+
+// First column whose centre lies strictly right of the edge A-B at the
+// centre line of row r, for cells of m units, clamped to -1 .. cols + 1.
+int64_t ExactColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r, int64_t m, int64_t cols) {
+  int64_t c;
+  if (xa == xb) {
+    c = FloorDivPos(2 * xa - m, 2 * m) + 1;
+  } else {
+    int64_t d = yb - ya, ym = (2 * r + 1) * m;  // twice the centre line
+    const int64_t kSafe = (int64_t)1 << 29;
+    if (std::llabs(xa) < kSafe && std::llabs(xb) < kSafe && std::llabs(ya) < kSafe && std::llabs(yb) < kSafe &&
+        ym < kSafe) {
+      // The crossing less half a cell, in cells: n / q exactly.
+      int64_t n = (2 * xa - m) * d + (xb - xa) * (ym - 2 * ya), q = 2 * m * d;
+      if (q < 0) {
+        n = -n;
+        q = -q;
+      }
+      c = FloorDivPos(n, q) + 1;
+    } else {
+      long double x = (long double)xa + (long double)(xb - xa) * (long double)(ym - 2 * ya) / (2.0L * d);
+      long double k = std::floor((x - 0.5L * m) / m) + 1;
+      c = k < -1 ? -1 : (k > cols + 1 ? cols + 1 : (int64_t)k);
+    }
+  }
+  return std::max<int64_t>(-1, std::min<int64_t>(c, cols + 1));
+}
+
+}  // namespace
+
+int CwPieceBox(const int64_t* X, const int64_t* Y, int n, int64_t* l, int64_t* b, int64_t* r, int64_t* t) {
+  if (n != 5 || !((X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0]) ||
+                  (Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0])))
+    return 0;
+  *l = std::min(X[0], X[2]);
+  *r = std::max(X[0], X[2]);
+  *b = std::min(Y[0], Y[2]);
+  *t = std::max(Y[0], Y[2]);
+  return 1;
+}
+
+void CwPieceCells(int64_t m, int64_t rows, int64_t cols, const int64_t* X, const int64_t* Y, int np,
+                  void (*span)(void* ctx, int64_t row, int64_t c0, int64_t c1), void* ctx) {
+  const int n = std::min(np, 8);
+  if (n < 3 || m < 1) return;
+  int64_t ymin = Y[0], ymax = Y[0];
+  for (int j = 1; j < n; ++j) {
+    ymin = std::min(ymin, Y[j]);
+    ymax = std::max(ymax, Y[j]);
+  }
+  // Rows whose centre line lies above the lowest corner and at or below the
+  // highest, within the map.
+  int64_t r0 = std::max<int64_t>(FloorDivPos(2 * ymin - m, 2 * m) + 1, 0);
+  int64_t r1 = std::min<int64_t>(FloorDivPos(2 * ymax - m, 2 * m), rows - 1);
+  // A crossing as its column (from -1) x 4 plus its direction (2 up), so
+  // that one sort orders both; the cells are where the sides wind round.
+  int64_t c[8];
+  for (int64_t row = r0; row <= r1; ++row) {
+    int64_t ym = (2 * row + 1) * m;
+    int nc = 0;
+    for (int k = 0; k + 1 < n; ++k) {
+      int64_t ya = Y[k], yb = Y[k + 1];
+      if (ya == yb || ym <= 2 * std::min(ya, yb) || ym > 2 * std::max(ya, yb)) continue;
+      c[nc++] = (ExactColumn(X[k], ya, X[k + 1], yb, row, m, cols) + 1) * 4 + (yb > ya ? 2 : 0);
+    }
+    std::sort(c, c + nc);
+    int wind = 0;
+    for (int p = 0; p + 1 < nc; ++p) {
+      wind += (c[p] & 2) ? 1 : -1;
+      int64_t c0 = (c[p] >> 2) - 1, c1 = (c[p + 1] >> 2) - 1;
+      if (wind != 0 && c0 < c1) span(ctx, row, c0, c1);
+    }
+  }
+}
+
 int CwPlaceCycle(int start, int (*places)(void* ctx, int cell, std::vector<int>* out), void* ctx,
                  std::vector<int>* cycle) {
   cycle->clear();

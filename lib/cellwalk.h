@@ -243,4 +243,18 @@ void CwPathOutline(CwJoin* join, int64_t h, bool first, bool hasNext, bool exten
 void CwPathPieces(int64_t h, bool extended, const int64_t* x, const int64_t* y, int n,
                   void (*piece)(void* ctx, const int64_t* px, const int64_t* py, int np), void* ctx);
 
+// Whether a piece is a box along the axes (five points, its sides in turn
+// level and upright), and its corners (left <= right, bottom <= top).
+int CwPieceBox(const int64_t* px, const int64_t* py, int np, int64_t* l, int64_t* b, int64_t* r, int64_t* t);
+// The cells of a map of m-unit cells, rows 0 .. rows - 1 and columns 0 ..
+// cols - 1, whose centres lie inside one piece (a closed ring of at most
+// eight points relative to the map's corner), worked out on the piece's own
+// corners: each row's runs of columns c0 .. c1 - 1 (c0 < c1, at most one
+// column beyond either side of the map) go to span. A centre exactly on a
+// side goes to the piece on its left, as a box corner half a cell off the
+// grid rounds: two pieces that abut take such a cell once and never leave it
+// empty.
+void CwPieceCells(int64_t m, int64_t rows, int64_t cols, const int64_t* px, const int64_t* py, int np,
+                  void (*span)(void* ctx, int64_t row, int64_t c0, int64_t c1), void* ctx);
+
 #endif

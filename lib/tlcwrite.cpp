@@ -326,15 +326,19 @@ int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, 
   // back, on the last segment of the one before; extended ends (below 0)
   // meet at the joint point, each reaching half the width past it, which
   // fills the corner.
+  // A width-0 piece that happened to end where it starts would read back
+  // as a closed polygon and fill ground the line never held: it ends a
+  // point sooner (at worst the next piece starts at its last point).
   const int32_t back = w < 0 ? 1 : 2;
   int records = 0;
   for (int32_t from = 0;;) {
     int32_t n = nv - from < max ? nv - from : max;
+    while (w == 0 && n > 2 && x[from] == x[from + n - 1] && y[from] == y[from + n - 1]) --n;
     WritePoints(lyr, w, x + from, y + from, n);
     if (points) *points += n;
     ++records;
     if (from + n >= nv) break;
-    from += n - back;
+    from += n - back > 1 ? n - back : 1;
   }
   return records;
 }

@@ -164,16 +164,10 @@ int64_t Crossing(int64_t col, bool up) {
   return (std::max<int64_t>(-1, std::min<int64_t>(col, LL_COLS + 1)) + 1) * 4 + (up ? 2 : 0);
 }
 
-// Sorts the crossings of row y and sets the columns between them: between
-// pairs, or, with nonzero, wherever the edges wind round the centres.
-void RowSpans(LlMap& map, int64_t y, int64_t* c, int nc, bool nonzero) {
+// Sorts the crossings of row y and sets the columns between pairs.
+void RowSpans(LlMap& map, int64_t y, int64_t* c, int nc) {
   std::sort(c, c + nc);
-  int wind = 0;
-  for (int p = 0; p + 1 < nc; ++p) {
-    wind += (c[p] & 2) ? 1 : -1;
-    bool in = nonzero ? wind != 0 : (p % 2) == 0;
-    if (in) SpanSet(map, y, (c[p] >> 2) - 1, (c[p + 1] >> 2) - 1);
-  }
+  for (int p = 0; p + 1 < nc; p += 2) SpanSet(map, y, (c[p] >> 2) - 1, (c[p + 1] >> 2) - 1);
 }
 
 // The cells whose centres lie inside the closed list X/Y (n points, the last
@@ -195,38 +189,15 @@ void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n
       if (ya == yb || y < std::min(ya, yb) || y >= std::max(ya, yb)) continue;
       c[nc++] = Crossing(CrossColumn(X[k], ya, X[k + 1], yb, y), yb > ya);
     }
-    RowSpans(map, y, c, nc, false);
+    RowSpans(map, y, c, nc);
   }
 }
 
 // Floor of n / q, q > 0.
 int64_t FloorDiv(int64_t n, int64_t q) { return n >= 0 ? n / q : -((-n + q - 1) / q); }
 
-// First column whose centre lies strictly right of the edge A-B (database
-// units from the area's corner) at the centre line of row r, for map cells
-// of m units. A centre exactly on an edge goes to the left, as a box corner
-// half a cell off the grid rounds: a path and a box that abut take the cell
-// once, neither leaves it empty.
-int64_t ExactColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r, int64_t m) {
-  if (xa == xb) return FloorDiv(2 * xa - m, 2 * m) + 1;
-  int64_t d = yb - ya, ym = (2 * r + 1) * m;  // twice the centre line
-  const int64_t kSafe = (int64_t)1 << 29;
-  int64_t c;
-  if (std::llabs(xa) < kSafe && std::llabs(xb) < kSafe && std::llabs(ya) < kSafe && std::llabs(yb) < kSafe &&
-      ym < kSafe) {
-    // The crossing less half a cell, in cells: n / q exactly.
-    int64_t n = (2 * xa - m) * d + (xb - xa) * (ym - 2 * ya), q = 2 * m * d;
-    if (q < 0) {
-      n = -n;
-      q = -q;
-    }
-    c = FloorDiv(n, q) + 1;
-  } else {
-    long double x = (long double)xa + (long double)(xb - xa) * (long double)(ym - 2 * ya) / (2.0L * d);
-    long double k = std::floor((x - 0.5L * m) / m) + 1;
-    c = k < -1 ? -1 : (k > LL_COLS + 1 ? LL_COLS + 1 : (int64_t)k);
-  }
-  return c;
+void PieceSpan(void* ctx, int64_t row, int64_t c0, int64_t c1) {
+  SpanSet(static_cast<LlState*>(ctx)->scan, row, c0, c1);
 }
 
 // One piece of a wide path, its corners in database units, into the scan
@@ -240,36 +211,18 @@ void FillPiece(void* ctx, const int64_t* px, const int64_t* py, int np) {
   int n = std::min(np, 8);
   if (n < 3) return;
   int64_t X[8], Y[8];
-  int64_t ymin = INT64_MAX, ymax = INT64_MIN;
   for (int j = 0; j < n; ++j) {
     X[j] = px[j] - st.L;
     Y[j] = py[j] - st.B;
-    ymin = std::min(ymin, Y[j]);
-    ymax = std::max(ymax, Y[j]);
   }
-  // Rows whose centre line lies above the lowest corner and at or below the
-  // highest, within the area.
-  int64_t r0 = std::max<int64_t>(FloorDiv(2 * ymin - m, 2 * m) + 1, 0);
-  int64_t r1 = std::min<int64_t>(FloorDiv(2 * ymax - m, 2 * m), LL_COLS - 1);
-  if (r0 > r1) return;
   // A piece along the axes is a box.
-  if (n == 5 && ((X[0] == X[1] && Y[1] == Y[2] && X[2] == X[3] && Y[3] == Y[0]) ||
-                 (Y[0] == Y[1] && X[1] == X[2] && Y[2] == Y[3] && X[3] == X[0]))) {
-    int64_t l = std::min(X[0], X[2]), r = std::max(X[0], X[2]);
-    BoxSet(st.scan, r0, r1 + 1, FloorDiv(2 * l - m, 2 * m) + 1, FloorDiv(2 * r - m, 2 * m) + 1);
+  int64_t l, b, r, t;
+  if (CwPieceBox(X, Y, n, &l, &b, &r, &t)) {
+    BoxSet(st.scan, FloorDiv(2 * b - m, 2 * m) + 1, FloorDiv(2 * t - m, 2 * m) + 1, FloorDiv(2 * l - m, 2 * m) + 1,
+           FloorDiv(2 * r - m, 2 * m) + 1);
     return;
   }
-  int64_t* c = st.cross;
-  for (int64_t row = r0; row <= r1; ++row) {
-    int64_t ym = (2 * row + 1) * m;
-    int nc = 0;
-    for (int k = 0; k + 1 < n; ++k) {
-      int64_t ya = Y[k], yb = Y[k + 1];
-      if (ya == yb || ym <= 2 * std::min(ya, yb) || ym > 2 * std::max(ya, yb)) continue;
-      c[nc++] = Crossing(ExactColumn(X[k], ya, X[k + 1], yb, row, m), yb > ya);
-    }
-    RowSpans(st.scan, row, c, nc, true);
-  }
+  CwPieceCells(m, LL_COLS, LL_COLS, X, Y, n, PieceSpan, &st);
 }
 
 }  // namespace

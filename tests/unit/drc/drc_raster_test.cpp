@@ -135,13 +135,16 @@ TEST_F(RasterTest, WidePathEnds) {
 TEST_F(RasterTest, MitresOfBends) {
   Area(-100, -100, 1);
   Path({0, 0, 10, 0, 10, 10}, 4);
-  EXPECT_EQ(st.ras.npt, 6);  // one mitre point on each side
   // The L covers its two legs including the outer corner square.
+  EXPECT_EQ(MapCount(st, st.maps.W), 12 * 4 + 4 * 8);
   EXPECT_EQ(MapGet(st, st.maps.W, 100 + 11, 100 - 2), 1);
   EXPECT_EQ(MapGet(st, st.maps.W, 100 + 12, 100 - 2), 0);
   MapClear(st, st.maps.W);
-  Path({0, 0, 20, 0, 0, 4}, 4);  // sharper than 90 degrees: clipped join
-  EXPECT_EQ(st.ras.npt, 8);
+  // Sharper than 90 degrees: the corner is cut square half the width past
+  // the vertex.
+  Path({0, 0, 20, 0, 0, 4}, 4);
+  EXPECT_EQ(MapGet(st, st.maps.W, 100 + 21, 100), 1);
+  EXPECT_EQ(MapGet(st, st.maps.W, 100 + 22, 100), 0);
   // A path of the largest vertex count is drawn to its last vertex.
   MapClear(st, st.maps.W);
   std::vector<int32_t> zig;
@@ -150,10 +153,39 @@ TEST_F(RasterTest, MitresOfBends) {
     zig.push_back(i % 2 == 0 ? 0 : 300);
   }
   Area(-100, -100, 4);
-  Path(zig, 2);
-  EXPECT_EQ(st.ras.npt, 4 * (DRC_MAXV - 1) - 2 + 2);
-  EXPECT_EQ(st.ras.ptX[st.ras.npt - 1], 1038 - 1);  // the last vertex's end
-  EXPECT_EQ(st.ras.ptY[st.ras.npt - 1], 300);
+  Path(zig, 4);
+  EXPECT_EQ(MapGet(st, st.maps.W, (1038 + 1 + 100) / 4, (300 + 100) / 4 - 1), 1);
+  EXPECT_EQ(MapGet(st, st.maps.W, (1038 + 4 + 100) / 4, (300 + 100) / 4 - 1), 0);
+}
+
+// Where a wide path turns back over itself, or a leg is shorter than its
+// width, its outline as one ring crosses itself: the path must still cover
+// all it covers.
+TEST_F(RasterTest, PathsTurningBackLeaveNoHoles) {
+  Area(-100, -100, 1);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> xy;
+    int32_t width;
+    int l, b, r, t;  // the pixels it covers: a box
+  } cases[] = {
+      {"U turn, middle leg shorter than the width", {0, 0, 40, 0, 40, 4, 0, 4}, 8, 100, 96, 144, 108},
+      {"U turn downwards, extended ends", {0, 0, 40, 0, 40, -4, 0, -4}, -8, 96, 92, 144, 104},
+      {"straight back over itself", {0, 0, 40, 0, 10, 0}, 8, 100, 96, 144, 104},
+  };
+  for (const Case& c : cases) {
+    MapClear(st, st.maps.W);
+    Path(c.xy, c.width);
+    EXPECT_TRUE(OnlyRect(c.l, c.b, c.r, c.t)) << c.what << "\n" << Rows(c.l - 2, c.r + 1, c.b - 2, c.t + 1);
+  }
+  // Overlap recording sees two paths that overlap, not a path's own bends.
+  MapClear(st, st.maps.W);
+  st.ras.overlap = 1;
+  Path({0, 0, 40, 0, 40, 4, 0, 4}, 8);
+  EXPECT_EQ(MapCount(st, st.maps.R), 0);
+  Path({0, 0, 0, 40}, 8);
+  EXPECT_EQ(MapCount(st, st.maps.R), 4 * 8);
+  st.ras.overlap = 0;
 }
 
 TEST_F(RasterTest, SizeModeAndOverlapRecording) {

@@ -197,6 +197,69 @@ TEST(TlcWrite, LongPathsAndPolygonsAreSplitAtTheEditorsLimit) {
   EXPECT_EQ(sum, want);
 }
 
+// The writers hand over long figures as they hold them: the flattener and
+// the 3D builder copy any record (an open width-0 line too), the router and
+// the readers long wide paths, the GDSII reader an open boundary of up to
+// 1040 points. A line's pieces must read back as lines that give exactly its
+// points: a piece that happens to end where it starts would read back as a
+// closed polygon and fill ground the line never held.
+TEST(TlcWrite, LongFiguresComeBackAsTheyWere) {
+  struct Case {
+    const char* what;
+    int points;
+    int32_t width;
+    std::vector<int> back;  // points that repeat the piece's first: i returns to i - 1021 (or 1022)
+  } cases[] = {
+      {"line of a copied record", PVSIZ, 0, {}},
+      {"line returning to its start at the limit", 1030, 0, {1023}},
+      {"line whose second piece ends at its start", 1030, 0, {1029}},
+      {"line whose both pieces would close", PVSIZ, 0, {1023, 1039}},
+      {"wide path returning to its start", 1030, 6, {1023}},
+      {"extended path returning to its start", 1030, -6, {1023}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> x((size_t)c.points), y((size_t)c.points);
+    for (int i = 0; i < c.points; ++i) {  // a staircase, every point a corner
+      x[(size_t)i] = (i + 1) / 2 * 100;
+      y[(size_t)i] = i / 2 * 100;
+    }
+    for (int i : c.back) {
+      // The point the piece holding i starts at (pieces start at 0 and
+      // 1022 for a flush figure, 0 and 1023 for an extended one).
+      int start = i < 1024 ? 0 : (c.width < 0 ? 1023 : 1022);
+      x[(size_t)i] = x[(size_t)start];
+      y[(size_t)i] = y[(size_t)start];
+    }
+    Points = c.points;
+    Width = c.width;
+    static const std::vector<int32_t>* X;
+    static const std::vector<int32_t>* Y;
+    X = &x;
+    Y = &y;
+    std::string got = WriteOne(0, [] {}, [] { EXPECT_GE(WriteFigure(5, Width, X->data(), Y->data(), Points), 2); });
+    std::vector<int32_t> widths;
+    auto pieces = PathsOf(got, &widths);
+    ASSERT_GE(pieces.size(), 2u) << c.what;
+    std::vector<std::pair<int32_t, int32_t>> seq;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      const auto& q = pieces[k];
+      EXPECT_LE(q.size(), (size_t)TLC_EDIT_PATH_MAX) << c.what;
+      EXPECT_EQ(widths[k], c.width) << c.what;
+      if (c.width == 0) EXPECT_NE(q.front(), q.back()) << c.what << ": piece " << k << " reads back closed";
+      // Each piece goes on from the one before: it starts on its last
+      // segment or at its last point.
+      size_t o = 0;
+      for (size_t t = 2; t >= 1 && k > 0 && o == 0; --t)
+        if (seq.size() >= t && q.size() >= t && std::equal(q.begin(), q.begin() + (long)t, seq.end() - (long)t)) o = t;
+      EXPECT_TRUE(k == 0 || o > 0) << c.what << ": piece " << k << " does not join";
+      seq.insert(seq.end(), q.begin() + (long)o, q.end());
+    }
+    ASSERT_EQ(seq.size(), (size_t)c.points) << c.what;
+    for (int i = 0; i < c.points; ++i)
+      EXPECT_EQ(seq[(size_t)i], std::make_pair(x[(size_t)i], y[(size_t)i])) << c.what << " " << i;
+  }
+}
+
 TEST(TlcWrite, RecordsInBothForms) {
   struct Case {
     const char* what;

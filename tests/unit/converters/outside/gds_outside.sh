@@ -32,6 +32,26 @@ timeout 120 klayout -b -r "$here/gds_klayout.py" -rd gds="$work/protocol/TOP.gds
   -rd top=TOP -rd ratio=2 -rd mpw=2 -rd protocol=Y -rd lib="$here" || status=1
 timeout 120 /usr/bin/python3 "$here/gds_gdspy.py" "$work/protocol/TOP.gds" "$work/protocol" TOP 2 2 Y || status=1
 
+# Figures with repeated points and repeated closing points: the XY records
+# hold the points written (repeats dropped), as klayout and gdspy read them.
+for run in "$work" "$work/protocol"; do
+  timeout 120 klayout -b -r "$here/gds_xy.py" -rd gds="$run/TOP.gds" || status=1
+  timeout 120 /usr/bin/python3 "$here/gds_xy.py" "$run/TOP.gds" || status=1
+done
+mkdir "$work/repeats" && cp "$work"/TOP.tlc "$work"/SUB.tlc "$work"/LEAF.tlc "$work"/TOP.ldm "$work"/QUIL7.* "$work/repeats/" &&
+  cd "$work/repeats" || exit 1
+# A boundary closed twice over, a wide path with repeated vertices, a
+# polygon of repeats around three corners, an open one with a repeat.
+sed -i 's|^</TLC>$|<P>\n1 0 7\n0 5000 800 5000 800 5000 800 5600 0 5000 0 5000 0 5000\n</P>\n<P>\n5 40 5\n0 6000 0 6000 900 6000 900 6400 900 6400\n</P>\n<P>\n2 0 8\n2000 5000 2000 5000 2600 5000 2600 5000 2600 5500 2000 5000 2000 5000 2000 5000\n</P>\n<P>\n3 0 5\n4000 5000 4600 5000 4600 5000 4600 5700 4100 5600\n</P>\n</TLC>|' TOP.tlc
+for mode in plain protocol; do
+  args="ctx=Y"
+  [ "$mode" = protocol ] && args="ctx=Y mpp=Y"
+  "$writer" "$work/repeats/TOP.tlc" $args 2>repeats.msg >/dev/null || { echo "FAIL: writer ($mode)"; cat repeats.msg; exit 1; }
+  grep -q "Duplicate Vertex Removed" GdsOut.log || { echo "FAIL: repeats not reported ($mode)"; status=1; }
+  timeout 120 klayout -b -r "$here/gds_xy.py" -rd gds="$work/repeats/TOP.gds" || status=1
+  timeout 120 /usr/bin/python3 "$here/gds_xy.py" "$work/repeats/TOP.gds" || status=1
+done
+
 # The sample drawing's top cell, with its layer map TOP.ldm (every layer as
 # itself, datatype 0).
 sample="$(cd "$here/../../../.." && pwd)/samples/demo"
