@@ -77,10 +77,13 @@ void Fill(PacedList& p, DWORD now) {
   }
   // Turning the redraw on paints the list and its scroll bar at once, some
   // milliseconds under Wine whatever the batch, more on a busy machine: the
-  // next batch waits ten times that, so that painting never takes more
-  // than a tenth of a run.
+  // next batch waits ten times that, so that painting takes no more than a
+  // tenth of a run; but a second at most, as one slow paint must not leave
+  // the list standing still.
   DWORD cost = GetTickCount() - start;
-  p.gap = cost * 10 > (DWORD)PACED_LIST_MS ? cost * 10 : (DWORD)PACED_LIST_MS;
+  p.gap = cost * 10;
+  if (p.gap < (DWORD)PACED_LIST_MS) p.gap = PACED_LIST_MS;
+  if (p.gap > (DWORD)PACED_LIST_GAP_MAX) p.gap = PACED_LIST_GAP_MAX;
 }
 
 int Due(const PacedList& p, DWORD now) { return !p.ever || now - p.filled >= p.gap; }

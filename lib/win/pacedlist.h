@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-enum { PACED_LIST_MS = 50 };
+enum { PACED_LIST_MS = 50, PACED_LIST_GAP_MAX = 1000 };
 
 // text goes to the end of list and is scrolled into view: now when the list
 // was last filled PACED_LIST_MS ago or more (longer after a fill that took
