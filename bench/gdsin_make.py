@@ -2,6 +2,8 @@
 # Writes the GDSII inputs of the reader benchmark:
 #   gdsin_make.py <out.gds> flat   1,000,000 boxes in one structure (64 MB)
 #   gdsin_make.py <out.gds> srefs  10,000 SREFs of 100 cells of 10 boxes
+#   gdsin_make.py <out.gds> notes  50,000 round-ended paths in one structure (the
+#                                  reader notes each as it makes its ends extended)
 import struct
 import sys
 
@@ -58,6 +60,17 @@ with open(path, "wb") as f:
             if len(out) > 50000:
                 f.write(b"".join(out))
                 out = []
+    elif kind == "notes":
+        begin(out, "NOTES")
+        for i in range(50000):
+            x, y = (i % 250) * 400, (i // 250) * 400
+            rec(out, 0x09, 0)
+            rec(out, 0x0D, 2, struct.pack(">h", 1 + i % 4))
+            rec(out, 0x0E, 2, struct.pack(">h", 0))
+            rec(out, 0x21, 2, struct.pack(">h", 1))
+            rec(out, 0x0F, 3, struct.pack(">i", 20))
+            rec(out, 0x10, 3, struct.pack(">4i", x, y, x + 300, y))
+            rec(out, 0x11, 0)
     else:
         for c in range(100):
             begin(out, "C%d" % c)

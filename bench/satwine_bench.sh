@@ -5,6 +5,8 @@
 #   GDSOUT7.EXE  the 1,000,000-box flat cell (bench/render_make.py)
 #   QUILFLAT7    smash of a 100 x 100 and a 300 x 300 array of a 100-box
 #                cell (bench/flatten_bench.cpp writes the drawings)
+#   GDSIN7 notes a stream of 50,000 round-ended paths, each noted as its
+#                ends are made extended: what a run's progress list costs
 # Each program is driven as a user drives it: started, Go, its closing
 # message answered, gone; its output folder is there already (a first run
 # into a new folder also asks the user to take note of it). Start-up:
@@ -15,8 +17,10 @@
 # three samples. The engines are built optimised in
 # build/bench. Prints one line a work: engine, start-up, drive, program,
 # program / (engine + start-up) and program / (engine + start-up + drive).
-#   bash bench/satwine_bench.sh
+#   bash bench/satwine_bench.sh [WORK...]   (gdsin gdsout smash notes; all by default)
 set -u
+works=" ${*:-gdsin gdsout smash notes} "
+want() { [[ "$works" == *" $1 "* ]]; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/bench"
 work="$build/satwine"
@@ -32,6 +36,8 @@ row() {  # name engine startup drive program
 
 # Drawings.
 plot="$work/flat"
+mkdir -p "$plot"
+if want gdsin || want gdsout; then
 [ -f "$plot/FLAT.tlc" ] || python3 "$root/bench/render_make.py" "$root/samples/demo" "$plot" || exit 1
 [ -f "$plot/Bench.gds" ] || python3 "$root/bench/gdsin_make.py" "$plot/Bench.gds" flat || exit 1
 # Its layers mapped beforehand, so that no run stops to ask.
@@ -43,7 +49,8 @@ plot="$work/flat"
   printf '*LDM built from FLAT.tlc\n*gdslayer,datatype,tlclayer\n'
   for l in 1 2 3 4 5 6 7 8 9 10; do printf '%d,0,%d\n' $l $l; done
 } >"$plot/FLAT.ldm"
-for n in 100 300; do
+fi
+want smash && for n in 100 300; do
   d="$work/smash$n"
   rm -rf "$d"
   mkdir -p "$d"
@@ -51,47 +58,68 @@ for n in 100 300; do
   cp "$root/samples/demo/QUIL7.USF" "$d/QUIL7.USF"
   rm -rf "$d"/*_files "$d"/*[Ss][Mm][Ss][Hh]*
 done
+# The notes' drawing: an empty one that the stream is read into.
+notes="$work/notes"
+mkdir -p "$notes"
+printf "scale=1000\nphysunit=um\n" >"$notes/QUIL7.USF"
+printf "0\n" >"$notes/QUIL7.CRF"
+[ -f "$notes/Notes.gds" ] || python3 "$root/bench/gdsin_make.py" "$notes/Notes.gds" notes || exit 1
 
-cd "$plot" || exit 1
+cd "$notes" || exit 1
 startup GDSIN7.EXE GdsIn7 >/dev/null  # Wine's first start in the prefix is slower than any after
 printf "\n%-22s %9s %9s %9s %9s %7s %7s\n" "work" "engine s" "start s" "drive s" "wine s" "ratio" "ratio+d"
 
+# whole_run EXE CLASS ARG GO CAPTION TEXT: seconds from the start with ARG
+# until the program, Go (command GO) pressed and its closing message (of
+# CAPTION, holding TEXT) answered, has closed itself.
+whole_run() {
+  local t0 pid
+  t0=$(now)
+  quil_start "$1" "$3"
+  pid=$QUIL_LAST_PID
+  robot wait-class "$2" 60000 >/dev/null || fail "$1: no window"
+  robot command "$2" "$4" >/dev/null
+  answer_until "$5" "$6" || fail "$1: no closing message"
+  gone "$pid" || fail "$1: still running"
+  since "$t0"
+}
+
+# gdsin_work NAME WHAT RUNS: GDSIN7 on NAME.gds of the current folder, its
+# cells into NAME_files (there already), against gdsin_read, RUNS runs.
+gdsin_work() {
+  local engine up dr t0 pid r
+  rm -rf "$1_files"
+  t0=$(now)
+  "$build/bin/gdsin_read" "$1.gds" cbb=Y >/dev/null 2>&1
+  engine=$(since "$t0")
+  up=$(mid3 startup GDSIN7.EXE GdsIn7)
+  dr=$(mid3 drive GDSIN7.EXE GdsIn7 Allocation 3)
+  for r in $(seq "$3"); do
+    rm -rf "$1_files" && mkdir "$1_files"
+    sync  # the last run's files on disk first
+    row "GDSIN7 $2" "$engine" "$up" "$dr" "$(whole_run GDSIN7.EXE GdsIn7 "$1.gds" 15 GdsIn Completed)"
+  done
+}
+
 # GDSIN7: the flat stream.
-cd "$plot" || exit 1
-rm -rf Bench_files
-t0=$(now)
-"$build/bin/gdsin_read" Bench.gds cbb=Y >/dev/null 2>&1
-engine=$(since "$t0")
-rm -rf Bench_files
-up=$(mid3 startup GDSIN7.EXE GdsIn7)
-dr=$(mid3 drive GDSIN7.EXE GdsIn7 Allocation 3)
-mkdir Bench_files
-t0=$(now)
-quil_start GDSIN7.EXE Bench.gds
-pid=$QUIL_LAST_PID
-robot wait-class GdsIn7 60000 >/dev/null || fail "GDSIN7: no window"
-robot command GdsIn7 15 >/dev/null
-answer_until GdsIn "Completed" || fail "GDSIN7: no closing message"
-gone "$pid" || fail "GDSIN7: still running"
-row "GDSIN7 1M-box stream" "$engine" "$up" "$dr" "$(since "$t0")"
+if want gdsin; then
+  cd "$plot" || exit 1
+  gdsin_work Bench "1M-box stream" 1
+fi
 
 # GDSOUT7: the flat cell.
+if want gdsout; then
+cd "$plot" || exit 1
 t0=$(now)
 "$build/bin/gdsout_write" FLAT.tlc >/dev/null 2>&1
 engine=$(since "$t0")
 up=$(mid3 startup GDSOUT7.EXE GdsOut7)
 dr=$(mid3 drive GDSOUT7.EXE GdsOut7 Allocation 3)
-t0=$(now)
-quil_start GDSOUT7.EXE FLAT.tlc
-pid=$QUIL_LAST_PID
-robot wait-class GdsOut7 60000 >/dev/null || fail "GDSOUT7: no window"
-robot command GdsOut7 15 >/dev/null
-answer_until GdsOut "Bytes in GDS File" || fail "GDSOUT7: no closing message"
-gone "$pid" || fail "GDSOUT7: still running"
-row "GDSOUT7 1M-box cell" "$engine" "$up" "$dr" "$(since "$t0")"
+row "GDSOUT7 1M-box cell" "$engine" "$up" "$dr" "$(whole_run GDSOUT7.EXE GdsOut7 FLAT.tlc 15 GdsOut "Bytes in GDS File")"
+fi
 
 # QUILFLAT7: smash of the arrays (engine time as flatten_bench measured it).
-for n in 100 300; do
+want smash && for n in 100 300; do
   cd "$work/smash$n" || exit 1
   engine=$(awk '/^time/ {print $2}' "$work/flatten$n.txt")
   up=$(mid3 startup QUILFLAT7.EXE QuilFlat7)
@@ -118,3 +146,14 @@ for n in 100 300; do
   wait_gone "$pid" 30 || fail "QUILFLAT7: still running"
   row "QUILFLAT7 smash ${n}x$n" "$engine" "$up" "$dr" "$s"
 done
+
+# GDSIN7: 50,000 notes, one a round-ended path, each in the log.
+if want notes; then
+  cd "$notes" || exit 1
+  {
+    printf '*LDM built from Notes.gds\n*gdslayer,datatype,tlclayer\n'
+    for l in 1 2 3 4; do printf '%d,0,%d\n' $l $l; done
+  } >Notes.ldm
+  gdsin_work Notes "50,000 notes" 3
+  [ "$(tr -d '\r' <Notes_files/GdsIn.log | grep -c 'Round Path End Type')" = 50000 ] || fail "GDSIN7: not 50,000 notes in its log"
+fi

@@ -66,28 +66,26 @@ int HostMsg(const char* text, const char* caption, int kind, int type) {
   if (kind == HOST_CAP_ERROR) cap = "Error ...";
   if (kind == HOST_CAP_WARNING) cap = "Warning ...";
   if (kind == HOST_CAP_OWN && caption) cap = caption;
+  SatRunMsgBefore();
   return MsgBoxShow(SatWin.main, text, cap, (UINT)type);
 }
-void HostStat(const char* text) {
-  if (SatWin.display) SetDlgItemTextA(SatWin.display, 500, text);
-}
+// The run's lines and counters are the frame's paced counters: a cell's
+// stages and counts come faster than a window repaints under Wine, and the
+// latest text of each shows within 50 ms and at the end.
+void HostStat(const char* text) { CounterShow(500, text); }
 void HostProg(long, long) {}
-int HostPoll() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ? 1 : 0; }
-void HostPauseMs(int ms) { PauseShow(SatOwner(), ms); }
-const HostOps kHost = {HostMsg, HostStat, HostProg, HostPoll, HostPauseMs};
+// The run's polls and pauses are the frame's: a stage's pause only lets the
+// pending messages through, and the Esc key is read at most once in 50 ms.
+const HostOps kHost = {HostMsg, HostStat, HostProg, SatRunEscDown, SatRunPause};
 
-void Status2(const char* text) {
-  if (SatWin.display) SetDlgItemTextA(SatWin.display, 501, text);
-}
+void Status2(const char* text) { CounterShow(501, text); }
 
-void DisplayText(int id, const char* text) {
-  if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
-}
+void DisplayText(int id, const char* text) { CounterShow(id, text); }
 
 void SetNum(int id, int v) {
   char b[16];
   snprintf(b, sizeof b, "%d", v);
-  if (SatWin.display) SetDlgItemTextA(SatWin.display, id, b);
+  CounterShow(id, b);
 }
 
 // The counters of a cell just extracted.
@@ -108,12 +106,12 @@ void CountersShow(ckt::CktState& st, int32_t, int isMain) {
   SetNum(518, n.pinVirtual);
   SetNum(519, n.pinSymbol);
   SetNum(520, real + n.pinVirtual + n.pinSymbol);
-  SetDlgItemTextA(SatWin.display, 1099, isMain ? "Main Cell Nodes" : "Subcircuit Nodes");
+  CounterShow(1099, isMain ? "Main Cell Nodes" : "Subcircuit Nodes");
   char b[40];
   snprintf(b, sizeof b, "Level Depth is %d", n.levelDepth);
-  SetDlgItemTextA(SatWin.display, 804, b);
+  CounterShow(804, b);
   snprintf(b, sizeof b, "%d Warnings  %d Errors", Ckt.run.warnCount, Ckt.run.errCount);
-  SetDlgItemTextA(SatWin.display, 805, b);
+  CounterShow(805, b);
 }
 
 void ListAdd(const char* text) { PacedListAdd(SatWin.displayList, text); }
@@ -384,12 +382,14 @@ void Go(HWND main) {
   SetFocus(SatWin.display);
   SetWindowTextA(SatWin.display, "Compiling ...");
   SetDlgItemTextA(SatWin.display, 800, Ckt.set.flag[ckt::S_SCH] ? "Using Schematic Rules" : "Using Layout Rules");
+  SatRunPaceStart();
   int result = ckt::CompileRun(Ckt);
   ShowWindow(main, SW_RESTORE);
   char counts[64];
   snprintf(counts, sizeof counts, "%d Warnings  %d Errors", Ckt.run.warnCount, Ckt.run.errCount);
-  if (SatWin.display) SetDlgItemTextA(SatWin.display, 805, counts);
+  CounterShow(805, counts);
   ckt::CompileFinish(Ckt, result, App.batch);
+  SatRunPaceEnd();
   ckt::StoreFreeAll(Ckt);
   CompileDisplayEnd(SatWin.display);
   if (App.batch) PostMessageA(main, WM_CLOSE, 0, 0);
@@ -418,6 +418,7 @@ void CompareListAdd(const char* text) { PacedListAdd(g_display2List, text); }
 
 void NodeCompare(HWND main) {
   CreateDialogParamA(SatWin.inst, "DISPLAY2", main, CompareDisplayProc, 0);
+  SatRunPaceStart();
   ckt::AbortPoll(Ckt, 10);
   if (g_display2) ShowWindow(g_display2, SW_SHOWNORMAL);
   int result = ckt::NodeCompareRun(Ckt);
@@ -425,6 +426,7 @@ void NodeCompare(HWND main) {
   char text[64];
   snprintf(text, sizeof text, result ? "Compare Finished ... %d Errors" : "Aborted ... %d Errors", Ckt.compare.errors);
   ckt::ErrLogBox(Ckt, text);
+  SatRunPaceEnd();
   if (g_display2) DestroyWindow(g_display2);
   g_display2 = nullptr;
   g_display2List = nullptr;

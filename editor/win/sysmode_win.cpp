@@ -19,6 +19,7 @@
 #include "launch.h"
 #include "mainsetup.h"
 #include "namecheck.h"
+#include "pacedlist.h"
 #include "pending.h"
 #include "satutil.h"
 #include "shellwin.h"
@@ -288,18 +289,19 @@ INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM
 
 // Each status line: the operation, the count of files written, and the
 // line kept in the list of messages.
+// They paint as every program's run lines do (pacedlist.h): the pause that
+// follows each status paints them, the list filled first.
 void ProgressStatus(const char* text) {
   if (!Progress.dlg) return;
-  SetDlgItemTextA(Progress.dlg, 1601, text);
-  SetDlgItemInt(Progress.dlg, 1602, static_cast<UINT>(ImpExp.cells), FALSE);
-  HWND lb = GetDlgItem(Progress.dlg, 1603);
+  SatItemText(Progress.dlg, 1601, text);
+  char files[16];
+  snprintf(files, sizeof files, "%d", ImpExp.cells);
+  SatItemText(Progress.dlg, 1602, files);
   char line[200];
   snprintf(line, sizeof line, "%s", text);
   for (char* c = line; *c; ++c)
     if (*c == '\n' || *c == '\r') *c = ' ';
-  LRESULT i = SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-  if (i >= 0) SendMessageA(lb, LB_SETTOPINDEX, static_cast<WPARAM>(i), 0);
-  UpdateWindow(Progress.dlg);
+  PacedListAdd(GetDlgItem(Progress.dlg, 1603), line);
 }
 int ProgressMsgBox(const char* text, const char* caption, int kind, int type) {
   return Progress.prev->msgbox(text, caption, kind, type);

@@ -1,5 +1,6 @@
 #include "pacedlist.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ enum { kLists = 8 };
 struct PacedList {
   HWND list = nullptr;
   DWORD filled = 0;    // when its lines were last added
+  DWORD gap = PACED_LIST_MS;  // the time until the next fill
   int ever = 0;        // it was filled at least once
   std::vector<std::string> held;
 };
@@ -51,6 +53,7 @@ PacedList& Slot(HWND list) {
 }
 
 void Fill(PacedList& p, DWORD now) {
+  DWORD start = GetTickCount();
   p.filled = now;
   p.ever = 1;
   if (p.held.empty()) return;
@@ -72,7 +75,18 @@ void Fill(PacedList& p, DWORD now) {
     SendMessageA(p.list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(p.list, nullptr, TRUE);
   }
+  // Turning the redraw on paints the list and its scroll bar at once, some
+  // milliseconds under Wine whatever the batch, more on a busy machine: the
+  // next batch waits ten times that, so that painting takes no more than a
+  // tenth of a run; but a second at most, as one slow paint must not leave
+  // the list standing still.
+  DWORD cost = GetTickCount() - start;
+  p.gap = cost * 10;
+  if (p.gap < (DWORD)PACED_LIST_MS) p.gap = PACED_LIST_MS;
+  if (p.gap > (DWORD)PACED_LIST_GAP_MAX) p.gap = PACED_LIST_GAP_MAX;
 }
+
+int Due(const PacedList& p, DWORD now) { return !p.ever || now - p.filled >= p.gap; }
 
 }  // namespace
 
@@ -81,14 +95,14 @@ void PacedListAdd(HWND list, const char* text) {
   PacedList& p = Slot(list);
   p.held.emplace_back(text ? text : "");
   DWORD now = GetTickCount();
-  if (!p.ever || now - p.filled >= PACED_LIST_MS) Fill(p, now);
+  if (Due(p, now)) Fill(p, now);
 }
 
 void PacedListsFill(int due) {
   DWORD now = GetTickCount();
   for (PacedList& p : Paced.lists) {
     if (!p.list || p.held.empty()) continue;
-    if (due && now - p.filled < PACED_LIST_MS) continue;
+    if (due && !Due(p, now)) continue;
     Fill(p, now);
   }
 }
@@ -101,4 +115,16 @@ void PacedListClear(HWND list) {
 int PacedListHeld(HWND list) {
   PacedList* p = Find(list);
   return p ? (int)p->held.size() : 0;
+}
+
+void SatItemText(HWND dialog, int id, const char* text) {
+  if (!dialog) return;
+  if (!text) text = "";
+  char now[1024];
+  HWND item = GetDlgItem(dialog, id);
+  if (!item) return;
+  // A text as long as the buffer or longer is set whatever it shows.
+  int n = GetWindowTextA(item, now, (int)sizeof now);
+  if (n >= 0 && (size_t)n + 1 < sizeof now && strcmp(now, text) == 0) return;
+  SetWindowTextA(item, text);
 }

@@ -1,21 +1,24 @@
-// A list box that a run adds a line to for every note it makes. Under Wine
-// each LB_ADDSTRING and each scroll repaints the list at once, some
-// milliseconds a line, so a converter giving a note per path spent most of
-// its run painting. Lines are held here and added together, the list
-// painted at most once in PACED_LIST_MS; every line is kept, in order.
+// The lines and texts a run shows as it goes, every program's. A list box
+// that a run adds a line to for every note it makes: under Wine each
+// LB_ADDSTRING and each scroll repaints the list at once, some milliseconds
+// a line, so a converter giving a note per path spent most of its run
+// painting. Lines are held here and added together, the list painted at
+// most once in PACED_LIST_MS; every line is kept, in order. And a status
+// text set only when it changed.
 #ifndef QUIL_LIB_WIN_PACEDLIST_H
 #define QUIL_LIB_WIN_PACEDLIST_H
 
 #include <windows.h>
 
-enum { PACED_LIST_MS = 50 };
+enum { PACED_LIST_MS = 50, PACED_LIST_GAP_MAX = 1000 };
 
 // text goes to the end of list and is scrolled into view: now when the list
-// was last filled PACED_LIST_MS ago or more, else with the next fill.
+// was last filled PACED_LIST_MS ago or more (longer after a fill that took
+// long), else with the next fill.
 void PacedListAdd(HWND list, const char* text);
 
 // Every held line of every list added now (due 0), or only of the lists
-// last filled PACED_LIST_MS ago or more (due 1). Message boxes and pauses a
+// whose next fill is due (due 1). Message boxes and pauses a
 // person sees fill the lists first, so what stands behind them is whole.
 void PacedListsFill(int due = 0);
 
@@ -24,5 +27,10 @@ void PacedListClear(HWND list);
 
 // Test seam: how many lines are held for list.
 int PacedListHeld(HWND list);
+
+// Sets a control's text only when it differs from what the control shows:
+// under Wine each set is a paint and several requests to the server, and a
+// run's lines mostly repeat (the cell, the check) from one area to the next.
+void SatItemText(HWND dialog, int id, const char* text);
 
 #endif

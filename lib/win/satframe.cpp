@@ -269,17 +269,6 @@ int SatPacedDue(SatPaced& p) {
   return 1;
 }
 
-void SatItemText(HWND dialog, int id, const char* text) {
-  if (!dialog) return;
-  char now[1024];
-  HWND item = GetDlgItem(dialog, id);
-  if (!item) return;
-  // A text as long as the buffer or longer is set whatever it shows.
-  int n = GetWindowTextA(item, now, (int)sizeof now);
-  if (n >= 0 && (size_t)n + 1 < sizeof now && strcmp(now, text) == 0) return;
-  SetWindowTextA(item, text);
-}
-
 void SatRunPaceStart() {
   SatFrame.running = 1;
   Pace = RunPace();

@@ -9,6 +9,7 @@
 #include <commdlg.h>
 
 #include "host.h"
+#include "pacedlist.h"
 #include "satlib.h"
 
 struct SatWinProgram {
@@ -107,10 +108,6 @@ struct SatPaced {
   int held = 0;
 };
 int SatPacedDue(SatPaced& p);
-// Sets a control's text only when it differs from what the control shows:
-// under Wine each set is a paint and several requests to the server, and a
-// run's lines mostly repeat (the cell, the check) from one area to the next.
-void SatItemText(HWND dialog, int id, const char* text);
 
 // The owner of a question asked during a run: the progress dialog while it
 // is up, else the main window.
