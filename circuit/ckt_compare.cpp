@@ -233,6 +233,9 @@ int BlockFind(CktState& st, const char* file, const char* block) {
 }
 
 int NodeCompareRun(CktState& st) {
+  // A run of its own: the log of the compare before, or the compile's
+  // outputs, are no outputs of this run, so comparing again replaces its log.
+  GateRunBegin();
   st.compare.errors = 0;
   st.compare.listCount = 0;
   int result = RunBody(st);

@@ -304,3 +304,25 @@ TEST(NodeCompare, RefusalsAndMissingFiles) {
 }
 
 }  // namespace
+
+// A designer compiles, compares, mends the schematic's list and compares
+// again in one session: each compare writes its log afresh, the second is
+// not refused as an output of the compile's run.
+TEST(NodeCompare, ComparedAgainAfterACompile) {
+  Compare c;
+  c.Lists(Layout(), kSchematic);
+  CktRunBegin(c.st);  // what a compile leaves behind
+  EXPECT_EQ(c.Run(), 1);
+  std::string planted = kSchematic;
+  size_t at = planted.find("X_1_INV.3 ");
+  ASSERT_NE(at, std::string::npos);
+  planted.erase(at, 10);
+  c.Lists(Layout(), planted);
+  c.lines.clear();
+  EXPECT_EQ(c.Run(), 1);
+  EXPECT_EQ(c.e.Count("Unable to Write LVS Log File ... Can't Continue"), 0);
+  EXPECT_GT(c.st.compare.errors, 0);
+  std::string log = c.Log();
+  EXPECT_NE(log.find("Compare Finished ... " + std::to_string(c.st.compare.errors) + " Errors"), std::string::npos)
+      << log;
+}
