@@ -5,6 +5,9 @@
 #            in the Chars folder, the font added in Cnfg's Fonts, chosen
 #            with Font, and the text A placed in the sample's TOP: the font
 #            holds Font1's A, the editor reads that file and TOP keeps the A.
+#   command  Command.htm's lines: each typed in Cmd as the page gives it,
+#            and the F-key lines added in Cnfg's Fkeys (the example's Zoom and
+#            Layr 7) run by F2 and F3; each does what the page says.
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../harness.sh"
 source "$here/../editor/quil7_lib.sh"
@@ -92,6 +95,86 @@ textgen)
   wait_file "$dir/TOP.tlc" 30 'CDATA\[A\]\]' || fail "TOP.tlc holds no text A"
   grep -qxF "tffname=$font" <(tr -d '\r' <"$dir/QUIL7.USF") ||
     fail "Font did not keep MYFONT.TFF: $(grep tffname "$dir/QUIL7.USF")"
+  editor_close
+  ;;
+command)
+  dir=$(sample_drawing help_command)
+  sed -i 's/^objname=.*/objname=B/' "$dir/QUIL7.USF"
+  editor_start "$dir"
+  editor_ready
+  wait_title TOP || fail "title '$(robot title QUIL7)', not on TOP"
+  trace_settle || fail "the editor kept writing its trace"
+  # view: centre and width of the last redraw, database units.
+  view() { grep '^draw ' "$TRACE" | tail -n1 | awk '{print $2, $3, $4}'; }
+  typed() {
+    local draws
+    draws=$(trace_count '^draw ')
+    robot post QUIL7 1025 77 0 >/dev/null  # Cmd
+    dialog "Command Line"
+    robot set-text "Command Line" 109 "$1" >/dev/null || fail "no line box: $(robot dialogs)"
+    press "Command Line" "Run Line"
+    trace_wait "^line $1\$" 1 || fail "'$1' did not run: $(tail -5 "$TRACE")"
+    [ "$2" = redraw ] && { trace_wait '^draw ' $((draws + 1)) || fail "no redraw after '$1'"; }
+    robot dialog-text "Error ..." >/dev/null 2>&1 && fail "'$1': $(robot dialog-text "Error ...")"
+    return 0
+  }
+  page_says Command.htm "Types a command line: a command name and its numbers, for example Zoom 0 0 10 10, Layr 7 or Add 0 0 2 2"
+  # line | redraw or not | what it leaves: the view (centre x, y, width) or
+  # the saved TOP's new box.
+  while IFS='|' read -r line draws want; do
+    typed "$line" "$draws"
+    case "$want" in
+    view*)
+      # The centre is the window's; the width covers it (the area's shape
+      # may widen it).
+      read -r cx cy w < <(view)
+      read -r _ wx wy ww <<<"$want"
+      [ "$cx $cy" = "$wx $wy" ] && awk -v w="$w" -v m="$ww" 'BEGIN {exit !(w >= m)}' ||
+        fail "'$line': view $cx,$cy width $w, not centred on $wx,$wy at least $ww wide"
+      ;;
+    box*)
+      robot command QUIL7 18 >/dev/null
+      dialog "Save Cell"
+      press "Save Cell" OK
+      wait_file "$dir/TOP.tlc" 30 "^${want#box }\$" || fail "'$line': TOP.tlc has no box ${want#box }"
+      ;;
+    esac
+  done <<'LINES'
+Zoom 0 0 10 10|redraw|view 5000 5000 10000
+Layr 7|none|-
+Add 0 0 2 2|redraw|box 7 0 0 2000 2000
+LINES
+  # Cnfg, Fkeys: the example's line as the first F-key line, Layr 7 as the
+  # second.
+  page_says Command.htm "Example: add the line Zoom -6 -5 6 13 as the first F-key line; F2 then shows the first INV of TOP whole"
+  button 111
+  cnfg=$(dialog_named "Cnfg") || fail "no Cnfg dialog: $(robot dialogs)"
+  robot press "$cnfg" Fkeys >/dev/null || fail "no Fkeys button in \"$cnfg\""
+  dialog "Edit List"
+  for line in "Zoom -6 -5 6 13" "Layr 7"; do
+    robot set-text "Edit List" 1229 "$line" >/dev/null || fail "no field in the F-key list"
+    robot click "Edit List" Add >/dev/null || fail "no Add in the F-key list"
+  done
+  press "Edit List" Save
+  press "$cnfg" OK
+  # The same Layr line from a key takes no number: the layer table opens.
+  page_says Command.htm "Typed in Cmd or in a script, Layr 7 takes layer 7; as an F-key line (or a line from another program) the number is not read and the layer table opens"
+  robot key QUIL7 0x72 >/dev/null  # F3
+  trace_wait "^line key Layr 7\$" 1 || fail "F3 ran no line: $(tail -5 "$TRACE")"
+  table=$(dialog_named "Layer Table") || fail "'Layr 7' from a key opened no layer table: $(robot dialogs)"
+  press "$table" Cancel
+  draws=$(trace_count '^draw ')
+  robot key QUIL7 0x71 >/dev/null  # F2
+  trace_wait "^line key Zoom -6 -5 6 13\$" 1 || fail "F2 ran no line: $(tail -5 "$TRACE")"
+  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after F2"
+  # INV spans -5.75..5.75 by -4.75..12.8: the view is centred on the
+  # line's window and shows all of INV across and up.
+  read -r cx cy w area < <(grep '^draw ' "$TRACE" | tail -n1 | awk '{print $2, $3, $4, $6}')
+  note "F2's view: $cx,$cy width $w, area $area"
+  [ "$cx $cy" = "0 4000" ] && awk -v w="$w" -v a="$area" 'BEGIN {
+      split(a, p, ","); h = w * (p[4] - p[2]) / (p[3] - p[1])
+      exit !(w >= 11500 && h >= 17550) }' ||
+    fail "F2's view: centre $cx,$cy width $w on the area $area does not show INV whole"
   editor_close
   ;;
 *)
