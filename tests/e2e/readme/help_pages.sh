@@ -99,7 +99,8 @@ textgen)
   ;;
 command)
   dir=$(sample_drawing help_command)
-  sed -i 's/^objname=.*/objname=B/' "$dir/QUIL7.USF"
+  # Boxes; the layers and the size other than the lines will set.
+  sed -i 's/^objname=.*/objname=B/; s/^bplayer=.*/bplayer=1/; s/^tlayer=.*/tlayer=10/; s/^twidth=.*/twidth=300/' "$dir/QUIL7.USF"
   editor_start "$dir"
   editor_ready
   wait_title TOP || fail "title '$(robot title QUIL7)', not on TOP"
@@ -119,6 +120,8 @@ command)
     return 0
   }
   page_says Command.htm "Types a command line: a command name and its numbers, for example Zoom 0 0 10 10, Layr 7 or Add 0 0 2 2"
+  page_says Command.htm "(a command line gives the number: Tlyr 11, held to 1..256)"
+  page_says Command.htm "On a command line the size follows the name: Tsiz 0.6"
   # line | redraw or not | what it leaves: the view (centre x, y, width) or
   # the saved TOP's new box.
   while IFS='|' read -r line draws want; do
@@ -143,6 +146,8 @@ command)
 Zoom 0 0 10 10|redraw|view 5000 5000 10000
 Layr 7|none|-
 Add 0 0 2 2|redraw|box 7 0 0 2000 2000
+Tlyr 11|none|-
+Tsiz 0.6|none|-
 LINES
   # Cnfg, Fkeys: the example's line as the first F-key line, Layr 7 as the
   # second.
@@ -157,6 +162,11 @@ LINES
   done
   press "Edit List" Save
   press "$cnfg" OK
+  # Cnfg wrote the settings the typed lines made.
+  usf=$(tr -d '\r' <"$dir/QUIL7.USF")
+  for want in bplayer=7 tlayer=11 twidth=600; do
+    grep -qx "$want" <<<"$usf" || fail "QUIL7.USF has no $want: $(grep "^${want%=*}=" <<<"$usf")"
+  done
   # The same Layr line from a key takes no number: the layer table opens.
   page_says Command.htm "Typed in Cmd or in a script, Layr 7 takes layer 7; as an F-key line (or a line from another program) the number is not read and the layer table opens"
   robot key QUIL7 0x72 >/dev/null  # F3
