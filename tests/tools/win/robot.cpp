@@ -51,7 +51,8 @@
 //                                        its width and height
 //   ROBOT clip-formats                   print the clipboard formats a program can ask for,
 //                                        those the system makes from others included
-//   ROBOT list-lines CAPTION ID          print every line of a list box, one a line
+//   ROBOT list-lines CAPTION ID          print every line of a list box (or a combo
+//                                        box's list), one a line
 //   ROBOT go CLASS ID CAPTION TEXT [ms]  a whole run in one robot: wait for the window, post
 //                                        command ID, answer each message box of CAPTION with
 //                                        OK until one holding TEXT is answered, then wait
@@ -126,11 +127,21 @@ std::string WindowText(HWND w) {
 
 // One line of a list box. Asked for as wide text: the narrow request to a
 // list of another process that holds wide text gives its first letter only.
+// A combo box's list is read with its own messages.
+bool IsCombo(HWND w) {
+  char cls[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  return _stricmp(cls, "ComboBox") == 0;
+}
+
+LRESULT ListCount(HWND list) { return SendMessageW(list, IsCombo(list) ? CB_GETCOUNT : LB_GETCOUNT, 0, 0); }
+
 int ListLine(HWND list, int index, std::string* out) {
   wchar_t buf[1024];
-  LRESULT len = SendMessageW(list, LB_GETTEXTLEN, (WPARAM)index, 0);
+  bool combo = IsCombo(list);
+  LRESULT len = SendMessageW(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, (WPARAM)index, 0);
   if (len == LB_ERR || len < 0 || len >= (LRESULT)(sizeof buf / sizeof buf[0])) return 0;
-  LRESULT n = SendMessageW(list, LB_GETTEXT, (WPARAM)index, (LPARAM)buf);
+  LRESULT n = SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, (WPARAM)index, (LPARAM)buf);
   if (n == LB_ERR || n < 0) return 0;
   buf[n <= len ? n : len] = L'\0';
   *out = Utf8(buf);
@@ -597,7 +608,7 @@ int main(int argc, char** argv) {
     if (!NeedWindow(d, argv[2])) return 1;
     HWND list = GetDlgItem(d, atoi(argv[3]));
     if (!NeedWindow(list, argv[3])) return 1;
-    LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    LRESULT n = ListCount(list);
     for (int i = 0; i < n; ++i) {
       std::string text;
       if (!ListLine(list, i, &text)) {

@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# A help page's example typed under Wine as the page tells it, against what
+# the page says of the result:
+#   textgen  Textgen.htm: the standard A built into a new font by TFFBUILD7
+#            in the Chars folder, the font added in Cnfg's Fonts, chosen
+#            with Font, and the text A placed in the sample's TOP: the font
+#            holds Font1's A, the editor reads that file and TOP keeps the A.
+#   command  Command.htm's lines: each typed in Cmd as the page gives it,
+#            and the F-key lines added in Cnfg's Fkeys (the example's Zoom and
+#            Layr 7) run by F2 and F3; each does what the page says.
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../harness.sh"
+source "$here/../editor/quil7_lib.sh"
+
+case_name="${1:?case}"
+page_text() { sed -e 's/<[^>]*>//g' -e 's/&nbsp;/ /g' "$QUIL_SOURCE/help/pages/$1" | tr '\n' ' ' | tr -s ' '; }
+page_says() { page_text "$1" | grep -qF -- "$2" || fail "$1 does not say \"$2\""; }
+dialog() { robot_wait 30 wait-dialog "$1" >/dev/null || fail "no '$1' dialog: $(robot dialogs)"; }
+press() {
+  robot press "$1" "$2" >/dev/null || fail "no button '$2' in '$1'"
+  wait_no_dialog "$1"
+}
+# A dialog whose caption begins with $1 (the Cnfg caption carries more).
+dialog_named() {
+  local c n
+  for n in $(seq 1 50); do
+    c=$(robot dialogs | sed -n "s/^dialog: \\($1.*\\)\$/\\1/p" | head -n1)
+    [ -n "$c" ] && { echo "$c"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+# slot FILE CODE: the 128 bytes of a character's slot in a font file.
+slot() { od -An -tx1 -v -j $((($2 - 32) * 128)) -N 128 "$1" | tr -d ' \n'; }
+
+case "$case_name" in
+textgen)
+  line="TFFBUILD7.EXE MYFONT.TFF F1C065.TLC A"
+  page_says Textgen.htm "in the Quil7\\Chars folder run $line"
+  page_says Textgen.htm "answer OK to the new file, then add MYFONT.TFF to the font list in Cnfg, choose it with Font and place the text A in the sample's TOP"
+  page_says Textgen.htm "in Cnfg press Fonts, type the file with its whole path (C:\\Quil7\\Chars\\MYFONT.TFF), Add and Save, then OK; Font offers it in its list"
+  page_says Textgen.htm "the saved TOP holds the text A"
+  root=$(work_folder help_textgen)
+  chars="$root/Quil7/Chars"
+  mkdir -p "$chars" && unzip -qq "$QUIL_BIN/../samples/Chars.zip" -d "$chars" || fail "no Chars drawing"
+  cd "$chars" || fail "no Chars folder"
+  # shellcheck disable=SC2086 # the page's line, word by word
+  quil_start $line
+  pid=$QUIL_LAST_PID
+  robot_wait 120 wait-dialog "Warning ..." | grep -qF "Font File MYFONT.TFF is Missing ... New File will be Created" ||
+    fail "no new-file question: $(robot dialogs)"
+  press "Warning ..." OK
+  robot_wait 120 wait-dialog TffBuild | grep -qF "Assigned to Character A (65)" || fail "no assigned message: $(robot dialogs)"
+  press TffBuild OK
+  wait_gone "$pid" 30 || fail "TFFBUILD7 still running after the batch line"
+  [ "$(stat -c %s MYFONT.TFF)" = 12288 ] || fail "MYFONT.TFF is $(stat -c %s MYFONT.TFF) bytes"
+  [ "$(slot MYFONT.TFF 65)" = "$(slot "$QUIL_SOURCE/editor/store/fonts/Font1.tff" 65)" ] ||
+    fail "the A of MYFONT.TFF is not Font1's: $(slot MYFONT.TFF 65)"
+
+  dir=$(sample_drawing help_textgen_drawing)
+  font='Z:'"${chars//\//\\}"'\MYFONT.TFF'
+  editor_start "$dir"
+  editor_ready
+  wait_title TOP || fail "title '$(robot title QUIL7)', not on TOP"
+  button 111
+  cnfg=$(dialog_named "Cnfg") || fail "no Cnfg dialog: $(robot dialogs)"
+  robot press "$cnfg" Fonts >/dev/null || fail "no Fonts button in \"$cnfg\""
+  dialog "Edit List"
+  robot set-text "Edit List" 1229 "$font" >/dev/null || fail "no field in the font list"
+  robot click "Edit List" Add >/dev/null || fail "no Add in the font list"
+  press "Edit List" Save
+  press "$cnfg" OK
+  usf=$(tr -d '\r' <"$dir/QUIL7.USF")
+  grep -qxF "font=$font" <<<"$usf" || fail "MYFONT.TFF not in the font list: $(grep '^font=' <<<"$usf")"
+
+  button 124
+  dialog "Font  (Select Text Font File)"
+  # Offered in Font's list after the five standard fonts.
+  robot list-lines "Font  (Select Text Font File)" 2012 | grep -qxF "$font" ||
+    fail "Font does not offer MYFONT.TFF: $(robot list-lines "Font  (Select Text Font File)" 2012)"
+  robot set-text "Font  (Select Text Font File)" 2012 "$font" >/dev/null || fail "no font field"
+  press "Font  (Select Text Font File)" OK
+  # Read whole: a short or missing file would have brought a warning.
+  sleep 1
+  robot dialog-text "Warning ..." >/dev/null 2>&1 && fail "Font warned: $(robot dialog-text "Warning ...")"
+
+  button 155
+  robot post QUIL7 1030 1000 1000 >/dev/null || fail "point not delivered"
+  dialog "Text Characters"
+  robot set-text "Text Characters" 155 A >/dev/null || fail "no text field"
+  press "Text Characters" OK
+  robot command QUIL7 18 >/dev/null
+  dialog "Save Cell"
+  press "Save Cell" OK
+  wait_file "$dir/TOP.tlc" 30 'CDATA\[A\]\]' || fail "TOP.tlc holds no text A"
+  grep -qxF "tffname=$font" <(tr -d '\r' <"$dir/QUIL7.USF") ||
+    fail "Font did not keep MYFONT.TFF: $(grep tffname "$dir/QUIL7.USF")"
+  editor_close
+  ;;
+command)
+  dir=$(sample_drawing help_command)
+  # Boxes; the layers and the size other than the lines will set.
+  sed -i 's/^objname=.*/objname=B/; s/^bplayer=.*/bplayer=1/; s/^tlayer=.*/tlayer=10/; s/^twidth=.*/twidth=300/' "$dir/QUIL7.USF"
+  editor_start "$dir"
+  editor_ready
+  wait_title TOP || fail "title '$(robot title QUIL7)', not on TOP"
+  trace_settle || fail "the editor kept writing its trace"
+  # view: centre and width of the last redraw, database units.
+  view() { grep '^draw ' "$TRACE" | tail -n1 | awk '{print $2, $3, $4}'; }
+  typed() {
+    local draws
+    draws=$(trace_count '^draw ')
+    robot post QUIL7 1025 77 0 >/dev/null  # Cmd
+    dialog "Command Line"
+    robot set-text "Command Line" 109 "$1" >/dev/null || fail "no line box: $(robot dialogs)"
+    press "Command Line" "Run Line"
+    trace_wait "^line $1\$" 1 || fail "'$1' did not run: $(tail -5 "$TRACE")"
+    [ "$2" = redraw ] && { trace_wait '^draw ' $((draws + 1)) || fail "no redraw after '$1'"; }
+    robot dialog-text "Error ..." >/dev/null 2>&1 && fail "'$1': $(robot dialog-text "Error ...")"
+    return 0
+  }
+  page_says Command.htm "Types a command line: a command name and its numbers, for example Zoom 0 0 10 10, Layr 7 or Add 0 0 2 2"
+  page_says Command.htm "(a command line gives the number: Tlyr 11, held to 1..256)"
+  page_says Command.htm "On a command line the size follows the name: Tsiz 0.6"
+  # line | redraw or not | what it leaves: the view (centre x, y, width) or
+  # the saved TOP's new box.
+  while IFS='|' read -r line draws want; do
+    typed "$line" "$draws"
+    case "$want" in
+    view*)
+      # The centre is the window's; the width covers it (the area's shape
+      # may widen it).
+      read -r cx cy w < <(view)
+      read -r _ wx wy ww <<<"$want"
+      [ "$cx $cy" = "$wx $wy" ] && awk -v w="$w" -v m="$ww" 'BEGIN {exit !(w >= m)}' ||
+        fail "'$line': view $cx,$cy width $w, not centred on $wx,$wy at least $ww wide"
+      ;;
+    box*)
+      robot command QUIL7 18 >/dev/null
+      dialog "Save Cell"
+      press "Save Cell" OK
+      wait_file "$dir/TOP.tlc" 30 "^${want#box }\$" || fail "'$line': TOP.tlc has no box ${want#box }"
+      ;;
+    esac
+  done <<'LINES'
+Zoom 0 0 10 10|redraw|view 5000 5000 10000
+Layr 7|none|-
+Add 0 0 2 2|redraw|box 7 0 0 2000 2000
+Tlyr 11|none|-
+Tsiz 0.6|none|-
+LINES
+  # Cnfg, Fkeys: the example's line as the first F-key line, Layr 7 as the
+  # second.
+  page_says Command.htm "Example: add the line Zoom -6 -5 6 13 as the first F-key line; F2 then shows the first INV of TOP whole"
+  button 111
+  cnfg=$(dialog_named "Cnfg") || fail "no Cnfg dialog: $(robot dialogs)"
+  robot press "$cnfg" Fkeys >/dev/null || fail "no Fkeys button in \"$cnfg\""
+  dialog "Edit List"
+  for line in "Zoom -6 -5 6 13" "Layr 7"; do
+    robot set-text "Edit List" 1229 "$line" >/dev/null || fail "no field in the F-key list"
+    robot click "Edit List" Add >/dev/null || fail "no Add in the F-key list"
+  done
+  press "Edit List" Save
+  press "$cnfg" OK
+  # Cnfg wrote the settings the typed lines made.
+  usf=$(tr -d '\r' <"$dir/QUIL7.USF")
+  for want in bplayer=7 tlayer=11 twidth=600; do
+    grep -qx "$want" <<<"$usf" || fail "QUIL7.USF has no $want: $(grep "^${want%=*}=" <<<"$usf")"
+  done
+  # The same Layr line from a key takes no number: the layer table opens.
+  page_says Command.htm "Typed in Cmd or in a script, Layr 7 takes layer 7; as an F-key line (or a line from another program) the number is not read and the layer table opens"
+  robot key QUIL7 0x72 >/dev/null  # F3
+  trace_wait "^line key Layr 7\$" 1 || fail "F3 ran no line: $(tail -5 "$TRACE")"
+  table=$(dialog_named "Layer Table") || fail "'Layr 7' from a key opened no layer table: $(robot dialogs)"
+  press "$table" Cancel
+  draws=$(trace_count '^draw ')
+  robot key QUIL7 0x71 >/dev/null  # F2
+  trace_wait "^line key Zoom -6 -5 6 13\$" 1 || fail "F2 ran no line: $(tail -5 "$TRACE")"
+  trace_wait '^draw ' $((draws + 1)) || fail "no redraw after F2"
+  # INV spans -5.75..5.75 by -4.75..12.8: the view is centred on the
+  # line's window and shows all of INV across and up.
+  read -r cx cy w area < <(grep '^draw ' "$TRACE" | tail -n1 | awk '{print $2, $3, $4, $6}')
+  note "F2's view: $cx,$cy width $w, area $area"
+  [ "$cx $cy" = "0 4000" ] && awk -v w="$w" -v a="$area" 'BEGIN {
+      split(a, p, ","); h = w * (p[4] - p[2]) / (p[3] - p[1])
+      exit !(w >= 11500 && h >= 17550) }' ||
+    fail "F2's view: centre $cx,$cy width $w on the area $area does not show INV whole"
+  editor_close
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
