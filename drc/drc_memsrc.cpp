@@ -114,8 +114,8 @@ const uint64_t* CellLayers(void* ctx, int cell, int own) {
 
 // Every cell's own layers, then each cell's with those below it, lowest
 // ranks first. A cell the walk would stop at or report (a name it refuses, a
-// placement that does not fall in rank, as in a cycle) counts as holding
-// every layer, so that no walk passes it by.
+// placement of a cell not in the table or one that does not fall in rank, as
+// in a cycle) counts as holding every layer, so that no walk passes it by.
 void LayersFind(DrcMemDrawing& d) {
   const size_t n = d.cells.size();
   d.layerMasks.assign(16 * n, 0);
@@ -137,9 +137,8 @@ void LayersFind(DrcMemDrawing& d) {
       uint64_t* all = &d.layerMasks[16 * i + 8];
       for (const DrcMemInst& in : c.insts) {
         int k = DrcMemFind(d, in.cell.c_str());
-        if (!k) continue;
-        const uint64_t* below = &d.layerMasks[16 * (size_t)(k - 1) + 8];
-        bool falls = d.cells[k - 1].rank < c.rank;
+        const uint64_t* below = k ? &d.layerMasks[16 * (size_t)(k - 1) + 8] : nullptr;
+        bool falls = k && d.cells[k - 1].rank > 0 && d.cells[k - 1].rank < c.rank;
         for (int j = 0; j < 8; ++j) all[j] |= falls ? below[j] : ~0ull;
       }
     }

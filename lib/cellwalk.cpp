@@ -320,7 +320,11 @@ void MapInstances(CellWalk& w, int d, int cell) {
       w.skippedAt.insert((int64_t)cell << 32 | (uint32_t)i);
       continue;
     }
-    if (w.enter && w.enter(w.user, d)) {
+    // A subtree deeper than the levels left is the walk's to report, whatever
+    // the tool would pass by: only one that fits (a rank r cell reaches r - 1
+    // levels below it; the sources' layers never let one whose ranks do not
+    // fall be passed by) is offered.
+    if (w.enter && d + e.rank <= CW_LEVELS && w.enter(w.user, d)) {
       if (Stopped(w)) break;
       continue;
     }

@@ -139,8 +139,9 @@ struct CellWalk {
   // one; nonzero when the tool drew them itself in another way.
   int (*placed)(void* user, int depth) = nullptr;
   // Optional: called for each placement the walk is about to enter (its
-  // stack entry filled, its extent meeting the area, its rank admitted),
-  // before anything of it is read; nonzero passes it by.
+  // stack entry filled, its extent meeting the area, its rank admitted, its
+  // rank within the levels left), before anything of it is read; nonzero
+  // passes it by.
   int (*enter)(void* user, int depth) = nullptr;
 
   // Walk state.

@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "drc_map.h"
 #include "drc_memsrc.h"
 #include "drc_raster.h"
+#include "drc_run.h"
+#include "drc_setup.h"
 #include "drc_state.h"
 #include "host_record.h"
 #include "satsetup.h"
@@ -288,6 +291,77 @@ TEST_F(StoreTest, CellLayersKnownFromWhatTheWalkKept) {
   EXPECT_EQ(layers(a, 1), "?");
   DrcStoreReset();
   EXPECT_EQ(st.g.stopCode, 0);
+}
+
+// A placement the walk leaves out, or a hierarchy deeper than it goes, shows
+// in the run's closing message whatever layers the cells around it hold:
+// the same message from the store as from the memory copy, though MID holds
+// none of the check's layers and could be passed by.
+TEST_F(StoreTest, WhatTheWalkCannotDrawIsSaidWhateverTheLayers) {
+  const std::string top = "<C>\nMID\n0 0 0 0\n</C>\n<B>\n1 0 0 100 100\n</B>\n";
+  // TOP places MID, MID places C<n>, ... C1 (on layer 2): MID at level 0,
+  // C1 at level n.
+  auto chain = [&](int n) {
+    std::vector<std::pair<std::string, std::string>> cells = {{"C1", "<B>\n2 0 0 50 50\n</B>\n"}};
+    for (int i = 2; i <= n; ++i)
+      cells.push_back({"C" + std::to_string(i), "<C>\nC" + std::to_string(i - 1) + "\n0 0 0 0\n</C>\n"});
+    cells.push_back({"MID", "<C>\nC" + std::to_string(n) + "\n0 0 0 0\n</C>\n"});
+    cells.push_back({"TOP", top});
+    return cells;
+  };
+  const std::string leftOut = "DRC Incomplete ...  0 Total Maps\n1 Placements of Cells Missing from the Cell List Left Out";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> cells;
+    const char* unranked;  // given no rank in the cell table
+    std::string closing;   // the closing message up to the run time
+  } cases[] = {
+      {"a cell missing from the table",
+       {{"MID", "<C>\nGHOST\n0 0 0 0\n</C>\n<B>\n2 0 0 9 9\n</B>\n"}, {"TOP", top}},
+       nullptr,
+       leftOut},
+      {"a cell not below its parent's rank",
+       {{"BB", "<B>\n2 0 0 40 10\n</B>\n"}, {"MID", "<C>\nBB\n0 0 0 0\n</C>\n<B>\n2 0 0 9 9\n</B>\n"}, {"TOP", top}},
+       "BB",
+       leftOut},
+      {"placements as deep as the walk goes", chain(CW_LEVELS - 1), nullptr, "DRC Completed ...  0 Total Maps"},
+      {"placements deeper than the walk goes", chain(CW_LEVELS), nullptr, "Aborted ... DRC may be Incomplete"},
+  };
+  std::ofstream(dir / "rules.drc") << "title= Spacing\ndistance= 1\nresolution= 0.1\n"
+                                      "operators= {\n map,1\n push,1\n expr\n testr\n dspr,r,1\n hcpy\n}\n";
+  for (const Case& c : cases) {
+    for (int fromStore : {1, 0}) {
+      SCOPED_TRACE(std::string(c.what) + (fromStore ? ", store" : ", memory"));
+      mem = DrcMemDrawing();
+      Cells3(c.cells);
+      if (c.unranked) {
+        int k = DrcMemFind(mem, c.unranked);
+        Cells.cell[DrcStoreFind(nullptr, c.unranked)].flags = 0;
+        mem.cells[k - 1].rank = 0;
+        mem.layerMasks.clear();  // made for the ranks DrcMemFinish gave
+      }
+      DrcMemSource(mem);
+      HostRecordInstall();
+      std::unique_ptr<DrcState> run(new DrcState());
+      DrcEngineReset(*run);
+      DrcStoreReset();
+      run->run.src = fromStore ? DrcStoreSource(*run) : &mem.src;
+      run->run.findCell = fromStore ? DrcStoreFind : +[](void* ctx, const char* name) {
+        return DrcMemFind(*static_cast<DrcMemDrawing*>(ctx), name);
+      };
+      std::snprintf(run->run.folder, sizeof run->run.folder, "%s", dir.string().c_str());
+      std::snprintf(run->set.v[K_CLN], 256, "TOP");
+      std::snprintf(run->set.v[K_CKF], 256, "rules.drc");
+      std::snprintf(run->set.v[K_ENP], 256, "N");
+      DrcSetupApply(*run, 0);
+      DrcGo(*run);
+      std::vector<std::string> texts = HostRecordTexts();
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(texts.back().substr(0, texts.back().find("\n\nTotal Run Time")), c.closing)
+          << ::testing::PrintToString(texts);
+      DrcStoreReset();
+    }
+  }
 }
 
 }  // namespace
