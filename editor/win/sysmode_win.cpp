@@ -21,6 +21,7 @@
 #include "namecheck.h"
 #include "pacedlist.h"
 #include "pending.h"
+#include "runpace.h"
 #include "satutil.h"
 #include "shellwin.h"
 #include "store.h"
@@ -282,6 +283,7 @@ struct ProgressState {
   HWND dlg = nullptr;
   const HostOps* prev = nullptr;  // the editor's own, for everything else
   HostOps ops = {};
+  RunPaceClock pace;
 };
 ProgressState Progress;
 
@@ -290,7 +292,8 @@ INT_PTR CALLBACK ProgressProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM
 // Each status line: the operation, the count of files written, and the
 // line kept in the list of messages.
 // They paint as every program's run lines do (pacedlist.h): the pause that
-// follows each status paints them, the list filled first.
+// follows each status paints them, the list filled first, at most once in
+// 50 ms of the run.
 void ProgressStatus(const char* text) {
   if (!Progress.dlg) return;
   SatItemText(Progress.dlg, 1601, text);
@@ -303,12 +306,16 @@ void ProgressStatus(const char* text) {
     if (*c == '\n' || *c == '\r') *c = ' ';
   PacedListAdd(GetDlgItem(Progress.dlg, 1603), line);
 }
+// What stands behind a message is whole.
 int ProgressMsgBox(const char* text, const char* caption, int kind, int type) {
+  PacedListsFill();
   return Progress.prev->msgbox(text, caption, kind, type);
 }
 void ProgressBar(long done, long total) { Progress.prev->progress(done, total); }
 int ProgressAbort() { return Progress.prev->abortPoll(); }
-void ProgressPause(int ms) { Progress.prev->pause(ms); }
+// The pauses after the status lines are there only so that the window
+// repaints: one in 50 ms lets the messages through, none sleeps.
+void ProgressPause(int) { RunRepaintWait(Progress.pace); }
 
 // Opens the window at a fixed offset inside the main window, titled and
 // headed by the operation ("Importing ..." or "Exporting ...", the caption
@@ -323,6 +330,7 @@ void ProgressOpen(const char* title) {
   SetWindowPos(Progress.dlg, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(Progress.dlg, SW_SHOWNOACTIVATE);
   Progress.prev = HostGet();
+  Progress.pace = RunPaceClock();
   Progress.ops = {ProgressMsgBox, ProgressStatus, ProgressBar, ProgressAbort, ProgressPause};
   HostSet(&Progress.ops);
 }

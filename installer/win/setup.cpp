@@ -31,6 +31,7 @@ const char kSetupZip[] = "Quil_setup.zip";
 // ---- host seam: plain boxes, the Escape key, the PAUSE dialog -------------
 
 int SetupMsgBox(const char* text, const char* caption, int kind, int type) {
+  SetupDisplayWhole();  // what stands behind a message is whole
   return MessageBoxA(nullptr, text, kind == HOST_CAP_OWN ? caption : nullptr, (UINT)type);
 }
 void SetupStatus(const char* text) { SetupProgressLine(text); }
@@ -40,9 +41,13 @@ int SetupAbortPoll() {
   Setup.escPending = 0;
   return esc;
 }
-void SetupHostPause(int ms) {
-  if (PauseRun(Setup.inst, Setup.display ? Setup.display : Setup.main, ms) == 1 && Setup.escapeForm)
-    Setup.escPending = 1;
+// The pause after every file is there only so that the progress dialog
+// repaints: the messages go through at most once in 50 ms and nothing
+// sleeps, where a wait per file made a thousand files cost 100 s.
+void CountShow();
+void SetupHostPause(int) {
+  if (RunRepaintWait(Setup.pace) && Setup.escapeForm) Setup.escPending = 1;
+  CountShow();
 }
 const HostOps kSetupHost = {SetupMsgBox, SetupStatus, SetupProgress, SetupAbortPoll, SetupHostPause};
 
@@ -82,6 +87,7 @@ INT_PTR CALLBACK DisplayProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 void DisplayOpen(int escapeForm) {
+  Setup.pace = RunPaceClock();
   if (!Setup.display) Setup.display = CreateDialogA(Setup.inst, "DISPLAY", Setup.main, DisplayProc);
   Setup.escapeForm = escapeForm;
   Setup.escPending = 0;
@@ -92,6 +98,11 @@ void DisplayOpen(int escapeForm) {
 }
 
 void DisplayClose() {
+  if (Setup.display) {
+    // The run's end shows whole, however its last lines were held.
+    SetupDisplayWhole();
+    UpdateWindow(Setup.display);
+  }
   if (Setup.display) DestroyWindow(Setup.display);
   Setup.display = nullptr;
   Setup.escapeForm = 0;
@@ -550,16 +561,29 @@ void SetupSetDrive(char letter) {
   snprintf(Setup.helpPath, sizeof Setup.helpPath, "%s\\Quil7\\Help", Setup.drive);
 }
 
-void SetupListAdd(const char* text) {
-  if (!Setup.display) return;
-  HWND list = GetDlgItem(Setup.display, IDC_D_LIST);
-  PacedListAdd(list, text);
-  ++Setup.fileCount;
-  // The count paints as the list does: with each batch of lines.
-  if (PacedListHeld(list)) return;
+namespace {
+
+// The count paints as the list does: with each batch of lines, so it shows
+// the lines the list shows.
+void CountShow() {
+  if (!Setup.display || PacedListHeld(GetDlgItem(Setup.display, IDC_D_LIST))) return;
   char count[32];
   snprintf(count, sizeof count, "%d Files", Setup.fileCount);
-  SetDlgItemTextA(Setup.display, IDC_D_COUNT, count);
+  SatItemText(Setup.display, IDC_D_COUNT, count);
+}
+
+}  // namespace
+
+void SetupListAdd(const char* text) {
+  if (!Setup.display) return;
+  PacedListAdd(GetDlgItem(Setup.display, IDC_D_LIST), text);
+  ++Setup.fileCount;
+  CountShow();
+}
+
+void SetupDisplayWhole() {
+  PacedListsFill();
+  CountShow();
 }
 
 void SetupProgressLine(const char* text) {
@@ -567,6 +591,7 @@ void SetupProgressLine(const char* text) {
 }
 
 void SetupPause(int ms) {
+  SetupDisplayWhole();
   if (ms < 0 && (GetAsyncKeyState(VK_ESCAPE) & 0x8000)) Setup.abort = 1;
   PauseRun(Setup.inst, Setup.display ? Setup.display : Setup.main, ms < 0 ? -ms : ms);
 }
@@ -584,6 +609,7 @@ void SetupError(int code) {
     case 4: text = "Start menu folder not found in registry ... Start menu items will not be created"; break;
     default: text = "Unknown error"; break;
   }
+  SetupDisplayWhole();
   MessageBoxA(nullptr, text, "QUIL Installer", MB_OK);
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "runpace.h"
 #include "setupcore.h"
 
 struct SetupState {
@@ -24,15 +25,19 @@ struct SetupState {
   int escapeForm = 0;    // the progress dialog takes Escape (zip installation)
   int escPending = 0;    // Escape ended a pause; the walk's next question hears it
   int fileCount = 0;
+  RunPaceClock pace;     // the repaint waits of the run in the progress dialog
 };
 extern SetupState Setup;
 
 void SetupSetDrive(char letter);
 void SetupListAdd(const char* text);
 void SetupProgressLine(const char* text);
-// Pauses ms milliseconds in the PAUSE dialog; a negative ms first sets the
-// abort flag when Escape is down.
+// Pauses ms milliseconds in the PAUSE dialog, a pause a person is meant to
+// see: the file list and its count show whole first; a negative ms first
+// sets the abort flag when Escape is down.
 void SetupPause(int ms);
+// The file list's held lines added and the count of files shown with them.
+void SetupDisplayWhole();
 void SetupError(int code);
 
 // setupshell.cpp: shell folders, shortcuts and help files.

@@ -8,6 +8,7 @@
 
 #include "host.h"
 #include "pacedlist.h"
+#include "runpace.h"
 #include "satres.h"
 #include "satsetup.h"
 #include "satutil.h"
@@ -73,7 +74,6 @@ void SlotSetInt(const char* key, int v) {
 // converter opens each cell, nor a wait for paints already done. A message
 // box makes the next pause whole again, as the person answering it is
 // meant to see it.
-enum { RUN_PACE_MS = 50 };
 
 //
 // Counters likewise: a static control under Wine paints itself at once on
@@ -196,15 +196,7 @@ int CounterDueNow() {
 
 void PendingPump() {
   Pace.pumpTime = GetTickCount();
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) {
-      PostQuitMessage((int)m.wParam);  // for the main loop, once the run is over
-      return;
-    }
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
+  RunPumpAll();
 }
 
 int HostWinMsg(const char* text, const char* caption, int kind, int type) {

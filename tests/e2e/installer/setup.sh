@@ -273,6 +273,38 @@ PY
   [ -z "$(ls -A "$HOME/Desktop")" ] || fail "desktop shortcuts made: $(ls "$HOME/Desktop")"
   [ ! -e "$start_group" ] || fail "start menu items made: $(ls "$start_group")"
   ;;
+counted)
+  # A zip of the user's whose last member is spoilt: the walk's message
+  # stands over the file list, which shows every file expanded before it,
+  # and the count says as many.
+  mkdir -p "$drive_dir/Quil7"
+  /usr/bin/python3 - "$drive_dir/Quil7/Spoilt.zip" <<'PY' || fail "no spoilt zip"
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for k in range(40):
+        z.writestr("f%02d.txt" % k, "file %d\n" % k * 50)
+    z.writestr("last.txt", "the spoilt one\n" * 50)
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.rfind(b"PK\x03\x04")
+data[at + 14] ^= 0xFF  # its CRC
+open(sys.argv[1], "wb").write(data)
+PY
+  start_setup
+  install_system
+  wait_text "Zip files have been detected" 60
+  box=$(robot buttons "$caption" | awk '$2 == "Spoilt.zip" { print $1 }')
+  [ -n "$box" ] || fail "Spoilt.zip not offered: $(robot buttons "$caption")"
+  robot box-click "$caption" "$box" >/dev/null || fail "its box not clicked"
+  robot press "$caption" "Install Zips" >/dev/null || fail "Install Zips not pressed"
+  robot_wait 60 wait-dialog "Error" >/dev/null || fail "no message for the spoilt member"
+  robot dialog-text "Error" | grep -q "compressed data CRC error" || fail "not the CRC message: $(robot dialog-text "Error")"
+  lines=$(robot list-lines "Files Expanded" 1034) || fail "the file list not read"
+  printf '%s\n' "$lines" | grep -qi 'f39.txt ... OK' || fail "the list lacks the last good file: $lines"
+  count=$(robot get-text "Files Expanded" 110) || fail "the count not read"
+  [ "$count" = "$(printf '%s\n' "$lines" | grep -c ' ... OK$') Files" ] ||
+    fail "the count says \"$count\" over $(printf '%s\n' "$lines" | grep -c ' ... OK$') files listed"
+  robot press "Error" "OK" >/dev/null || fail "the message not answered"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
