@@ -173,19 +173,21 @@ void RealSinCos(double a, double* s, double* c) {
     const double pio2_1 = 1.57079632673412561417e+00, pio2_1t = 6.07710050650619224932e-11;
     const double pio2_2 = 6.07710050630396597660e-11, pio2_2t = 2.02226624879595063154e-21;
     const double pio2_3 = 2.02226624871116645580e-21, pio2_3t = 8.47842766036889956997e-32;
-    double fn = std::nearbyint(a * invpio2);
-    n = (int)fn;
+    // Rounded here, not by nearbyint and ilogb below: MinGW's go through the
+    // x87 unit's control word and cost more than the sine itself.
+    n = (int)(a * invpio2 + (a < 0 ? -0.5 : 0.5));
+    double fn = (double)n;
     double r = a - fn * pio2_1;
     double w = fn * pio2_1t;
     y0 = r - w;
     // More of pi/2 where the first parts cancelled most of a.
-    if (std::ilogb(a) - std::ilogb(y0) > 16) {
+    if (std::fabs(y0) < std::fabs(a) * 0x1p-16) {
       double t = r;
       w = fn * pio2_2;
       r = t - w;
       w = fn * pio2_2t - ((t - r) - w);
       y0 = r - w;
-      if (std::ilogb(a) - std::ilogb(y0) > 49) {
+      if (std::fabs(y0) < std::fabs(a) * 0x1p-49) {
         t = r;
         w = fn * pio2_3;
         r = t - w;
