@@ -136,6 +136,76 @@ int SatFormat(char* out, size_t size, const char* fmt, ...) {
   return 1;
 }
 
+// Polynomials and the three-part split of pi/2 of the classic free
+// mathematics library, good on [-pi/4, pi/4] for x + y with y the tail.
+static double KernelSin(double x, double y) {
+  const double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+               S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+               S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+  double z = x * x, w = z * z;
+  double r = S2 + z * (S3 + z * S4) + z * w * (S5 + z * S6);
+  double v = z * x;
+  return x - ((z * (0.5 * y - v * r) - y) - v * S1);
+}
+
+static double KernelCos(double x, double y) {
+  const double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+               C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+               C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+  double z = x * x, w = z * z;
+  double r = z * (C1 + z * (C2 + z * C3)) + w * w * (C4 + z * (C5 + z * C6));
+  double hz = 0.5 * z;
+  w = 1.0 - hz;
+  return w + (((1.0 - w) - hz) + (z * r - x * y));
+}
+
+void RealSinCos(double a, double* s, double* c) {
+  if (!std::isfinite(a)) {
+    *s = *c = a - a;  // NaN, as the library gives
+    return;
+  }
+  const double kTwoPi = 6.28318530717958647692;
+  if (std::fabs(a) > 1e6) a = std::fmod(a, kTwoPi);  // exact, the same everywhere
+  double y0 = a, y1 = 0;
+  int n = 0;
+  if (std::fabs(a) > 0.785398163397448279) {
+    const double invpio2 = 6.36619772367581382433e-01;
+    const double pio2_1 = 1.57079632673412561417e+00, pio2_1t = 6.07710050650619224932e-11;
+    const double pio2_2 = 6.07710050630396597660e-11, pio2_2t = 2.02226624879595063154e-21;
+    const double pio2_3 = 2.02226624871116645580e-21, pio2_3t = 8.47842766036889956997e-32;
+    // Rounded here, not by nearbyint and ilogb below: MinGW's go through the
+    // x87 unit's control word and cost more than the sine itself.
+    n = (int)(a * invpio2 + (a < 0 ? -0.5 : 0.5));
+    double fn = (double)n;
+    double r = a - fn * pio2_1;
+    double w = fn * pio2_1t;
+    y0 = r - w;
+    // More of pi/2 where the first parts cancelled most of a.
+    if (std::fabs(y0) < std::fabs(a) * 0x1p-16) {
+      double t = r;
+      w = fn * pio2_2;
+      r = t - w;
+      w = fn * pio2_2t - ((t - r) - w);
+      y0 = r - w;
+      if (std::fabs(y0) < std::fabs(a) * 0x1p-49) {
+        t = r;
+        w = fn * pio2_3;
+        r = t - w;
+        w = fn * pio2_3t - ((t - r) - w);
+        y0 = r - w;
+      }
+    }
+    y1 = (r - y0) - w;
+  }
+  double ks = KernelSin(y0, y1), kc = KernelCos(y0, y1);
+  switch (n & 3) {
+    case 0: *s = ks; *c = kc; break;
+    case 1: *s = kc; *c = -ks; break;
+    case 2: *s = -ks; *c = -kc; break;
+    default: *s = -kc; *c = ks; break;
+  }
+}
+
 double RealRead(const char* text, char** end) {
   static const double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

@@ -67,6 +67,13 @@ int TypedValue(const char* text, double* v);
 // doubles, so their one division rounds as strtod rounds.
 double RealRead(const char* text, char** end);
 
+// The sine and cosine of a (radians), worked out here alike on every
+// system: the native tools and the Win32 programs then round the same
+// points of an arc. MinGW's library leaves them to the x87 unit, slow and
+// with results of its own. Within an ulp of the correctly rounded values;
+// angles beyond 1,000,000 are first taken modulo 2 pi.
+void RealSinCos(double a, double* s, double* c);
+
 // Opens a file named in the system's own form (drive letters, backslashes),
 // for reading only (files are written through lib/outgate.h); the file is
 // protected from the run's outputs.

@@ -649,7 +649,9 @@ int Radius(Conv* c, double* r) {
 
 // A point about the centre, rounded; 0 beyond the range.
 int About(Conv* c, double cx, double cy, double r, double a, int32_t* x, int32_t* y) {
-  double px = cx + r * std::cos(a), py = cy + r * std::sin(a);
+  double sa, ca;
+  RealSinCos(a, &sa, &ca);
+  double px = cx + r * ca, py = cy + r * sa;
   if (!DxfInRange(px) || !DxfInRange(py)) return RangeFail(c);
   *x = (int32_t)CnvRound(px);
   *y = (int32_t)CnvRound(py);

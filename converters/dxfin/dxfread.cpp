@@ -235,8 +235,10 @@ int DxfBulgeArc(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double bulge, do
   double chord = std::sqrt(dx * dx + dy * dy);
   if (chord == 0) return 0;
   double m = 2 * q;
-  double r = chord / 2 / std::sin(m);
-  double d = r * std::cos(m);
+  double sm, cm;
+  RealSinCos(m, &sm, &cm);
+  double r = chord / 2 / sm;
+  double d = r * cm;
   // The unit normal to the left of P0 -> P1.
   double nx = -dy / chord, ny = dx / chord;
   if (bulge < 0) {
@@ -254,7 +256,9 @@ int DxfBulgeArc(int32_t x0, int32_t y0, int32_t x1, int32_t y1, double bulge, do
   int n = 0;
   for (int i = 1; i < g && n < max; ++i) {
     double a = a0 + i * sweep / g;
-    double px = cx + r * std::cos(a), py = cy + r * std::sin(a);
+    double sa, ca;
+    RealSinCos(a, &sa, &ca);
+    double px = cx + r * ca, py = cy + r * sa;
     if (!DxfInRange(px) || !DxfInRange(py)) return -1;
     x[n] = (int32_t)CnvRound(px);
     y[n] = (int32_t)CnvRound(py);

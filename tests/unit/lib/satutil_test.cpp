@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 #include "host.h"
 #include "host_record.h"
@@ -318,4 +321,37 @@ TEST(RealRead, SameAsStrtod) {
     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << t;
   }
   EXPECT_EQ(RealRead("2.5", nullptr), 2.5);
+}
+
+// Within an ulp of the library's (correctly rounded but for rare cases)
+// values: around the quadrant turns, where pi/2's parts cancel most of the
+// angle, across the angles arcs use, and beyond them.
+TEST(RealSinCos, NearTheLibrary) {
+  auto ulps = [](double got, double want) {
+    if (got == want) return 0.0;
+    return std::fabs(got - want) / std::fabs(std::nextafter(want, 2 * want + 1) - want);
+  };
+  std::vector<double> angles = {0.0, -0.0, 1e-300, 1e-9, 0.5, 0.7853981633974483, 0.7853981633974484, 1.0,
+                                1.5707963267948966, 3.141592653589793, -3.141592653589793, 4.71238898038469,
+                                6.283185307179586, 12.566370614359172, 355.0, 999999.0, -999999.0};
+  for (int k = 1; k < 630000; k += 37)  // the multiples of pi/2 and their neighbours
+    for (int d = -1; d <= 1; ++d) angles.push_back(std::nextafter(k * 1.5707963267948966, d * 1e300));
+  unsigned seed = 777;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    angles.push_back(((seed >> 4) / 268435456.0 - 0.5) * 30);  // [-15, 15]
+  }
+  for (double a : angles) {
+    double s = 0, c = 0;
+    RealSinCos(a, &s, &c);
+    ASSERT_LE(ulps(s, std::sin(a)), 1.0) << a;
+    ASSERT_LE(ulps(c, std::cos(a)), 1.0) << a;
+  }
+  double s = 0, c = 0;
+  RealSinCos(1e12, &s, &c);  // taken modulo 2 pi first: a point on the circle all the same
+  EXPECT_NEAR(s * s + c * c, 1.0, 1e-15);
+  RealSinCos(std::numeric_limits<double>::infinity(), &s, &c);
+  EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+  RealSinCos(std::nan(""), &s, &c);
+  EXPECT_TRUE(std::isnan(s) && std::isnan(c));
 }
