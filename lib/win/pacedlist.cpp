@@ -64,6 +64,9 @@ void Fill(PacedList& p, DWORD now) {
   // One paint for the whole batch: the list is not redrawn line by line.
   int many = p.held.size() > 1;
   if (many) SendMessageA(p.list, WM_SETREDRAW, FALSE, 0);
+  // Room for the whole batch at once: a list grown a few items at a time
+  // copies all it holds again and again, which long lists pay for per line.
+  if (many) SendMessageA(p.list, LB_INITSTORAGE, (WPARAM)p.held.size(), 0);
   LRESULT last = -1;
   for (const std::string& s : p.held) {
     LRESULT i = SendMessageA(p.list, LB_ADDSTRING, 0, (LPARAM)s.c_str());
