@@ -11,6 +11,7 @@
 #include "host.h"
 #include "namecheck.h"
 #include "orient.h"
+#include "satutil.h"
 
 
 namespace {
@@ -298,9 +299,6 @@ void PathFill(DrcState& st, const DrcPathRec& p, int depth) {
   }
   r.objects++;
 }
-
-// Floor of a / m for m > 0.
-int64_t FloorDiv(int64_t a, int64_t m) { return a >= 0 ? a / m : -((-a + m - 1) / m); }
 
 const DrcPatCell& PatCellOf(DrcState& st, int cell) {
   uint64_t key = ((uint64_t)(uint32_t)cell << 16) | (uint64_t)(st.ras.layer & 0xffff);

@@ -130,12 +130,12 @@ int KeyEnter(void* user, int depth) {
   return 1;
 }
 
-// The objects of an entered cell are none of the check's layers.
+// The objects of an entered cell are none of the check's layers: only the
+// main cell's own reach KeyBox and KeyPath.
 int KeyPlaced(void*, int) { return 1; }
 
 void KeyBox(void* user, const CwBoxRec& bx, int depth) {
   KeyWalkState& k = *KW(user);
-  if (depth >= 0) return;
   int layer = bx.layer & 0x1ff;
   if (layer > 256 || !k.layers[layer]) return;
   const CellWalk& w = k.st->walk;
@@ -148,7 +148,6 @@ void KeyBox(void* user, const CwBoxRec& bx, int depth) {
 
 void KeyPath(void* user, const CwPathRec& p, int depth) {
   KeyWalkState& k = *KW(user);
-  if (depth >= 0) return;
   int layer = (int)(p.word0 & 0x1ff);
   if (layer > 256 || !k.layers[layer] || (p.word0 & 0x80000000u) || p.nv < 2 || !p.xy) return;
   const CellWalk& w = k.st->walk;

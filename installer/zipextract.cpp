@@ -37,12 +37,16 @@ struct ZipHeader {
   uint32_t crc, csize, usize;
 };
 
+enum { ZIP_LOCAL_SIZE = 30 };  // a local header's fixed part
+
 // One member as the archive's directory lists it: where its local header
-// stands and its name (within the directory's bytes).
+// stands, its name (within the directory's bytes) and, once the header was
+// found there, what the header says.
 struct ZipEntry {
   uint64_t offset;
   const uint8_t* name;
   uint16_t nameLen;
+  ZipHeader local;
 };
 
 // The walk's whole state; one is made for each ZipExtract.
@@ -70,6 +74,20 @@ ZipHooks Hooks = {nullptr, nullptr};
 inline uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 inline uint32_t Get32(const uint8_t* p) { return (uint32_t)Get16(p) | (uint32_t)Get16(p + 2) << 16; }
 inline uint64_t Get64(const uint8_t* p) { return (uint64_t)Get32(p) | (uint64_t)Get32(p + 4) << 32; }
+
+ZipHeader LocalHeader(const uint8_t* hdr) {
+  ZipHeader h;
+  h.flags = Get16(hdr + 6);
+  h.method = Get16(hdr + 8);
+  h.dosTime = Get16(hdr + 10);
+  h.dosDate = Get16(hdr + 12);
+  h.crc = Get32(hdr + 14);
+  h.csize = Get32(hdr + 18);
+  h.usize = Get32(hdr + 22);
+  h.nameLen = Get16(hdr + 26);
+  h.extraLen = Get16(hdr + 28);
+  return h;
+}
 
 int SeekTo(FILE* f, uint64_t pos) {
 #ifdef _WIN32
@@ -175,21 +193,18 @@ int CopyStored(ZipState* z, FILE* in, FILE* out, uint32_t size, int* wrote) {
 // Skips over the member's data, by the header's compressed size.
 int SkipData(FILE* in, uint64_t dataStart, uint64_t csize) { return SeekTo(in, dataStart + csize); }
 
-// One member whose header has been read; returns its code. *stop asks the
-// walk to end (the member's end can't be known).
-int Member(ZipState* z, FILE* in, const ZipHeader& h, const char* target, ZipRun* run, int* stop) {
-  // The whole name is read or skipped; only a path's worth is kept.
+// One member, its local header found with the directory; returns its code.
+// *stop asks the walk to end (the member's end can't be known).
+int Member(ZipState* z, FILE* in, const ZipEntry& e, const char* target, ZipRun* run, int* stop) {
+  const ZipHeader& h = e.local;
+  // The local name is the listed one (DirectoryRead): only a path's worth
+  // of it is kept.
   size_t keep = h.nameLen < ZIP_PATH_SIZE - 1 ? h.nameLen : ZIP_PATH_SIZE - 1;
   z->nameTooLong = h.nameLen > keep;
-  size_t got = fread(z->name, 1, keep, in);
-  z->name[got] = 0;
-  int nulInName = strlen(z->name) != got;
-  if (got < keep || (z->nameTooLong && !SeekTo(in, Tell(in) + (h.nameLen - keep)))) {
-    z->cutShort = 1;
-    *stop = 1;
-    return ZIP_DAMAGED;
-  }
-  if (fread(z->extra, 1, h.extraLen, in) != h.extraLen) {
+  memcpy(z->name, e.name, keep);
+  z->name[keep] = 0;
+  int nulInName = strlen(z->name) != keep;
+  if (!SeekTo(in, e.offset + ZIP_LOCAL_SIZE + h.nameLen) || fread(z->extra, 1, h.extraLen, in) != h.extraLen) {
     z->cutShort = 1;
     *stop = 1;
     return ZIP_DAMAGED;
@@ -412,18 +427,19 @@ int DirectoryRead(ZipState* z, FILE* in) {
     if (dirSize - at < len) return 0;
     uint64_t offset = Get32(e + 42);
     if (offset == 0xFFFFFFFFu && !Zip64Offset(e, e + 46 + nameLen, extraLen, &offset)) return 0;
-    z->entries[k] = ZipEntry{offset, e + 46, nameLen};
+    z->entries[k] = ZipEntry{offset, e + 46, nameLen, ZipHeader()};
     at += len;
   }
   if (at != dirSize) return 0;
   z->entryCount = count;
   // Every listed member's local header: there, before the directory, and
   // under the listed name.
-  uint8_t hdr[30], name[ZIP_PATH_SIZE];
+  uint8_t hdr[ZIP_LOCAL_SIZE], name[ZIP_PATH_SIZE];
   for (uint64_t k = 0; k < count; ++k) {
-    const ZipEntry& e = z->entries[k];
-    if (e.offset > dirAt || dirAt - e.offset < 30 + (uint64_t)e.nameLen) return 0;
+    ZipEntry& e = z->entries[k];
+    if (e.offset > dirAt || dirAt - e.offset < ZIP_LOCAL_SIZE + (uint64_t)e.nameLen) return 0;
     if (!ReadAt(in, e.offset, hdr, sizeof hdr) || Get32(hdr) != SIG_LOCAL || Get16(hdr + 26) != e.nameLen) return 0;
+    e.local = LocalHeader(hdr);
     for (uint16_t done = 0; done < e.nameLen;) {
       size_t n = e.nameLen - done < (int)sizeof name ? (size_t)(e.nameLen - done) : sizeof name;
       if (fread(name, 1, n, in) != n || memcmp(name, e.name + done, n) != 0) return 0;
@@ -516,26 +532,11 @@ int ZipExtract(const char* zipPath, const char* target, ZipRun* run) {
     Say("%s ... ZIP file cut short or damaged", zipPath);
     return ZIP_DAMAGED;
   }
-  // The members in the directory's order, each from its local header.
+  // The members in the directory's order, each as its local header says.
   int result = ZIP_OK;
   for (uint64_t k = 0; k < z->entryCount; ++k) {
-    uint8_t hdr[30];
-    if (!ReadAt(in.get(), z->entries[k].offset, hdr, sizeof hdr)) {
-      z->cutShort = 1;
-      break;
-    }
-    ZipHeader h;
-    h.flags = Get16(hdr + 6);
-    h.method = Get16(hdr + 8);
-    h.dosTime = Get16(hdr + 10);
-    h.dosDate = Get16(hdr + 12);
-    h.crc = Get32(hdr + 14);
-    h.csize = Get32(hdr + 18);
-    h.usize = Get32(hdr + 22);
-    h.nameLen = Get16(hdr + 26);
-    h.extraLen = Get16(hdr + 28);
     int stop = 0;
-    int code = Member(z.get(), in.get(), h, target, run, &stop);
+    int code = Member(z.get(), in.get(), z->entries[k], target, run, &stop);
     if (code > result) result = code;
     // What can't go on ("... Can't continue") ends the walk as well.
     if (run->abort || stop || code == ZIP_FATAL || z->sawEof || z->cutShort) break;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "orient.h"
+#include "satutil.h"
 
 namespace {
 
@@ -584,15 +585,12 @@ void CwPathPieces(int64_t h, bool extended, const int64_t* x, const int64_t* y, 
 
 namespace {
 
-// Floor of n / q, q > 0.
-int64_t FloorDivPos(int64_t n, int64_t q) { return n >= 0 ? n / q : -((-n + q - 1) / q); }
-
 // First column whose centre lies strictly right of the edge A-B at the
 // centre line of row r, for cells of m units, clamped to -1 .. cols + 1.
 int64_t ExactColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r, int64_t m, int64_t cols) {
   int64_t c;
   if (xa == xb) {
-    c = FloorDivPos(2 * xa - m, 2 * m) + 1;
+    c = FloorDiv(2 * xa - m, 2 * m) + 1;
   } else {
     int64_t d = yb - ya, ym = (2 * r + 1) * m;  // twice the centre line
     const int64_t kSafe = (int64_t)1 << 29;
@@ -604,7 +602,7 @@ int64_t ExactColumn(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r, i
         n = -n;
         q = -q;
       }
-      c = FloorDivPos(n, q) + 1;
+      c = FloorDiv(n, q) + 1;
     } else {
       long double x = (long double)xa + (long double)(xb - xa) * (long double)(ym - 2 * ya) / (2.0L * d);
       long double k = std::floor((x - 0.5L * m) / m) + 1;
@@ -638,8 +636,8 @@ void CwPieceCells(int64_t m, int64_t rows, int64_t cols, const int64_t* X, const
   }
   // Rows whose centre line lies above the lowest corner and at or below the
   // highest, within the map.
-  int64_t r0 = std::max<int64_t>(FloorDivPos(2 * ymin - m, 2 * m) + 1, 0);
-  int64_t r1 = std::min<int64_t>(FloorDivPos(2 * ymax - m, 2 * m), rows - 1);
+  int64_t r0 = std::max<int64_t>(FloorDiv(2 * ymin - m, 2 * m) + 1, 0);
+  int64_t r1 = std::min<int64_t>(FloorDiv(2 * ymax - m, 2 * m), rows - 1);
   // A crossing as its column (from -1) x 4 plus its direction (2 up), so
   // that one sort orders both; the cells are where the sides wind round.
   int64_t c[8];

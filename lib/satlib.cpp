@@ -195,8 +195,7 @@ int SatRunFinish(int result) {
   // note is shown: a log that could not be written is said, and the run is
   // not complete.
   if (SatFrame.log) {
-    snprintf(SatFrame.logLine, sizeof SatFrame.logLine, "\n%s\n\n", text);
-    LogPut();
+    LogNotePut(text);
     if (!LogClose() && result) {
       ErrorShow("Unable to Write Log File ... Can't Continue");
       result = 0;
@@ -268,19 +267,21 @@ void LogList(const char* text, int mode) {
       LogPut();
       return;
     case 4:
-      snprintf(SatFrame.logLine, sizeof SatFrame.logLine, "\n%s\n\n", text);
-      LogPut();
-      ProgramShow(text);
+      LogNote(text);
       return;
     default:
       return;
   }
 }
 
+void LogNotePut(const char* text) {
+  snprintf(SatFrame.logLine, sizeof SatFrame.logLine, "\n%s\n\n", text ? text : "");
+  LogPut();
+}
+
 int LogNote(const char* text) {
   if (!text) text = "";
-  snprintf(SatFrame.logLine, sizeof SatFrame.logLine, "\n%s\n\n", text);
-  LogPut();
+  LogNotePut(text);
   return ProgramShow(text);
 }
 

@@ -166,7 +166,11 @@ int LogClose();
 void LogPut();
 // 0 clear list; 1 list; 2 log; 3 list and log; 4 log and a message.
 void LogList(const char* text, int mode);
+// A note: set apart by blank lines in the log, then shown.
 int LogNote(const char* text);
+// Its log half alone (the run's closing note is shown once the log is in
+// place).
+void LogNotePut(const char* text);
 // "*** <title>  7.0.91  <date>  <time>" and the fixed-pitch note.
 void LogHeader(const char* title, const char* date, const char* timeText);
 // 1 when a write to the open log failed.

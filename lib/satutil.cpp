@@ -235,6 +235,13 @@ double RealRead(const char* text, char** end) {
   return neg ? -v : v;
 }
 
+int64_t FloorDiv(int64_t n, int64_t q) {
+  // The truncated quotient, one less when it was rounded up: nothing is
+  // negated or added that could leave the range.
+  int64_t d = n / q;
+  return (n % q != 0 && (n < 0) != (q < 0)) ? d - 1 : d;
+}
+
 int TypedNumber(const char* text, double* v) {
   if (!text) return 0;
   const char* p = text;

@@ -3,6 +3,7 @@
 #define QUIL_LIB_SATUTIL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Reads one line (at most n - 1 characters; the rest of a longer line is
@@ -73,6 +74,10 @@ double RealRead(const char* text, char** end);
 // with results of its own. Within an ulp of the correctly rounded values;
 // angles beyond 1,000,000 are first taken modulo 2 pi.
 void RealSinCos(double a, double* s, double* c);
+
+// The floor of n / q: the grid cell or column a coordinate falls in, below
+// zero as above it. q is not 0, and n / q not INT64_MIN / -1 (no int64_t).
+int64_t FloorDiv(int64_t n, int64_t q);
 
 // Opens a file named in the system's own form (drive letters, backslashes),
 // for reading only (files are written through lib/outgate.h); the file is

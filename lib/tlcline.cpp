@@ -1,5 +1,6 @@
 #include "tlcline.h"
 #include "outgate.h"
+#include "satutil.h"
 
 #include <cctype>
 #include <cmath>
@@ -708,7 +709,7 @@ const char* TlcNextDouble(const char* s, double* v) {
     if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return nullptr;
   }
   char* end = nullptr;
-  double d = strtod(buf, &end);
+  double d = RealRead(buf, &end);
   if (end != buf + n || !std::isfinite(d)) return nullptr;
   *v = d;
   return s + n;

@@ -142,12 +142,10 @@ int CharOpen(TlcIn* in, const char* charPath) {
   if (!charPath || !charPath[0] || !SatHostPathTo(host, sizeof host, PathUpper(charPath))) return 0;
   snprintf(in->path, sizeof in->path, "%s", host);
   // The cell's name, for the message of a file cut short.
-  const char* base = charPath;
-  for (const char* p = charPath; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  const char* dot = strrchr(base, '.');
-  size_t n = dot ? (size_t)(dot - base) : strlen(base);
-  TlcCopyCut(in->name, base, n < NAMLEN ? (int)n : NAMLEN, 0);
+  char name[CNV_PATHLEN];
+  CnvPathSplit(charPath, nullptr, nullptr, name, nullptr);
+  size_t n = strlen(name);
+  TlcCopyCut(in->name, name, n < NAMLEN ? (int)n : NAMLEN, 0);
   in->open = TlcLineOpenFile(&in->src, in->path, 1);
   return in->open;
 }

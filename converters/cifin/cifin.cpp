@@ -351,8 +351,7 @@ static int CellNames(CifInState* st) {
         snprintf(msg, sizeof msg, "Symbol Name \"%s\" can't be a Cell Name ... Can't Continue", tried);
         return Fail(st, msg);
       }
-      snprintf(st->refused, sizeof st->refused, "%s", tried);
-      for (char* p = st->refused; *p; ++p) *p = (char)toupper((unsigned char)*p);
+      snprintf(st->refused, sizeof st->refused, "%s", tried);  // upper case, as every name here
       // The question offers a name that passes, not the refused one again.
       NameBadCtx ctx = {st, i};
       CnvNameOffer(st->refused, tried, NameBadFor, &ctx);

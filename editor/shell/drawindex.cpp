@@ -6,6 +6,7 @@
 
 #include "redraw.h"
 #include "render.h"
+#include "satutil.h"
 #include "store.h"
 
 DrawIndexState DrawIdx;
@@ -109,11 +110,6 @@ void ListsBuild(DrawIdxKind& k) {
   std::copy(tally, tally + 258, k.layerStart);
   k.byLayer.resize(k.e.size());
   for (int32_t i = 0; i < k.count; ++i) k.byLayer[(size_t)tally[k.e[(size_t)i].layer]++] = i + 1;
-}
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 int Saturated(const DrawIdxEntry& e) {

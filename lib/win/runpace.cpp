@@ -14,11 +14,23 @@ void RunPumpAll() {
   }
 }
 
-int RunRepaintWait(RunPaceClock& clock) {
-  DWORD now = GetTickCount();
-  if (clock.ever && now - clock.pumped < RUN_PACE_MS) return 0;
+int RunPaceWaiting(const RunPaceClock& clock, DWORD now) { return clock.ever && now - clock.last < RUN_PACE_MS; }
+
+void RunPaceMark(RunPaceClock& clock, DWORD now) {
   clock.ever = 1;
-  clock.pumped = now;
+  clock.last = now;
+}
+
+int RunPaceDue(RunPaceClock& clock, DWORD now) {
+  if (RunPaceWaiting(clock, now)) return 0;
+  RunPaceMark(clock, now);
+  return 1;
+}
+
+int RunEscNow() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ? 1 : 0; }
+
+int RunRepaintWait(RunPaceClock& clock) {
+  if (!RunPaceDue(clock, GetTickCount())) return 0;
   PacedListsFill(1);
   int esc = 0;
   MSG m;
@@ -34,6 +46,5 @@ int RunRepaintWait(RunPaceClock& clock) {
     }
     DispatchMessageA(&m);
   }
-  if (GetAsyncKeyState(VK_ESCAPE) & 0x8000) esc = 1;
-  return esc;
+  return esc || RunEscNow();
 }

@@ -14,11 +14,22 @@ enum { RUN_PACE_MS = 50 };
 // main loop, once the run is over.
 void RunPumpAll();
 
-// The clock of one run's repaint waits; a fresh one at the run's start.
+// One clock of a run's pace (its repaint waits, a counter's texts, the Esc
+// key's reads); a fresh one at the run's start.
 struct RunPaceClock {
-  DWORD pumped = 0;  // the messages were let through last
+  DWORD last = 0;  // when it was last due
   int ever = 0;
 };
+
+// 1 while RUN_PACE_MS has not passed since the clock was last due (never
+// before its first time).
+int RunPaceWaiting(const RunPaceClock& clock, DWORD now);
+// The clock is due at now.
+void RunPaceMark(RunPaceClock& clock, DWORD now);
+// 1 when the clock is due at now (then it starts again), 0 while waiting.
+int RunPaceDue(RunPaceClock& clock, DWORD now);
+// 1 when the Esc key is down now.
+int RunEscNow();
 
 // The repaint wait of a run whose windows stand over a window that must not
 // take input meanwhile (the editor's, the installer's): when RUN_PACE_MS has

@@ -96,11 +96,9 @@ struct RunPace {
   DWORD pointTime = 0;    // when the last poll or pause (waited or not) was
   DWORD pointBefore = 0;  // the one before it, when it was a poll
   int polled = 0;         // the last was a poll (an engine's poll and pause come together)
-  int keyRead = 0;     // the Esc key was read in this run
-  DWORD keyTime = 0;   // when
-  DWORD pumpTime = 0;      // the messages were let through last
-  int counterShown = 0;    // a counter was shown in this run
-  DWORD counterTime = 0;   // when the last one was
+  RunPaceClock key;      // the Esc key was read
+  RunPaceClock pump;     // the messages were let through
+  RunPaceClock counter;  // a counter was shown
   RunCounter counters[COUNTER_MAX];  // every counter shown in this run
   int nCounters = 0;
   int nHeld = 0;  // of them holding a newer text
@@ -110,11 +108,9 @@ RunPace Pace;
 void CounterPut(RunCounter& c, DWORD now) {
   if (SatWin.display) SetDlgItemTextA(SatWin.display, c.id, c.text);
   memcpy(c.shown, c.text, sizeof c.shown);
-  c.pace.ever = 1;
-  c.pace.shown = now;
+  RunPaceMark(c.pace.clock, now);
   c.pace.held = 0;
-  Pace.counterShown = 1;
-  Pace.counterTime = now;
+  RunPaceMark(Pace.counter, now);
 }
 
 // Held texts: all of them (due 0) or those whose counter showed
@@ -125,7 +121,7 @@ void CountersShowHeld(int due = 0) {
   DWORD now = GetTickCount();
   for (int k = 0; k < Pace.nCounters; ++k) {
     RunCounter& c = Pace.counters[k];
-    if (!c.pace.held || (due && now - c.pace.shown < RUN_PACE_MS)) continue;
+    if (!c.pace.held || (due && RunPaceWaiting(c.pace.clock, now))) continue;
     CounterPut(c, now);
     Pace.nHeld--;
   }
@@ -154,7 +150,7 @@ void CounterSetAtOnce(RunCounter* c, int id, const char* text) {
   if (c && strlen(text) < COUNTER_TEXT)
     memcpy(c->shown, text, strlen(text) + 1);
   else if (c)
-    c->pace.ever = 0;  // what it shows is not known: the next text shows
+    c->pace.clock.ever = 0;  // what it shows is not known: the next text shows
   if (SatWin.display) SetDlgItemTextA(SatWin.display, id, text);
 }
 
@@ -175,7 +171,7 @@ void CounterSet(int id, const char* text) {
   // The text the counter shows already: nothing to paint (an engine sets
   // every counter of a cell whether it changed or not), and an older text
   // held must not follow it.
-  if (c->pace.ever && strcmp(c->shown, text) == 0) {
+  if (c->pace.clock.ever && strcmp(c->shown, text) == 0) {
     HeldDrop(c);
     return;
   }
@@ -191,11 +187,11 @@ void CounterSet(int id, const char* text) {
 
 // 1 when a new counter text would show now.
 int CounterDueNow() {
-  return !SatFrame.running || !Pace.counterShown || GetTickCount() - Pace.counterTime >= RUN_PACE_MS;
+  return !SatFrame.running || !RunPaceWaiting(Pace.counter, GetTickCount());
 }
 
 void PendingPump() {
-  Pace.pumpTime = GetTickCount();
+  RunPaceMark(Pace.pump, GetTickCount());
   RunPumpAll();
 }
 
@@ -234,31 +230,22 @@ int SatRunEscDown() {
     Pace.pointBefore = Pace.pointTime;
     Pace.pointTime = now;
     Pace.polled = 1;
-    if (Pace.keyRead && now - Pace.keyTime < RUN_PACE_MS) return 0;
-    Pace.keyRead = 1;
-    Pace.keyTime = now;
+    if (!RunPaceDue(Pace.key, now)) return 0;
     // A pass that only polls (a structure of a million records) would
     // otherwise leave its windows unpainted, and a held status or counter
     // unshown, until it pauses.
-    if (now - Pace.pumpTime >= RUN_PACE_MS) {
+    if (!RunPaceWaiting(Pace.pump, now)) {
       CountersDue();
       PendingPump();
     }
   }
-  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) ? 1 : 0;
+  return RunEscNow();
 }
 
 int SatPacedDue(SatPaced& p) {
   if (!SatFrame.running) return 1;
-  DWORD now = GetTickCount();
-  if (p.ever && now - p.shown < RUN_PACE_MS) {
-    p.held = 1;
-    return 0;
-  }
-  p.ever = 1;
-  p.shown = now;
-  p.held = 0;
-  return 1;
+  p.held = !RunPaceDue(p.clock, GetTickCount());
+  return !p.held;
 }
 
 void SatRunPaceStart() {
@@ -283,7 +270,7 @@ void SatRunPause(int ms) {
   DWORD previous = Pace.polled ? Pace.pointBefore : Pace.pointTime;
   Pace.polled = 0;
   if (SatFrame.running && Pace.paused == 1 && now - previous < RUN_PACE_MS) {
-    if (now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
+    if (!RunPaceWaiting(Pace.pump, now)) PendingPump();
     // Counted from this pause too: a loop that pauses more often than
     // RUN_PACE_MS never waits, where waiting out one pause in every
     // RUN_PACE_MS cost a smash of many placements a sixth of its time.
@@ -293,7 +280,7 @@ void SatRunPause(int ms) {
   // The pause after a message box is the one a person sees: as it was.
   if (ms < 0) ms = -ms;
   if (SatFrame.running && Pace.paused >= 0) {
-    if (!Pace.pumpTime || now - Pace.pumpTime >= RUN_PACE_MS) PendingPump();
+    if (!RunPaceWaiting(Pace.pump, now)) PendingPump();
   } else
     PauseShow(SatOwner(), ms);
   Pace.paused = SatFrame.running;

@@ -10,6 +10,7 @@
 
 #include "host.h"
 #include "pacedlist.h"
+#include "runpace.h"
 #include "satlib.h"
 
 struct SatWinProgram {
@@ -103,8 +104,7 @@ void SatRunMsgBefore();
 // held is set: the caller shows it at the run's end or its next message).
 // Outside a run always 1.
 struct SatPaced {
-  DWORD shown = 0;
-  int ever = 0;
+  RunPaceClock clock;  // when it last showed
   int held = 0;
 };
 int SatPacedDue(SatPaced& p);

@@ -12,6 +12,7 @@
 #include "ll.h"
 #include "q7tlcrw.h"
 #include "satsetup.h"
+#include "satutil.h"
 
 namespace {
 
@@ -192,9 +193,6 @@ void FillRing(LlState& st, LlMap& map, const int64_t* X, const int64_t* Y, int n
     RowSpans(map, y, c, nc);
   }
 }
-
-// Floor of n / q, q > 0.
-int64_t FloorDiv(int64_t n, int64_t q) { return n >= 0 ? n / q : -((-n + q - 1) / q); }
 
 void PieceSpan(void* ctx, int64_t row, int64_t c0, int64_t c1) {
   SpanSet(static_cast<LlState*>(ctx)->scan, row, c0, c1);

@@ -19,25 +19,6 @@
 
 namespace {
 
-int GetNum(HWND dlg, int id, double* v) {
-  char t[256];
-  GetDlgItemTextA(dlg, id, t, sizeof t);
-  return DlgNumberRead(t, v);
-}
-
-// A measured value, which the dialog may itself show with an exponent.
-int GetValue(HWND dlg, int id, double* v) {
-  char t[256];
-  GetDlgItemTextA(dlg, id, t, sizeof t);
-  return TypedValue(t, v);
-}
-
-void SetNum(HWND dlg, int id, double v) {
-  char t[64];
-  snprintf(t, sizeof t, "%.*g", 9, v);
-  SetDlgItemTextA(dlg, id, t);
-}
-
 // --- SMSH ----------------------------------------------------------------------------
 struct SmshDlg {
   int* polyToBox;
@@ -92,8 +73,8 @@ INT_PTR CALLBACK NameProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetDlgItemTextA(dlg, edit, d->name);
       SendDlgItemMessageA(dlg, edit, EM_LIMITTEXT, CELL_NAME_MAX, 0);
       if (d->dx) {
-        SetNum(dlg, 2023, *d->dx);
-        SetNum(dlg, 2024, *d->dy);
+        CmdDlgNumSet(dlg, 2023, *d->dx);
+        CmdDlgNumSet(dlg, 2024, *d->dy);
         CheckDlgButton(dlg, 2026, *d->import ? BST_CHECKED : BST_UNCHECKED);
       }
       return TRUE;
@@ -107,7 +88,7 @@ INT_PTR CALLBACK NameProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (d->dx) {
           double x, y;
           // A field that is not a number: the dialog stays.
-          if (!GetNum(dlg, 2023, &x) || !GetNum(dlg, 2024, &y)) return TRUE;
+          if (!CmdDlgNumGet(dlg, 2023, &x) || !CmdDlgNumGet(dlg, 2024, &y)) return TRUE;
           *d->dx = x;
           *d->dy = y;
           *d->import = IsDlgButtonChecked(dlg, 2026) == BST_CHECKED;
@@ -208,8 +189,8 @@ INT_PTR CALLBACK ResProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (ResDlg*)lParam;
-      SetNum(dlg, 2033, d->manual);
-      SetNum(dlg, 2032, d->row);
+      CmdDlgNumSet(dlg, 2033, d->manual);
+      CmdDlgNumSet(dlg, 2032, d->row);
       ResRowText(t, sizeof t, d->row, 0);
       SetDlgItemTextA(dlg, 1233, t);
       return TRUE;
@@ -217,14 +198,14 @@ INT_PTR CALLBACK ResProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       int id = LOWORD(wParam);
       if (id == 2035 || id == 2037) {
         d->row = ResRowStep(d->row, id == 2035 ? 1 : -1);
-        SetNum(dlg, 2032, d->row);
+        CmdDlgNumSet(dlg, 2032, d->row);
         ResRowText(t, sizeof t, d->row, 1);
         SetDlgItemTextA(dlg, 1233, t);
         return TRUE;
       }
       if (id == 1 || id == 1247) {
         double row, manual;
-        if (!GetNum(dlg, 2032, &row) || !GetValue(dlg, 2033, &manual) || row != std::floor(row)) return TRUE;
+        if (!CmdDlgNumGet(dlg, 2032, &row) || !CmdDlgValueGet(dlg, 2033, &manual) || row != std::floor(row)) return TRUE;
         // Manual keeps the row of the table as it was.
         if (id == 1) d->row = ResRowStep((int)std::fmax(-1e6, std::fmin(1e6, row)), 0);
         d->manual = manual;
@@ -268,8 +249,8 @@ INT_PTR CALLBACK CapProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       d = (CapDlg*)lParam;
       CheckRadioButton(dlg, 1294, 1295, d->fringe ? 1295 : 1294);
       CapEditsEnable(dlg, d->fringe);
-      SetNum(dlg, 1296, d->ca);
-      SetNum(dlg, 1239, d->cf);
+      CmdDlgNumSet(dlg, 1296, d->ca);
+      CmdDlgNumSet(dlg, 1239, d->cf);
       SetDlgItemTextA(dlg, 2029, d->units);
       SendDlgItemMessageA(dlg, 2029, EM_LIMITTEXT, sizeof d->units - 1, 0);
       return TRUE;
@@ -281,7 +262,7 @@ INT_PTR CALLBACK CapProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (id == 1 || id == 1247) {
         double ca, cf;
-        if (!GetValue(dlg, 1296, &ca) || !GetValue(dlg, 1239, &cf)) return TRUE;
+        if (!CmdDlgValueGet(dlg, 1296, &ca) || !CmdDlgValueGet(dlg, 1239, &cf)) return TRUE;
         d->ca = ca;
         d->cf = cf;
         d->fringe = IsDlgButtonChecked(dlg, 1295) == BST_CHECKED;

@@ -18,6 +18,7 @@
 #include "mainsetup.h"
 #include "namecheck.h"
 #include "pending.h"
+#include "satutil.h"
 #include "shellwin.h"
 #include "version.h"
 
@@ -34,21 +35,25 @@ int CmdDlgCancel(HWND dlg, UINT msg, WPARAM wParam) {
   return 1;
 }
 
-namespace {
-
-void Num(char* out, size_t size, double v, int digits) { snprintf(out, size, "%.*g", digits, v); }
-
-void SetNum(HWND dlg, int id, double v, int digits = 9) {
-  char t[64];
-  Num(t, sizeof t, v, digits);
-  SetDlgItemTextA(dlg, id, t);
-}
-
-int GetNum(HWND dlg, int id, double* v) {
+int CmdDlgNumGet(HWND dlg, int id, double* v) {
   char t[256];
   GetDlgItemTextA(dlg, id, t, sizeof t);
   return DlgNumberRead(t, v);
 }
+
+int CmdDlgValueGet(HWND dlg, int id, double* v) {
+  char t[256];
+  GetDlgItemTextA(dlg, id, t, sizeof t);
+  return TypedValue(t, v);
+}
+
+void CmdDlgNumSet(HWND dlg, int id, double v) {
+  char t[64];
+  snprintf(t, sizeof t, "%.*g", 9, v);
+  SetDlgItemTextA(dlg, id, t);
+}
+
+namespace {
 
 // --- CMD ---------------------------------------------------------------------
 struct CmdDlg {
@@ -392,11 +397,11 @@ void SpiralEnable(HWND dlg, int t) {
 void SpiralShow(HWND dlg) {
   const MainSetupState& m = MainSetup;
   CheckRadioButton(dlg, 1330, 1335, 1330 + (m.spiraltype < 0 || m.spiraltype > 5 ? 0 : m.spiraltype));
-  SetNum(dlg, 2025, m.xarcctr);
-  SetNum(dlg, 2028, m.yarcctr);
-  SetNum(dlg, 2029, m.xarcradius);
-  SetNum(dlg, 2030, m.yarcradius);
-  SetNum(dlg, 2031, m.arcpitch);
+  CmdDlgNumSet(dlg, 2025, m.xarcctr);
+  CmdDlgNumSet(dlg, 2028, m.yarcctr);
+  CmdDlgNumSet(dlg, 2029, m.xarcradius);
+  CmdDlgNumSet(dlg, 2030, m.yarcradius);
+  CmdDlgNumSet(dlg, 2031, m.arcpitch);
   SetDlgItemInt(dlg, 1302, (UINT)m.turnsegs, TRUE);
   SetDlgItemInt(dlg, 2032, (UINT)m.arcturns, TRUE);
   SpiralEnable(dlg, m.spiraltype);
@@ -419,13 +424,13 @@ INT_PTR CALLBACK SpiralProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         for (int t = 0; t < 6; ++t)
           if (IsDlgButtonChecked(dlg, 1330 + t) == BST_CHECKED) m.spiraltype = t;
         double v;
-        if (GetNum(dlg, 2025, &v)) m.xarcctr = v;
-        if (GetNum(dlg, 2028, &v)) m.yarcctr = v;
-        if (GetNum(dlg, 2029, &v)) m.xarcradius = v;
-        if (GetNum(dlg, 2030, &v)) m.yarcradius = v;
-        if (GetNum(dlg, 2031, &v)) m.arcpitch = v;
-        if (GetNum(dlg, 1302, &v) && v >= -1e6 && v <= 1e6) m.turnsegs = (int32_t)v;
-        if (GetNum(dlg, 2032, &v) && v >= -1e6 && v <= 1e6) m.arcturns = (int32_t)v;
+        if (CmdDlgNumGet(dlg, 2025, &v)) m.xarcctr = v;
+        if (CmdDlgNumGet(dlg, 2028, &v)) m.yarcctr = v;
+        if (CmdDlgNumGet(dlg, 2029, &v)) m.xarcradius = v;
+        if (CmdDlgNumGet(dlg, 2030, &v)) m.yarcradius = v;
+        if (CmdDlgNumGet(dlg, 2031, &v)) m.arcpitch = v;
+        if (CmdDlgNumGet(dlg, 1302, &v) && v >= -1e6 && v <= 1e6) m.turnsegs = (int32_t)v;
+        if (CmdDlgNumGet(dlg, 2032, &v) && v >= -1e6 && v <= 1e6) m.arcturns = (int32_t)v;
         int ok = SpiralSettingsNormalise();
         SpiralShow(dlg);
         if (ok) EndDialog(dlg, 1);
@@ -452,13 +457,13 @@ INT_PTR CALLBACK PointProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(dlg, DWLP_USER, lParam);
       d = (PointDlg*)lParam;
-      SetNum(dlg, 250, d->x);
-      SetNum(dlg, 1205, d->y);
+      CmdDlgNumSet(dlg, 250, d->x);
+      CmdDlgNumSet(dlg, 1205, d->y);
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == 1) {
         double x, y;
-        if (!GetNum(dlg, 250, &x) || !GetNum(dlg, 1205, &y)) {
+        if (!CmdDlgNumGet(dlg, 250, &x) || !CmdDlgNumGet(dlg, 1205, &y)) {
           ErrorShow("Point is Out of Range");
           return TRUE;
         }
@@ -547,7 +552,7 @@ INT_PTR CALLBACK NewCellProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == 1) {
         double v = 1;
-        if (!GetNum(dlg, 1005, &v) || v < -1e6 || v > 1e6) v = 1;
+        if (!CmdDlgNumGet(dlg, 1005, &v) || v < -1e6 || v > 1e6) v = 1;
         *(int*)GetWindowLongPtrA(dlg, DWLP_USER) = NewCellRank((long)v);
         EndDialog(dlg, 1);
         return TRUE;

@@ -11,6 +11,13 @@ int CmdDlgModal(const char* tmpl, DLGPROC proc, LPARAM param);
 // Cancel and closing end every command dialog with 0 (CMD_DLG_CANCEL): 1
 // when msg was one of them.
 int CmdDlgCancel(HWND dlg, UINT msg, WPARAM wParam);
+// A number field as a person types it (DlgNumberRead): 1 with the value.
+int CmdDlgNumGet(HWND dlg, int id, double* v);
+// A measured value's field, which the dialog may itself show with an
+// exponent (TypedValue): 1 with the value.
+int CmdDlgValueGet(HWND dlg, int id, double* v);
+// A number into a field, with up to 9 significant digits.
+void CmdDlgNumSet(HWND dlg, int id, double v);
 
 // Installs the dialogs and the posting of WM_USER+3/+4 (after WM_CREATE set
 // Sw.main).

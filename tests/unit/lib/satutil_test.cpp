@@ -323,6 +323,22 @@ TEST(RealRead, SameAsStrtod) {
   EXPECT_EQ(RealRead("2.5", nullptr), 2.5);
 }
 
+// Cells of a grid left of and below the origin as right of and above it,
+// out to the ends of the range, where a negated or rounded-up dividend
+// would no longer fit.
+TEST(FloorDiv, EveryQuotientRoundsDown) {
+  const int64_t lo = std::numeric_limits<int64_t>::min(), hi = std::numeric_limits<int64_t>::max();
+  struct Case {
+    int64_t n, q, floor;
+  } cases[] = {
+      {7, 2, 3},         {-7, 2, -4},       {-8, 2, -4},          {0, 5, 0},         {-1, 64, -1},
+      {-64, 64, -1},     {-65, 64, -2},     {7, -2, -4},          {-7, -2, 3},       {lo, 1, lo},
+      {lo, 2, lo / 2},   {lo + 1, 2, lo / 2}, {lo + 1, hi, -1},   {lo, hi, -2},      {hi, hi, 1},
+      {lo, 3, lo / 3 - 1}, {hi, 2, hi / 2},  {lo + 1, -1, hi},    {-1, hi, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FloorDiv(c.n, c.q), c.floor) << c.n << " / " << c.q;
+}
+
 // Within an ulp of the library's (correctly rounded but for rare cases)
 // values: around the quadrant turns, where pi/2's parts cancel most of the
 // angle, across the angles arcs use, and beyond them.

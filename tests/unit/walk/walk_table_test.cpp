@@ -29,6 +29,7 @@
 #include "ll.h"
 #include "mx.h"
 #include "plot.h"
+#include "program_runs.h"
 #include "q3d.h"
 #include "q7tlcrw.h"
 #include "satlib.h"
@@ -161,31 +162,9 @@ Outcome GdsOut() {
   return {r == GO_DONE, Read("TOP.gds")};
 }
 
-Outcome CifOut() {
-  std::unique_ptr<CifOutState> st(new CifOutState());
-  CifOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
-  snprintf(st->val[CK_LFN], CIFOUT_VALLEN, "layers.cif");
-  CifOutSetupApply(st.get(), 0);
-  CifOutSelParse(st.get(), st->val[CK_FTR]);
-  int r = CifOutGo(st.get());
-  CifOutReset(st.get());
-  return {r, Read("TOP.cif")};
-}
+Outcome CifOut() { return {program_runs::CifOut("", -1), Read("TOP.cif")}; }
 
-Outcome DxfOut() {
-  std::unique_ptr<DxfOutState> st(new DxfOutState());
-  DxfOutReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[DK_TFN], DXFOUT_VALLEN, "TOP.tlc");
-  DxfOutSetupApply(st.get(), 0);
-  DxfOutSelParse(st.get(), st->val[DK_FTR]);
-  char text[200];
-  int r = DxfOutClosing(st.get(), DxfOutRun(st.get()), text, sizeof text);
-  DxfOutReset(st.get());
-  return {r, Read("TOP.dxf")};
-}
+Outcome DxfOut() { return {program_runs::DxfOut("", -1), Read("TOP.dxf")}; }
 
 Outcome Ckt() {
   using namespace ckt;
