@@ -332,7 +332,7 @@ void MapInstances(CellWalk& w, int d, int cell) {
     std::memset(&info, 0, sizeof info);
     s->cellInfo(s->ctx, e.cell, &info);
     if (!NameOk(w, e.name)) break;
-    if (info.nInst > 0) {
+    if (CwCellPlaces(info)) {
       if (d + 1 >= CW_LEVELS || s->readInstances(s->ctx, e.name, d + 1) != 0) {
         ReadError(w, e.name, CW_STOP_C_READ);
         break;
@@ -454,7 +454,7 @@ void CwWalk(CellWalk& w) {
     return;
   }
   if (!NameOk(w, info.name)) return;
-  if (info.nInst > 0) {
+  if (CwCellPlaces(info)) {
     if (s->readInstances(s->ctx, info.name, 0) != 0) {
       ReadError(w, info.name, CW_STOP_C_READ);
       return;
