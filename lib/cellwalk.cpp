@@ -739,6 +739,37 @@ int CwCycleFind(int start, int (*places)(void* ctx, int cell, std::vector<int>* 
   return found;
 }
 
+namespace {
+
+// Cells 1..count under one more cell, count + 1, that places them all.
+struct AllCells {
+  int count;
+  int (*places)(void* ctx, int cell, std::vector<int>* out);
+  const char* (*nameOf)(void* ctx, int cell);
+  void* ctx;
+};
+
+int AllPlaces(void* ctx, int cell, std::vector<int>* out) {
+  const AllCells& a = *static_cast<const AllCells*>(ctx);
+  if (cell <= a.count) return a.places(a.ctx, cell, out);
+  out->clear();
+  for (int i = 1; i <= a.count; ++i) out->push_back(i);
+  return 0;
+}
+
+const char* AllName(void* ctx, int cell) {
+  const AllCells& a = *static_cast<const AllCells*>(ctx);
+  return a.nameOf(a.ctx, cell);
+}
+
+}  // namespace
+
+int CwCycleFindAll(int count, int (*places)(void* ctx, int cell, std::vector<int>* out),
+                   const char* (*nameOf)(void* ctx, int cell), void* ctx, char* text, size_t size) {
+  AllCells a{count, places, nameOf, ctx};
+  return CwCycleFind(count + 1, AllPlaces, AllName, &a, text, size);
+}
+
 int CwCellPlaces(const CwCellInfo& info) { return info.nInst > 0 || (info.rank & 0x1f) > 1; }
 
 namespace {

@@ -371,19 +371,13 @@ static int CellNames(CifInState* st) {
 
 namespace {
 
-// The symbols as cells 1..n for the cycle check, and one more above them
-// that places them all, so that one search reaches every symbol.
+// The symbols as cells 1..n for the cycle check.
 int SymbolCalls(void* ctx, int cell, std::vector<int>* out) {
   const CifInState* st = static_cast<const CifInState*>(ctx);
   out->clear();
-  const int n = (int)st->sym.size();
-  if (cell == n + 1) {
-    for (int i = 1; i <= n; ++i) out->push_back(i);
-  } else if (cell >= 1 && cell <= n) {
-    for (int64_t num : st->sym[(size_t)cell - 1].calls) {
-      auto it = st->byNum.find(num);
-      if (it != st->byNum.end()) out->push_back(it->second + 1);
-    }
+  for (int64_t num : st->sym[(size_t)cell - 1].calls) {
+    auto it = st->byNum.find(num);
+    if (it != st->byNum.end()) out->push_back(it->second + 1);
   }
   return 0;
 }
@@ -400,7 +394,7 @@ const char* SymbolName(void* ctx, int cell) {
 // a hierarchy deeper than the cells may be climbs past the top rank.
 static int Ranks(CifInState* st) {
   char cycle[300];
-  if (CwCycleFind((int)st->sym.size() + 1, SymbolCalls, SymbolName, st, cycle, sizeof cycle) == 1)
+  if (CwCycleFindAll((int)st->sym.size(), SymbolCalls, SymbolName, st, cycle, sizeof cycle) == 1)
     return Fail(st, cycle);
   for (int pass = 0; pass <= CIFIN_MAXRANK + 1 && !st->abort; ++pass) {
     int changed = 0;

@@ -340,8 +340,7 @@ int PreviousRank(DxfInState* st, const char* cell, int* found) {
 
 namespace {
 
-// The blocks as cells 1..n for the cycle check, and one more above them
-// that places them all, so that one search reaches every block.
+// The blocks as cells 1..n for the cycle check.
 struct BlockInserts {
   const DxfInState* st;
   const std::vector<std::vector<int>>* inserts;
@@ -350,11 +349,8 @@ struct BlockInserts {
 int BlockInsertsOf(void* ctx, int cell, std::vector<int>* out) {
   const BlockInserts* b = static_cast<const BlockInserts*>(ctx);
   out->clear();
-  if (cell == b->st->nBlocks + 1) {
-    for (int i = 1; i <= b->st->nBlocks; ++i) out->push_back(i);
-  } else if (cell >= 1 && (size_t)cell <= b->inserts->size()) {
+  if ((size_t)cell <= b->inserts->size())
     for (int i : (*b->inserts)[(size_t)cell - 1]) out->push_back(i + 1);
-  }
   return 0;
 }
 
@@ -1231,7 +1227,7 @@ static int Run(DxfInState* st) {
       // Blocks that insert each other would raise their ranks pass after
       // pass: refused, naming them, as every program refuses such cells.
       BlockInserts bi{st, &inserts};
-      if (CwCycleFind(st->nBlocks + 1, BlockInsertsOf, BlockNameOf, &bi, msg, sizeof msg) == 1) return Fail(st, msg);
+      if (CwCycleFindAll(st->nBlocks, BlockInsertsOf, BlockNameOf, &bi, msg, sizeof msg) == 1) return Fail(st, msg);
       if (deep[0]) return Fail(st, deep);
     }
     if (!changed) break;

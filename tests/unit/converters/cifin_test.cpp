@@ -462,6 +462,8 @@ TEST(CifInRun, BadInputStops) {
       {"cycle", Sym(1, "A", "C 2;\n") + Sym(2, "Y", "C 1;\n") + "E\n",
        "Cell A Places Itself (A in Y in A) ... Can't Continue"},
       {"calling itself", Sym(1, "A", "C 1;\n") + "E\n", "Cell A Places Itself (A in A) ... Can't Continue"},
+      {"a cycle apart", Sym(1, "A", "") + Sym(2, "B", "C 3;\n") + Sym(3, "C", "C 2;\n") + "E\n",
+       "Cell B Places Itself (B in C in B) ... Can't Continue"},
       {"too far", Sym(1, "A", "LCMF;\nB 2 2 999999999999 0;\n") + "E\n", "Coordinate out of Range in A ... Can't Continue"},
       {"long digits", Sym(1, "A", "LCMF;\nB 2 2 99999999999999999999999999999 0;\n") + "E\n",
        "Coordinate out of Range in A ... Can't Continue"},
