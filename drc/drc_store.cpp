@@ -315,11 +315,12 @@ const uint64_t* AllLayers(int index, int height) {
   const CellInfo& c = Cells.cell[index];
   const KeptCell* k = KeptOf(index);
   const std::vector<DrcInstRec>* list = nullptr;
-  if (k && c.nc > 0) {
+  const int places = SatCellPlaces(index);
+  if (k && places) {
     auto at = KeptLists.find(c.name);
     if (at != KeptLists.end()) list = &at->second;
   }
-  if (!k || (c.nc > 0 && !list)) return nullptr;
+  if (!k || (places && !list)) return nullptr;
   uint64_t m[8];
   std::memcpy(m, k->layers, sizeof m);
   const int rank = c.flags & 0x1f;

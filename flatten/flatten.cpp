@@ -336,8 +336,11 @@ int FlattenCell(FlatState* st, const char* name, int depth) {
   st->devAreas = 0;
   AbortPoll(10);
   if (Aborted()) return 0;
-  int rank = CellRank(GetCinfo(name));
-  if (rank > 1) {
+  int index = GetCinfo(name);
+  // A flat cell keeps a device cell (rank 1) as a placed reference, whatever it places.
+  if (st->flatten && CellRank(index) <= 1) return 1;
+  int places = SatCellPlaces(index);
+  if (places) {
     if (TlcReadC(name, depth)) return ReadFailed(name);
     if (!RefsKnown(name, depth)) return 0;
     if (st->flatten) {
@@ -359,8 +362,6 @@ int FlattenCell(FlatState* st, const char* name, int depth) {
         a.cell = ci;
       }
     }
-  } else if (st->flatten) {
-    return 1;  // device cells stay placed references
   }
   if (strcmp(st->held, name) != 0) {
     st->held[0] = '\0';
@@ -368,7 +369,7 @@ int FlattenCell(FlatState* st, const char* name, int depth) {
     if (!TlcLimitHit()) snprintf(st->held, sizeof st->held, "%s", name);
   }
   if (!WriteObjects(st, depth)) return 0;
-  if (rank <= 1) return 1;
+  if (!places) return 1;
   for (int32_t k = 1; k <= TlcStore.nA[depth]; ++k) {
     if (Aborted()) return 0;
     int32_t word = getA(depth, 0, k);
@@ -490,9 +491,10 @@ static int RunList(FlatState* st) {
     FlatListEntry& e = st->list[i];
     snprintf(text, sizeof text, "Reading %s ...", e.name);
     StatusShow(FLAT_ID_OPERATION, text);
-    e.rank = CellRank(GetCinfo(e.name));
+    int index = GetCinfo(e.name);
+    e.rank = CellRank(index);
     places.resize((size_t)st->listCount + 1);
-    if (e.rank >= 2) {
+    if (SatCellPlaces(index)) {
       if (TlcReadC(e.name, 0)) return ReadFailed(e.name);
       if (!RefsKnown(e.name, 0) || !FlatListAdd(st, &places[(size_t)i])) return 0;
     }

@@ -333,7 +333,7 @@ void MapInstances(CellWalk& w, int d, int cell) {
     std::memset(&info, 0, sizeof info);
     s->cellInfo(s->ctx, e.cell, &info);
     if (!NameOk(w, e.name)) break;
-    if (info.nInst > 0) {
+    if (CwCellPlaces(info)) {
       if (d + 1 >= CW_LEVELS || s->readInstances(s->ctx, e.name, d + 1) != 0) {
         ReadError(w, e.name, CW_STOP_C_READ);
         break;
@@ -455,7 +455,7 @@ void CwWalk(CellWalk& w) {
     return;
   }
   if (!NameOk(w, info.name)) return;
-  if (info.nInst > 0) {
+  if (CwCellPlaces(info)) {
     if (s->readInstances(s->ctx, info.name, 0) != 0) {
       ReadError(w, info.name, CW_STOP_C_READ);
       return;
@@ -735,6 +735,37 @@ int CwCycleFind(int start, int (*places)(void* ctx, int cell, std::vector<int>* 
   int found = CwPlaceCycle(start, places, ctx, &cycle);
   if (found == 1) CwCycleText(cycle, nameOf, ctx, text, size);
   return found;
+}
+
+namespace {
+
+// Cells 1..count under one more cell, count + 1, that places them all.
+struct AllCells {
+  int count;
+  int (*places)(void* ctx, int cell, std::vector<int>* out);
+  const char* (*nameOf)(void* ctx, int cell);
+  void* ctx;
+};
+
+int AllPlaces(void* ctx, int cell, std::vector<int>* out) {
+  const AllCells& a = *static_cast<const AllCells*>(ctx);
+  if (cell <= a.count) return a.places(a.ctx, cell, out);
+  out->clear();
+  for (int i = 1; i <= a.count; ++i) out->push_back(i);
+  return 0;
+}
+
+const char* AllName(void* ctx, int cell) {
+  const AllCells& a = *static_cast<const AllCells*>(ctx);
+  return a.nameOf(a.ctx, cell);
+}
+
+}  // namespace
+
+int CwCycleFindAll(int count, int (*places)(void* ctx, int cell, std::vector<int>* out),
+                   const char* (*nameOf)(void* ctx, int cell), void* ctx, char* text, size_t size) {
+  AllCells a{count, places, nameOf, ctx};
+  return CwCycleFind(count + 1, AllPlaces, AllName, &a, text, size);
 }
 
 int CwCellPlaces(const CwCellInfo& info) { return info.nInst > 0 || (info.rank & 0x1f) > 1; }

@@ -208,6 +208,10 @@ void CwCycleText(const std::vector<int>& cycle, const char* (*nameOf)(void* ctx,
 // when places failed.
 int CwCycleFind(int start, int (*places)(void* ctx, int cell, std::vector<int>* out),
                 const char* (*nameOf)(void* ctx, int cell), void* ctx, char* text, size_t size);
+// The same over a hierarchy with no one top, as a reader builds it from a
+// foreign file: every cell 1..count is a start (each still asked once).
+int CwCycleFindAll(int count, int (*places)(void* ctx, int cell, std::vector<int>* out),
+                   const char* (*nameOf)(void* ctx, int cell), void* ctx, char* text, size_t size);
 // Whether a cell's placements are followed: the cell table gives it
 // placements or a rank above 1. The same rule for every program.
 int CwCellPlaces(const CwCellInfo& info);

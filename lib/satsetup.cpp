@@ -356,12 +356,7 @@ namespace {
 
 int StorePlaces(void*, int cell, std::vector<int>* out) {
   out->clear();
-  if (cell < 1 || cell > Cells.count) return 0;
-  const CellInfo& c = Cells.cell[cell];
-  CwCellInfo info{};
-  info.rank = c.flags & 0x1f;
-  info.nInst = c.nc;
-  if (!CwCellPlaces(info) || TlcReadC(c.name, 0) != 0) return 0;
+  if (!SatCellPlaces(cell) || TlcReadC(Cells.cell[cell].name, 0) != 0) return 0;
   for (int32_t k = 1; k <= TlcStore.nA[0]; ++k) out->push_back(getA(0, 0, k) & 0x3fff);
   return 0;
 }
@@ -369,6 +364,14 @@ int StorePlaces(void*, int cell, std::vector<int>* out) {
 const char* StoreName(void*, int cell) { return cell >= 1 && cell <= Cells.count ? Cells.cell[cell].name : "?"; }
 
 }  // namespace
+
+int SatCellPlaces(int i) {
+  if (i < 1 || i > Cells.count) return 0;
+  CwCellInfo info{};
+  info.rank = Cells.cell[i].flags & 0x1f;
+  info.nInst = Cells.cell[i].nc;
+  return CwCellPlaces(info);
+}
 
 int SatPlaceCycle(int mainCell, char* text, size_t size) {
   int found = CwCycleFind(mainCell, StorePlaces, StoreName, nullptr, text, size);

@@ -64,5 +64,8 @@ int FolderMake(const char* path);
 // above 1 are read into bank 0 of the store (a file that does not read
 // places nothing here). 1 when a cycle was found (its message in text).
 int SatPlaceCycle(int mainCell, char* text, size_t size);
+// Whether the placements of entry i of the cell table are followed
+// (CwCellPlaces of lib/cellwalk); 0 for an index outside the table.
+int SatCellPlaces(int i);
 
 #endif

@@ -148,7 +148,10 @@ void PlotDescend(PlotState& st, int d) {
     const int64_t* bx = w.box[d];
     if (bx[2] < st.geom.dl || bx[0] > st.geom.dr || bx[1] > st.geom.dt || bx[3] < st.geom.db) continue;
     if (!w.outlined[d] || st.set.dol) {
-      if (w.cw.stack[d].rank > 1) {
+      DrcCellInfo info;
+      std::memset(&info, 0, sizeof info);
+      s->cellInfo(s->ctx, w.cw.stack[d].cell, &info);
+      if (CwCellPlaces(info)) {
         if (ReadInstances(st, w.cw.stack[d].name, d + 1) != 0) {
           w.readErrC = 1;
           w.lastReadFailed = 1;
@@ -186,7 +189,8 @@ void PlotLayerTree(PlotState& st) {
   // A main cell that places no cells (as the cell list tells) is read once,
   // for its objects.
   DrcCellInfo info;
-  int places = !w.mainIndex || s->cellInfo(s->ctx, w.mainIndex, &info) != 0 || info.nInst > 0;
+  std::memset(&info, 0, sizeof info);
+  int places = !w.mainIndex || s->cellInfo(s->ctx, w.mainIndex, &info) != 0 || CwCellPlaces(info);
   if (places) {
     if (ReadInstances(st, main, 0) == 0)
       PlotDescend(st, 0);

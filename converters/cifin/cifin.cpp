@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cellwalk.h"
 #include "cnvgeom.h"
 #include "cnvtlcout.h"
 #include "host.h"
@@ -367,9 +368,33 @@ static int CellNames(CifInState* st) {
   return 1;
 }
 
-// Ranks: a symbol stands one above the highest it calls. A cycle or a
-// hierarchy deeper than the cells may be would climb past the top rank.
+namespace {
+
+// The symbols as cells 1..n for the cycle check.
+int SymbolCalls(void* ctx, int cell, std::vector<int>* out) {
+  const CifInState* st = static_cast<const CifInState*>(ctx);
+  out->clear();
+  for (int64_t num : st->sym[(size_t)cell - 1].calls) {
+    auto it = st->byNum.find(num);
+    if (it != st->byNum.end()) out->push_back(it->second + 1);
+  }
+  return 0;
+}
+
+const char* SymbolName(void* ctx, int cell) {
+  const CifInState* st = static_cast<const CifInState*>(ctx);
+  return cell >= 1 && cell <= (int)st->sym.size() ? st->sym[(size_t)cell - 1].name : "?";
+}
+
+}  // namespace
+
+// Ranks: a symbol stands one above the highest it calls. A symbol that
+// calls itself is refused as every program refuses a cell placing itself;
+// a hierarchy deeper than the cells may be climbs past the top rank.
 static int Ranks(CifInState* st) {
+  char cycle[300];
+  if (CwCycleFindAll((int)st->sym.size(), SymbolCalls, SymbolName, st, cycle, sizeof cycle) == 1)
+    return Fail(st, cycle);
   for (int pass = 0; pass <= CIFIN_MAXRANK + 1 && !st->abort; ++pass) {
     int changed = 0;
     for (CifSymbol& e : st->sym) {
@@ -384,8 +409,8 @@ static int Ranks(CifInState* st) {
       }
       if (e.rank > CIFIN_MAXRANK) {
         char msg[200];
-        snprintf(msg, sizeof msg, "Symbol %.64s Calls Itself or is Nested Deeper than %d Levels ... Can't Continue",
-                 e.name, CIFIN_MAXRANK);
+        snprintf(msg, sizeof msg, "Symbol %.64s is Nested Deeper than %d Levels ... Can't Continue", e.name,
+                 CIFIN_MAXRANK);
         return Fail(st, msg);
       }
     }

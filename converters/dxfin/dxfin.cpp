@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cellwalk.h"
 #include "dxfinpriv.h"
 #include "host.h"
 #include "namecheck.h"
@@ -337,7 +338,34 @@ int PreviousRank(DxfInState* st, const char* cell, int* found) {
 
 // ---- the hierarchy passes -------------------------------------------------------------------
 
-static int HierarchyPass(DxfInState* st, int pass, int* changed) {
+namespace {
+
+// The blocks as cells 1..n for the cycle check.
+struct BlockInserts {
+  const DxfInState* st;
+  const std::vector<std::vector<int>>* inserts;
+};
+
+int BlockInsertsOf(void* ctx, int cell, std::vector<int>* out) {
+  const BlockInserts* b = static_cast<const BlockInserts*>(ctx);
+  out->clear();
+  if ((size_t)cell <= b->inserts->size())
+    for (int i : (*b->inserts)[(size_t)cell - 1]) out->push_back(i + 1);
+  return 0;
+}
+
+const char* BlockNameOf(void* ctx, int cell) {
+  const BlockInserts* b = static_cast<const BlockInserts*>(ctx);
+  return cell >= 1 && cell <= b->st->nBlocks ? b->st->blocks[cell - 1].name : "?";
+}
+
+}  // namespace
+
+// The first pass also lists what each block inserts (into *inserts), for
+// the cycle check that follows it, and keeps a nest found too deep in
+// *deep instead of failing at once: a cycle is named first.
+static int HierarchyPass(DxfInState* st, int pass, int* changed, std::vector<std::vector<int>>* inserts,
+                         char* deep, size_t deepSize) {
   *changed = 0;
   if (pass == 1) {
     if (!Rewind(st, 0, 0)) return 0;
@@ -403,13 +431,17 @@ static int HierarchyPass(DxfInState* st, int pass, int* changed) {
       int i = BlockEnter(st, g.val, &added);
       if (i < 0) return 0;
       if (added) *changed = 1;
+      if (inserts) {
+        if (inserts->size() <= (size_t)cur) inserts->resize((size_t)cur + 1);
+        (*inserts)[(size_t)cur].push_back(i);
+      }
       if (st->blocks[i].rank >= curRank) curRank = st->blocks[i].rank + 1;
       // The main cell stands above every block.
       if (curRank > DXFIN_MAXRANK - 1) {
-        snprintf(msg, sizeof msg,
-                 "Block %.64s Inserts Itself or is Nested Deeper than %d Levels ... Can't Continue",
+        snprintf(msg, sizeof msg, "Block %.64s is Nested Deeper than %d Levels ... Can't Continue",
                  st->blocks[cur].name, DXFIN_MAXRANK - 1);
-        return Fail(st, msg);
+        if (!inserts) return Fail(st, msg);
+        if (!deep[0]) snprintf(deep, deepSize, "%s", msg);
       }
     }
   }
@@ -1188,7 +1220,16 @@ static int Run(DxfInState* st) {
       fprintf(st->log, "QUIL Scale: %s per 1%s\n", st->val[DI_LSU], st->val[DI_PSU]);
     }
     int changed = 0;
-    if (!HierarchyPass(st, pass, &changed)) return 0;
+    std::vector<std::vector<int>> inserts;
+    char deep[200] = "";
+    if (!HierarchyPass(st, pass, &changed, pass == 1 ? &inserts : nullptr, deep, sizeof deep)) return 0;
+    if (pass == 1) {
+      // Blocks that insert each other would raise their ranks pass after
+      // pass: refused, naming them, as every program refuses such cells.
+      BlockInserts bi{st, &inserts};
+      if (CwCycleFindAll(st->nBlocks, BlockInsertsOf, BlockNameOf, &bi, msg, sizeof msg) == 1) return Fail(st, msg);
+      if (deep[0]) return Fail(st, deep);
+    }
     if (!changed) break;
   }
 

@@ -26,7 +26,7 @@ enum {
   DXFIN_MAXPOINTS = 1024,   // points of a circle, arc or bulge
   DXFIN_POLYMAX = 12500000, // points of one polyline: the most a cell's store holds
   DXFIN_MAXRANK = 24,
-  DXFIN_MAXPASSES = 25,     // hierarchy passes before blocks count as cyclic
+  DXFIN_MAXPASSES = 25,     // hierarchy passes at most (cycles are refused after the first)
   DXFIN_TEXTMAX = 64,       // characters kept of a text
   DXFIN_MAXREFS = 1000000,  // references one INSERT array may make
   DXFIN_INBUF = 1 << 20,

@@ -201,6 +201,8 @@ int LlRun(LlState& st);
 int LlRunSource(LlState& st, const CwCellSource* src, int mainCell);
 // The result text of a run ("Completed ..." or "Aborted ...").
 void LlResultText(const LlState& st, int ok, long seconds, char* out, size_t size);
+// After a run that failed: why, from its error code, in an error box.
+void LlFailureShow(const LlState& st);
 // The cell source over the record store that reads each cell file once a run.
 const CwCellSource* LlStoreSource(LlState& st);
 void LlStoreForget();

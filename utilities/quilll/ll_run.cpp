@@ -472,6 +472,14 @@ int LlRun(LlState& st) {
   return 1;
 }
 
+void LlFailureShow(const LlState& st) {
+  const char* why = st.errorCode == LL_ERR_MEMORY ? "Not Enough Memory for Maps"
+                    : st.errorCode == LL_ERR_BP   ? "Internal Boxes and Paths Failed to Load"
+                    : st.errorCode == LL_ERR_C    ? "Internal Cells Failed to Load"
+                                                  : nullptr;
+  if (why) ErrorShow(why);
+}
+
 void LlResultText(const LlState& st, int ok, long seconds, char* out, size_t size) {
   if (!ok) {
     std::snprintf(out, size, "Aborted ... TLC File may be Incomplete");

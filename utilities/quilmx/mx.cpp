@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "cellwalk.h"
 #include "cnvtlc.h"
 #include "host.h"
 #include "namecheck.h"
@@ -1049,7 +1050,10 @@ int MxCellInfoLoad(MxState& st) {
 namespace {
 
 // The pieces of a cell on the layers that conduct, through every cell it
-// places, relative to its origin; each cell is read once a run (flat).
+// places, relative to its origin; each cell is read once a run (flat). The
+// placements of a cell are followed as in every walk (SatCellPlaces), so
+// the cycle check before the run has seen all of them; depth counts the
+// placement levels below the original cell.
 // Null when a cell can't be read (the message shown).
 const std::vector<MxPiece>* MetalOf(MxState& st, const std::string& name, const CellRecs* recs, int depth,
                                     std::map<std::string, std::vector<MxPiece>>& flat) {
@@ -1057,8 +1061,8 @@ const std::vector<MxPiece>* MetalOf(MxState& st, const std::string& name, const 
   for (char& ch : key) ch = (char)std::toupper((unsigned char)ch);
   auto it = flat.find(key);
   if (it != flat.end()) return &it->second;
-  if (depth > 24) {
-    ErrorF("Cells Placed in %s Nest Deeper than 24 Levels ... Can't Continue", st.set.cell);
+  if (depth > CW_LEVELS) {
+    ErrorF("Cells Placed in %s Nest Deeper than %d Levels ... Can't Continue", st.set.cell, (int)CW_LEVELS);
     return nullptr;
   }
   CellRecs own;
@@ -1072,6 +1076,7 @@ const std::vector<MxPiece>* MetalOf(MxState& st, const std::string& name, const 
   }
   std::vector<MxPiece> out;
   PiecesOf(*recs, st.conducts, out);
+  if (!SatCellPlaces(GetCinfo(name.c_str()))) return &(flat[key] = std::move(out));
   for (const CnvCell& c : recs->cells) {
     const std::vector<MxPiece>* sub = MetalOf(st, c.name, nullptr, depth + 1, flat);
     if (!sub) return nullptr;

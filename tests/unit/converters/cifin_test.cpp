@@ -460,7 +460,10 @@ TEST(CifInRun, BadInputStops) {
       {"nested DS", "DS 1;\n9 A;\nDS 2;\n9 A2;\nDF;\nDF;\nE\n", "DS #2 inside Symbol A ... Can't Continue"},
       {"lone DF", "DF;\n" + Sym(1, "A", "") + "E\n", "DF without its DS ... Can't Continue"},
       {"cycle", Sym(1, "A", "C 2;\n") + Sym(2, "Y", "C 1;\n") + "E\n",
-       "Symbol Y Calls Itself or is Nested Deeper than 24 Levels ... Can't Continue"},
+       "Cell A Places Itself (A in Y in A) ... Can't Continue"},
+      {"calling itself", Sym(1, "A", "C 1;\n") + "E\n", "Cell A Places Itself (A in A) ... Can't Continue"},
+      {"a cycle apart", Sym(1, "A", "") + Sym(2, "B", "C 3;\n") + Sym(3, "C", "C 2;\n") + "E\n",
+       "Cell B Places Itself (B in C in B) ... Can't Continue"},
       {"too far", Sym(1, "A", "LCMF;\nB 2 2 999999999999 0;\n") + "E\n", "Coordinate out of Range in A ... Can't Continue"},
       {"long digits", Sym(1, "A", "LCMF;\nB 2 2 99999999999999999999999999999 0;\n") + "E\n",
        "Coordinate out of Range in A ... Can't Continue"},
@@ -486,7 +489,7 @@ TEST(CifInRun, DeepHierarchyStopsPastTheTopRank) {
   std::string cif = kLayers;
   for (int i = 1; i <= 25; ++i) cif += Sym(i, ("S" + std::to_string(i)).c_str(), i > 1 ? "C " + std::to_string(i - 1) + ";\n" : "");
   EXPECT_EQ(run.Go(cif + "E\n"), 0);
-  EXPECT_TRUE(Said(*run.host, "Symbol S25 Calls Itself or is Nested Deeper than 24 Levels ... Can't Continue"));
+  EXPECT_TRUE(Said(*run.host, "Symbol S25 is Nested Deeper than 24 Levels ... Can't Continue"));
 }
 
 const char* kSkipped = "??? Some Objects were Skipped ... Files may be Incomplete\n\n1 TLC Files Made";

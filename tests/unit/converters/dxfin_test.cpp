@@ -522,6 +522,15 @@ std::string CutAfter(const std::string& text, const std::string& mark) {
   return text.substr(0, text.rfind(mark) + mark.size());
 }
 
+// Blocks B1 .. Bn, each inserting the next, written deepest first (so that
+// the first pass gives every rank); with cycle, Bn inserts B1.
+std::string BlockChain(int n, bool cycle) {
+  std::string s;
+  for (int k = n; k >= 1; --k)
+    s += Block("B" + std::to_string(k), k < n ? Insert("B" + std::to_string(k + 1), 0, 0) : cycle ? Insert("B1", 0, 0) : "");
+  return s;
+}
+
 TEST(DxfInRun, Stops) {
   struct Case {
     const char* name;
@@ -533,7 +542,11 @@ TEST(DxfInRun, Stops) {
       {"layer not in the table", Dxf(G(0, "LINE") + G(8, "OTHER") + G(11, 1)), "Entity Layer Not in Layer Table"},
       {"cyclic blocks",
        Dxf(Insert("A", 0, 0), Block("A", Insert("B", 0, 0)) + Block("B", Insert("A", 0, 0))),
-       "Block "},
+       "Cell A Places Itself (A in B in A) ... Can't Continue"},
+      {"blocks nested too deep", Dxf(Insert("B1", 0, 0), BlockChain(24, false)),
+       "Block B1 is Nested Deeper than 23 Levels ... Can't Continue"},
+      // Its ranks pass the top within the first pass: still named as a cycle.
+      {"a long cycle", Dxf(Insert("B1", 0, 0), BlockChain(30, true)), "Cell B30 Places Itself (B30 in B29 in B28 in "},
       {"coordinate past the range", Dxf(G(0, "LINE") + G(8, "M1") + G(10, 6e8) + G(11, 1)),
        "Coordinate out of Range at Line "},
       {"coordinate not a number", Dxf(G(0, "LINE") + G(8, "M1") + G(10, "nan") + G(11, 1)),

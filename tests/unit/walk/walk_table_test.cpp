@@ -2,8 +2,13 @@
 // itself, a two-cell loop and a three-cell loop are refused with the cells
 // named, in the same words everywhere; a cell placed in one of the same rank
 // is drawn, and the run ends as a clean one; a placement of a cell missing
-// from the cell list never lets a run end as a clean one. The 3D builder,
-// which draws a cell's own objects only, says what it leaves out instead.
+// from the cell list never lets a run end as a clean one. A nest 24
+// placements deep is taken by all; one level more is each program's own to
+// refuse (or to write, for the converters, whose formats have no such
+// limit). A cell's placements are followed by one rule everywhere: the cell
+// list giving it placements or a rank above 1, whatever the other says. The
+// 3D builder, which draws a cell's own objects only, says what it leaves
+// out instead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,10 +47,11 @@ namespace fs = std::filesystem;
 namespace {
 
 struct CellDef {
-  const char* name;
+  std::string name;
   int rank;
   std::vector<std::string> places;  // cells placed at the origin
-  const char* box;                  // a box on layer 1, "l b r t"
+  std::string box;                  // a box on layer 1, "l b r t"
+  int listed = -1;                  // placements the cell list gives it (-1: as many as it has)
 };
 
 struct Drawing {
@@ -53,9 +59,24 @@ struct Drawing {
   std::vector<CellDef> cells;  // the first is the main cell
   const char* refusal;         // null: a drawing every walker takes
   int clean;                   // a run on it ends as a clean one
+  int tooDeep = 0;             // a nest past the placement levels
 };
 
-const Drawing kDrawings[] = {
+// TOP, L1, L2, ... each placing the next, `levels` placements deep, each
+// with a box of its own; the ranks fall by one from the top rank down to 1.
+Drawing Chain(const char* what, int levels, int tooDeep) {
+  Drawing d{what, {}, nullptr, 1, tooDeep};
+  for (int k = 0; k <= levels; ++k) {
+    CellDef c{k ? "L" + std::to_string(k) : "TOP", std::min(24, std::max(1, levels + 1 - k)), {},
+              std::to_string(3 * k) + " 50 " + std::to_string(3 * k + 2) + " 52"};
+    if (k < levels) c.places.push_back("L" + std::to_string(k + 1));
+    d.cells.push_back(c);
+  }
+  return d;
+}
+
+const std::vector<Drawing>& Drawings() {
+  static const std::vector<Drawing> all = {
     {"placing itself", {{"TOP", 2, {"TOP"}, "60 0 70 10"}}, "Cell TOP Places Itself (TOP in TOP) ... Can't Continue", 0},
     {"two-cell loop",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {"AAA"}, "0 0 10 10"}},
@@ -73,30 +94,44 @@ const Drawing kDrawings[] = {
     {"a cell missing from the list",
      {{"TOP", 3, {"AAA", "GHOST"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 2, {}, "0 0 10 10"}},
      nullptr, 0},
-};
+    Chain("24 levels deep", 24, 0),
+    Chain("25 levels deep", 25, 1),
+    {"rank 2 placing nothing", {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {}, "0 0 10 10"}}, nullptr, 1},
+    // The cell list and the file disagree: the walk follows the rank ...
+    {"rank 2 with no placements listed",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10", 0}, {"BBB", 1, {}, "0 0 10 10"}},
+     nullptr, 1},
+    // ... or the placements the list gives.
+    {"rank 1 with placements listed",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 1, {"BBB"}, "30 0 40 10"}, {"BBB", 1, {}, "0 0 10 10"}},
+     nullptr, 1},
+  };
+  return all;
+}
 
 // The drawing in the current folder: a cell file each with its header, the
 // cell list, the main setup file. TOP also carries a device text (layer 6)
-// over its placement and AAA a connector (layer 5), and a connector-end
+// over its placement and the cell it places first a connector (layer 5), and a connector-end
 // cell and a node list stand ready, for the router.
 void DrawingWrite(const Drawing& d) {
   std::string crf = std::to_string(d.cells.size() + 1) + "\n";
   for (const CellDef& c : d.cells) {
-    bool top = std::strcmp(c.name, "TOP") == 0, aaa = std::strcmp(c.name, "AAA") == 0;
+    bool top = c.name == "TOP", pins = c.name == d.cells[0].places[0];
     std::string body;
     for (const std::string& p : c.places) body += "<C>\n" + p + "\n0 0 0 0\n</C>\n";
-    body += std::string("<B>\n1 ") + c.box + "\n</B>\n";
+    body += "<B>\n1 " + c.box + "\n</B>\n";
     int texts = 0;
     if (top) body += "<T>\n6 1 2 0\n5 5\n<![CDATA[M1]]>\n</T>\n", ++texts;
-    if (aaa) body += "<T>\n5 1 2 0\n30 10\n<![CDATA[1]]>\n</T>\n", ++texts;
+    if (pins) body += "<T>\n5 1 2 0\n30 10\n<![CDATA[1]]>\n</T>\n", ++texts;
     char hdr[300];
     snprintf(hdr, sizeof hdr,
              "<?xml version=\"1.0\"?>\n<TLC>\n<H>\n%s\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n%d 0 0 100 100\n"
              "1 %d %d %d\n</H>\n",
-             c.name, c.rank, texts, texts * 2, (int)c.places.size());
-    std::ofstream(std::string(c.name) + ".tlc") << hdr << body << "</TLC>\n";
-    crf += std::string(c.name) + "\n" + std::to_string(c.rank) + " 0 0 100 100 1 " + std::to_string(texts) + " " +
-           std::to_string(texts * 2) + " " + std::to_string(c.places.size()) + "\n";
+             c.name.c_str(), c.rank, texts, texts * 2, (int)c.places.size());
+    std::ofstream(c.name + ".tlc") << hdr << body << "</TLC>\n";
+    int listed = c.listed < 0 ? (int)c.places.size() : c.listed;
+    crf += c.name + "\n" + std::to_string(c.rank) + " 0 0 100 100 1 " + std::to_string(texts) + " " +
+           std::to_string(texts * 2) + " " + std::to_string(listed) + "\n";
   }
   std::ofstream("END.tlc") << "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nEND\n7.0.91\n7.0.91\n1000\num\n01/01/26\n"
                               "00:00:00\n1 -2 -2 2 2\n1 0 0 0\n</H>\n<B>\n50 -2 -2 2 2\n</B>\n</TLC>\n";
@@ -110,11 +145,12 @@ void DrawingWrite(const Drawing& d) {
                                 " testr\n dspr,r,1\n hcpy\n}\n";
 }
 
-// What a run of one program gave: whether it ended as a clean run, and the
-// text that shows BBB's box was drawn (checked in the equal-rank drawing).
+// What a run of one program gave: whether it ended as a clean run, the
+// output that shows what was drawn, and the closing text.
 struct Outcome {
   int clean = 0;
   std::string output;
+  std::string closing;
 };
 
 // A file the run wrote, its name in whatever case the program gave it.
@@ -191,6 +227,7 @@ LlState* Ll = nullptr;
 int LlGoRun(void*) { return LlRun(*Ll); }
 std::string LlText;
 void LlClosing(void*, int result, char* text, size_t size) {
+  if (!result) LlFailureShow(*Ll);
   LlResultText(*Ll, result, 0, text, size);
   LlText = text;
 }
@@ -213,7 +250,7 @@ Outcome LayerLogic() {
   LlMapsFree(*st);
   TlcWriter.hold = 0;
   Ll = nullptr;
-  return {r && LlText.rfind("Completed", 0) == 0, Read("RES.tlc")};
+  return {r && LlText.rfind("Completed", 0) == 0, Read("RES.tlc"), LlText};
 }
 
 Outcome Plot() {
@@ -238,7 +275,7 @@ Outcome Plot() {
   char text[SAT_TEXT_SIZE];
   PlotClosing(*st, r, text, sizeof text);
   DrcStoreReset();
-  return {strstr(text, "Plot Finished") != nullptr, Read("top.plt")};
+  return {strstr(text, "Plot Finished") != nullptr, Read("top.plt"), text};
 }
 
 Outcome Drc() {
@@ -291,22 +328,52 @@ struct Walker {
   // The extractor needs devices to finish a compile, which these drawings
   // lack: on the equal-rank drawing it must only not refuse the hierarchy.
   int finishes;
-  // In the equal-rank drawing's output: BBB's box drawn where it lies, or
-  // BBB named as a cell of the output.
-  std::function<bool(const std::string&)> drawsBbb;
+  // In the output of a drawing taken whole: every cell drawn (the
+  // converters: the deepest named as a cell of the output).
+  std::function<bool(const Drawing&, const std::string&)> drawsAll;
+  // What the program says of a nest past the placement levels (a message
+  // or its closing text); null: it takes it as any other.
+  const char* tooDeep;
 };
+
+bool Has(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+
+const CellDef* CellOf(const Drawing& d, const std::string& name) {
+  for (const CellDef& c : d.cells)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+bool NamesDeepest(const Drawing& d, const std::string& o) { return Has(o, d.cells.back().name); }
+
+// Each cell's box where it lies, down the drawing's chain of first
+// placements; a device cell (rank 1) below the top stays a placement of it.
+bool FlatDraws(const Drawing& d, const std::string& o) {
+  for (const CellDef* c = &d.cells[0]; c; c = c->places.empty() ? nullptr : CellOf(d, c->places[0])) {
+    if (c != &d.cells[0] && c->rank == 1) return Has(o, "<C>\n" + c->name + "\n");
+    if (!Has(o, "<B>\n1 " + c->box + "\n</B>")) return false;
+  }
+  return true;
+}
 
 const std::vector<Walker>& Walkers() {
   static const std::vector<Walker> all = {
-      {"GDSOUT7", GdsOut, 1, [](const std::string& o) { return o.find("BBB") != std::string::npos; }},
-      {"CIFOUT7", CifOut, 1, [](const std::string& o) { return o.find("BBB") != std::string::npos; }},
-      {"DXFOUT7", DxfOut, 1, [](const std::string& o) { return o.find("BBB") != std::string::npos; }},
-      {"QUILCKT7", Ckt, 0, nullptr},
-      {"QUILFLAT7", Flat, 1, [](const std::string& o) { return o.find("<B>\n1 0 0 10 10\n</B>") != std::string::npos; }},
-      {"QUILLL7", LayerLogic, 1, [](const std::string& o) { return Count(o, "<B>\n3 ") == 3; }},
-      {"QUILHPGL7", Plot, 1, [](const std::string& o) { return Count(o, "ER") == 3; }},
-      {"QUILDRC7", Drc, 1, nullptr},
-      {"QUILMX7", Router, 1, [](const std::string& o) { return o.find("<C>\nAAA\n") != std::string::npos; }},
+      {"GDSOUT7", GdsOut, 1, NamesDeepest, nullptr},
+      {"CIFOUT7", CifOut, 1, NamesDeepest, nullptr},
+      {"DXFOUT7", DxfOut, 1, NamesDeepest, nullptr},
+      {"QUILCKT7", Ckt, 0, nullptr, nullptr},
+      {"QUILFLAT7", Flat, 1, FlatDraws, "Cell Hierarchy Deeper than 24 Levels below TOP ... Can't Continue"},
+      {"QUILLL7", LayerLogic, 1,
+       [](const Drawing& d, const std::string& o) { return Count(o, "<B>\n3 ") == (int)d.cells.size(); },
+       "Internal Cells Failed to Load"},
+      // The cell that can't be entered stands as its outline box.
+      {"QUILHPGL7", Plot, 1,
+       [](const Drawing& d, const std::string& o) { return Count(o, "ER") == (int)d.cells.size(); },
+       "Aborted ... Plot may be Incomplete"},
+      {"QUILDRC7", Drc, 1, nullptr, "TLC File C Records Failed"},
+      {"QUILMX7", Router, 1,
+       [](const Drawing& d, const std::string& o) { return Has(o, "<C>\n" + d.cells[0].places[0] + "\n"); },
+       "Cells Placed in TOP Nest Deeper than 24 Levels ... Can't Continue"},
   };
   return all;
 }
@@ -319,7 +386,7 @@ std::string Dump() {
 }
 
 TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
-  for (const Drawing& d : kDrawings) {
+  for (const Drawing& d : Drawings()) {
     for (const Walker& w : Walkers()) {
       SCOPED_TRACE(std::string(w.what) + ", " + d.what);
       TempFolder folder;
@@ -333,11 +400,16 @@ TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
         EXPECT_EQ(o.clean, 0);
         EXPECT_NE(std::find(texts.begin(), texts.end(), d.refusal), texts.end()) << ::testing::PrintToString(texts);
         for (const std::string& t : texts) EXPECT_EQ(t.find("Deeper"), std::string::npos) << t;
+      } else if (d.tooDeep && w.tooDeep) {
+        EXPECT_FALSE(named) << ::testing::PrintToString(texts);
+        EXPECT_EQ(o.clean, 0);
+        texts.push_back(o.closing);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), w.tooDeep), texts.end()) << ::testing::PrintToString(texts);
       } else {
         EXPECT_FALSE(named) << ::testing::PrintToString(texts);
         for (const std::string& t : texts) EXPECT_EQ(t.find("Deeper"), std::string::npos) << t;
         if (w.finishes || !d.clean) EXPECT_EQ(o.clean, d.clean) << ::testing::PrintToString(texts);
-        if (w.drawsBbb && d.clean) EXPECT_TRUE(w.drawsBbb(o.output)) << o.output << Dump();
+        if (w.drawsAll && d.clean) EXPECT_TRUE(w.drawsAll(d, o.output)) << o.output << Dump();
       }
       HostRecordRemove();
     }
@@ -347,7 +419,7 @@ TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
 // The 3D builder draws a cell's own objects: a placement, whatever it
 // places, is left out, said with its place, and counted in the closing text.
 TEST(WalkTable, TheStackBuilderSaysWhatItLeavesOut) {
-  for (const Drawing& d : kDrawings) {
+  for (const Drawing& d : Drawings()) {
     SCOPED_TRACE(d.what);
     TempFolder folder;
     DrawingWrite(d);

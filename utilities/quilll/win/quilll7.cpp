@@ -45,13 +45,7 @@ void MapperClose(LlState&) {
 void Closing(void*, int result, char* text, size_t size) {
   if (SatWin.main) ShowWindow(SatWin.main, SW_RESTORE);
   MapperClose(Ll);
-  if (!result) {
-    const char* why = Ll.errorCode == LL_ERR_MEMORY ? "Not Enough Memory for Maps"
-                      : Ll.errorCode == LL_ERR_BP   ? "Internal Boxes and Paths Failed to Load"
-                      : Ll.errorCode == LL_ERR_C    ? "Internal Cells Failed to Load"
-                                                    : nullptr;
-    if (why) ErrorShow(why);
-  }
+  if (!result) LlFailureShow(Ll);
   LlResultText(Ll, result, (long)(std::time(nullptr) - RunStart), text, size);
   LlMapsFree(Ll);
 }
