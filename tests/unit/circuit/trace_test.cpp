@@ -315,6 +315,29 @@ TEST(CktTrace, NamesOfNumbers) {
   EXPECT_EQ(ConnectorLayerSuffix("3;300"), 0);
 }
 
+// A cell's own connector with a layer suffix takes the node of its layer's
+// conductor under it, as its pins in the cells above do; without a suffix
+// the last object found decides (boxes, then lines, then area paths).
+TEST(CktTrace, ConnectorSuffixChoosesTheLayerOfItsOwnNode) {
+  struct Case {
+    const char* text;
+    int32_t node;
+  } cases[] = {{"1;7", -1}, {"1;5", -2}, {"1;2", 0}, {"1", -2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Engine e;
+    CktState& st = e.st;
+    StandardTrace(st);
+    BoxRec(st, Box(st, L_METAL1, 0, 0, 10, 10))->node = -1;
+    PathRec(st, Path(st, L_POLY, 4, {{-5, 5}, {15, 5}}))->node = -2;
+    Text(st, L_CONN, 5, 5, k.text);
+    ConnectorSearch(st, 0);
+    ASSERT_EQ(st.nodes.connCount, 1);
+    ConnectorNodesCapture(st);
+    EXPECT_EQ(st.nodes.conn[0].node, k.node);
+  }
+}
+
 TEST(CktTrace, AbortDuringTracingStopsTheLoops) {
   Engine e;
   CktState& st = e.st;
