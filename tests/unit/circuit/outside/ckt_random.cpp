@@ -12,6 +12,7 @@
 // table and the node tracking scripts; prints "result R errors E".
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,14 +20,7 @@
 #include <vector>
 
 #include "../../../fixtures/circuit/ckt_fixture.h"
-#include "ckt_compile.h"
-#include "ckt_load.h"
-#include "ckt_nodes.h"
-#include "ckt_run.h"
-#include "ckt_scan.h"
-#include "ckt_settings.h"
-#include "ckt_state.h"
-#include "ckt_store.h"
+#include "ckt_fresh.h"
 #include "host.h"
 
 using namespace ckt;
@@ -105,17 +99,11 @@ int main(int argc, char** argv) {
   fputs("NMOS = <NMOD L=1u W=1u>\nPMOS = <PMOD L=1u W=1u>\n", f);
   fclose(f);
 
-  std::unique_ptr<CktState> own(new CktState());
+  std::error_code ec;
+  std::filesystem::current_path(folder, ec);
+  if (ec) return 2;
+  std::unique_ptr<CktState> own = CktFreshInFolder();
   CktState& st = *own;
-  StoreReset(st);
-  SetupDefaults(st);
-  ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = 1;
-  NodesReset(st);
-  CompileReset(st);
-  snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
-  CrfRead(st);
   const char* keys[] = {"cfn=TOP", "con0_0=2 5", "con1_0=7", "con2_0=9", "ins0=6", "ins1=8", "nnl=10",
                         "col=11",  "dvl=12",     "pml=13",   "ttl=14",   "tts=Y",  "paf=rand.paf",
                         "cnl=N",   "ald=Y"};
@@ -123,9 +111,7 @@ int main(int argc, char** argv) {
     std::vector<char> buf(k, k + strlen(k) + 1);
     UsfReadLine(st, buf.data());
   }
-  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
-  int ok = CompileRun(st);
-  CompileFinish(st, ok, 1);
+  int ok = CktCompileFinished(st);
   printf("result %d errors %d\n", ok, st.run.errCount);
   StoreFreeAll(st);
   return ok ? 0 : 1;

@@ -6,7 +6,8 @@
 # mirrored at random, and in every cell but the transistors random boxes,
 # wide paths (flush and extended ends, right-angle bends) and closed
 # polygons on active, poly, metal 1 and metal 2, with contacts and vias on
-# and beside them. Connector texts sit on metal 1 boxes of SUBA and SUBB.
+# and beside them. Connector texts sit on metal 1 boxes of SUBA and SUBB,
+# a node text on a metal 2 box of TOP.
 #
 # The drawing goes to the extractor (tool=ckt_random) and, as GDSII, to
 # klayout, whose LayoutToNetlist connects the same layers as the trace
@@ -85,12 +86,14 @@ class Cell:
 def transistor(name):
     """Source -13..15, gate (poly) 15..23, drain 23..43 along x; active
     -3..5 along y, poly -7..13. Connectors 1 drain, 2 gate, 3 source and
-    4 bulk (on the source)."""
+    4 bulk (on the source), each kept to its layer: a pin takes the node
+    of whatever its layer holds at the pin, and other layers may cross
+    there."""
     c = Cell(name, 1)
     c.shapes += [("box", 2, (-13, -3, 15, 5)), ("box", 2, (23, -3, 43, 5)), ("box", 5, (15, -7, 23, 13)),
                  ("box", 6, (-1, -1, 3, 3)), ("box", 6, (31, -1, 35, 3)),
                  ("box", 7, (-1, -1, 11, 11)), ("box", 7, (31, -1, 43, 11))]
-    c.texts += [(11, 33, 1, "1"), (11, 19, 11, "2"), (11, 1, 1, "3"), (11, 1, 1, "4")]
+    c.texts += [(11, 33, 1, "1;2"), (11, 19, 11, "2;5"), (11, 1, 1, "3;2"), (11, 1, 1, "4;2")]
     c.gate = (15, -3, 23, 5)
     return c
 
@@ -110,9 +113,9 @@ def rand_path(layer, lo, hi):
     for _ in range(rng.randint(1, 3)):
         d = 2 * M * rng.choice([-3, -2, -1, 1, 2, 3])
         if horiz:
-            x = min(max(x + d, lo), hi) if lo <= x + d <= hi else x - d
+            x = x + d if lo <= x + d <= hi else x - d
         else:
-            y = min(max(y + d, lo), hi) if lo <= y + d <= hi else y - d
+            y = y + d if lo <= y + d <= hi else y - d
         pts.append((x, y))
         horiz = not horiz
     w = 2 * rng.randint(1, 5) * (-1 if rng.random() < 0.3 else 1)
@@ -197,7 +200,13 @@ def make_drawing():
     for _ in range(rng.randint(1, 2)):
         place(b, rng.choice(("NMOS", "PMOS")), 0, 260)
     t = Cell("TOP", 4)
-    fill(t, 0, 480, rng.randint(15, 30))
+    boxes = fill(t, 0, 480, rng.randint(15, 30))
+    # One node named by text, on metal 2 (no pin can lie at a metal-2
+    # centre: a text on a pin would name the pin and not the metal).
+    named = [bx for bx in boxes if bx[1] == 9]
+    if named:
+        x0, y0, x1, y1 = rng.choice(named)[2]
+        t.texts.append((10, (x0 + x1) // 2, (y0 + y1) // 2, "NAMED;9"))
     for _ in range(rng.randint(1, 3)):
         place(t, "SUBA", -96, 480)
     for _ in range(rng.randint(1, 2)):
@@ -260,11 +269,13 @@ def bad_channels(ly, lid, kc, name):
     top = kc[name]
     act = pya.Region(top.begin_shapes_rec(lid[2])).merged()
     marks = pya.Region(top.begin_shapes_rec(lid[MARKER]))
+    marks.merged_semantics = False  # each channel on its own
+    boxes = [m.bbox() for m in marks.each()]  # channels are rectangles
     bad = pya.Region()
     for m in marks.each():
         mr = pya.Region(m)
         if (not (act & mr).is_empty() or act.interacting(mr).count() != 2
-                or marks.interacting(mr).count() != 1):
+                or sum(1 for o in boxes if o.touches(m.bbox())) != 1):
             bad.insert(m)
     return bad
 
@@ -507,8 +518,17 @@ def run_drawing(k):
         return "ckt_random failed (%d): %s %s" % (out.returncode, out.stdout.strip(), out.stderr.strip()[-2000:])
     blocks = spice_blocks(os.path.join(folder, "TOP.cir"))
     probs = []
+    # The cells compiled: those TOP reaches (cleaning may have taken away
+    # every placement of one).
+    reached, todo = set(), ["TOP"]
+    while todo:
+        n = todo.pop()
+        if n not in reached:
+            reached.add(n)
+            todo += [i[0] for i in cells[n].insts]
     for name in ("SUBA", "SUBB", "TOP"):
-        probs += check_cell(cells, ly, lid, kc, folder, name, blocks)
+        if name in reached:
+            probs += check_cell(cells, ly, lid, kc, folder, name, blocks)
     if probs:
         return "%d problems, first: %s (drawing kept in %s)" % (len(probs), "; ".join(probs[:6]), folder)
     shutil.rmtree(folder)
