@@ -317,12 +317,13 @@ TEST(CktTrace, NamesOfNumbers) {
 
 // A cell's own connector with a layer suffix takes the node of its layer's
 // conductor under it, as its pins in the cells above do; without a suffix
-// the last object found decides (boxes, then lines, then area paths).
+// the last object found decides (boxes, then lines, then area paths). A
+// pin found on lines (schematic rules) keeps to its suffix too.
 TEST(CktTrace, ConnectorSuffixChoosesTheLayerOfItsOwnNode) {
   struct Case {
     const char* text;
-    int32_t node;
-  } cases[] = {{"1;7", -1}, {"1;5", -2}, {"1;2", 0}, {"1", -2}};
+    int32_t node, pinOnLines;
+  } cases[] = {{"1;7", -1, 0}, {"1;5", -2, -2}, {"1;2", 0, 0}, {"1", -2, -2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     Engine e;
@@ -335,6 +336,10 @@ TEST(CktTrace, ConnectorSuffixChoosesTheLayerOfItsOwnNode) {
     ASSERT_EQ(st.nodes.connCount, 1);
     ConnectorNodesCapture(st);
     EXPECT_EQ(st.nodes.conn[0].node, k.node);
+    st.nodes.dev[0] = CktDevice{1, 5, 5, 1, 0, ConnectorLayerSuffix(k.text)};
+    st.nodes.devCount = 1;
+    LinesAtPoint(st, 1, 5, 5, 0);
+    EXPECT_EQ(st.nodes.dev[0].node, k.pinOnLines);
   }
 }
 
