@@ -110,19 +110,25 @@ void SetPoint(CktState& st, int32_t x, int32_t y) {
   w.bottom = w.top = y;
 }
 
+// A connector's or pin's layer suffix (0: none) admits an object's layer.
+int LayerFits(int suffix, int32_t layerWord) { return suffix == 0 || suffix == (layerWord & 0x1ff); }
+
 // What a point operation does with the number of a found object.
 void PointHit(CktState& st, int mode, int32_t k, int32_t* objNode, int objLayer) {
   if (mode == 0) {
     if (*objNode != 0 && k != 0 && NodeTextClash(st, k, *objNode)) return;
     *objNode = k;
   } else if (mode == 2) {
-    if (k >= 0 && k < st.nodes.connCount) st.nodes.conn[k].node = *objNode;
+    // A suffix limits a cell's own connector to its layer as it limits the
+    // cell's pins in the cells above: the port and the pin are one node.
+    if (k < 0 || k >= st.nodes.connCount) return;
+    CktConn& c = st.nodes.conn[k];
+    if (LayerFits(c.layer, objLayer)) c.node = *objNode;
   } else {
     if (k < 0 || k >= st.nodes.devCount) return;
     ConnectorNameClash(st, k, *objNode);
     CktDevice& d = st.nodes.dev[k];
-    if (d.layer != 0 && d.layer != objLayer) return;
-    d.node = *objNode;
+    if (LayerFits(d.layer, objLayer)) d.node = *objNode;
   }
 }
 
@@ -366,8 +372,8 @@ void LinesAmong(CktState& st, const std::vector<int32_t>& paths, int mode, const
       if (node != 0 && k != 0 && NodeTextClash(st, k, node)) continue;
       node = k;
     } else if (mode == 2) {
-      if (k >= 0 && k < st.nodes.connCount) st.nodes.conn[k].node = node;
-    } else if (k >= 0 && k < st.nodes.devCount) {
+      if (k >= 0 && k < st.nodes.connCount && LayerFits(st.nodes.conn[k].layer, p->word)) st.nodes.conn[k].node = node;
+    } else if (k >= 0 && k < st.nodes.devCount && LayerFits(st.nodes.dev[k].layer, p->word)) {
       st.nodes.dev[k].node = node;
     }
   }
@@ -554,6 +560,7 @@ void ConnectorSearch(CktState& st, int32_t cell) {
     c.y = y;
     c.seq = FirstNumber(text);
     c.node = 0;
+    c.layer = ConnectorLayerSuffix(text);
     if (c.seq == 0) {
       snprintf(msg, sizeof msg, "Connector Text on %s has no Sequence Number ", st.run.cellName);
       if (ErrorCount(st, msg, 0)) break;

@@ -30,7 +30,8 @@ enum {
 };
 
 struct CktDevice { int32_t inst, x, y, seq, node, layer; };
-struct CktConn { int32_t text, x, y, seq, node; };
+// layer: of the text's layer suffix (1 to 256), else 0.
+struct CktConn { int32_t text, x, y, seq, node, layer; };
 struct CktSymbol { int32_t cell; char text[68]; };
 
 struct CktNodes {

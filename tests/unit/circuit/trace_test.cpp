@@ -315,6 +315,34 @@ TEST(CktTrace, NamesOfNumbers) {
   EXPECT_EQ(ConnectorLayerSuffix("3;300"), 0);
 }
 
+// A cell's own connector with a layer suffix takes the node of its layer's
+// conductor under it, as its pins in the cells above do; without a suffix
+// the last object found decides (boxes, then lines, then area paths). A
+// pin found on lines (schematic rules) keeps to its suffix too.
+TEST(CktTrace, ConnectorSuffixChoosesTheLayerOfItsOwnNode) {
+  struct Case {
+    const char* text;
+    int32_t node, pinOnLines;
+  } cases[] = {{"1;7", -1, 0}, {"1;5", -2, -2}, {"1;2", 0, 0}, {"1", -2, -2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Engine e;
+    CktState& st = e.st;
+    StandardTrace(st);
+    BoxRec(st, Box(st, L_METAL1, 0, 0, 10, 10))->node = -1;
+    PathRec(st, Path(st, L_POLY, 4, {{-5, 5}, {15, 5}}))->node = -2;
+    Text(st, L_CONN, 5, 5, k.text);
+    ConnectorSearch(st, 0);
+    ASSERT_EQ(st.nodes.connCount, 1);
+    ConnectorNodesCapture(st);
+    EXPECT_EQ(st.nodes.conn[0].node, k.node);
+    st.nodes.dev[0] = CktDevice{1, 5, 5, 1, 0, ConnectorLayerSuffix(k.text)};
+    st.nodes.devCount = 1;
+    LinesAtPoint(st, 1, 5, 5, 0);
+    EXPECT_EQ(st.nodes.dev[0].node, k.pinOnLines);
+  }
+}
+
 TEST(CktTrace, AbortDuringTracingStopsTheLoops) {
   Engine e;
   CktState& st = e.st;
