@@ -237,15 +237,4 @@ done
 
 echo
 echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
-for w in "GDSIN7 1M boxes" "GDSIN7 notes" "GDSOUT7 1M boxes" "GDSOUT7 notes" "DXFOUT7 notes"; do
-  for which in before after; do
-    grep -q "^$w *$which " "$res" || continue
-    col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 22) ~ "^" w " *$" && $(NF - 9) == p { print $(NF - 9 + c) }' "$res"; }
-    printf "%-22s %-7s run %s   ratio %s   ratio+d %s\n" "$w" "$which" "$(col 4 | medworst)" "$(col 5 | medworst)" \
-      "$(col 6 | medworst)"
-  done
-  pairs=$(awk -v w="$w" 'substr($0, 1, 22) ~ "^" w " *$" && $(NF - 9) == "before" { b[++nb] = $(NF - 5) }
-    substr($0, 1, 22) ~ "^" w " *$" && $(NF - 9) == "after" { a[++na] = $(NF - 5) }
-    END { for (i = 1; i <= na && i <= nb; i++) print a[i] / b[i] }' "$res")
-  [ -n "$pairs" ] && printf "%-22s after / before, paired: %s\n" "$w" "$(echo "$pairs" | medworst)"
-done
+summary "$res" 22 "GDSIN7 1M boxes" "GDSIN7 notes" "GDSOUT7 1M boxes" "GDSOUT7 notes" "DXFOUT7 notes"
