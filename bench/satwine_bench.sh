@@ -115,7 +115,9 @@ done
 # run), out (the output as compared, on standard output) and check (what a
 # run must hold besides).
 gdsin_clear() { rm -rf "${1}_files" && mkdir "${1}_files"; }
-gdsin_engine() { "$build/bin/gdsin_read" "$1.gds" cbb=Y >/dev/null 2>&1; }
+# The program's settings (boundaries stay boundaries): the earlier script gave
+# the engine cbb=Y, boxes, against the program's polygons.
+gdsin_engine() { "$build/bin/gdsin_read" "$1.gds" >/dev/null 2>&1; }
 gdsin_out() {
   local f
   for f in $(cd "${1}_files" && LC_ALL=C ls | grep -v -i '\.log$'); do
