@@ -149,16 +149,5 @@ done
 
 echo
 echo "run s, ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive), after / before paired:"
-for w in "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFOUT7 one" "CIFOUT7 notes" "CIFIN7 flat" \
-  "CIFIN7 array" "CIFIN7 cells" "CIFIN7 one" "CIFIN7 notes"; do
-  for which in before after; do
-    grep -q "^$w *$which " "$res" || continue
-    col() { awk -v w="$w" -v p="$which" -v c="$1" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == p { print $c }' "$res"; }
-    printf "%-16s %-7s run %s   ratio %s   ratio+d %s\n" "$w" "$which" "$(col 7 | medworst)" "$(col 8 | medworst)" \
-      "$(col 9 | medworst)"
-  done
-  pairs=$(awk -v w="$w" 'substr($0, 1, 16) ~ "^" w " *$" && $3 == "before" { b[++nb] = $7 }
-    substr($0, 1, 16) ~ "^" w " *$" && $3 == "after" { a[++na] = $7 }
-    END { for (i = 1; i <= na && i <= nb; i++) print a[i] / b[i] }' "$res")
-  [ -n "$pairs" ] && printf "%-16s after / before, paired: %s\n" "$w" "$(echo "$pairs" | medworst)"
-done
+summary "$res" 16 "CIFOUT7 flat" "CIFOUT7 array" "CIFOUT7 cells" "CIFOUT7 one" "CIFOUT7 notes" "CIFIN7 flat" \
+  "CIFIN7 array" "CIFIN7 cells" "CIFIN7 one" "CIFIN7 notes"

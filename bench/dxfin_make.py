@@ -3,13 +3,16 @@
 # by default) in the ENTITIES section on four layers L1..L4, in turn a
 # closed four-vertex POLYLINE, a LINE, a SOLID, a CIRCLE, an ARC and an open
 # wide POLYLINE of three vertices, on a 2 um grid; and the settings file
-# that maps layer Ln to TLC layer n (DxfIn.usf).
-#   dxfin_make.py FOLDER [N]
+# that maps layer Ln to TLC layer n (DxfIn.usf). With "notes" instead of N:
+# 50,000 SOLIDs that lack their fourth corner (the reader notes each and
+# skips it) and 10,000 closed four-vertex POLYLINEs.
+#   dxfin_make.py FOLDER [N | notes]
 import os
 import sys
 
 folder = sys.argv[1]
-n = int(sys.argv[2]) if len(sys.argv) > 2 else 307000
+notes = len(sys.argv) > 2 and sys.argv[2] == "notes"
+n = 60000 if notes else int(sys.argv[2]) if len(sys.argv) > 2 else 307000
 os.makedirs(folder, exist_ok=True)
 side = 600
 
@@ -22,11 +25,16 @@ def shape(i):
     layer = "L%d" % (1 + i % 4)
     x, y = (i % side) * 2.0, (i // side) * 2.0
     k = i % 6
+    if notes:
+        k = 2 if i < 50000 else 0
     if k == 0:
         return ("0\nPOLYLINE\n8\n%s\n66\n1\n70\n1\n" % layer + vertex(layer, x, y) + vertex(layer, x + 1.2, y) +
                 vertex(layer, x + 1.2, y + 0.8) + vertex(layer, x, y + 0.8) + "0\nSEQEND\n8\n%s\n" % layer)
     if k == 1:
         return "0\nLINE\n8\n%s\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n" % (layer, x, y, x + 1.5, y + 1.0)
+    if k == 2 and notes:
+        return ("0\nSOLID\n8\n%s\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n12\n%.3f\n22\n%.3f\n" %
+                (layer, x, y, x + 1.0, y, x, y + 1.0))
     if k == 2:
         return ("0\nSOLID\n8\n%s\n10\n%.3f\n20\n%.3f\n11\n%.3f\n21\n%.3f\n12\n%.3f\n22\n%.3f\n13\n%.3f\n23\n%.3f\n" %
                 (layer, x, y, x + 1.0, y, x, y + 1.0, x + 1.0, y + 1.0))

@@ -5,6 +5,9 @@
 #   DXFIN7   a flat DXF drawing of N shapes (bench/dxfin_make.py, 307,000 by
 #            default: closed and wide polylines, lines, solids, circles,
 #            arcs on four layers), read into one cell
+#   DXFIN7 notes  50,000 SOLIDs short of a corner and 10,000 closed
+#            polylines (dxfin_make.py FOLDER notes): the reader notes each
+#            such SOLID in its list and log, what a run's progress list costs
 #   QUILLL7  AND of layers 1 and 2 of a 100 x 100 array of a 10 um cell
 #            (bench/ll_hier_make.py) at map cells of 0.005 um over the whole
 #            array
@@ -22,11 +25,15 @@
 # and of run / (engine + start-up + drive). With QUIL_BIN_BEFORE naming
 # another build's programs, each pair runs those too (which first
 # alternating from pair to pair), their outputs held to the engine's alike.
-#   bash bench/dxfll_wine.sh [PAIRS [SHAPES]]
+# WORK: dxfin, notes (DXFIN7 on the notes' drawing), ll; all by default.
+#   bash bench/dxfll_wine.sh [PAIRS [SHAPES [WORK...]]]
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 pairs="${1:-5}"
 shapes="${2:-307000}"
+[ $# -gt 2 ] && shift 2 || set --
+works=" ${*:-dxfin notes ll} "
+want() { [[ "$works" == *" $1 "* ]]; }
 build="$root/build/bench"
 work="$build/dxfllwine"
 after_bin="${QUIL_BIN:-$root/build/win64/bin}"
@@ -39,15 +46,19 @@ source "$root/bench/wine_bench_lib.sh"
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
+dxfset() {  # FOLDER WHAT: the DXF drawing and its settings, made once
+  [ -f "$1/ready" ] && return 0
+  rm -rf "$1"
+  /usr/bin/python3 "$root/bench/dxfin_make.py" "$1" "$2" || exit 1
+  cp "$1/DxfIn.usf" "$1/DxfIn.usf.bench"
+  touch "$1/ready"
+}
 dxf="$work/dxf$shapes"
-if [ ! -f "$dxf/ready" ]; then
-  rm -rf "$dxf"
-  /usr/bin/python3 "$root/bench/dxfin_make.py" "$dxf" "$shapes" || exit 1
-  cp "$dxf/DxfIn.usf" "$dxf/DxfIn.usf.bench"
-  touch "$dxf/ready"
-fi
+want dxfin && dxfset "$dxf" "$shapes"
+dxfnotes="$work/dxfnotes"
+want notes && dxfset "$dxfnotes" notes
 ll="$work/ll100"
-if [ ! -f "$ll/ready" ]; then
+if want ll && [ ! -f "$ll/ready" ]; then
   rm -rf "$ll"
   /usr/bin/python3 "$root/bench/ll_hier_make.py" "$ll" 100 || exit 1
   printf 'cln=TOP\ntlc=RES\nres=0.005\nbl=0\nbb=0\nbr=1000\nbt=1000\nlog=0\n' >"$ll/QuilLL.usf.bench"
@@ -66,37 +77,58 @@ row() {  # work which engine startup drive run load
     "$(echo "($b - $w) / 1000 / $3" | bc -l)" | tee -a "$res"
 }
 
-cd "$dxf" || exit 1
-cp DxfIn.usf.bench DxfIn.usf
-up_once DXFIN7.EXE DxfIn7 >/dev/null  # Wine's first start in the prefix is slower than any after
-dup=$(mid3 up_once DXFIN7.EXE DxfIn7)
-ddr=$(drive_of DXFIN7.EXE DxfIn7)
-cd "$ll" || exit 1
-cp QuilLL.usf.bench QuilLL.usf
-lup=$(mid3 up_once QUILLL7.EXE QuilLL7)
-ldr=$(drive_of QUILLL7.EXE QuilLL7)
+warm=1
+for d in dxf dxfnotes; do
+  want $([ $d = dxf ] && echo dxfin || echo notes) || continue
+  cd "${!d}" || exit 1
+  cp DxfIn.usf.bench DxfIn.usf
+  [ $warm = 1 ] && up_once DXFIN7.EXE DxfIn7 >/dev/null  # Wine's first start in the prefix is slower than any after
+  warm=0
+  eval "${d}_up=\$(mid3 up_once DXFIN7.EXE DxfIn7)"
+  eval "${d}_dr=\$(drive_of DXFIN7.EXE DxfIn7)"
+done
+if want ll; then
+  cd "$ll" || exit 1
+  cp QuilLL.usf.bench QuilLL.usf
+  lup=$(mid3 up_once QUILLL7.EXE QuilLL7)
+  ldr=$(drive_of QUILLL7.EXE QuilLL7)
+fi
+
+# dxfin_pair WORK DIR UP DRIVE: one run of DXFIN7 (of $bin) on DIR's
+# drawing, then the engine's; the cell and log must be the engine's.
+dxfin_pair() {
+  local s l e
+  cd "$2" || exit 1
+  # Layers, OK, Go; the cell into a folder that is there already.
+  cp DxfIn.usf.bench DxfIn.usf
+  rm -rf Dxf_files DxfIn.log && mkdir Dxf_files
+  sync
+  l=$(load)
+  s=$(QUIL_BIN="$bin" go_once DXFIN7.EXE DxfIn7 "13/ok:Layer Map Setup/14" DxfIn "TLC Files Made" 1) || exit 1
+  { cells Dxf_files; tr -d '\r' <DxfIn.log | tail -n +2; } >"$work/wine.cells"
+  if [ "$1" = DXFIN7-notes ]; then
+    [ "$(grep -c 'Not Enough Points in Solid' DxfIn.log)" = 50000 ] || fail "DXFIN7 $which: not 50,000 notes in its log"
+  fi
+  rm -rf Dxf_files DxfIn.log && mkdir Dxf_files
+  sync
+  t0=$(now)
+  # On the notes' drawing the engine ends "Incomplete", as the program does.
+  "$build/bin/dxfin_read" FLAT.dxf lsu=1000 $dxfmap >/dev/null 2>&1 || [ "$1" = DXFIN7-notes ] || fail "dxfin_read failed"
+  e=$(since "$t0")
+  cmp -s <(cells Dxf_files; tr -d '\r' <DxfIn.log | tail -n +2) "$work/wine.cells" ||
+    fail "$1 $which: the cell or log differs from the engine's"
+  row "$1" $which "$e" "$3" "$4" "$s" "$l"
+}
 
 printf "%-8s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d load window box work/e
 for ((p = 1; p <= pairs; p++)); do
   for which in $(round_builds "$p"); do
     bin="$after_bin"
     [ $which = before ] && bin="$before_bin"
-    # DXFIN7: Layers, OK, Go; the cell into a folder that is there already.
-    cd "$dxf" || exit 1
-    cp DxfIn.usf.bench DxfIn.usf
-    rm -rf Dxf_files && mkdir Dxf_files
-    sync
-    l=$(load)
-    s=$(QUIL_BIN="$bin" go_once DXFIN7.EXE DxfIn7 "13/ok:Layer Map Setup/14" DxfIn Completed 1) || exit 1
-    cells Dxf_files >"$work/wine.cells"
-    rm -rf Dxf_files && mkdir Dxf_files
-    sync
-    t0=$(now)
-    "$build/bin/dxfin_read" FLAT.dxf lsu=1000 $dxfmap >/dev/null 2>&1 || fail "dxfin_read failed"
-    e=$(since "$t0")
-    cmp -s <(cells Dxf_files) "$work/wine.cells" || fail "DXFIN7 $which: the cell differs from the engine's"
-    row DXFIN7 $which "$e" "$dup" "$ddr" "$s" "$l"
+    want dxfin && dxfin_pair DXFIN7 "$dxf" "$dxf_up" "$dxf_dr"
+    want notes && dxfin_pair DXFIN7-notes "$dxfnotes" "$dxfnotes_up" "$dxfnotes_dr"
     # QUILLL7: Go on the settings of its file.
+    want ll || continue
     cd "$ll" || exit 1
     cp QuilLL.usf.bench QuilLL.usf
     rm -f [Rr][Ee][Ss].tlc Quilll.log
@@ -118,7 +150,7 @@ done
 echo
 echo "ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive),"
 echo "work/e = the program's part from its window to the closing message (robot's marks) / engine:"
-for w in DXFIN7 QUILLL7; do
+for w in DXFIN7 DXFIN7-notes QUILLL7; do
   for which in before after; do
     col() { awk -v w="$w" -v p="$which" -v c="$1" '$1 == w && $2 == p { print $c }' "$res"; }
     [ -n "$(col 1)" ] || continue

@@ -6,6 +6,10 @@
 #   gds_make.py DIR one    -> ONE.tlc: one box (what a program's run costs beyond its work)
 #   gds_make.py DIR notes  -> NOTES.tlc: 50,000 flush paths and 10,000 boxes in one cell (a writer
 #                             that pulls flush ends in notes each path: a run of 50,000 notes)
+#   gds_make.py DIR lines  -> LINES.tlc: the same with the paths of width 0 (the GDSII writer notes
+#                             each two-vertex line it makes a path)
+#   gds_make.py DIR extended -> EXTENDED.tlc: the same with extended ends (the DXF writer notes
+#                             each path as it makes its ends inline)
 import os
 import sys
 
@@ -41,16 +45,17 @@ elif kind == "cells":
         write("PART%d" % c, 1, "".join(parts))
     write("CELLS", 2, "".join("<C>\nPART%d\n0 %d 0 0\n</C>\n" % (c, 100000 * c) for c in range(8)))
     main = "CELLS"
-elif kind == "notes":
+elif kind in ("notes", "lines", "extended"):
+    width = {"notes": 20, "lines": 0, "extended": -20}[kind]
     parts = []
     for i in range(50000):
         x, y = (i % 250) * 400, (i // 250) * 400
-        parts.append("<P>\n%d 20 2\n%d %d %d %d\n</P>\n" % (1 + i % 4, x, y, x + 300, y))
+        parts.append("<P>\n%d %d 2\n%d %d %d %d\n</P>\n" % (1 + i % 4, width, x, y, x + 300, y))
     for i in range(10000):
         x, y = (i % 100) * 1000, (i // 100) * 1000 + 200
         parts.append("<B>\n%d %d %d %d %d\n</B>\n" % (1 + i % 4, x, y, x + 100, y + 150))
-    write("NOTES", 1, "".join(parts))
-    main = "NOTES"
+    main = kind.upper()
+    write(main, 1, "".join(parts))
 elif kind == "one":
     write("ONE", 1, "<B>\n1 0 0 100 150\n</B>\n")
     main = "ONE"

@@ -206,3 +206,29 @@ round_builds() {
     echo "$which"
   done
 }
+
+# summary RESULTS WIDTH WORK...: for each work (its rows' first WIDTH
+# characters) and build, the median and worst of run, ratio and ratio+d,
+# then the rounds' after / before, paired in order; each row of RESULTS
+# ends in which, engine, start-up, drive, run, ratio, ratio+d, go, box, end.
+summary() {
+  local res="$1" width="$2" w which pairs
+  shift 2
+  for w in "$@"; do
+    for which in before after; do
+      grep -q "^$w *$which " "$res" || continue
+      printf "%-*s %-7s run %s   ratio %s   ratio+d %s\n" "$width" "$w" "$which" \
+        "$(summary_col "$res" "$width" "$w" "$which" 5 | medworst)" \
+        "$(summary_col "$res" "$width" "$w" "$which" 4 | medworst)" \
+        "$(summary_col "$res" "$width" "$w" "$which" 3 | medworst)"
+    done
+    pairs=$(paste <(summary_col "$res" "$width" "$w" after 5) <(summary_col "$res" "$width" "$w" before 5) |
+      awk 'NF == 2 { print $1 / $2 }')
+    [ -n "$pairs" ] && printf "%-*s after / before, paired: %s\n" "$width" "$w" "$(echo "$pairs" | medworst)"
+  done
+}
+# summary_col RESULTS WIDTH WORK WHICH K: the field K from the end of the
+# work's rows of that build, counted from the end (K 5 the run, 4 ratio, 3 ratio+d).
+summary_col() {
+  awk -v n="$2" -v w="$3" -v p="$4" -v k="$5" 'substr($0, 1, n) ~ "^" w " *$" && $(NF - 9) == p { print $(NF - k) }' "$1"
+}

@@ -179,7 +179,7 @@ double CapNodePair(CktState& st, CapIndex& x, int ia, int ib) {
 // The node or pair being measured is shown when the clock has moved on,
 // with the poll: a line per node would cost more than the measures.
 int PassStatus(CktState& st, int64_t* shown, const char* text) {
-  int64_t now = (int64_t)time(nullptr);
+  int64_t now = RunSecond();
   if (now == *shown) return 0;
   *shown = now;
   return StatusLine2(st, text, 1);

@@ -1,8 +1,8 @@
 #include "ckt_run.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "ckt_state.h"
 #include "host.h"
@@ -99,8 +99,13 @@ void DisplayField(CktState& st, int id, const char* text) {
   if (st.run.field) st.run.field(id, text ? text : "");
 }
 
+int64_t RunSecond() {
+  using namespace std::chrono;
+  return (int64_t)duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 int CompileTimer(CktState& st, int mode) {
-  int64_t now = (int64_t)time(nullptr);
+  int64_t now = RunSecond();
   if (mode == 0) {
     st.run.clockStart = now;
     st.run.clockShown = -1;
@@ -121,7 +126,7 @@ int AbortPoll(CktState& st, int ms) {
   if (st.run.abortFlag) return 1;
   CompileTimer(st, 1);
   if (st.run.pollEverySecond) {
-    int64_t now = (int64_t)time(nullptr);
+    int64_t now = RunSecond();
     if (now == st.run.lastPollSecond) return st.run.abortFlag;
     st.run.lastPollSecond = now;
   }

@@ -77,6 +77,11 @@ int StatusLine2(CktState& st, const char* text, int poll);
 
 // Text of a progress field, through the program's hook.
 void DisplayField(CktState& st, int id, const char* text);
+// Whole seconds of a steady clock, which the run's once-a-second work (the
+// compile clock, the polls, the pass lines) goes by: the calendar time is a
+// system call under Wine that looks the time zone up again, some
+// microseconds, and the polls come tens of thousands of times a run.
+int64_t RunSecond();
 // The compile clock: mode 0 starts it and shows 0 seconds; mode 1 shows
 // "Compile Time: %d hr %d min %d sec" in field 803 when the elapsed second
 // differs from the one last shown, and then returns 1; else 0.
