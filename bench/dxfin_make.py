@@ -6,10 +6,10 @@
 # that maps layer Ln to TLC layer n (DxfIn.usf).
 #   dxfin_make.py FOLDER [N]
 import os
-import sys
 
-folder = sys.argv[1]
-n = int(sys.argv[2]) if len(sys.argv) > 2 else 307000
+from make_args import make_args
+
+folder, n = make_args("dxfin_make.py FOLDER [N]", (str,), (307000,))
 os.makedirs(folder, exist_ok=True)
 side = 600
 

@@ -7,9 +7,10 @@
 #   gds_make.py DIR notes  -> NOTES.tlc: 50,000 flush paths and 10,000 boxes in one cell (a writer
 #                             that pulls flush ends in notes each path: a run of 50,000 notes)
 import os
-import sys
 
-folder, kind = sys.argv[1], sys.argv[2]
+from make_args import make_args
+
+folder, kind = make_args("gds_make.py DIR flat|array|cells|one|notes", (str, str))
 os.makedirs(folder, exist_ok=True)
 
 
