@@ -3,7 +3,6 @@
 # and klayout's answer for layers A and B combined as the run combines them.
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -98,13 +97,3 @@ def boolean(ra, rb, clip, op, flags):
     if flags.get("notc") == "Y":
         want = clip - want
     return want
-
-
-def finish(work, done, failed, seed):
-    """The summary line; the drawings are kept only when a case failed."""
-    print("%d of %d passed (seed %d)" % (done - failed, done, seed))
-    if failed == 0:
-        shutil.rmtree(work, ignore_errors=True)
-    else:
-        print("drawings kept in %s" % work)
-    sys.exit(1 if failed else 0)
