@@ -27,15 +27,8 @@ set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 pairs="${1:-5}"
 shapes="${2:-307000}"
-build="$root/build/bench"
-work="$build/dxfllwine"
-after_bin="${QUIL_BIN:-$root/build/win64/bin}"
-before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin"
-mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target dxfin_read llrun >/dev/null || exit 1
 source "$root/bench/wine_bench_lib.sh"
+engines dxfllwine dxfin_read llrun
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
@@ -79,8 +72,7 @@ ldr=$(drive_of QUILLL7.EXE QuilLL7)
 printf "%-8s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d load window box work/e
 for ((p = 1; p <= pairs; p++)); do
   for which in $(round_builds "$p"); do
-    bin="$after_bin"
-    [ $which = before ] && bin="$before_bin"
+    bin=$(bin_of "$which")
     # DXFIN7: Layers, OK, Go; the cell into a folder that is there already.
     cd "$dxf" || exit 1
     cp DxfIn.usf.bench DxfIn.usf

@@ -22,12 +22,8 @@ set -u
 works=" ${*:-gdsin gdsout smash notes} "
 want() { [[ "$works" == *" $1 "* ]]; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
-work="$build/satwine"
-mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target gdsin_read gdsout_write flatten_bench >/dev/null || exit 1
 source "$root/bench/wine_bench_lib.sh"
+engines satwine gdsin_read gdsout_write flatten_bench
 
 row() {  # name engine startup drive program
   printf "%-22s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$(echo "$5 / ($2 + $3)" | bc -l)" \
