@@ -1,6 +1,24 @@
 # What the utility programs' end-to-end scripts share, sourced after the
-# harness: message texts, result cells compared without their stamps, the
+# harness: the program started, the fixture made for it and its engine,
+# message texts, result cells compared without their stamps, the
 # Ctrl-A box and the program's end.
+
+# start_program EXE CLASS: the program started in the current folder and
+# its window up; its process id in pid.
+start_program() {
+  quil_start "$1"
+  pid=$QUIL_LAST_PID
+  robot_wait 180 wait-class "$2" >/dev/null || fail "$2 window did not appear"
+}
+
+# fixture_pair NAME: two work folders made by $make_fixture, $dir for the
+# program and $native for its engine.
+fixture_pair() {
+  dir=$(work_folder "$1")
+  native=$(work_folder "$1_native")
+  /usr/bin/python3 "$make_fixture" "$dir" || fail "fixture"
+  /usr/bin/python3 "$make_fixture" "$native" || fail "fixture"
+}
 
 # Text of the message box captioned $1 (waits for it, $2 ms).
 # Only a box holding the message text counts: a run's progress dialog takes
