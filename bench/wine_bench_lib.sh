@@ -2,6 +2,7 @@
 # their engines: the programs of QUIL_BIN (default the win64 build), a Wine
 # session of the benchmarks' own (stopped at exit), the robot's harness, and
 # the timing helpers they share. The caller sets root first.
+source "$root/bench/build_lib.sh"
 export QUIL_BIN="${QUIL_BIN:-$root/build/win64/bin}" QUIL_SOURCE="$root"
 # The programs timed: this tree's (after) and, when QUIL_BIN_BEFORE names
 # another build's, those too (before).
@@ -32,12 +33,10 @@ BENCH_ROBOT_BIN="$QUIL_BIN"
 # engines WORK TARGET...: the native engines built optimised in $build
 # (build/bench) and the benchmark's own folder $work (build/bench/WORK) made.
 engines() {
-  build="$root/build/bench"
-  work="$build/$1"
+  work="$root/build/bench/$1"
   shift
   mkdir -p "$work"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-    cmake --build "$build" --target "$@" >/dev/null || exit 1
+  bench_build "$@" || exit 1
 }
 
 now() { date +%s.%N; }
