@@ -114,6 +114,19 @@ cnfg_dialog() {
   done
 }
 
+# ref_shot NAME: the screen saved as $QUIL_E2E_STATE/NAME.png and .ppm (shot:
+# that path without its ending), with what the reference drawing needs to
+# match it: the drawing area's origin on the screen (ox oy) and the
+# editor's last draw line (line, and of it cx cy width area togs).
+ref_shot() {
+  shot="$QUIL_E2E_STATE/$1"
+  screenshot "$shot.png"
+  convert "$shot.png" "$shot.ppm" || fail "no ppm"
+  read -r ox oy < <(robot origin QUIL7)
+  line=$(grep '^draw ' "$TRACE" | tail -n1)
+  read -r _ cx cy width _ area _ togs _ <<<"$line"
+}
+
 # area_centre: the drawing area's centre pixel from the last layout line.
 area_centre() {
   grep '^layout' "$TRACE" | tail -n1 | sed 's/.*area //' |

@@ -40,13 +40,8 @@ usf() { tr -d '\r' <"$dir/QUIL7.USF"; }
 # end, from a screenshot of the drawing as it stands.
 blocks() {
   mouse_off
-  local shot="$QUIL_E2E_STATE/quil7_shelldlg_$case_name"
-  screenshot "$shot.png"
-  convert "$shot.png" "$shot.ppm" || fail "no ppm"
-  local ox oy line cx cy width area togs
-  read -r ox oy < <(robot origin QUIL7)
-  line=$(grep '^draw ' "$TRACE" | tail -n1)
-  read -r _ cx cy width _ area _ togs _ < <(echo "$line")
+  local shot ox oy line cx cy width area togs
+  ref_shot "quil7_shelldlg_$case_name"
   "$REF" "$dir" TOP "$cx" "$cy" "$width" "$area" "$togs" - "$shot.ppm" "$ox" "$oy" 0 12000 -4650 12000 |
     awk '$1 == "at" && $2 == 0 { print "via:", $8, $9, $10 } $1 == "at" && $2 != 0 { print "rail:", $12, $13, $14 }'
 }
