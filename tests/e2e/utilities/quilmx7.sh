@@ -21,7 +21,7 @@ go)
   "$mxrun" "$native" cln=TOP cfn=ROUTED nfn=TOP.nod cec=END npk=Y omit0=d >"$native/messages.txt" ||
     fail "native run: $(cat "$native/messages.txt")"
   cd "$dir" || fail "no work folder"
-  start_program QUILMX7.EXE QuilMx7
+  start_window QUILMX7.EXE QuilMx7
   robot command QuilMx7 12 >/dev/null
   robot_wait 60 wait-dialog "QuilMx Setup" >/dev/null || fail "no setup dialog"
   [ "$(robot get-text "QuilMx Setup" 104)" = "49" ] || fail "node bus layer default"
@@ -62,7 +62,7 @@ nodev)
   cd "$dir" || fail "no work folder"
   old=$(md5sum <ROUTED.tlc)
   printf 'cln=TOP\ncfn=ROUTED\nnfn=TOP.nod\ncec=END\n' >QuilMx.usf
-  start_program QUILMX7.EXE QuilMx7
+  start_window QUILMX7.EXE QuilMx7
   robot command QuilMx7 14 >/dev/null
   q=$(box_text "Error ..." 60000)
   [ "$q" = "Connected Cell Exists ... Overwrite?" ] || fail "question: $q"

@@ -1,15 +1,7 @@
 # What the utility programs' end-to-end scripts share, sourced after the
-# harness: the program started, the fixture made for it and its engine,
-# message texts, result cells compared without their stamps, the
-# Ctrl-A box and the program's end.
-
-# start_program EXE CLASS: the program started in the current folder and
-# its window up; its process id in pid.
-start_program() {
-  quil_start "$1"
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class "$2" >/dev/null || fail "$2 window did not appear"
-}
+# harness: the fixture made for the program and its engine, message texts,
+# result cells compared without their stamps, the Ctrl-A box and the
+# program's end.
 
 # fixture_pair NAME: two work folders made by $make_fixture, $dir for the
 # program and $native for its engine.
