@@ -13,12 +13,11 @@
 # without the programs' pauses.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/cifbench}"
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target cifout_write cifin_read gdsout_write >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build cifout_write cifin_read gdsout_write
 
 now() { date +%s.%N; }
 secs() { echo "$2 - $1" | bc -l; }

@@ -33,15 +33,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-3}"
 [ $# -gt 0 ] && shift
 kinds="${*:-flat array cells one notes}"
-build="$root/build/bench"
-work="$build/cifwine"
-mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target cifout_write cifin_read >/dev/null || exit 1
-after_bin="${QUIL_BIN:-$root/build/win64/bin}"
-before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin"
 source "$root/bench/wine_bench_lib.sh"
+engines cifwine cifout_write cifin_read
 
 
 # run EXE CLASS GO ARG: one whole run, start to end: seconds and the robot's
@@ -102,8 +95,7 @@ for k in $kinds; do
   tail -n +2 "$main.cif" >"$work/native.cif"
   for r in $(seq "$rounds"); do
     for which in $(round_builds "$r"); do
-      bin="$after_bin"
-      [ $which = before ] && bin="$before_bin"
+      bin=$(bin_of "$which")
       cp "$d/layers.cif" "$main.cif"
       QUIL_BIN="$bin"
       sync  # the last run's files on disk first: their write-back would fall in this one
@@ -129,8 +121,7 @@ for k in $kinds; do
   cells Cif_files >"$work/native.cells"
   for r in $(seq "$rounds"); do
     for which in $(round_builds "$r"); do
-      bin="$after_bin"
-      [ $which = before ] && bin="$before_bin"
+      bin=$(bin_of "$which")
       rm -rf Cif_files && mkdir Cif_files  # there already: no message about a new folder
       QUIL_BIN="$bin"
       sync

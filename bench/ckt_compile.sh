@@ -9,13 +9,12 @@
 # the plain compile, and its node list compared with a renamed copy.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/ckt_compile_bench}"
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10 30 100)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target ckt_compile gdsout_write >/dev/null 2>&1
+source "$root/bench/build_lib.sh"
+bench_build ckt_compile gdsout_write 2>/dev/null
 
 "$build/bin/ckt_compile" --keep "$work" --outputs "${sizes[@]}" | tee "$work.engine.txt"
 printf "\n%-16s %12s %12s %12s %10s\n" "drawing" "transistors" "engine s" "klayout s" "ratio"

@@ -11,9 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rev="${1:-b7267ed}"
-build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target ckt_compile >/dev/null
+. bench/build_lib.sh
+bench_build ckt_compile
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/old-tree"

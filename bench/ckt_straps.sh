@@ -13,14 +13,13 @@
 # klayout.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/ckt_straps_bench}"
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(200)
 pairs="${PAIRS:-7}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target ckt_compile gdsout_write >/dev/null 2>&1
+source "$root/bench/build_lib.sh"
+bench_build ckt_compile gdsout_write 2>/dev/null
 
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ours() {  # n tts

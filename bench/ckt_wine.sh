@@ -23,15 +23,8 @@
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-3}"
-build="$root/build/bench"
-work="$build/cktwine"
-mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target ckt_compile >/dev/null || exit 1
-after_bin="${QUIL_BIN:-$root/build/win64/bin}"
-before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin"
 source "$root/bench/wine_bench_lib.sh"
+engines cktwine ckt_compile
 
 n=100
 sets=(--set cct=Y --set ccl=Y)

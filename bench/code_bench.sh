@@ -9,14 +9,13 @@
 # uudecode on the same files in the same run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/codebench}"
 mb="${1:-100}"
 rm -rf "$work"
 mkdir -p "$work/ours" "$work/theirs"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target code_tool >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build code_tool
 tool="$build/bin/code_tool"
 
 cd "$work"

@@ -7,12 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 boxes="${1:-1000000}"
-build=build/bench-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build "$build" --target drc_bench >/dev/null
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+. bench/build_lib.sh
+release_build drc_bench
+temp_work
 
 "$build/bin/drc_bench" "$work" --boxes "$boxes" --no-run
 echo "== native rule checker"

@@ -22,9 +22,9 @@ as GDSII (the same cells and placements) for klayout.
   drc_chip_make.py FOLDER GX GY [NR NB [clean]]"""
 import os
 import random
-import sys
 
 import gdspy
+from make_args import make_args
 
 UM = 1000
 PITCH = 300
@@ -163,10 +163,8 @@ def write_cells(out, cells, gds):
 
 
 def main():
-    out, gx, gy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    nr = int(sys.argv[4]) if len(sys.argv) > 4 else 1440
-    nb = int(sys.argv[5]) if len(sys.argv) > 5 else 360
-    clean = len(sys.argv) > 6 and sys.argv[6] == "clean"
+    out, gx, gy, nr, nb, clean = make_args("drc_chip_make.py FOLDER GX GY [NR NB [clean]]", (str, int, int),
+                                           (1440, 360, "clean"))
     os.makedirs(out, exist_ok=True)
     rng = random.Random(11)
     cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}

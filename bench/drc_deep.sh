@@ -14,8 +14,7 @@ gx="${2:-20}" gy="${3:-20}" nr="${4:-1440}" nb="${5:-360}"
 . bench/drc_rounds_lib.sh
 drc_deep_build
 before="${DRC_DEEP_BEFORE:-}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+temp_work
 
 clean=""
 [[ -n "${DRC_DEEP_CLEAN:-}" ]] && clean=clean

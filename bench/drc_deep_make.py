@@ -13,9 +13,9 @@ to a map file.
   drc_deep_make.py FOLDER LEVELS GRID [maps]"""
 import os
 import random
-import sys
 
 import gdspy
+from make_args import make_args
 
 UM = 1000
 GAP = 120  # database units between neighbouring placements
@@ -94,8 +94,7 @@ def level(name, rank, kids, grid, cells, seed):
 
 
 def main():
-    out, levels, grid = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    maps = len(sys.argv) > 4 and sys.argv[4] == "maps"
+    out, levels, grid, maps = make_args("drc_deep_make.py FOLDER LEVELS GRID [maps]", (str, int, int), ("maps",))
     os.makedirs(out, exist_ok=True)
     rng = random.Random(11)
     cells = {}

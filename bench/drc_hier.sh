@@ -8,12 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 n="${1:-300}"
-build=build/bench-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build "$build" --target drcrun >/dev/null
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+. bench/build_lib.sh
+release_build drcrun
+temp_work
 
 /usr/bin/python3 bench/drc_hier_make.py "$work" "$n"
 echo "== native rule checker, ${n} x ${n} array"

@@ -7,15 +7,15 @@ list for the rule checker and as GDSII (the same placements) for klayout.
   drc_hier_make.py FOLDER N"""
 import os
 import random
-import sys
 
 import gdspy
+from make_args import make_args
 
 UM = 1000
 
 
 def main():
-    out, n = sys.argv[1], int(sys.argv[2])
+    out, n = make_args("drc_hier_make.py FOLDER N", (str, int))
     os.makedirs(out, exist_ok=True)
     rng = random.Random(7)
     boxes = []

@@ -23,12 +23,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rev="${1:-3a4bf7c}"
 n="${2:-300}"
-build=build/bench-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build "$build" --target drcrun >/dev/null
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+. bench/build_lib.sh
+release_build drcrun
+temp_work
 mkdir "$work/old-tree"
 git archive "$rev" | tar -x -C "$work/old-tree"
 cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \

@@ -32,6 +32,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drc_chip_make import BLOCK_ROWS, CHANNEL, PITCH, ROW_H, extents, rows_and_blocks, top_blocks
 from drc_multi_make import write_case
+from make_args import make_args
 
 M1, M2, POLY, VIA = 1, 2, 3, 4
 COLS = [6, 8, 10, 12, 9, 7, 8, 10]
@@ -79,10 +80,8 @@ CHECKS = [("M1 width", M1, "width"), ("M1 space", M1, "space"), ("M2 width", M2,
 
 
 def main():
-    out, gx, gy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    nr = int(sys.argv[4]) if len(sys.argv) > 4 else 1440
-    nb = int(sys.argv[5]) if len(sys.argv) > 5 else 300
-    clean = len(sys.argv) > 6 and sys.argv[6] == "clean"
+    out, gx, gy, nr, nb, clean = make_args("drc_leaf_make.py FOLDER GX GY [NR NB [clean]]", (str, int, int),
+                                           (1440, 300, "clean"))
     os.makedirs(out, exist_ok=True)
     rng = random.Random(17)
     cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}

@@ -31,8 +31,7 @@ else
 fi
 . bench/drc_rounds_lib.sh
 drc_deep_build
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+temp_work
 
 /usr/bin/python3 "bench/drc_${kind}_make.py" "$work" "$gx" "$gy" "$nr" "$nb" "${clean[@]}"
 echo "== ${gx} x ${gy} blocks, ${nb} logic kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells," \

@@ -34,6 +34,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drc_chip_make import BLOCK_ROWS, CHANNEL, LEAF_COLS, PITCH, ROW_H, UM, extents, rows_and_blocks, write_cells
 from drc_chip_make import leaf_boxes as chip_leaf_boxes
+from make_args import make_args
 
 M1, M2, POLY, VIA = 1, 2, 3, 4
 
@@ -81,9 +82,7 @@ def write_case(out, cells, gds, checks=CHECKS):
 
 
 def main():
-    out, gx, gy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    nr = int(sys.argv[4]) if len(sys.argv) > 4 else 400
-    nb = int(sys.argv[5]) if len(sys.argv) > 5 else 100
+    out, gx, gy, nr, nb = make_args("drc_multi_make.py FOLDER GX GY [NR NB]", (str, int, int), (400, 100))
     os.makedirs(out, exist_ok=True)
     rng = random.Random(13)
     cells = {}  # name -> {rank, boxes [(layer,l,b,r,t)], insts [(cell,o,x,y)]}

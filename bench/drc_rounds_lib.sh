@@ -1,13 +1,11 @@
 # Shared by the rule checker's paired-round scripts (drc_deep.sh,
 # drc_multi.sh): source it from the repository root.
+. bench/build_lib.sh
 
 # Builds drc_deep optimised; its path into $quil.
 drc_deep_build() {
-  local build=build/bench-release
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-    -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-  cmake --build "$build" --target drc_deep >/dev/null
-  quil="$PWD/$build/bin/drc_deep"
+  release_build drc_deep
+  quil="$build/bin/drc_deep"
 }
 
 # FIGURES NAME...: lines "tool seconds", one a run, the rounds in order;

@@ -33,15 +33,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${1:-3}"
 shift || true
 drawings="${*:-array deep maps}"
-build="$root/build/bench-release"
 work="$root/build/bench/drcwine"
 mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null &&
-  cmake --build "$build" --target drcrun >/dev/null || exit 1
-after_bin="${QUIL_BIN:-$root/build/win64/bin}"
-before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin"
+source "$root/bench/build_lib.sh"
+release_build drcrun || exit 1
 source "$root/bench/wine_bench_lib.sh"
 
 # The log without its date, time and run time, and the map files' sums.
@@ -94,8 +89,7 @@ for d in $drawings; do
   dr=$(mid3 robot_cost)
   for r in $(seq "$rounds"); do
     for which in $(round_builds "$r"); do
-      bin="$after_bin"
-      [ $which = before ] && bin="$before_bin"
+      bin=$(bin_of "$which")
       QUIL_BIN="$bin"
       out=$(program "$which") || exit 1
       set -- $out

@@ -9,12 +9,11 @@
 # the win64 build, also the whole run of DXFOUT7.EXE under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/dxfbench}"
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target dxfout_write gdsout_write dxfin_read >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build dxfout_write gdsout_write dxfin_read
 
 now() { date +%s.%N; }
 tools="${KLAYOUT_TOOLS:-/usr/lib/klayout}"

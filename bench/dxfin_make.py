@@ -10,9 +10,15 @@
 import os
 import sys
 
-folder = sys.argv[1]
-notes = len(sys.argv) > 2 and sys.argv[2] == "notes"
-n = 60000 if notes else int(sys.argv[2]) if len(sys.argv) > 2 else 307000
+from make_args import make_args
+
+# "notes" in place of N: the word is taken off before the count is read.
+notes = sys.argv[2:3] == ["notes"]
+if notes:
+    del sys.argv[2]
+folder, n = make_args("dxfin_make.py FOLDER [N | notes]", (str,), (307000,))
+if notes:
+    n = 60000
 os.makedirs(folder, exist_ok=True)
 side = 600
 

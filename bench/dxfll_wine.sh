@@ -34,15 +34,8 @@ shapes="${2:-307000}"
 [ $# -gt 2 ] && shift 2 || set --
 works=" ${*:-dxfin notes ll} "
 want() { [[ "$works" == *" $1 "* ]]; }
-build="$root/build/bench"
-work="$build/dxfllwine"
-after_bin="${QUIL_BIN:-$root/build/win64/bin}"
-before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin"
-mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target dxfin_read llrun >/dev/null || exit 1
 source "$root/bench/wine_bench_lib.sh"
+engines dxfllwine dxfin_read llrun
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
@@ -123,8 +116,7 @@ dxfin_pair() {
 printf "%-8s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d load window box work/e
 for ((p = 1; p <= pairs; p++)); do
   for which in $(round_builds "$p"); do
-    bin="$after_bin"
-    [ $which = before ] && bin="$before_bin"
+    bin=$(bin_of "$which")
     want dxfin && dxfin_pair DXFIN7 "$dxf" "$dxf_up" "$dxf_dr"
     want notes && dxfin_pair DXFIN7-notes "$dxfnotes" "$dxfnotes_up" "$dxfnotes_dr"
     # QUILLL7: Go on the settings of its file.

@@ -7,12 +7,11 @@
 # win64 build it also times GDSOUT7.EXE under Wine on the flat cell.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/gdsbench}"
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target gdsout_write >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build gdsout_write
 writer="$build/bin/gdsout_write"
 
 now() { date +%s.%N; }

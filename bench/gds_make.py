@@ -11,9 +11,10 @@
 #   gds_make.py DIR extended -> EXTENDED.tlc: the same with extended ends (the DXF writer notes
 #                             each path as it makes its ends inline)
 import os
-import sys
 
-folder, kind = sys.argv[1], sys.argv[2]
+from make_args import make_args
+
+folder, kind = make_args("gds_make.py DIR flat|array|cells|one|notes", (str, str))
 os.makedirs(folder, exist_ok=True)
 
 

@@ -7,12 +7,11 @@
 # of the same file into its text format, in the same run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/gdsinbench}"
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target gdsin_read >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build gdsin_read
 reader="$build/bin/gdsin_read"
 
 now() { date +%s.%N; }

@@ -5,7 +5,8 @@
 #   gdsin_make.py <out.gds> notes  50,000 round-ended paths in one structure (the
 #                                  reader notes each as it makes its ends extended)
 import struct
-import sys
+
+from make_args import make_args
 
 
 def rec(out, rt, dt, data=b""):
@@ -43,7 +44,7 @@ def box(out, layer, l, b, r, t):
     rec(out, 0x11, 0)
 
 
-path, kind = sys.argv[1], sys.argv[2]
+path, kind = make_args("gdsin_make.py OUT.gds flat|srefs|notes", (str, str))
 out = []
 rec(out, 0x00, 2, struct.pack(">h", 600))
 rec(out, 0x01, 2, struct.pack(">12h", 126, 1, 1, 0, 0, 0, 126, 1, 1, 0, 0, 0))

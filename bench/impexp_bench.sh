@@ -6,10 +6,9 @@
 #   bash bench/impexp_bench.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/impexpbench}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target impexp_bench gdsout_write >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build impexp_bench gdsout_write
 for n in 2048 4096 8190; do
   rm -rf "$work"
   mkdir -p "$work"

@@ -7,12 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mb="${1:-100}"
-build=build/bench-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build "$build" --target inflate_bench >/dev/null
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+. bench/build_lib.sh
+release_build inflate_bench
+temp_work
 
 /usr/bin/python3 - "$work" "$mb" <<'PY'
 import os, random, sys

@@ -8,12 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 boxes="${1:-1000000}"
-build=build/bench-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build "$build" --target llrun >/dev/null
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+. bench/build_lib.sh
+release_build llrun
+temp_work
 read -r count ext < <(/usr/bin/python3 bench/ll_make.py "$work" "$boxes")
 br=$(awk -v e="$ext" 'BEGIN { printf "%.3f", e / 1000 }')
 echo "== $count boxes a layer, boundary 0..$br um, map cell 0.05 um"

@@ -13,9 +13,8 @@ set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 n="${1:-300}"
 pairs="${2:-3}"
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target llrun >/dev/null || exit 1
+source "$root/bench/build_lib.sh"
+bench_build llrun || exit 1
 work="$build/llhier$n"
 [ -f "$work/TOP.tlc" ] || /usr/bin/python3 "$root/bench/ll_hier_make.py" "$work" "$n" || exit 1
 br=$((n * 10))

@@ -4,9 +4,10 @@
 # a 10 um pitch in TOP (bench/ll_hier_klayout.py builds the same).
 #   ll_hier_make.py FOLDER N
 import os
-import sys
 
-folder, n = sys.argv[1], int(sys.argv[2])
+from make_args import make_args
+
+folder, n = make_args("ll_hier_make.py FOLDER N", (str, int))
 os.makedirs(folder, exist_ok=True)
 P = 10000
 boxes = [(1, 1000, 1000, 6000, 4000), (1, 2000, 5000, 9000, 9000), (2, 3000, 2000, 8000, 7000),

@@ -5,10 +5,10 @@
 #   ll_make.py FOLDER [N]
 import math
 import os
-import sys
 
-folder = sys.argv[1]
-n = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
+from make_args import make_args
+
+folder, n = make_args("ll_make.py FOLDER [N]", (str,), (1000000,))
 side = int(math.isqrt(n))
 os.makedirs(folder, exist_ok=True)
 with open(os.path.join(folder, "TOP.tlc"), "w") as f:

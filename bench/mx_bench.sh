@@ -11,14 +11,13 @@
 # in the same run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/mxbench}"
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target mxrun cktnod >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build mxrun cktnod
 
 now() { date +%s.%N; }
 

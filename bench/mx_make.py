@@ -10,9 +10,10 @@
 #   mx_make.py FOLDER
 import os
 import random
-import sys
 
-folder = sys.argv[1]
+from make_args import make_args
+
+folder, = make_args("mx_make.py FOLDER", (str,))
 os.makedirs(folder, exist_ok=True)
 random.seed(7)
 CELLS, PINS, NODES = 1000, 2, 500

@@ -8,9 +8,8 @@
 #   plot_bench.sh   (builds plot_write optimised in build/bench-release)
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
-rel="$root/build/bench-release"
-cmake -S "$root" -B "$rel" -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build "$rel" -j8 --target plot_write >/dev/null ||
-  exit 1
+source "$root/bench/build_lib.sh"
+release_build plot_write || exit 1
 dir="$root/build/bench/plot"
 mkdir -p "$dir"
 [ -f "$dir/FLAT.tlc" ] || /usr/bin/python3 "$root/bench/render_make.py" "$root/samples/demo" "$dir" || exit 1
@@ -27,7 +26,7 @@ for run in FLAT ARR FLAT10; do
   } >"$dir/QuilHpgl.usf"
   best="" kl="" hp=""
   for k in 1 2 3; do
-    s=$(PLOT_MAX_SCALE=1 "$rel/bin/plot_write" "$dir" $cell $win 2>&1 | awk '/^seconds/ {print $2}')
+    s=$(PLOT_MAX_SCALE=1 "$build/bin/plot_write" "$dir" $cell $win 2>&1 | awk '/^seconds/ {print $2}')
     best=$(min "$best" "$s")
     s=$(klayout -b -r "$root/bench/plot_klayout.py" -rd cell=$cell -rd layers=$layers 2>/dev/null |
       awk '/klayout_image_s/ {print $2}')

@@ -9,14 +9,13 @@
 # same run: klayout's read and write timed inside, and its whole process.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/q3dbench}"
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target q3drun gdsout_write >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build q3drun gdsout_write
 
 now() { date +%s.%N; }
 

@@ -5,9 +5,10 @@ times at a pitch of 1100), with the sample drawing's setup.
     render_make.py <sample folder> <new folder>"""
 import os
 import shutil
-import sys
 
-src, dst = sys.argv[1], sys.argv[2]
+from make_args import make_args
+
+src, dst = make_args("render_make.py SAMPLE_FOLDER NEW_FOLDER", (str, str))
 os.makedirs(dst, exist_ok=True)
 HDR = "<?xml version=\"1.0\"?>\n<TLC>\n<H>\n%s\n7.0.91\n7.0.91\n1000\num\n12/10/26\n12:00:00\n%d %d %d %d %d\n%d 0 0 %d\n</H>\n"
 

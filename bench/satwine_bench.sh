@@ -42,15 +42,8 @@ case "${1:-}" in [0-9]*) rounds=$1; shift ;; esac
 works=" ${*:-gdsin gdsout smash notes gdsout-notes dxfout-notes} "
 want() { [[ "$works" == *" $1 "* ]]; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
-work="$build/satwine"
-mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target gdsin_read gdsout_write dxfout_write flatten_bench >/dev/null || exit 1
-after_bin="${QUIL_BIN:-$root/build/win64/bin}"
-before_bin="${QUIL_BIN_BEFORE:-}"
-export QUIL_BIN="$after_bin"
 source "$root/bench/wine_bench_lib.sh"
+engines satwine gdsin_read gdsout_write dxfout_write flatten_bench
 
 res="$work/results.txt"
 : >"$res"

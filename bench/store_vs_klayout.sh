@@ -5,13 +5,12 @@
 # The GDSII file is written from the same cell by our GDSII writer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build/bench"
 work="${BENCH_WORK:-/tmp/storebench}"
 rm -rf "$work"
 mkdir -p "$work"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target store_bench gdsout_write >/dev/null
+source "$root/bench/build_lib.sh"
+bench_build store_bench gdsout_write
 
 "$build/bin/store_bench" make "$work"
 cd "$work"

@@ -20,12 +20,8 @@ set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 pairs="${1:-3}"
 llboxes="${2:-250000}"
-build="$root/build/bench"
-work="$build/utilwine"
-mkdir -p "$work"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$build" --target plot_write llrun >/dev/null || exit 1
 source "$root/bench/wine_bench_lib.sh"
+engines utilwine plot_write llrun
 
 # up EXE CLASS [ARGS...]: the program started (the plotter's start-up note
 # answered) and its window standing; its process id in pid.

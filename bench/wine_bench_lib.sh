@@ -2,7 +2,12 @@
 # their engines: the programs of QUIL_BIN (default the win64 build), a Wine
 # session of the benchmarks' own (stopped at exit), the robot's harness, and
 # the timing helpers they share. The caller sets root first.
+source "$root/bench/build_lib.sh"
 export QUIL_BIN="${QUIL_BIN:-$root/build/win64/bin}" QUIL_SOURCE="$root"
+# The programs timed: this tree's (after) and, when QUIL_BIN_BEFORE names
+# another build's, those too (before).
+after_bin="$QUIL_BIN"
+before_bin="${QUIL_BIN_BEFORE:-}"
 export QUIL_E2E_STATE="${QUIL_E2E_STATE:-$root/build/bench/e2e}" QUIL_PREFIX="${QUIL_PREFIX:-$root/build/win64/wineprefix}"
 mkdir -p "$QUIL_E2E_STATE"
 # The benchmarks' X server holds no resources, and libX11 then looks for
@@ -24,6 +29,15 @@ trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
 # The robot is always this tree's (a QUIL_BIN of an older build may lack
 # the actions below).
 BENCH_ROBOT_BIN="$QUIL_BIN"
+
+# engines WORK TARGET...: the native engines built optimised in $build
+# (build/bench) and the benchmark's own folder $work (build/bench/WORK) made.
+engines() {
+  work="$root/build/bench/$1"
+  shift
+  mkdir -p "$work"
+  bench_build "$@" || exit 1
+}
 
 now() { date +%s.%N; }
 since() { echo "$(now) - $1" | bc -l; }
@@ -194,6 +208,9 @@ robot_cost() {
 
 # said_ms WHAT: the robot's milliseconds at its first line ending in WHAT.
 said_ms() { awk -v w="$1" '$2 == w && NF == 2 { print $1; exit }' "$BENCH_SAID"; }
+
+# bin_of WHICH: the programs' folder of the build "after" or "before".
+bin_of() { if [ "$1" = before ]; then echo "$before_bin"; else echo "$after_bin"; fi; }
 
 # round_builds R: the builds a round runs, "before" only when QUIL_BIN_BEFORE
 # is given, which goes first alternating from round to round (the first

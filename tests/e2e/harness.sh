@@ -104,6 +104,17 @@ quil_start() {
   QUIL_PIDS="$QUIL_PIDS $QUIL_LAST_PID"
 }
 
+# start_window PROGRAM.EXE CLASS [args...]: quil_start, then the program's
+# window of that class waited for (180 s: a start on a loaded machine can
+# take minutes); the program's id in pid.
+start_window() {
+  local exe="$1" cls="$2"
+  shift 2
+  quil_start "$exe" "$@"
+  pid=$QUIL_LAST_PID
+  robot_wait 180 wait-class "$cls" >/dev/null || fail "$exe: no $cls window: $(robot dialogs)"
+}
+
 # Runs the test robot; its output (carriage returns removed) on stdout.
 # The robot itself answers 0, or 1 (no such window or control) or 2 (usage)
 # with a line saying why. Any other status, or a failure with nothing said,

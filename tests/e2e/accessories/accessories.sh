@@ -24,9 +24,7 @@ box_ok() {
 
 start_code() {
   printf 'scale=1000\n' >QUIL7.USF
-  quil_start QUILCODE7.EXE "$@"
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class QuilCode7 >/dev/null || fail "QuilCode7 window did not appear"
+  start_window QUILCODE7.EXE QuilCode7 "$@"
 }
 
 # setup INPUT ACTION CODING [OUTPUT]: the Setup dialog filled and closed.

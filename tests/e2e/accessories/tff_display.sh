@@ -57,13 +57,8 @@ trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"
 zoom_to "-6.5,-5.5 26.5,15.75"
 mouse_off
-shot="$QUIL_E2E_STATE/tff_display"
-screenshot "$shot.png"
-convert "$shot.png" "$shot.ppm" || fail "no ppm"
-read -r ox oy < <(robot origin QUIL7)
-line=$(grep '^draw ' "$TRACE" | tail -n1)
+ref_shot tff_display
 note "$line"
-read -r _ cx cy width _ area _ togs _ < <(echo "$line")
 editor_close
 
 echo "$line" | grep -q ' texts [1-9]' || fail "no texts drawn: $line"

@@ -59,9 +59,7 @@ capant)
   cp -r "$QUIL_SOURCE/tests/fixtures/circuit/netlist/." "$dir/"
   cd "$dir" || fail "no work folder"
   rm -f QuilCkt.log CHAIN3.cir CHAIN3.nod
-  quil_start QUILCKT7.EXE
-  pid=$QUIL_LAST_PID
-  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
+  start_window QUILCKT7.EXE QuilCkt7
   robot command QuilCkt7 13 >/dev/null
   robot wait-dialog "Compile Setup" 20000 >/dev/null || fail "Setup gave no dialog: $(robot dialogs)"
   robot set-text "Compile Setup" 100 "CHAIN3" || fail "cell field"

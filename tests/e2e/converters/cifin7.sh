@@ -17,9 +17,7 @@ cp in/CHIP.cif CHIP.cif
 
 case "$case_name" in
 setup_go)
-  quil_start CIFIN7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class CifIn7 >/dev/null || fail "CifIn window did not appear"
+  start_window CIFIN7.EXE CifIn7
   robot command CifIn7 13 >/dev/null || fail "Go not posted"
   robot_wait 120 wait-dialog "Error ..." >/dev/null || fail "Go was not refused"
   robot dialog-text "Error ..." | grep -q "??? ... Please do Setup first" || fail "wrong refusal"

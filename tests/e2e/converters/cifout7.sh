@@ -26,9 +26,7 @@ gone() {
 
 case "$case_name" in
 dialogs)
-  quil_start CIFOUT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class CifOut7 >/dev/null || fail "CifOut window did not appear"
+  start_window CIFOUT7.EXE CifOut7
   go_refused CifOut7
   [ -s TOP.cif ] && grep -q "DS#" TOP.cif && fail "a CIF file was written"
   setup_and_layers CifOut7 "met1   1"
@@ -70,9 +68,7 @@ notes)
   } >NOTES.tlc
   sed -i 's/^TOP$/NOTES/' NOTES.tlc
   for n in 1 2 3 4 5 6 7; do echo "(LAYER $n CIF= L$n);"; done >NOTES.cif
-  quil_start CIFOUT7.EXE NOTES.tlc
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class CifOut7 >/dev/null || fail "CifOut window did not appear"
+  start_window CIFOUT7.EXE CifOut7 NOTES.tlc
   robot command CifOut7 14 >/dev/null
   text=$(robot wait-dialog CifOut 60000) || fail "no closing message"
   echo "$text" | grep -q "Completed" || fail "closing message: $text"

@@ -20,9 +20,7 @@ cp in/CHIP.dxf CHIP.dxf
 
 case "$case_name" in
 setup_go)
-  quil_start DXFIN7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class DxfIn7 >/dev/null || fail "DxfIn window did not appear"
+  start_window DXFIN7.EXE DxfIn7
   robot command DxfIn7 14 >/dev/null || fail "Go not posted"
   robot_wait 120 wait-dialog "Error ..." >/dev/null || fail "Go was not refused"
   robot dialog-text "Error ..." | grep -q "Layers Not Defined ... Can't Continue" || fail "wrong refusal"

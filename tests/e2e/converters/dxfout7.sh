@@ -35,9 +35,7 @@ closing() {
 
 case "$case_name" in
 dialogs)
-  quil_start DXFOUT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class DxfOut7 >/dev/null || fail "DxfOut window did not appear"
+  start_window DXFOUT7.EXE DxfOut7
   go_refused DxfOut7
   [ -e TOP.dxf ] && fail "a DXF file was written"
   setup_and_layers DxfOut7 "met1     1"

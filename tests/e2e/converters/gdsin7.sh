@@ -28,9 +28,7 @@ press_ok() { # caption text-pattern
 
 case "$case_name" in
 cmdline)
-  quil_start GDSIN7.EXE Top.gds
-  pid=$QUIL_LAST_PID
-  robot wait-class GdsIn7 30000 >/dev/null || fail "GdsIn window did not appear"
+  start_window GDSIN7.EXE GdsIn7 Top.gds
   robot command GdsIn7 15 >/dev/null || fail "Go not posted"
   press_ok GdsIn "Folder .*Top_files.* was Created"
   press_ok GdsIn "Completed ..."
@@ -56,9 +54,7 @@ added)
   # No map yet: it is created, every layer and datatype is asked for, and
   # the program stays open so that the user can look at the new map.
   rm -f Top.ldm
-  quil_start GDSIN7.EXE Top.gds
-  pid=$QUIL_LAST_PID
-  robot wait-class GdsIn7 30000 >/dev/null || fail "GdsIn window did not appear"
+  start_window GDSIN7.EXE GdsIn7 Top.gds
   robot command GdsIn7 15 >/dev/null || fail "Go not posted"
   press_ok GdsIn "Folder .*Top_files.* was Created"
   robot wait-dialog GdsIn 30000 >/dev/null || fail "no question about the map"
@@ -90,9 +86,7 @@ newname)
   python3 -c 'import sys; d = open("Top.gds", "rb").read(); open("Top.gds", "wb").write(d.replace(b"SUB\0", b"S*B\0"))'
   for answer in Renamed abort; do
     rm -rf [Tt][Oo][Pp]_files
-    quil_start GDSIN7.EXE Top.gds
-    pid=$QUIL_LAST_PID
-    robot wait-class GdsIn7 30000 >/dev/null || fail "GdsIn window did not appear"
+    start_window GDSIN7.EXE GdsIn7 Top.gds
     robot command GdsIn7 15 >/dev/null || fail "Go not posted"
     press_ok GdsIn "Folder .*Top_files.* was Created"
     text=$(robot wait-dialog "Bad Cell Name" 30000) || fail "no question about the name"
@@ -124,9 +118,7 @@ newname)
 drawing)
   # The output folder may not be the drawing folder.
   printf 'cfn=Top.gds\ntph=.\\\n' >GdsIn.usf
-  quil_start GDSIN7.EXE
-  pid=$QUIL_LAST_PID
-  robot wait-class GdsIn7 30000 >/dev/null || fail "GdsIn window did not appear"
+  start_window GDSIN7.EXE GdsIn7
   robot command GdsIn7 15 >/dev/null || fail "Go not posted"
   robot wait-dialog "Error ..." 30000 >/dev/null || fail "Go was not refused"
   robot dialog-text "Error ..." | grep -q "??? ... Please do Setup first." || fail "wrong refusal"

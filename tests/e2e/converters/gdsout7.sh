@@ -34,9 +34,7 @@ same_as_native() {
 
 case "$case_name" in
 cmdline)
-  quil_start GDSOUT7.EXE TOP.tlc
-  pid=$QUIL_LAST_PID
-  robot wait-class GdsOut7 30000 >/dev/null || fail "GdsOut window did not appear"
+  start_window GDSOUT7.EXE GdsOut7 TOP.tlc
   robot command GdsOut7 15 >/dev/null || fail "Go not posted"
   robot wait-dialog GdsOut 60000 >/dev/null || fail "no closing message"
   text=$(robot dialog-text GdsOut)
@@ -55,9 +53,7 @@ abort)
   # Cancel in the progress dialog, confirmed: the run stops and says so.
   wide_cell 1000
   cp TOP.ldm WIDE.ldm
-  quil_start GDSOUT7.EXE WIDE.tlc
-  pid=$QUIL_LAST_PID
-  robot wait-class GdsOut7 30000 >/dev/null || fail "GdsOut window did not appear"
+  start_window GDSOUT7.EXE GdsOut7 WIDE.tlc
   go_then_cancel GdsOut7 15 "Creating WIDE.gds"
   q=$(robot_wait 60 wait-dialog GdsOut) || fail "no abort question"
   echo "$q" | grep -q "Aborting Conversion ... OK?" || fail "question: $q"
@@ -75,9 +71,7 @@ abort)
 dialogs)
   # The interactive way: Setup, Text and Layers by their dialogs, then Go.
   rm -f GdsOut.usf
-  quil_start GDSOUT7.EXE
-  pid=$QUIL_LAST_PID
-  robot wait-class GdsOut7 30000 >/dev/null || fail "GdsOut window did not appear"
+  start_window GDSOUT7.EXE GdsOut7
   robot command GdsOut7 13 >/dev/null
   robot wait-dialog "Error ..." 30000 | grep -q "??? ... Please do Setup first" || fail "Layers before Setup"
   robot press "Error ..." OK >/dev/null
@@ -119,9 +113,7 @@ added)
   # No map yet: it is created, every layer is asked for, and the program
   # stays open so that the user can look at the new map.
   rm -f TOP.ldm
-  quil_start GDSOUT7.EXE TOP.tlc
-  pid=$QUIL_LAST_PID
-  robot wait-class GdsOut7 30000 >/dev/null || fail "GdsOut window did not appear"
+  start_window GDSOUT7.EXE GdsOut7 TOP.tlc
   robot command GdsOut7 15 >/dev/null || fail "Go not posted"
   robot wait-dialog GdsOut 30000 >/dev/null || fail "no question about the map"
   robot dialog-text GdsOut | grep -q "LDM File TOP.ldm will be Created ... OK?" || fail "wrong question"
@@ -150,9 +142,7 @@ refused)
   # Without a command line, Go waits for Setup and Layers. The window is
   # closed only once the refusal is gone: a close taken by the message
   # box's modal loop would be lost.
-  quil_start GDSOUT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class GdsOut7 >/dev/null || fail "GdsOut window did not appear"
+  start_window GDSOUT7.EXE GdsOut7
   robot command GdsOut7 15 >/dev/null || fail "Go not posted"
   robot_wait 120 wait-dialog "Error ..." >/dev/null || fail "Go was not refused"
   robot dialog-text "Error ..." | grep -q "??? ... Please do Setup first and then Layers" || fail "wrong refusal"

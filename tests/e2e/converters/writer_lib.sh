@@ -64,9 +64,7 @@ go_then_cancel() {
 # answered Yes: the run ends as aborted and the program closes.
 cancelled_run() {
   local q n text pid
-  quil_start "$1" WIDE.tlc
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class "$2" >/dev/null || fail "$3 window did not appear"
+  start_window "$1" "$2" WIDE.tlc
   go_then_cancel "$2" 14 "Creating $4"
   q=$(robot_wait 60 wait-dialog "$3") || fail "no abort question"
   echo "$q" | grep -q "$5" || fail "question: $q"

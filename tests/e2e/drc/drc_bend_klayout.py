@@ -8,32 +8,20 @@
 # printed and comes from DRC_BEND_SEED or -rd seed=N when given.
 #   klayout -b -r drc_bend_klayout.py -rd drcpaths=PATH [-rd seed=N] [-rd count=N]
 import os
-import random
-import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pya
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "utilities"))
 import bends  # noqa: E402
 from bends import K, cells_of  # noqa: E402
-from llcheck import finish  # noqa: E402
+import seeded  # noqa: E402
 
 EPS = 1  # drawing units
 
-try:
-    seed = int(seed)  # noqa: F821 (given by -rd)
-except NameError:
-    seed = int(os.environ.get("DRC_BEND_SEED") or int(time.time() * 1000) % 1000000007)
-try:
-    count = int(count)  # noqa: F821
-except NameError:
-    count = 30
-print("seed %d (DRC_BEND_SEED=%d repeats this run)" % (seed, seed))
-rng = random.Random(seed)
+rng, seed, count = seeded.start(globals(), "DRC_BEND_SEED", 30)
 work = tempfile.mkdtemp(prefix="drcbend")
 
 
@@ -89,4 +77,4 @@ for k in range(count):
     else:
         print("ok   %s" % name)
 
-finish(work, count, failed, seed)
+seeded.finish(work, count, failed, seed)

@@ -7,12 +7,9 @@ set -euo pipefail
 drcrun="$1"
 src="${QUIL_SOURCE:?}"
 fx="$src/tests/fixtures/drc"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$src/tests/e2e/drc/drc_check_lib.sh"
 
-/usr/bin/python3 "$fx/make_fixture.py" "$work"
-"$drcrun" "$work" --date 10-Dec-2026 --time 12:00:00 > "$work/messages.txt" || fail "the run did not complete: $(cat "$work/messages.txt")"
+fixture_run make_fixture.py
 
 # The log, with the run time (which varies) left out.
 grep -v '^Total Run Time:' "$work/QuilDrc.log" > "$work/log.txt"
@@ -33,8 +30,5 @@ for f in "$work"/TOP_*.pcx; do
 done
 
 # klayout's flat DRC of the same shapes, width and space with projection.
-klayout -b -r "$src/tests/e2e/drc/width_space.drc" -rd input="$work/fixture.gds" -rd output="$work/markers.lyrdb" \
-  > "$work/klayout.txt" 2>&1 || fail "klayout: $(cat "$work/klayout.txt")"
-/usr/bin/python3 "$src/tests/e2e/drc/crosscheck.py" "$work/QuilDrc.log" "$work/markers.lyrdb" 1.4 1=width 2=space \
-  || fail "klayout and the rule checker disagree"
+klayout_agrees "$work/fixture.gds"
 echo "1 passed, 0 failed"

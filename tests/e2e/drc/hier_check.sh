@@ -7,13 +7,9 @@
 set -euo pipefail
 drcrun="$1"
 fx="${QUIL_SOURCE:?}/tests/fixtures/drc"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$QUIL_SOURCE/tests/e2e/drc/drc_check_lib.sh"
 
-/usr/bin/python3 "$fx/make_hier.py" "$work"
-"$drcrun" "$work" --date 10-Dec-2026 --time 12:00:00 > "$work/messages.txt" || fail "the run did not complete: $(cat "$work/messages.txt")"
-grep -q 'DRC Completed' "$work/messages.txt" || fail "no closing message: $(cat "$work/messages.txt")"
+fixture_run make_hier.py
 [ "$(grep -vc -e '^$' -e 'DRC Completed' -e 'Total Run Time:' "$work/messages.txt")" = 0 ] ||
   fail "messages beside the closing one: $(cat "$work/messages.txt")"
 

@@ -52,9 +52,7 @@ maps_full | maps_readonly)
 esac
 
 cd "$dir" || fail "no work folder"
-quil_start QUILDRC7.EXE $args
-pid=$QUIL_LAST_PID
-robot_wait 180 wait-class QuilDrc7 >/dev/null || fail "rule checker window did not appear"
+start_window QUILDRC7.EXE QuilDrc7 $args
 [ "$(robot title QuilDrc7)" = "QuilDrc 7.0.91 beta2" ] || fail "title is '$(robot title QuilDrc7)'"
 
 case "$case_name" in
@@ -123,9 +121,7 @@ resume)
   saved="$(tr -d '\r' <QuilDrc.usf | grep '^ck[lb]=\|^csn=' | tr '\n' ' ')"
   cp QuilDrc.log first.log
   sed -i 's/^ers=.*/ers=N/' QuilDrc.usf
-  quil_start QUILDRC7.EXE $args
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class QuilDrc7 >/dev/null || fail "second start"
+  start_window QUILDRC7.EXE QuilDrc7 $args
   robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
   wait_file QuilDrc.log 300 "DRC Completed" || fail "the resumed run did not complete"
   robot_wait 120 press QuilDrc OK >/dev/null || fail "no closing message"

@@ -71,13 +71,8 @@ else
 fi
 mouse_off
 
-shot="$QUIL_E2E_STATE/display_$case_name"
-screenshot "$shot.png"
-convert "$shot.png" "$shot.ppm" || fail "no ppm"
-read -r ox oy < <(robot origin QUIL7)
-line=$(grep '^draw ' "$TRACE" | tail -n1)
+ref_shot "display_$case_name"
 note "$line"
-read -r _ cx cy width _ area _ togs _ < <(echo "$line")
 
 # World points: a TOP via (solid magenta); 650 units past the left end of
 # the upper metal2 rail (width -1500: its end reaches 750 further), where

@@ -69,10 +69,8 @@ fi
 trace_settle || fail "the editor kept writing its trace"
 zoom_to "-6.5,-5.5 26.5,15.75"
 mouse_off
-before=$(shot before)
-read -r ox oy < <(robot origin QUIL7)
-line=$(grep '^draw ' "$TRACE" | tail -n1)
-read -r _ cx cy width _ area _ togs _ < <(echo "$line")
+ref_shot "display_edit_${case_name}_before"
+before="$shot.ppm"
 # The screen before is the reference's; the via at 0,12000 (-500..500 both
 # ways): where its top edge, its middle and its left edge fall.
 out=$("$REF" "$dir" TOP "$cx" "$cy" "$width" "$area" "$togs" - "$before" "$ox" "$oy" \

@@ -87,6 +87,46 @@ wait_title() {
   done
 }
 
+# wait_pane ID PATTERN: waits (at most 30 s) until the editor's status pane
+# ID (602 the counts, 603 the current layer) shows a line matching PATTERN;
+# 1 when it does not.
+wait_pane() {
+  local start=$SECONDS
+  until robot ctl-text QUIL7 "$1" | grep -q -- "$2"; do
+    [ $((SECONDS - start)) -ge 30 ] && return 1
+    sleep 0.2
+  done
+  return 0
+}
+
+# cnfg_dialog: waits (at most 30 s) for Cnfg's dialog and prints its caption
+# (which names the drawing); 1 when none opens.
+cnfg_dialog() {
+  local start=$SECONDS cap
+  while :; do
+    cap=$(robot dialogs | sed -n 's/^dialog: \(.*Drawing Configuration.*\)$/\1/p' | head -n1)
+    if [ -n "$cap" ]; then
+      printf '%s\n' "$cap"
+      return 0
+    fi
+    [ $((SECONDS - start)) -ge 30 ] && return 1
+    sleep 0.2
+  done
+}
+
+# ref_shot NAME: the screen saved as $QUIL_E2E_STATE/NAME.png and .ppm (shot:
+# that path without its ending), with what the reference drawing needs to
+# match it: the drawing area's origin on the screen (ox oy) and the
+# editor's last draw line (line, and of it cx cy width area togs).
+ref_shot() {
+  shot="$QUIL_E2E_STATE/$1"
+  screenshot "$shot.png"
+  convert "$shot.png" "$shot.ppm" || fail "no ppm"
+  read -r ox oy < <(robot origin QUIL7)
+  line=$(grep '^draw ' "$TRACE" | tail -n1)
+  read -r _ cx cy width _ area _ togs _ <<<"$line"
+}
+
 # area_centre: the drawing area's centre pixel from the last layout line.
 area_centre() {
   grep '^layout' "$TRACE" | tail -n1 | sed 's/.*area //' |

@@ -40,13 +40,8 @@ usf() { tr -d '\r' <"$dir/QUIL7.USF"; }
 # end, from a screenshot of the drawing as it stands.
 blocks() {
   mouse_off
-  local shot="$QUIL_E2E_STATE/quil7_shelldlg_$case_name"
-  screenshot "$shot.png"
-  convert "$shot.png" "$shot.ppm" || fail "no ppm"
-  local ox oy line cx cy width area togs
-  read -r ox oy < <(robot origin QUIL7)
-  line=$(grep '^draw ' "$TRACE" | tail -n1)
-  read -r _ cx cy width _ area _ togs _ < <(echo "$line")
+  local shot ox oy line cx cy width area togs
+  ref_shot "quil7_shelldlg_$case_name"
   "$REF" "$dir" TOP "$cx" "$cy" "$width" "$area" "$togs" - "$shot.ppm" "$ox" "$oy" 0 12000 -4650 12000 |
     awk '$1 == "at" && $2 == 0 { print "via:", $8, $9, $10 } $1 == "at" && $2 != 0 { print "rail:", $12, $13, $14 }'
 }
@@ -106,12 +101,7 @@ layr)
   robot click "Layer Table" "METAL2   9" >/dev/null || fail "no METAL2 box"
   robot press "Layer Table" OK >/dev/null
   dialog_gone "Layer Table" 30 || fail "LYRTABLE stayed"
-  n=0
-  until robot ctl-text QUIL7 603 | grep -q 'Layr= METAL2 (9)'; do
-    [ $n -ge 50 ] && fail "pane 603: '$(robot ctl-text QUIL7 603)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  wait_pane 603 'Layr= METAL2 (9)' || fail "pane 603: '$(robot ctl-text QUIL7 603)'"
   # A box added now is drawn on METAL2: the saved cell, read back by the
   # project's independent TLC reader, holds it on layer 9.
   robot copydata QUIL7 "add 40 40 41 41" >/dev/null || fail "add not delivered"
@@ -154,12 +144,7 @@ open)
   usf | grep -q '^viewstr3=1-14 *$' || fail "view text changed: $(usf | grep '^viewstr3=')"
   robot copydata QUIL7 "get -10 -10 35 20" >/dev/null || fail "get not delivered"
   trace_wait '^line key get -10 -10 35 20$' 1 || fail "get did not run: $(tail -n5 "$TRACE")"
-  n=0
-  until robot ctl-text QUIL7 602 | grep -q '^ Active: 0 Cells  0 Boxes  4 Paths  0 Text '; do
-    [ $n -ge 50 ] && fail "pane 602 after get: '$(robot ctl-text QUIL7 602)'"
-    sleep 0.2
-    n=$((n + 1))
-  done
+  wait_pane 602 '^ Active: 0 Cells  0 Boxes  4 Paths  0 Text ' || fail "pane 602 after get: '$(robot ctl-text QUIL7 602)'"
   ;;
 clyr)
   robot copydata QUIL7 "get -0.6 11.4 0.6 12.6" >/dev/null || fail "get not delivered"
@@ -180,10 +165,8 @@ clyr)
 cnfg)
   zoom_top
   button 111
-  sleep 2
+  cnfg=$(cnfg_dialog) || fail "no CNFG from Cnfg: $(robot ctl-text QUIL7 600) / $(robot dialogs)"
   robot ctl-text QUIL7 600 | grep -q "not available" && fail "Cnfg: $(robot ctl-text QUIL7 600)"
-  cnfg=$(robot dialogs | tr -d '\r' | sed -n 's/^dialog: \(.*Drawing Configuration.*\)$/\1/p' | head -n1)
-  [ -n "$cnfg" ] || fail "no CNFG from Cnfg: $(robot dialogs)"
   # Every label and box text shows whole in the dialog's own font.
   screenshot "$QUIL_E2E_STATE/quil7_cnfg.png"
   clipped=$(robot clipped "$cnfg") || fail "CNFG clips its texts: $clipped"

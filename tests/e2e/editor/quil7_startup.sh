@@ -62,19 +62,9 @@ cellarg)
   editor_start "$other" "$winpath"
   editor_ready
   grep -q "^ready .*quil7_startup_cellarg" "$TRACE" || fail "did not enter the cell's folder"
-  n=0
-  until robot title QUIL7 | grep -q "Cell: INV "; do
-    [ $n -ge 50 ] && fail "title is '$(robot title QUIL7)'"
-    sleep 0.1
-    n=$((n + 1))
-  done
+  wait_title INV || fail "title is '$(robot title QUIL7)'"
   # The cell's objects are in the store: the counts line after the draw.
-  n=0
-  until robot ctl-text QUIL7 602 | grep -q "^ 2 Cells  3 Boxes"; do
-    [ $n -ge 50 ] && fail "counts pane: '$(robot ctl-text QUIL7 602)'"
-    sleep 0.1
-    n=$((n + 1))
-  done
+  wait_pane 602 "^ 2 Cells  3 Boxes" || fail "counts pane: '$(robot ctl-text QUIL7 602)'"
   editor_close
   ;;
 badfolder)

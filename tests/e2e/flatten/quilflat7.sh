@@ -60,9 +60,7 @@ same_log() {
 }
 
 start_flat() {
-  quil_start QUILFLAT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class QuilFlat7 >/dev/null || fail "QuilFlat7 window did not appear"
+  start_window QUILFLAT7.EXE QuilFlat7
 }
 
 # A cell BIG placing MID 3000 times: a run long enough to stop by hand.

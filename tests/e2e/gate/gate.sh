@@ -91,7 +91,7 @@ finish() {
 ckt_refused() {
   { cat sample.usf; printf 'wr2=%s\n' "$1"; } >QuilCkt.usf
   remember '^quilckt\.usf$'
-  start QUILCKT7.EXE QuilCkt7
+  start_window QUILCKT7.EXE QuilCkt7
   go_to_end QuilCkt7 19 QuilCkt "$1"
   finish QuilCkt7
   refused "$1" "Unable to Write Log File"
@@ -108,16 +108,6 @@ gdsout_folder() {
 extras() {
   printf '10,0,1\n' >TOP.ldm
   printf 'title= Width\ndistance= 0.1\noperators= {\n map,1\n push,1\n}\n' >rules.drc
-}
-
-# start EXE CLASS [ARG...]: starts the program in this folder (its id in pid)
-# and waits for its window.
-start() {
-  local exe="$1" cls="$2"
-  shift 2
-  quil_start "$exe" "$@"
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class "$cls" >/dev/null || fail "$exe: no window: $(robot dialogs)"
 }
 
 # dialog_ok CLASS ID CAPTION [FIELD TEXT]...: opens a setup dialog by its
@@ -152,7 +142,7 @@ quilflat7)
   for t in 'QUIL7.CRF' 'inv.tlc.' '.\Top.TLC'; do
     printf 'mcn=TOP\nwr2=%s\nflt=Y\n' "$t" >Quilflat.usf
     remember '^quilflat\.usf$|^flat_files$' 
-    start QUILFLAT7.EXE QuilFlat7
+    start_window QUILFLAT7.EXE QuilFlat7
     dialog_ok QuilFlat7 12 "Process Setup"
     go_to_end QuilFlat7 13 QuilFlat "$t"
     finish QuilFlat7
@@ -175,14 +165,14 @@ quilckt7_cancel)
   cd "$dir" || fail "no work folder"
   cp QuilCkt.usf sample.usf
   { cat sample.usf; printf 'wnf=Y\n'; } >QuilCkt.usf
-  start QUILCKT7.EXE QuilCkt7
+  start_window QUILCKT7.EXE QuilCkt7
   go_to_end QuilCkt7 19 QuilCkt "the first compile"
   said "Finished" || fail "the first compile did not finish: $BOXES"
   finish QuilCkt7
   [ -s TOP.cir ] && [ -s TOP.nod ] || fail "no circuit or node list: $(ls)"
   { cat sample.usf; printf 'wnf=Y\nhfn=nosuch.hdr\n'; } >QuilCkt.usf
   remember '^quilckt\.(usf|log)$'
-  start QUILCKT7.EXE QuilCkt7
+  start_window QUILCKT7.EXE QuilCkt7
   ANSWER=Cancel go_to_end QuilCkt7 19 QuilCkt "Cancel"
   said "Header File is Missing" || fail "no question: $BOXES"
   said "Aborted" || fail "not aborted: $BOXES"
@@ -202,7 +192,7 @@ quildrc7)
   for t in 'QUIL7.CRF.' 'TOP.TLC.' "$rules." "$rules "; do
     { grep -v '^wr2=' fixture.usf; printf 'wr2=%s\n' "$t"; } >QuilDrc.usf
     remember '^quildrc\.usf$' 
-    start QUILDRC7.EXE QuilDrc7 TOP 100 50 250
+    start_window QUILDRC7.EXE QuilDrc7 TOP 100 50 250
     go_to_end QuilDrc7 14 QuilDrc "$t"
     finish QuilDrc7
     refused "$t" "Unable to Write Log File"
@@ -261,7 +251,7 @@ gdsout7)
   for t in 'TOP.tlc' 'top.TLC.' 'QUIL7.CRF'; do
     printf 'wr2=%s\n' "$t" >GdsOut.usf
     remember '^gdsout\.usf$|^gdswrite\.txt$' 
-    start GDSOUT7.EXE GdsOut7 TOP.tlc
+    start_window GDSOUT7.EXE GdsOut7 TOP.tlc
     go_to_end GdsOut7 15 GdsOut "$t"
     wait_gone "$pid" 30 || finish GdsOut7
     refused "$t" "Unable to Write Log File"
@@ -279,7 +269,7 @@ cifout7 | dxfout7)
     printf 'tfn=TOP.tlc\nwr2=%s\n' "$t" >"$usf"
     [ "$case_name" = cifout7 ] && printf '(LAYER 1 CIF= L1);\n' >TOP.cif
     remember "^$usf\$"
-    start "$exe" "$cls"
+    start_window "$exe" "$cls"
     setup_and_layers "$cls" "Layer"
     go_to_end "$cls" 14 "$cap" "$t"
     finish "$cls"
@@ -304,7 +294,7 @@ cifin7 | dxfin7)
   for t in 'QUIL7.CRF' 'Inv.tlc.'; do
     printf 'wr2=%s\n' "$t" >"$usf"
     remember "^$usf\$|_files\$"
-    start "$exe" "$cls"
+    start_window "$exe" "$cls"
     dialog_ok "$cls" 12 "Conversion Setup" 100 "$in"
     [ "$case_name" = dxfin7 ] && dialog_ok "$cls" 13 "Layer Map Setup" 250 1
     go_to_end "$cls" "$go" "$cap" "$t"
@@ -382,7 +372,7 @@ gdsout7_stale)
   gdsout_folder gate_stale
   for n in 0badf00d 12345678 cafecafe; do head -c 100000 /dev/zero >"~q7w$n.\$q7"; done
   printf 'wr2=GdsOut.log\n' >GdsOut.usf
-  start GDSOUT7.EXE GdsOut7 TOP.tlc
+  start_window GDSOUT7.EXE GdsOut7 TOP.tlc
   go_to_end GdsOut7 15 GdsOut "stale"
   wait_gone "$pid" 30 || finish GdsOut7
   said "Completed" || fail "the run did not complete: $BOXES"

@@ -107,9 +107,7 @@ cd "$dwg" || fail "no drawing folder"
 case "$prog" in
 quilflat7)
   # Setup names TOP; Go meets the names the list left out.
-  quil_start QUILFLAT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilFlat7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window QUILFLAT7.EXE QuilFlat7
   answer_until "." 3 "Warning ..." "Error ..." QuilFlat
   robot command QuilFlat7 12 >/dev/null
   robot_wait 60 wait-dialog "Process Setup" >/dev/null || fail "no setup dialog"
@@ -125,9 +123,7 @@ quilflat7)
   said "A Cell Placed in TOP is not in the Cell Reference File ... Can't Continue" || fail "Go said: $BOXES"
   # The main cell from the settings file.
   printf 'mcn=..\\x\r\nflt=Y\r\n' >QuilFlat.usf
-  quil_start QUILFLAT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilFlat7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window QUILFLAT7.EXE QuilFlat7
   answer_until "." 3 "Warning ..." "Error ..." QuilFlat
   robot command QuilFlat7 13 >/dev/null
   answer_until "Aborted\\|Completed" 60 "Warning ..." "Error ..." QuilFlat || fail "no end of run: $BOXES $(robot dialogs)"
@@ -140,9 +136,7 @@ quildrc7)
   cp "$QUIL_SOURCE/tests/fixtures/drc/rules.drc" .
   printf 'cln=TOP\nckf=rules.drc\ncsn=1\ncfn=2\nmsz=1\nwl=0\nwb=0\nwr=100\nwt=100\n' >QuilDrc.usf
   caps=("Warning ..." "Error ..." "TLC Read Error ..." QuilDrc)
-  quil_start QUILDRC7.EXE TOP 50 50 100
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilDrc7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window QUILDRC7.EXE QuilDrc7 TOP 50 50 100
   answer_until "Keeping Valid Cells" 30 "${caps[@]}"
   robot command QuilDrc7 14 >/dev/null
   answer_until "Aborted\\|Completed" 60 "${caps[@]}" || fail "no end of run: $BOXES $(robot dialogs)"
@@ -155,9 +149,7 @@ quildrc7)
   BOXES=""
   # A name from the command line and one from the settings file.
   printf 'cln=..\\x\nckf=rules.drc\ncsn=1\ncfn=2\nmsz=1\nwl=0\nwb=0\nwr=100\nwt=100\n' >QuilDrc.usf
-  quil_start QUILDRC7.EXE NUL 50 50 100
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilDrc7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window QUILDRC7.EXE QuilDrc7 NUL 50 50 100
   answer_until '"NUL"' 30 "${caps[@]}" || fail "the command line's cell went unsaid: $BOXES"
   robot command QuilDrc7 14 >/dev/null
   answer_until "Aborted\\|Completed" 30 "${caps[@]}" || fail "no end of run: $BOXES $(robot dialogs)"
@@ -170,9 +162,7 @@ quilckt7)
   settings='nnl=10\ncol=11\ncon0_0=2 5\ncon1_0=7\ncon2_0=9\nins0=6\nins1=8\n'
   printf "cfn=TOP\\n$settings" >QuilCkt.usf
   caps=("Warning ..." "Error ..." QuilCkt)
-  quil_start QUILCKT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window QUILCKT7.EXE QuilCkt7
   answer_until "CELLS7.CRF File Error" 30 "${caps[@]}" || fail "the list's bad entries went unsaid: $BOXES"
   robot command QuilCkt7 19 >/dev/null
   answer_until "Finished\\|Aborted\\|Completed" 60 "${caps[@]}" || fail "no end of run: $BOXES $(robot dialogs)"
@@ -185,9 +175,7 @@ quilckt7)
   said "Finished \\.\\.\\." || fail "the run over the good cells: $BOXES"
   BOXES=""
   printf "cfn=..\\\\x\\n$settings" >QuilCkt.usf
-  quil_start QUILCKT7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class QuilCkt7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window QUILCKT7.EXE QuilCkt7
   answer_until "CELLS7.CRF File Error" 30 "${caps[@]}" || fail "the list's bad entries went unsaid: $BOXES"
   robot command QuilCkt7 19 >/dev/null
   answer_until "Finished\\|Aborted\\|Completed" 30 "${caps[@]}" || fail "no end of run: $BOXES $(robot dialogs)"
@@ -202,9 +190,7 @@ gdsout7)
   printf '1,0,1\n' >TOP.ldm
   printf 'ctx=Y\n' >GdsOut.usf
   caps=("Warning ..." "Error ..." GdsOut)
-  quil_start GDSOUT7.EXE TOP.tlc
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class GdsOut7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window GDSOUT7.EXE GdsOut7 TOP.tlc
   answer_until "CELLS7.CRF File Error" 30 "${caps[@]}" || fail "the list's bad entries went unsaid: $BOXES"
   robot command GdsOut7 15 >/dev/null
   answer_until "Aborted\\|Completed" 60 "${caps[@]}" || fail "no end of run: $BOXES $(robot dialogs)"
@@ -225,9 +211,7 @@ gdsin7)
   printf '1,0,1\n' >Names.ldm
   printf 'ctx=Y\n' >GdsIn.usf
   caps=("Warning ..." "Error ..." GdsIn)
-  quil_start GDSIN7.EXE Names.gds
-  pid=$QUIL_LAST_PID
-  robot_wait 60 wait-class GdsIn7 >/dev/null || fail "no window: $(robot dialogs)"
+  start_window GDSIN7.EXE GdsIn7 Names.gds
   answer_until "CELLS7.CRF File Error" 30 "${caps[@]}" || fail "the list's bad entries went unsaid: $BOXES"
   robot command GdsIn7 15 >/dev/null
   answer_until "was Created" 30 "${caps[@]}" || fail "no output folder: $BOXES $(robot dialogs)"

@@ -65,13 +65,7 @@ wait_title TOP || fail "title '$(robot title QUIL7)', not on TOP"
 
 # Cnfg, Layers, the name and number and Add, Save, OK.
 button 111
-cnfg=""
-for _ in $(seq 1 50); do
-  cnfg=$(robot dialogs | sed -n 's/^dialog: \(.*Drawing Configuration.*\)$/\1/p' | head -n1)
-  [ -n "$cnfg" ] && break
-  sleep 0.2
-done
-[ -n "$cnfg" ] || fail "no Cnfg dialog: $(robot dialogs)"
+cnfg=$(cnfg_dialog) || fail "no Cnfg dialog: $(robot dialogs)"
 robot press "$cnfg" Layers >/dev/null || fail "no Layers button in \"$cnfg\""
 robot_wait 30 wait-dialog "Edit List" >/dev/null || fail "no layer list after Layers"
 robot set-text "Edit List" 1229 "METAL1 7" >/dev/null
@@ -91,12 +85,7 @@ robot click "Layer Table" "METAL1   7" >/dev/null || fail "METAL1 not in Layr's 
 robot press "Layer Table" OK >/dev/null
 wait_no_dialog "Layer Table"
 for l in "add 0 0 1 1" "get -1 -1 2 2"; do key "$l"; done
-n=0
-until robot ctl-text QUIL7 602 | grep -q '^ Active: 0 Cells  1 Boxes'; do
-  [ $n -ge 50 ] && fail "the box on METAL1 is not picked: '$(robot ctl-text QUIL7 602)'"
-  sleep 0.2
-  n=$((n + 1))
-done
+wait_pane 602 '^ Active: 0 Cells  1 Boxes' || fail "the box on METAL1 is not picked: '$(robot ctl-text QUIL7 602)'"
 robot command QUIL7 18 >/dev/null
 robot_wait 30 wait-dialog "Save Cell" >/dev/null || fail "no Save Cell dialog"
 robot press "Save Cell" OK >/dev/null

@@ -15,31 +15,21 @@
 # is taken and on the whole-unit corners of the drawing's outlines.
 #   klayout -b -r ll_bend_klayout.py -rd llrun=PATH [-rd seed=N] [-rd count=N]
 import os
-import random
 import shutil
 import sys
 import tempfile
-import time
 
 import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bends  # noqa: E402
 from bends import K, cells_of, path_region  # noqa: E402
-from llcheck import boolean, finish, run_llrun, write_drawing  # noqa: E402
+import seeded  # noqa: E402
+from llcheck import boolean, run_llrun, write_drawing  # noqa: E402
 
 EPS = 1  # drawing units
 
-try:
-    seed = int(seed)  # noqa: F821 (given by -rd)
-except NameError:
-    seed = int(os.environ.get("LL_BEND_SEED") or int(time.time() * 1000) % 1000000007)
-try:
-    count = int(count)  # noqa: F821
-except NameError:
-    count = 30
-print("seed %d (LL_BEND_SEED=%d repeats this run)" % (seed, seed))
-rng = random.Random(seed)
+rng, seed, count = seeded.start(globals(), "LL_BEND_SEED", 30)
 work = tempfile.mkdtemp(prefix="llbend")
 
 
@@ -118,4 +108,4 @@ for k in range(count):
     else:
         print("ok   %s" % name)
 
-finish(work, count, failed, seed)
+seeded.finish(work, count, failed, seed)

@@ -4,31 +4,22 @@
 # seeded random set of boxes, rectilinear polygons and paths in a placed
 # cell of every orientation, over several areas, for every operation. Data
 # on the grid must come back exactly; paths with slanted edges may differ
-# only by pieces thinner than two map cells.
+# only by pieces thinner than two map cells. The seed is printed and comes
+# from LL_GRID_SEED or -rd seed=N when given.
 #   klayout -b -r ll_grid_klayout.py -rd llrun=PATH [-rd seed=N] [-rd count=N]
 import math
 import os
-import random
 import shutil
 import sys
 import tempfile
-import time
 
 import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from llcheck import ORIENT, boolean, finish, place, run_llrun, write_drawing  # noqa: E402
+import seeded  # noqa: E402
+from llcheck import ORIENT, boolean, place, run_llrun, write_drawing  # noqa: E402
 
-try:
-    seed = int(seed)  # noqa: F821 (given by -rd)
-except NameError:
-    seed = int(time.time() * 1000) % 1000000007
-try:
-    count = int(count)  # noqa: F821
-except NameError:
-    count = 40
-print("seed %d" % seed)
-rng = random.Random(seed)
+rng, seed, count = seeded.start(globals(), "LL_GRID_SEED", 40)
 work = tempfile.mkdtemp(prefix="llgrid")
 
 
@@ -227,4 +218,4 @@ for k in range(count):
                                     " slanted" if slanted else ""),
           cells, ["LEAF", "TOP"], M, box, op, flags, not slanted)
 
-finish(work, done, failed, seed)
+seeded.finish(work, done, failed, seed)

@@ -3,7 +3,6 @@
 # and klayout's answer for layers A and B combined as the run combines them.
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -11,6 +10,7 @@ import pya
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "unit", "converters", "outside"))
 import tlcflat  # noqa: E402
+from tlcflat import write_drawing  # noqa: E402,F401 (the checks take it from here)
 
 ORIENT = tlcflat.ORIENT
 
@@ -18,53 +18,6 @@ ORIENT = tlcflat.ORIENT
 def place(o, x, y, p):
     a, b, c, d = ORIENT[o]
     return (a * p[0] + b * p[1] + x, c * p[0] + d * p[1] + y)
-
-
-def shapes_extent(cell):
-    xs, ys = [0], [0]
-    for _, l, b, r, t in cell["boxes"]:
-        xs += [l, r]
-        ys += [b, t]
-    for _, w, pts in cell["paths"]:
-        for x, y in pts:
-            xs += [x - abs(w), x + abs(w)]
-            ys += [y - abs(w), y + abs(w)]
-    return xs, ys
-
-
-def write_drawing(folder, cells, order):
-    """cells: name -> {boxes, paths, cells}; order: lowest rank first."""
-    os.makedirs(folder)
-    ext = {}
-    for name in order:
-        c = cells[name]
-        xs, ys = shapes_extent(c)
-        for sub, o, x, y in c["cells"]:
-            l, b, r, t = ext[sub]
-            for p in ((l, b), (r, b), (l, t), (r, t)):
-                q = place(o, x, y, p)
-                xs.append(q[0])
-                ys.append(q[1])
-        ext[name] = (min(xs), min(ys), max(xs), max(ys))
-        with open(os.path.join(folder, name + ".tlc"), "w") as f:
-            f.write('<?xml version="1.0"?>\n<TLC>\n')
-            for b in c["boxes"]:
-                f.write("<B>\n%d %d %d %d %d\n</B>\n" % b)
-            for lyr, w, pts in c["paths"]:
-                rows = [" ".join("%d %d" % p for p in pts[k:k + 8]) for k in range(0, len(pts), 8)]
-                f.write("<P>\n%d %d %d\n%s\n</P>\n" % (lyr, w, len(pts), "\n".join(rows)))
-            for sub, o, x, y in c["cells"]:
-                f.write("<C>\n%s\n%d %d %d 0\n</C>\n" % (sub, o, x, y))
-            f.write("</TLC>\n")
-    with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
-        f.write("%d\n" % len(order))
-        for rank, name in enumerate(order, 1):
-            c = cells[name]
-            l, b, r, t = ext[name]
-            f.write("%s\n%d %d %d %d %d %d %d %d %d\n" % (name, rank, l, b, r, t, len(c["boxes"]), len(c["paths"]),
-                                                          sum(len(p[2]) for p in c["paths"]), len(c["cells"])))
-    with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
-        f.write("scale=1000\nphysunit=um\n")
 
 
 def run_llrun(llrun, folder, m, box, op, flags):
@@ -98,13 +51,3 @@ def boolean(ra, rb, clip, op, flags):
     if flags.get("notc") == "Y":
         want = clip - want
     return want
-
-
-def finish(work, done, failed, seed):
-    """The summary line; the drawings are kept only when a case failed."""
-    print("%d of %d passed (seed %d)" % (done - failed, done, seed))
-    if failed == 0:
-        shutil.rmtree(work, ignore_errors=True)
-    else:
-        print("drawings kept in %s" % work)
-    sys.exit(1 if failed else 0)

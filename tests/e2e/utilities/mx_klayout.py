@@ -15,32 +15,23 @@
 # The seed is printed; OUTSIDE_SEED=N (or -rd seed=N) repeats a run; the
 # drawings of failed cases are kept.
 import os
-import random
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pya
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "unit", "converters", "outside"))
 import tlcflat  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import seeded  # noqa: E402
+
 U = 1000  # database units per um
 NBL, CBL, VIA = 49, 51, 52
 
-try:
-    seed = int(seed)  # noqa: F821 (given by -rd)
-except NameError:
-    seed = int(os.environ.get("OUTSIDE_SEED") or int(time.time() * 1000) % 1000000007)
-try:
-    count = int(count)  # noqa: F821
-except NameError:
-    count = 60
-print("router random drawings, seed %d (OUTSIDE_SEED=%d repeats this run)" % (seed, seed))
-rng = random.Random(seed)
+rng, seed, count = seeded.start(globals(), "OUTSIDE_SEED", 60, "router random drawings, seed")
 work = tempfile.mkdtemp(prefix="mxklayout")
 
 
@@ -226,9 +217,4 @@ for k in range(count):
         failed += 1
         for f in faults:
             print("FAIL: " + f)
-print("%d of %d drawings passed, %d items left out and named (seed %d)" % (count - failed, count, left_out, seed))
-if failed == 0:
-    shutil.rmtree(work, ignore_errors=True)
-else:
-    print("drawings kept in %s" % work)
-sys.exit(1 if failed else 0)
+seeded.finish(work, count, failed, seed, ", %d items left out and named" % left_out)

@@ -15,24 +15,15 @@ case_name="${1:?case}"
 q3drun="${2:?native q3drun}"
 make_fixture="$QUIL_SOURCE/tests/fixtures/quil3d/make_fixture.py"
 
-start_3d() {
-  quil_start QUIL3D7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class QUIL3D7 >/dev/null || fail "QUIL3D7 window did not appear"
-}
-
 result_of() { ls "$1" | grep -i '^flat_3d\.tlc$'; }
 
 case "$case_name" in
 go)
-  dir=$(work_folder quil3d7_go)
-  native=$(work_folder quil3d7_go_native)
-  /usr/bin/python3 "$make_fixture" "$dir" || fail "fixture"
-  /usr/bin/python3 "$make_fixture" "$native" || fail "fixture"
+  fixture_pair quil3d7_go
   "$q3drun" "$native" sfn=FLAT stp=12 aa1=30 aa2=50 l0=2 l1= l2=1 >"$native/messages.txt" ||
     fail "native run: $(cat "$native/messages.txt")"
   cd "$dir" || fail "no work folder"
-  start_3d
+  start_window QUIL3D7.EXE QUIL3D7
   [ "$(robot title QUIL3D7)" = "Quil3D 7.0.91 beta2" ] || fail "title is '$(robot title QUIL3D7)'"
   robot command QUIL3D7 12 >/dev/null
   robot_wait 60 wait-dialog "Quil3D Setup" >/dev/null || fail "no setup dialog"
@@ -76,7 +67,7 @@ bad)
   cd "$dir" || fail "no work folder"
   old=$(md5sum <FLAT_3D.tlc)
   printf 'sfn=FLAT\nstp=10\naa1=45\naa2=60\nold=N\nl0=1\nl1=2\n' >Quil3D.usf
-  start_3d
+  start_window QUIL3D7.EXE QUIL3D7
   robot command QUIL3D7 13 >/dev/null
   w=$(box_text "Warning ..." 60000) || fail "no warning; dialogs: $(robot dialogs)"
   [ "${w#Placement of SUB }" != "$w" ] || fail "warning: $w"

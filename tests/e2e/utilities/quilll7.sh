@@ -34,26 +34,17 @@ answer_until() {
   return 1
 }
 
-start_ll() {
-  quil_start QUILLL7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class QuilLL7 >/dev/null || fail "QuilLL7 window did not appear"
-}
-
 # Dates and times aside, carriage returns dropped.
 stamped() { tr -d '\r' <"$1" | sed -E -e 's#^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$#<stamp>#' \
   -e 's#(Conversion Log  7\.0\.91).*#\1#' -e 's#^Total Time: .*#Total Time#'; }
 
 case "$case_name" in
 go)
-  dir=$(work_folder quilll7_go)
-  native=$(work_folder quilll7_go_native)
-  /usr/bin/python3 "$make_fixture" "$dir" || fail "fixture"
-  /usr/bin/python3 "$make_fixture" "$native" || fail "fixture"
+  fixture_pair quilll7_go
   "$llrun" "$native" cln=TOP tlc=RES res=0.01 bl=-1 bb=-0.5 br=15 bt=9.5 log=2 poly=Y siz=0.02 \
     >"$native/messages.txt" || fail "native run: $(cat "$native/messages.txt")"
   cd "$dir" || fail "no work folder"
-  start_ll
+  start_window QUILLL7.EXE QuilLL7
   [ "$(robot title QuilLL7)" = "QuilLL 7.0.91 beta2" ] || fail "title is '$(robot title QuilLL7)'"
   robot command QuilLL7 12 >/dev/null
   robot_wait 60 wait-dialog "Process Setup" >/dev/null || fail "no setup dialog"
@@ -87,7 +78,7 @@ abort)
   # Map cells of one unit over 1500 x 1500 um: two million areas, so that
   # the run lasts until Esc is seen (21,000 areas take a second).
   printf 'cln=TOP\ntlc=RES\nres=0.001\nbl=0\nbb=0\nbr=1500\nbt=1500\n' >QuilLL.usf
-  start_ll
+  start_window QUILLL7.EXE QuilLL7
   robot command QuilLL7 13 >/dev/null
   q=$(box_text "Error ..." 30000) || fail "no overwrite question"
   [ "$q" = "Result Cell Exists ... Overwrite?" ] || fail "question: $q"

@@ -13,24 +13,15 @@ case_name="${1:?case}"
 mxrun="${2:?native mxrun}"
 make_fixture="$QUIL_SOURCE/tests/fixtures/quilmx/make_fixture.py"
 
-start_mx() {
-  quil_start QUILMX7.EXE
-  pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class QuilMx7 >/dev/null || fail "QuilMx7 window did not appear"
-}
-
 result_of() { ls "$1" | grep -i '^routed\.tlc$'; }
 
 case "$case_name" in
 go)
-  dir=$(work_folder quilmx7_go)
-  native=$(work_folder quilmx7_go_native)
-  /usr/bin/python3 "$make_fixture" "$dir" || fail "fixture"
-  /usr/bin/python3 "$make_fixture" "$native" || fail "fixture"
+  fixture_pair quilmx7_go
   "$mxrun" "$native" cln=TOP cfn=ROUTED nfn=TOP.nod cec=END npk=Y omit0=d >"$native/messages.txt" ||
     fail "native run: $(cat "$native/messages.txt")"
   cd "$dir" || fail "no work folder"
-  start_mx
+  start_window QUILMX7.EXE QuilMx7
   robot command QuilMx7 12 >/dev/null
   robot_wait 60 wait-dialog "QuilMx Setup" >/dev/null || fail "no setup dialog"
   [ "$(robot get-text "QuilMx Setup" 104)" = "49" ] || fail "node bus layer default"
@@ -71,7 +62,7 @@ nodev)
   cd "$dir" || fail "no work folder"
   old=$(md5sum <ROUTED.tlc)
   printf 'cln=TOP\ncfn=ROUTED\nnfn=TOP.nod\ncec=END\n' >QuilMx.usf
-  start_mx
+  start_window QUILMX7.EXE QuilMx7
   robot command QuilMx7 14 >/dev/null
   q=$(box_text "Error ..." 60000)
   [ "$q" = "Connected Cell Exists ... Overwrite?" ] || fail "question: $q"

@@ -1,6 +1,16 @@
 # What the utility programs' end-to-end scripts share, sourced after the
-# harness: message texts, result cells compared without their stamps, the
-# Ctrl-A box and the program's end.
+# harness: the fixture made for the program and its engine, message texts,
+# result cells compared without their stamps, the Ctrl-A box and the
+# program's end.
+
+# fixture_pair NAME: two work folders made by $make_fixture, $dir for the
+# program and $native for its engine.
+fixture_pair() {
+  dir=$(work_folder "$1")
+  native=$(work_folder "$1_native")
+  /usr/bin/python3 "$make_fixture" "$dir" || fail "fixture"
+  /usr/bin/python3 "$make_fixture" "$native" || fail "fixture"
+}
 
 # Text of the message box captioned $1 (waits for it, $2 ms).
 # Only a box holding the message text counts: a run's progress dialog takes

@@ -11,6 +11,7 @@ import pya
 
 sys.path.insert(0, lib)  # noqa: F821 (set by -rd)
 import tlcflat  # noqa: E402
+from klfile import layer_map, tlc_region  # noqa: E402
 
 errors = []
 ratio_v = float(ratio)  # noqa: F821
@@ -24,20 +25,11 @@ names = sorted(c.name for c in ly.each_cell())
 if names != sorted(refs.keys()):
     errors.append("cells %s, expected %s" % (names, sorted(refs.keys())))
 tc = ly.cell(top.upper())  # noqa: F821
-layers = {}
-for li in ly.layer_indexes():
-    info = ly.get_info(li)
-    layers[(info.layer, info.datatype)] = li
+layers = layer_map(ly)
 
 checked = 0
 for key, items in sorted(shapes.items()):
-    exp = pya.Region()
-    for it in items:
-        pts = [pya.Point(x, y) for x, y in it[1]]
-        if it[0] == "poly":
-            exp.insert(pya.Polygon(pts))
-        else:
-            exp.insert(pya.Path(pts, it[2], it[3], it[3]).polygon())
+    exp = tlc_region(items)
     got = pya.Region()
     if key in layers:
         got = pya.Region(tc.begin_shapes_rec(layers[key]))

@@ -4,15 +4,13 @@
 # a Boolean XOR; texts by string and place on any layer (CIF texts of
 # klayout's own form name no layer of their own, so the reader puts them on
 # its default layer). Prints PASS or the differences and exits non-zero.
+import os
 import sys
 
 import pya
 
-
-def load(path):
-    ly = pya.Layout()
-    ly.read(path)
-    return ly
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from klfile import layer_map, load  # noqa: E402
 
 
 def texts(ly, cell):
@@ -45,10 +43,7 @@ if ta is None or tb is None:
     sys.exit(1)
 if abs(A.dbu - B.dbu) > 1e-12:
     errors.append("units %g and %g" % (A.dbu, B.dbu))
-layers_b = {}
-for li in B.layer_indexes():
-    info = B.get_info(li)
-    layers_b[(info.layer, info.datatype)] = li
+layers_b = layer_map(B)
 checked = 0
 for li in A.layer_indexes():
     info = A.get_info(li)

@@ -10,6 +10,7 @@ import pya
 
 sys.path.insert(0, lib)  # noqa: F821 (set by -rd)
 import tlcflat  # noqa: E402
+from klfile import tlc_region  # noqa: E402
 
 errors = []
 ident = {n: (n, 0) for n in range(1, 257)}
@@ -32,13 +33,7 @@ for li in ly.layer_indexes():
 
 checked = 0
 for key in sorted(set(shapes.keys()) | set(layers.keys())):
-    exp = pya.Region()
-    for it in shapes.get(key, []):
-        pts = [pya.Point(x, y) for x, y in it[1]]
-        if it[0] == "poly":
-            exp.insert(pya.Polygon(pts))
-        else:
-            exp.insert(pya.Path(pts, it[2], it[3], it[3]).polygon())
+    exp = tlc_region(shapes.get(key, []))
     got = pya.Region()
     if key in layers:
         got = pya.Region(tc.begin_shapes_rec(layers[key]))

@@ -8,6 +8,7 @@ import pya
 
 sys.path.insert(0, lib)  # noqa: F821 (set by -rd)
 import tlcflat  # noqa: E402
+from klfile import layer_map, tlc_region  # noqa: E402
 
 errors = []
 ratio_v = float(ratio)  # noqa: F821
@@ -25,23 +26,14 @@ if names != sorted(pathkinds.keys()):
     errors.append("structures %s, expected %s" % (names, sorted(pathkinds.keys())))
 tc = ly.cell(top.upper())  # noqa: F821
 
-layers = {}
-for li in ly.layer_indexes():
-    info = ly.get_info(li)
-    layers[(info.layer, info.datatype)] = li
+layers = layer_map(ly)
 want_layers = set(shapes.keys()) | set(t[0] for t in texts)
 if set(layers.keys()) != want_layers:
     errors.append("layers %s, expected %s" % (sorted(layers.keys()), sorted(want_layers)))
 
 checked = 0
 for key, items in sorted(shapes.items()):
-    exp = pya.Region()
-    for it in items:
-        pts = [pya.Point(x, y) for x, y in it[1]]
-        if it[0] == "poly":
-            exp.insert(pya.Polygon(pts))
-        else:
-            exp.insert(pya.Path(pts, it[2], it[3], it[3]).polygon())
+    exp = tlc_region(items)
     got = pya.Region()
     if key in layers:
         got = pya.Region(tc.begin_shapes_rec(layers[key]))

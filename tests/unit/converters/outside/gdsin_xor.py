@@ -6,15 +6,13 @@
 # ends reaching half the width beyond the end points (square=0 keeps them
 # round, for round trips through files that carry the outline instead).
 # Prints PASS or the differences and exits non-zero.
+import os
 import sys
 
 import pya
 
-
-def load(path):
-    ly = pya.Layout()
-    ly.read(path)
-    return ly
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from klfile import layer_map, load, placed_texts  # noqa: E402
 
 
 def region(ly, cell, li, square_round_ends):
@@ -34,18 +32,6 @@ def region(ly, cell, li, square_round_ends):
     return r
 
 
-def texts(ly, cell, li):
-    out = []
-    it = cell.begin_shapes_rec(li)
-    while not it.at_end():
-        s = it.shape()
-        if s.is_text():
-            t = s.text.transformed(it.trans())
-            out.append((t.string, t.x, t.y, str(t.trans.to_s())))
-        it.next()
-    return sorted(out)
-
-
 SQUARE = globals().get("square", "1") != "0"
 A = load(a)  # noqa: F821
 B = load(b)  # noqa: F821
@@ -55,10 +41,7 @@ errors = []
 if ta is None or tb is None:
     print("FAIL: no top cell")
     sys.exit(1)
-layers_b = {}
-for li in B.layer_indexes():
-    info = B.get_info(li)
-    layers_b[(info.layer, info.datatype)] = li
+layers_b = layer_map(B)
 checked = 0
 for li in A.layer_indexes():
     info = A.get_info(li)
@@ -69,8 +52,8 @@ for li in A.layer_indexes():
     if not x.is_empty():
         errors.append("layer %d/%d: XOR area %d (original %d, round trip %d)"
                       % (key[0], key[1], x.area(), ra.area(), rb.area()))
-    txa = texts(A, ta, li)
-    txb = texts(B, tb, layers_b[key]) if key in layers_b else []
+    txa = placed_texts(ta, li)
+    txb = placed_texts(tb, layers_b[key]) if key in layers_b else []
     if txa != txb:
         errors.append("layer %d/%d: texts %s, round trip %s" % (key[0], key[1], txa, txb))
     checked += 1

@@ -1,6 +1,7 @@
 # Reads the TLC cells of a fixture and flattens them on its own, so that what
 # outside GDSII readers see can be compared with the drawing itself rather
-# than with our writer's idea of it.
+# than with our writer's idea of it; and writes the drawings that the checks
+# make up.
 import math
 import os
 
@@ -54,6 +55,58 @@ def read_cell(folder, name):
             i += 2
             cell["cells"].append((sub, o & 7, x, y))
     return cell
+
+
+def shapes_extent(cell):
+    """The x and y that a cell's own shapes reach, the origin among them."""
+    xs, ys = [0], [0]
+    for _, l, b, r, t in cell["boxes"]:
+        xs += [l, r]
+        ys += [b, t]
+    for _, w, pts in cell["paths"]:
+        for x, y in pts:
+            xs += [x - abs(w), x + abs(w)]
+            ys += [y - abs(w), y + abs(w)]
+    return xs, ys
+
+
+def write_drawing(folder, cells, order, ranks=None):
+    """A drawing folder written: the cells (name -> {boxes, paths, cells})
+    as TLC files, the cell list QUIL7.CRF in order (lowest rank first; a
+    cell's rank is its place in order unless ranks names another) with the
+    extents worked out here, and QUIL7.USF."""
+    os.makedirs(folder, exist_ok=True)
+    ext = {}
+    for name in order:
+        c = cells[name]
+        xs, ys = shapes_extent(c)
+        for sub, o, x, y in c["cells"]:
+            l, b, r, t = ext[sub]
+            for p in ((l, b), (r, b), (l, t), (r, t)):
+                q = apply(ORIENT[o], (x, y), p)
+                xs.append(q[0])
+                ys.append(q[1])
+        ext[name] = (min(xs), min(ys), max(xs), max(ys))
+        with open(os.path.join(folder, name + ".tlc"), "w") as f:
+            f.write('<?xml version="1.0"?>\n<TLC>\n')
+            for b in c["boxes"]:
+                f.write("<B>\n%d %d %d %d %d\n</B>\n" % b)
+            for lyr, w, pts in c["paths"]:
+                rows = [" ".join("%d %d" % p for p in pts[k:k + 8]) for k in range(0, len(pts), 8)]
+                f.write("<P>\n%d %d %d\n%s\n</P>\n" % (lyr, w, len(pts), "\n".join(rows)))
+            for sub, o, x, y in c["cells"]:
+                f.write("<C>\n%s\n%d %d %d 0\n</C>\n" % (sub, o, x, y))
+            f.write("</TLC>\n")
+    with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
+        f.write("%d\n" % len(order))
+        for rank, name in enumerate(order, 1):
+            rank = (ranks or {}).get(name, rank)
+            c = cells[name]
+            l, b, r, t = ext[name]
+            f.write("%s\n%d %d %d %d %d %d %d %d %d\n" % (name, rank, l, b, r, t, len(c["boxes"]), len(c["paths"]),
+                                                          sum(len(p[2]) for p in c["paths"]), len(c["cells"])))
+    with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
+        f.write("scale=1000\nphysunit=um\n")
 
 
 def read_ldm(path):

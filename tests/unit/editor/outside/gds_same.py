@@ -4,33 +4,19 @@
 # writer) and compares them layer by layer with a Boolean XOR of the merged
 # shapes, and their texts by string, place and orientation. Prints PASS or
 # the differences and exits non-zero.
+import os
 import sys
 
 import pya
 
-
-def load(path):
-    ly = pya.Layout()
-    ly.read(path)
-    return ly
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "converters", "outside"))
+from klfile import layer_map, load, placed_texts  # noqa: E402
 
 
 def region(cell, li):
     r = pya.Region(cell.begin_shapes_rec(li))
     r.merge()
     return r
-
-
-def texts(cell, li):
-    out = []
-    it = cell.begin_shapes_rec(li)
-    while not it.at_end():
-        s = it.shape()
-        if s.is_text():
-            t = s.text.transformed(it.trans())
-            out.append((t.string, t.x, t.y, str(t.trans.to_s())))
-        it.next()
-    return sorted(out)
 
 
 A = load(a)  # noqa: F821
@@ -40,10 +26,9 @@ if ta is None or tb is None:
     print("FAIL: no top cell")
     sys.exit(1)
 keys = {}
-for ly, tag in ((A, 0), (B, 1)):
-    for li in ly.layer_indexes():
-        info = ly.get_info(li)
-        keys.setdefault((info.layer, info.datatype), [None, None])[tag] = li
+for tag, ly in enumerate((A, B)):
+    for key, li in layer_map(ly).items():
+        keys.setdefault(key, [None, None])[tag] = li
 errors = []
 for key, (la, lb) in sorted(keys.items()):
     ra = region(ta, la) if la is not None else pya.Region()
@@ -52,8 +37,8 @@ for key, (la, lb) in sorted(keys.items()):
     # edges of no area: only area tells geometry apart.
     if (ra ^ rb).area() != 0:
         errors.append("layer %d/%d: XOR area %d" % (key[0], key[1], (ra ^ rb).area()))
-    xa = texts(ta, la) if la is not None else []
-    xb = texts(tb, lb) if lb is not None else []
+    xa = placed_texts(ta, la) if la is not None else []
+    xb = placed_texts(tb, lb) if lb is not None else []
     if xa != xb:
         errors.append("layer %d/%d: texts differ" % key)
 if errors:

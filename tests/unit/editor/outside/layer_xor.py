@@ -3,15 +3,13 @@
 # two such gatherings: a Boolean XOR a layer, shapes without area by their
 # extents, texts by string, place and (when kept) orientation. Each
 # difference is printed as a FAIL line.
+import os
 import sys
 
 import pya
 
-
-def load(path):
-    ly = pya.Layout()
-    ly.read(path)
-    return ly
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "converters", "outside"))
+from klfile import load  # noqa: E402,F401 (the editor's checks take it from here)
 
 
 def shapes(ly, cell, flat=True, orient=True):

@@ -11,24 +11,16 @@
 #   klayout -b -r ringsplit_klayout.py -rd tool=PATH [-rd seed=N] [-rd count=N]
 import math
 import os
-import random
 import subprocess
 import sys
 import tempfile
-import time
 
 import pya
 
-try:
-    seed = int(seed)  # noqa: F821 (given by -rd)
-except NameError:
-    seed = int(os.environ.get("RINGSPLIT_SEED") or int(time.time() * 1000) % 1000000007)
-try:
-    count = int(count)  # noqa: F821
-except NameError:
-    count = 40
-print("seed %d (RINGSPLIT_SEED=%d repeats this run)" % (seed, seed))
-rng = random.Random(seed)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "e2e", "utilities"))
+import seeded  # noqa: E402
+
+rng, seed, count = seeded.start(globals(), "RINGSPLIT_SEED", 40)
 
 
 def dedup(pts):
@@ -164,7 +156,4 @@ for k, ((kind, limit, ring), parts) in enumerate(zip(cases, results)):
     else:
         print("ok   %s: %d parts, XOR %.1f (bound %.0f)" % (name, len(parts), xor, bound))
 
-print("%d of %d passed (seed %d)" % (len(cases) - failed, len(cases), seed))
-os.remove(src)
-os.rmdir(tmp)
-sys.exit(1 if failed else 0)
+seeded.finish(tmp, len(cases), failed, seed)
