@@ -256,8 +256,15 @@ void MapperPaintNow() {
     DrcMapperLine(Drc, id, t, sizeof t);
     SatItemText(W.mapper, id, t);
   }
-  InvalidateRect(W.mapper, nullptr, FALSE);
-  UpdateWindow(W.mapper);
+  // The picture goes straight to the window: asking for a repaint and
+  // waiting for it had Wine work out and paint the dialog's update region at
+  // every display, eight times what drawing the picture costs. WM_PAINT draws
+  // it again when the window is uncovered; the changed status line paints
+  // with the run's next pass of messages.
+  HDC dc = GetDC(W.mapper);
+  if (!dc) return;
+  MapperBlit(dc);
+  ReleaseDC(W.mapper, dc);
 }
 
 // A display kept from an earlier area is shown again (its window made for a
