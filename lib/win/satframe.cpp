@@ -74,7 +74,6 @@ void SlotSetInt(const char* key, int v) {
 // converter opens each cell, nor a wait for paints already done. A message
 // box makes the next pause whole again, as the person answering it is
 // meant to see it.
-
 //
 // Counters likewise: a static control under Wine paints itself at once on
 // every new text, and engines count every few records, so inside a run each
