@@ -22,7 +22,8 @@
 # average and the robot's marks (ms from its start: the window, the
 # closing message; work/e is the time between them over the engine's, a
 # figure the start-up's swings under load leave alone), then per work the median and worst of run / (engine + start-up)
-# and of run / (engine + start-up + drive). With QUIL_BIN_BEFORE naming
+# and of run / (engine + start-up + drive), and for DXFIN7 of run / (engine + start-up + drive + steps), where steps
+# is what Layers and the Layer Map Setup's OK cost (steps_of), a part of the run the engine has no counterpart for. With QUIL_BIN_BEFORE naming
 # another build's programs, each pair runs those too (which first
 # alternating from pair to pair), their outputs held to the engine's alike.
 # WORK: dxfin, notes (DXFIN7 on the notes' drawing), ll; all by default.
@@ -61,13 +62,13 @@ dxfmap="map:L1=1 map:L2=2 map:L3=3 map:L4=4"
 
 res="$work/results.txt"
 : >"$res"
-row() {  # work which engine startup drive run load
-  local w b
+row() {  # work which engine startup drive run load [steps]
+  local w b st="${8:-0}"
   w=$(said_ms window)
   b=$(awk '$2 == "box" { print $1; exit }' "$BENCH_SAID")
-  printf "%-8s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %6s %6s %6s %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$6" \
+  printf "%-8s %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %6s %6s %6s %7.2f %7.2f\n" "$1" "$2" "$3" "$4" "$5" "$6" \
     "$(echo "$6 / ($3 + $4)" | bc -l)" "$(echo "$6 / ($3 + $4 + $5)" | bc -l)" "$7" "$w" "$b" \
-    "$(echo "($b - $w) / 1000 / $3" | bc -l)" | tee -a "$res"
+    "$(echo "($b - $w) / 1000 / $3" | bc -l)" "$(echo "$6 / ($3 + $4 + $5 + $st)" | bc -l)" | tee -a "$res"
 }
 
 warm=1
@@ -79,6 +80,8 @@ for d in dxf dxfnotes; do
   warm=0
   eval "${d}_up=\$(mid3 up_once DXFIN7.EXE DxfIn7)"
   eval "${d}_dr=\$(drive_of DXFIN7.EXE DxfIn7)"
+  cp DxfIn.usf.bench DxfIn.usf
+  eval "${d}_st=\$(steps_of DXFIN7.EXE DxfIn7 '13/ok:Layer Map Setup')"
 done
 if want ll; then
   cd "$ll" || exit 1
@@ -87,7 +90,7 @@ if want ll; then
   ldr=$(drive_of QUILLL7.EXE QuilLL7)
 fi
 
-# dxfin_pair WORK DIR UP DRIVE: one run of DXFIN7 (of $bin) on DIR's
+# dxfin_pair WORK DIR UP DRIVE STEPS: one run of DXFIN7 (of $bin) on DIR's
 # drawing, then the engine's; the cell and log must be the engine's.
 dxfin_pair() {
   local s l e
@@ -110,15 +113,15 @@ dxfin_pair() {
   e=$(since "$t0")
   cmp -s <(cells Dxf_files; tr -d '\r' <DxfIn.log | tail -n +2) "$work/wine.cells" ||
     fail "$1 $which: the cell or log differs from the engine's"
-  row "$1" $which "$e" "$3" "$4" "$s" "$l"
+  row "$1" $which "$e" "$3" "$4" "$s" "$l" "$5"
 }
 
-printf "%-8s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d load window box work/e
+printf "%-8s %-7s %9s %9s %9s %9s %7s %7s %6s %6s %6s %7s %7s\n" work prog "engine s" "start s" "drive s" "run s" ratio ratio+d load window box work/e ratio+s
 for ((p = 1; p <= pairs; p++)); do
   for which in $(round_builds "$p"); do
     bin=$(bin_of "$which")
-    want dxfin && dxfin_pair DXFIN7 "$dxf" "$dxf_up" "$dxf_dr"
-    want notes && dxfin_pair DXFIN7-notes "$dxfnotes" "$dxfnotes_up" "$dxfnotes_dr"
+    want dxfin && dxfin_pair DXFIN7 "$dxf" "$dxf_up" "$dxf_dr" "$dxf_st"
+    want notes && dxfin_pair DXFIN7-notes "$dxfnotes" "$dxfnotes_up" "$dxfnotes_dr" "$dxfnotes_st"
     # QUILLL7: Go on the settings of its file.
     want ll || continue
     cd "$ll" || exit 1
@@ -141,13 +144,15 @@ done
 
 echo
 echo "ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive),"
+echo "ratio+s = run / (engine + start-up + drive + steps): DXFIN7's steps are Layers and the Layer Map"
+echo "Setup's OK, which read the file's layers and open a dialog of 100 controls whatever the notes,"
 echo "work/e = the program's part from its window to the closing message (robot's marks) / engine:"
 for w in DXFIN7 DXFIN7-notes QUILLL7; do
   for which in before after; do
     col() { awk -v w="$w" -v p="$which" -v c="$1" '$1 == w && $2 == p { print $c }' "$res"; }
     [ -n "$(col 1)" ] || continue
-    printf "%-8s %-7s run %s   engine %s   ratio %s   ratio+d %s   work/e %s   load %s\n" "$w" "$which" \
-      "$(col 6 | medworst)" "$(col 3 | medworst)" "$(col 7 | medworst)" "$(col 8 | medworst)" "$(col 12 | medworst)" \
-      "$(col 9 | medworst)"
+    printf "%-8s %-7s run %s   engine %s   ratio %s   ratio+d %s   ratio+s %s   work/e %s   load %s\n" "$w" "$which" \
+      "$(col 6 | medworst)" "$(col 3 | medworst)" "$(col 7 | medworst)" "$(col 8 | medworst)" "$(col 13 | medworst)" \
+      "$(col 12 | medworst)" "$(col 9 | medworst)"
   done
 done

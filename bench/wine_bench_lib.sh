@@ -197,6 +197,25 @@ drive_of() {
   done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
 }
 
+# steps_of EXE CLASS STEPS: what the steps a run takes before its Go (the
+# robot's go steps, e.g. a setup dialog opened and closed with OK) add to
+# the Ctrl+A box's time from the window to the program's going, the middle
+# of three (not below 0): dialogs a user opens whatever the drawing holds.
+steps_of() {
+  local k u b t0 pid
+  for k in 1 2 3; do
+    box_once "$1" "$2" >/dev/null
+    u=$(($(said_ms gone) - $(said_ms window)))
+    quil_start "$1"
+    pid=$QUIL_LAST_PID
+    QUIL_BIN="$BENCH_ROBOT_BIN" robot go-close "$2" "$3/char:1" Allocation Version 60000 >"$BENCH_SAID" ||
+      fail "$1: steps $3 not taken: $(tail -n 3 "$BENCH_SAID")"
+    gone "$pid" || fail "$1: still running"
+    b=$(($(said_ms gone) - $(said_ms window)))
+    echo $((b - u))
+  done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
+}
+
 # robot_cost: seconds of one robot call that waits for nothing (its start
 # and end under Wine), the fixed cost inside up_once and go_once.
 robot_cost() {

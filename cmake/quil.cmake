@@ -11,6 +11,18 @@ function(quil_program name)
   string(TOUPPER ${name} upper)
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${upper} SUFFIX ".EXE")
   target_link_libraries(${name} PRIVATE ${P_LIBS})
+  # The debugging sections of a MinGW program lie inside its image, and Wine
+  # reads the whole image at every start: QUILCKT7.EXE was 21 MB, 0.1 s of
+  # each start on reading. They go to .debug/<file>.debug beside the
+  # program, which a debugger finds by the link left in it.
+  if(MINGW AND CMAKE_OBJCOPY AND CMAKE_BUILD_TYPE MATCHES "Deb")
+    set(debug_file "$<TARGET_FILE_DIR:${name}>/.debug/$<TARGET_FILE_NAME:${name}>.debug")
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${name}>/.debug"
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE:${name}>" "${debug_file}"
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug "--add-gnu-debuglink=${debug_file}" "$<TARGET_FILE:${name}>"
+      VERBATIM)
+  endif()
   # The installer's archive carries every program.
   set_property(GLOBAL APPEND PROPERTY QUIL_PROGRAMS ${name})
 endfunction()

@@ -10,7 +10,7 @@ set -u
 : "${QUIL_SOURCE:?}" "${QUIL_BIN:?}" "${QUIL_E2E_STATE:?}" "${QUIL_PREFIX:?}"
 
 export WINEPREFIX="$QUIL_PREFIX"
-export WINEDEBUG=-all
+export WINEDEBUG="${QUIL_WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 # The 64-bit loader, never the plain wine command: that would pick the
