@@ -659,6 +659,9 @@ void KeptFind(CktState& st, GroupSearch& s) {
   const std::vector<int32_t>& twinOf = sd.twinOf;
   const std::vector<uint8_t>& pre = sd.preGrouped;
   s.kept.assign(sd.blocks.size(), nullptr);
+  // Each placement's parts and key made in the same two lists.
+  std::vector<std::array<int64_t, 4>> parts;
+  std::vector<int64_t> key;
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     if (BlockLeft(sd, (int32_t)k) || (twinOf[k] == (int32_t)k && !pre[k]) || s.blockArea[k].l > s.blockArea[k].r)
       continue;
@@ -667,14 +670,15 @@ void KeptFind(CktState& st, GroupSearch& s) {
     int64_t dx = 0, dy = 0;
     if (twinOf[k] != (int32_t)k && !TwinShift(st, f, b, &dx, &dy)) continue;
     const Rect& e = s.blockArea[k];
-    std::vector<std::array<int64_t, 4>> parts;
+    parts.clear();
     for (int32_t a = s.near[k]; a < s.near[k + 1]; a++) {
       const Rect& m = s.nearArea[(size_t)a];
       parts.push_back({std::max(m.l, e.l) - dx, std::max(m.b, e.b) - dy, std::min(m.r, e.r) - dx,
                        std::min(m.t, e.t) - dy});
     }
     std::sort(parts.begin(), parts.end());
-    std::vector<int64_t> key{twinOf[k]};
+    key.clear();
+    key.push_back(twinOf[k]);
     for (const auto& q : parts) key.insert(key.end(), q.begin(), q.end());
     auto it = s.keptAlike.find(key);
     if (it == s.keptAlike.end()) {
@@ -685,7 +689,7 @@ void KeptFind(CktState& st, GroupSearch& s) {
         m.mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)MeetsNear(g, s, (int32_t)k, -i);
       for (size_t r = 0; r < m.mask.size(); r++)
         if (m.mask[r]) m.at.push_back((int32_t)r);
-      it = s.keptAlike.emplace(std::move(key), std::move(m)).first;
+      it = s.keptAlike.emplace(key, std::move(m)).first;
     }
     s.kept[k] = &it->second;
   }
