@@ -355,6 +355,12 @@ void BlocksMeeting(CktState& st, const std::vector<int16_t>& layB, const std::ve
     int32_t block;  // -1 for an object of the cell's own
   };
   std::vector<Item> items;
+  // At most an item a loose object and one a placement: made once, not
+  // grown block by block.
+  int64_t inBlocks = 0;
+  for (const SeedBlock& b : sd.blocks) inBlocks += (int64_t)(b.box1 - b.box0) + (b.path1 - b.path0);
+  int64_t loose = (int64_t)nb + st.store->np - inBlocks;
+  if (loose >= 0) items.reserve((size_t)loose + sd.blocks.size());
   std::vector<Item> box(sd.blocks.size(), Item{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, -1});
   auto grow = [](Item& it, int64_t l, int64_t b, int64_t r, int64_t t) {
     it.l = std::min(it.l, l);
