@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,9 +25,10 @@ namespace ckt {
 
 namespace {
 
-// Positions of the pins, rebuilt when the table changed.
+// Positions of the pins, sorted, rebuilt when the table changed (one
+// block kept from build to build, not a node per pin).
 struct PinPositions {
-  std::unordered_map<uint64_t, int32_t> count;
+  std::vector<uint64_t> at;
   int32_t builtFor = -1;
   const CktDevice* table = nullptr;
   uint32_t generation = 0;
@@ -229,13 +231,15 @@ uint64_t PosKey(int32_t x, int32_t y) { return ((uint64_t)(uint32_t)x << 32) | (
 int ConnectorAt(CktState& st, int32_t x, int32_t y) {
   PinPositions& p = st.names->pinPos;
   if (p.builtFor != st.nodes.devCount || p.table != st.nodes.dev || p.generation != st.names->generation) {
-    p.count.clear();
-    for (int32_t i = 0; i < st.nodes.devCount; i++) p.count[PosKey(st.nodes.dev[i].x, st.nodes.dev[i].y)]++;
+    p.at.clear();
+    p.at.reserve((size_t)std::max(st.nodes.devCount, 0));
+    for (int32_t i = 0; i < st.nodes.devCount; i++) p.at.push_back(PosKey(st.nodes.dev[i].x, st.nodes.dev[i].y));
+    std::sort(p.at.begin(), p.at.end());
     p.builtFor = st.nodes.devCount;
     p.table = st.nodes.dev;
     p.generation = st.names->generation;
   }
-  return p.count.count(PosKey(x, y)) ? 1 : 0;
+  return std::binary_search(p.at.begin(), p.at.end(), PosKey(x, y)) ? 1 : 0;
 }
 
 namespace {
@@ -1100,19 +1104,29 @@ void NoNodeConnector(CktState& st, int32_t cell) {
 }
 
 void ConnectorsSameNode(CktState& st, int32_t cell) {
-  std::vector<std::string> names((size_t)st.nodes.connCount);
-  std::vector<int32_t> idx((size_t)st.nodes.connCount);
+  // The names lowered one after another in one block, not a string each.
+  size_t count = (size_t)std::max(st.nodes.connCount, 0);
+  std::string text;
+  text.reserve(count * 16);
+  std::vector<std::pair<size_t, size_t>> at(count);  // each name's start and length in text
+  std::vector<int32_t> idx(count);
   for (int32_t i = 0; i < st.nodes.connCount; i++) {
-    names[(size_t)i] = Lower(NodeName(st, st.nodes.conn[i].node));
+    const char* name = NodeName(st, st.nodes.conn[i].node);
+    size_t from = text.size();
+    for (const char* c = name; *c; c++) text.push_back((char)tolower((unsigned char)*c));
+    at[(size_t)i] = {from, text.size() - from};
     idx[(size_t)i] = i;
   }
+  std::vector<std::string_view> names(count);
+  for (size_t i = 0; i < count; i++) names[i] = std::string_view(text.data() + at[i].first, at[i].second);
   std::stable_sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) { return names[(size_t)a] < names[(size_t)b]; });
   char msg[500];
+  std::vector<int32_t> g;
   for (size_t k = 0; k < idx.size();) {
     size_t e = k + 1;
     while (e < idx.size() && names[(size_t)idx[e]] == names[(size_t)idx[k]]) e++;
     if (names[(size_t)idx[k]] != "?") {
-      std::vector<int32_t> g(idx.begin() + (long)k, idx.begin() + (long)e);
+      g.assign(idx.begin() + (long)k, idx.begin() + (long)e);
       std::sort(g.begin(), g.end());
       for (size_t i = 0; i < g.size(); i++)
         for (size_t j = i + 1; j < g.size(); j++) {

@@ -49,33 +49,70 @@ std::vector<ConnText> ConnectorTexts(CktState& st) {
   return out;
 }
 
+// The records of each node in record order: the nodes ascending (key),
+// node k's records rec[start[k]] up to rec[start[k + 1]]. A few blocks in
+// all, not a list per node.
+struct NodeRecs {
+  std::vector<int32_t> key, start, rec;
+};
+
 // Boxes and paths of each node, own ones first, each in record order.
 struct NodeObjs {
-  std::unordered_map<int32_t, std::vector<int32_t>> boxes, paths;
+  NodeRecs boxes, paths;
   int32_t lowest = 0;
 };
 
+// at: (node, record) of each object, records ascending.
+void NodeRecsBuild(std::vector<std::pair<int32_t, int32_t>>& at, NodeRecs* r) {
+  std::sort(at.begin(), at.end());
+  r->key.clear();
+  r->start.clear();
+  r->rec.clear();
+  r->rec.reserve(at.size());
+  for (size_t i = 0; i < at.size(); i++) {
+    if (i == 0 || at[i].first != at[i - 1].first) {
+      r->key.push_back(at[i].first);
+      r->start.push_back((int32_t)i);
+    }
+    r->rec.push_back(at[i].second);
+  }
+  r->start.push_back((int32_t)at.size());
+}
+
 void NodeObjsBuild(CktState& st, NodeObjs* o) {
+  std::vector<std::pair<int32_t, int32_t>> at;
+  at.reserve((size_t)std::max(st.store->nb, st.store->np));
   for (int32_t i = 1; i <= st.store->nb; i++) {
     CktBox* b = BoxRec(st, i);
     if (!b) break;
-    o->boxes[b->node].push_back(i);
+    at.emplace_back(b->node, i);
     o->lowest = std::min(o->lowest, b->node);
   }
+  NodeRecsBuild(at, &o->boxes);
+  at.clear();
   for (int32_t i = 1; i <= st.store->np; i++) {
     CktPath* p = PathRec(st, i);
     if (!p) break;
     if (p->word < 0) continue;
-    o->paths[p->node].push_back(i);
+    at.emplace_back(p->node, i);
     o->lowest = std::min(o->lowest, p->node);
   }
+  NodeRecsBuild(at, &o->paths);
   o->lowest = std::max(o->lowest, kVirtualFloor);
 }
 
-const std::vector<int32_t>& Of(const std::unordered_map<int32_t, std::vector<int32_t>>& m, int32_t node) {
-  static const std::vector<int32_t> kNone;
-  auto it = m.find(node);
-  return it == m.end() ? kNone : it->second;
+struct RecRange {
+  const int32_t *first, *last;
+  const int32_t* begin() const { return first; }
+  const int32_t* end() const { return last; }
+};
+
+RecRange Of(const NodeRecs& r, int32_t node) {
+  auto it = std::lower_bound(r.key.begin(), r.key.end(), node);
+  if (it == r.key.end() || *it != node) return RecRange{nullptr, nullptr};
+  size_t k = (size_t)(it - r.key.begin());
+  const int32_t* recs = r.rec.data();
+  return RecRange{recs + r.start[k], recs + r.start[k + 1]};
 }
 
 int OnSegment(int64_t x, int64_t y, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
@@ -417,12 +454,13 @@ int ScriptRead(CktState& st, int32_t cell) {
   const double g = st.run.scale > 0 ? st.run.scale : 1.0;
   int added = 0, lineNo = 0;
   std::string line;
+  std::vector<std::string> tok;  // one list for every line: short words need no block of their own
   char buf[512];
   while (fgets(buf, sizeof buf, f.get())) {
     line += buf;
     if (line.back() != '\n' && !feof(f.get())) continue;
     lineNo++;
-    std::vector<std::string> tok;
+    tok.clear();
     size_t i = 0;
     while (i < line.size()) {
       while (i < line.size() && isspace((unsigned char)line[i])) i++;

@@ -355,6 +355,12 @@ void BlocksMeeting(CktState& st, const std::vector<int16_t>& layB, const std::ve
     int32_t block;  // -1 for an object of the cell's own
   };
   std::vector<Item> items;
+  // At most an item a loose object and one a placement: made once, not
+  // grown block by block.
+  int64_t inBlocks = 0;
+  for (const SeedBlock& b : sd.blocks) inBlocks += (int64_t)(b.box1 - b.box0) + (b.path1 - b.path0);
+  int64_t loose = (int64_t)nb + st.store->np - inBlocks;
+  if (loose >= 0) items.reserve((size_t)loose + sd.blocks.size());
   std::vector<Item> box(sd.blocks.size(), Item{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN, -1});
   auto grow = [](Item& it, int64_t l, int64_t b, int64_t r, int64_t t) {
     it.l = std::min(it.l, l);
@@ -659,6 +665,9 @@ void KeptFind(CktState& st, GroupSearch& s) {
   const std::vector<int32_t>& twinOf = sd.twinOf;
   const std::vector<uint8_t>& pre = sd.preGrouped;
   s.kept.assign(sd.blocks.size(), nullptr);
+  // Each placement's parts and key made in the same two lists.
+  std::vector<std::array<int64_t, 4>> parts;
+  std::vector<int64_t> key;
   for (size_t k = 0; k < sd.blocks.size(); k++) {
     if (BlockLeft(sd, (int32_t)k) || (twinOf[k] == (int32_t)k && !pre[k]) || s.blockArea[k].l > s.blockArea[k].r)
       continue;
@@ -667,14 +676,15 @@ void KeptFind(CktState& st, GroupSearch& s) {
     int64_t dx = 0, dy = 0;
     if (twinOf[k] != (int32_t)k && !TwinShift(st, f, b, &dx, &dy)) continue;
     const Rect& e = s.blockArea[k];
-    std::vector<std::array<int64_t, 4>> parts;
+    parts.clear();
     for (int32_t a = s.near[k]; a < s.near[k + 1]; a++) {
       const Rect& m = s.nearArea[(size_t)a];
       parts.push_back({std::max(m.l, e.l) - dx, std::max(m.b, e.b) - dy, std::min(m.r, e.r) - dx,
                        std::min(m.t, e.t) - dy});
     }
     std::sort(parts.begin(), parts.end());
-    std::vector<int64_t> key{twinOf[k]};
+    key.clear();
+    key.push_back(twinOf[k]);
     for (const auto& q : parts) key.insert(key.end(), q.begin(), q.end());
     auto it = s.keptAlike.find(key);
     if (it == s.keptAlike.end()) {
@@ -685,7 +695,7 @@ void KeptFind(CktState& st, GroupSearch& s) {
         m.mask[(size_t)(b.box1 - b.box0 + i - b.path0)] = (uint8_t)MeetsNear(g, s, (int32_t)k, -i);
       for (size_t r = 0; r < m.mask.size(); r++)
         if (m.mask[r]) m.at.push_back((int32_t)r);
-      it = s.keptAlike.emplace(std::move(key), std::move(m)).first;
+      it = s.keptAlike.emplace(key, std::move(m)).first;
     }
     s.kept[k] = &it->second;
   }

@@ -79,6 +79,9 @@ struct CktSpiceState {
   // Aliases of the parameter texts of the cell being written: most lines of
   // a cell share one.
   std::unordered_map<std::string, std::string> paramAlias;
+  // The device table's copy a reordering reads from, kept for the next
+  // one: the table is reordered twice a cell and is large in a big cell.
+  std::vector<CktDevice> reorderFrom;
   const std::string* lastAlias = nullptr;  // the alias asked for last, and its text
   std::string lastParam;
 };
@@ -580,7 +583,8 @@ std::vector<int32_t> Positions(int32_t n) {
 
 // The device table in the given order of its entries.
 void DevicesReorder(CktState& st, const std::vector<int32_t>& order) {
-  std::vector<CktDevice> old(st.nodes.dev, st.nodes.dev + order.size());
+  std::vector<CktDevice>& old = st.spice->reorderFrom;
+  old.assign(st.nodes.dev, st.nodes.dev + order.size());
   for (size_t e = 0; e < order.size(); e++) st.nodes.dev[e] = old[(size_t)order[e]];
 }
 

@@ -87,6 +87,25 @@ TEST(CktScript, NewConnectorsFollowTheHighestNumber) {
             "tlyr 11\ntext 0.1000 0.1000 6\ntext 0.0050 0.0100 7\ntext 0.3000 0.4000 8\n");
 }
 
+// A virtual node's connector goes on its first insulator box in record
+// order, its objects lying among other nodes' and the store not sorted by
+// place.
+TEST(CktScript, VirtualConnectorOnTheNodesFirstInsulatorInRecordOrder) {
+  ScriptCell c;
+  CktState& st = c.st;
+  BoxRec(st, Box(st, L_METAL1, 0, 0, 40, 40))->node = -2;  // conductor only: no place for a connector
+  BoxRec(st, Box(st, L_CONTACT, 200, 200, 220, 220))->node = -1;
+  BoxRec(st, Box(st, L_CONTACT, 100, 100, 120, 120))->node = -2;
+  BoxRec(st, Box(st, L_CONTACT, 300, 300, 320, 320))->node = -1;
+  BoxRec(st, Box(st, L_CONTACT, 0, 0, 20, 20))->node = -2;
+  BoxRec(st, Box(st, L_CONTACT, 500, 500, 520, 520))->node = -3;
+  st.nodes.ownBoxes = st.store->nb;
+  st.nodes.ownPaths = st.store->np;
+  ASSERT_EQ(ScriptWrite(st, 1), 1);
+  EXPECT_EQ(FileText(c.folder.dir + "top_ctxt.txt"),
+            "tlyr 11\ntext 0.2100 0.2100 1\ntext 0.1100 0.1100 2\ntext 0.5100 0.5100 3\n");
+}
+
 TEST(CktScript, ReadBackAddsConnectorTexts) {
   ScriptCell c;
   CktState& st = c.st;

@@ -260,6 +260,26 @@ TEST(CktTrace, TextOnAPinNamesThePinAndNotTheGeometry) {
   EXPECT_EQ(st.nodes.pinReal, 0);
 }
 
+// Whether a point is a pin's, the table in no order of place, pins sharing
+// a place, negative places among positive ones; a longer table is asked
+// afresh.
+TEST(CktTrace, ConnectorAtFindsEveryPinPlaceAndNoOther) {
+  Engine e;
+  CktState& st = e.st;
+  const int32_t places[][2] = {{40, 5}, {-7, 3}, {5, 5}, {40, 5}, {0, -9}, {12, 0}, {-7, -3}, {5, 6}};
+  int32_t n = 0;
+  for (const auto& p : places) {
+    st.nodes.dev[n] = CktDevice{1, p[0], p[1], n + 1, 0, 0};
+    n++;
+  }
+  st.nodes.devCount = n - 1;  // the last place not yet a pin
+  for (const auto& p : places) EXPECT_EQ(ConnectorAt(st, p[0], p[1]), &p != &places[n - 1]) << p[0] << "," << p[1];
+  const int32_t off[][2] = {{5, 4}, {6, 5}, {-7, 0}, {0, 9}, {9, 0}, {40, -5}, {-40, 5}, {0, 0}};
+  for (const auto& p : off) EXPECT_EQ(ConnectorAt(st, p[0], p[1]), 0) << p[0] << "," << p[1];
+  st.nodes.devCount = n;
+  EXPECT_EQ(ConnectorAt(st, 5, 6), 1);
+}
+
 TEST(CktTrace, SchematicLinesJoinAtTeesNotAtCrossings) {
   Engine e;
   CktState& st = e.st;
