@@ -183,8 +183,9 @@ int RunBody(CktState& st) {
     st.run.abortFlag = 1;
     return 0;
   }
-  TextPrintf(st.compare.log.get(), "*** QuilCkt Node Compare Error List  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n",
-          CKT_VERSION, date, clock);
+  TextPrintf(st.compare.log.get(),
+             "*** QuilCkt Node Compare Error List  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n", CKT_VERSION,
+             date, clock);
   if (!bas[0]) {
     HostMsgBox("Circuit Layout Name is Needed", "Nodelist Compare", HOST_CAP_OWN, HOST_OK);
     return 0;

@@ -230,17 +230,16 @@ int CompileOpenLog(CktState& st, const CktCell& mc) {
     st.run.abortFlag = 1;
     return 0;
   }
-  TextPrintf(st.run.log.get(), "*** Compile Log for %s  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n", mc.name,
-          CKT_VERSION, st.compile.date, st.compile.time);
+  TextPrintf(st.run.log.get(), "*** Compile Log for %s  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n",
+             mc.name, CKT_VERSION, st.compile.date, st.compile.time);
   return 1;
 }
 
-// The node list file (when wanted) and the circuit file with their titles,
-// then the header file; 0 when a file cannot be written. A header file the
-// user gives up on leaves the files open and the run aborted.
-// Opens "<cell><ext>" in the drawing's folder with its buffer and writes its
-// title line; 0 (the run aborted) when it can't be written.
-int OutputOpen(CktState& st, QFile* f, const CktCell& mc, const char* ext, const char* kind, const char* title, const char* note) {
+// Opens "<cell><ext>" in the drawing's folder as a text file in large
+// writes (lib/textfile.h) and writes its title line; 0 (the run aborted)
+// when it can't be written.
+int OutputOpen(CktState& st, QFile* f, const CktCell& mc, const char* ext, const char* kind, const char* title,
+               const char* note) {
   char name[100];
   snprintf(name, sizeof name, "%s%s", mc.name, ext);
   *f = QFile(TextFopen(InFolder(st, name).c_str(), GATE_REPORT));
@@ -251,11 +250,14 @@ int OutputOpen(CktState& st, QFile* f, const CktCell& mc, const char* ext, const
     st.run.abortFlag = 1;
     return 0;
   }
-  TextPrintf(f->get(), "*** %s of %s - QuilCkt  %s  %s  %s\n\n%s\n", title, mc.name, CKT_VERSION, st.compile.date,
-          st.compile.time, note);
+  TextPrintf(f->get(), "*** %s of %s - QuilCkt  %s  %s  %s\n\n%s\n", title, mc.name, CKT_VERSION,
+             st.compile.date, st.compile.time, note);
   return 1;
 }
 
+// The node list file (when wanted) and the circuit file with their titles,
+// then the header file; 0 when a file cannot be written. A header file the
+// user gives up on leaves the files open and the run aborted.
 int CompileOpenFiles(CktState& st, const CktCell& mc) {
   if (st.set.flag[S_WNF] && !OutputOpen(st, &st.compile.nod, mc, ".nod", "NOD",
                                         "Node List", "Note: Read Text with Fixed Pitch Font"))
@@ -384,7 +386,8 @@ const char* CompileFinish(CktState& st, int result, int batch) {
   AntFree(st);
   LowerCacheUse(st, 0);
   st.run.clockStart = -1;  // the clock is the compile's only
-  if (!result && st.run.log) TextPrintf(st.run.log.get(), "\n%d Warnings  %d Errors\n", st.run.warnCount, st.run.errCount);
+  if (!result && st.run.log)
+    TextPrintf(st.run.log.get(), "\n%d Warnings  %d Errors\n", st.run.warnCount, st.run.errCount);
   // The log always ends with the outcome, also when no box is shown, and is
   // put in place before the outcome is shown: a log that could not be
   // written is said, and the run is not complete.

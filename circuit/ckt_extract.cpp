@@ -622,7 +622,7 @@ int ExtractRun(CktState& st, const char* mainName, const char* logPath) {
     strftime(date, sizeof date, "%m/%d/%y", localtime(&now));
     strftime(tim, sizeof tim, "%H:%M:%S", localtime(&now));
     TextPrintf(st.run.log.get(), "*** Compile Log for %s  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n",
-            st.store->cells[main].name, CKT_VERSION, date, tim);
+               st.store->cells[main].name, CKT_VERSION, date, tim);
     LogPut(st, "\n\n**** Start of Spice Compile ****\n");
   }
   GlobalSymbols(st, main);

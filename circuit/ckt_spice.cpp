@@ -939,13 +939,13 @@ void ResultsTable(CktState& st, int isMain) {
   if (isMain) TextPrintf(f, "%6s%25s%34s", "", "Main Circuit Nodes", "Lower Cell Connection Types\n");
   else TextPrintf(f, "%6s%23s%36s", "", "Subcircuit Nodes", "Lower Cell Connection Types\n");
   TextPrintf(f, "%7s%6s%8s%7s%7s%7s%6s%7s%8s%7s%7s\n", "Devices", "(Real", "Virtual", "Symbol", "Total)", "(Count",
-          "Real", "Direct", "Virtual", "Symbol", "Total)");
+             "Real", "Direct", "Virtual", "Symbol", "Total)");
   const CktNodes& n = st.nodes;
   int kinds = st.compile.kindReal + st.compile.kindVirtual + st.compile.kindSymbol;
   int conns = n.pinReal + n.pinDirect + n.pinVirtual + n.pinSymbol;
   TextPrintf(f, "%6.1d %5.1d%8.1d%7.1d%6.1d%8.1d%6.1d%7.1d%8.1d%7.1d%6.1d\n", (int)n.devices, st.compile.kindReal,
-          st.compile.kindVirtual, st.compile.kindSymbol, kinds, (int)n.devCount, (int)n.pinReal, (int)n.pinDirect,
-          (int)n.pinVirtual, (int)n.pinSymbol, conns);
+             st.compile.kindVirtual, st.compile.kindSymbol, kinds, (int)n.devCount, (int)n.pinReal, (int)n.pinDirect,
+             (int)n.pinVirtual, (int)n.pinSymbol, conns);
 }
 
 // ---- one compiled cell ----
