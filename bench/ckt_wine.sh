@@ -44,7 +44,19 @@ outputs() {  # the compile's three files of the current folder, masked
   done
 }
 
-rm -rf "$work/keep"
+# The same files as written, line ends and all, with the tracking scripts:
+# the builds' runs must leave the same bytes (dates and times aside).
+raw() {
+  local f g
+  for f in TOP.cir TOP.nod quilckt.log top_track.txt inv_track.txt; do
+    echo "== $f"
+    g=$(ls | grep -i "^$f\$") || continue
+    sed -E 's#[0-9]{2}/[0-9]{2}/[0-9]{2}#MM/DD/YY#g; s#[0-9]{2}:[0-9]{2}:[0-9]{2}#HH:MM:SS#g;
+      s#Final Compile Time: [0-9]+ hr [0-9]+ min [0-9]+ sec#Final Compile Time: T#' "$g"
+  done
+}
+
+rm -rf "$work/keep" "$work"/raw.*
 engine --keep "$work/keep" >/dev/null
 d="$work/keep/$n"
 [ -f "$d/TOP.cir" ] || fail "ckt_compile made no drawing"
@@ -76,12 +88,18 @@ for r in $(seq "$rounds"); do
     sync  # the last run's files on disk first: their write-back would fall in this one
     s=$(QUIL_BIN="$bin" go_once QUILCKT7.EXE QuilCkt7 19 QuilCkt "Finished" 1) || exit 1
     cmp -s <(outputs) "$work/native.out" || fail "QUILCKT7 $which: the outputs differ from the engine's"
+    raw >"$work/raw.$which"
     sync
     e=$(engine)
     row $which "$e" "$up" "$dr" "$s" "$(said_ms window)" "$(awk '$2 == "box" { b = $1 } END { print b }' "$BENCH_SAID")" \
       "$(said_ms gone)"
   done
 done
+
+if [ -f "$work/raw.before" ]; then
+  cmp -s "$work/raw.before" "$work/raw.after" || fail "QUILCKT7: the builds' files differ byte for byte"
+  echo "The builds' circuit file, node list, log and tracking scripts: the same bytes ($(grep -c $'\r$' "$work/raw.after") lines end in CR LF of $(wc -l <"$work/raw.after"))"
+fi
 
 echo
 echo "QUILCKT7, ${n}x$n inverters, 30,006 connector lines: run s, ratio = run / (engine + start-up),"

@@ -15,6 +15,7 @@
 #include "host.h"
 #include "outgate.h"
 #include "satutil.h"
+#include "textfile.h"
 
 namespace ckt {
 
@@ -176,14 +177,15 @@ int RunBody(CktState& st) {
   strftime(clock, sizeof clock, "%H:%M:%S", localtime(&now));
   // The log must never take the place of a list it is about to compare,
   // however the list's name is written.
-  if (!PathSameFile(wc2, lfn) && !PathSameFile(wc2, sfn)) st.compare.log = QFile(GateFopen(wc2, "w", GATE_REPORT));
+  if (!PathSameFile(wc2, lfn) && !PathSameFile(wc2, sfn)) st.compare.log = QFile(TextFopen(wc2, GATE_REPORT));
   if (!st.compare.log) {
     HostMsgBox("Unable to Write LVS Log File ... Can't Continue", nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;
     return 0;
   }
-  fprintf(st.compare.log.get(), "*** QuilCkt Node Compare Error List  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n",
-          CKT_VERSION, date, clock);
+  TextPrintf(st.compare.log.get(),
+             "*** QuilCkt Node Compare Error List  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n", CKT_VERSION,
+             date, clock);
   if (!bas[0]) {
     HostMsgBox("Circuit Layout Name is Needed", "Nodelist Compare", HOST_CAP_OWN, HOST_OK);
     return 0;
@@ -192,7 +194,7 @@ int RunBody(CktState& st) {
   if (!BlockFind(st, lfn, bas) || !BlockFind(st, sfn, blockB.c_str())) return 0;
   if (!Direction(st, lfn, bas, sfn, blockB.c_str())) return 0;
   if (!Direction(st, sfn, blockB.c_str(), lfn, bas)) return 0;
-  fprintf(st.compare.log.get(), "\nCompare Finished ... %d Errors", st.compare.errors);
+  TextPrintf(st.compare.log.get(), "\nCompare Finished ... %d Errors", st.compare.errors);
   return st.run.abortFlag ? 0 : 1;
 }
 
@@ -203,7 +205,7 @@ void CompareMsg(CktState& st, const char* text) {
     st.compare.listCount++;
     st.compare.listAdd(text);
   }
-  if (st.compare.log) fprintf(st.compare.log.get(), "%s\n", text);
+  if (st.compare.log) TextPrintf(st.compare.log.get(), "%s\n", text);
 }
 
 int WordInList(const char* text, const char* word) {

@@ -23,6 +23,7 @@
 #include "ckt_store.h"
 #include "host.h"
 #include "outgate.h"
+#include "textfile.h"
 
 namespace ckt {
 
@@ -97,7 +98,7 @@ void CellWrite(CktState& st, int32_t cell, int isMain) {
   std::string title = "\n*** " + Title(st, cell) + " ***\n";
   CktPrint(st, title.c_str());
   StatusLine(st, "Writing Spice Circuit File", 1);
-  if (st.compile.nod) fprintf(st.compile.nod.get(), "\n[%s]", c.name);
+  if (st.compile.nod) TextPrintf(st.compile.nod.get(), "\n[%s]", c.name);
   SpiceSubcktLine(st, st.compile.instances, cell);
   if (CktStopped(st)) return;
 
@@ -214,7 +215,7 @@ const char* CellNameOf(void* ctx, int cell) { return static_cast<CktState*>(ctx)
 int CycleCheck(CktState& st, int32_t main) {
   char msg[300];
   if (CwCycleFind(main, PlacesOf, CellNameOf, &st, msg, sizeof msg) != 1) return 1;
-  if (st.run.log) fprintf(st.run.log.get(), "\nERROR ... %s\n", msg);
+  if (st.run.log) TextPrintf(st.run.log.get(), "\nERROR ... %s\n", msg);
   st.run.errCount++;
   HostError(msg);
   st.run.abortFlag = 1;
@@ -223,27 +224,25 @@ int CycleCheck(CktState& st, int32_t main) {
 
 // The compile log with its title; 0 when it cannot be written.
 int CompileOpenLog(CktState& st, const CktCell& mc) {
-  st.run.log = QFile(GateFopen(InFolder(st, st.set.val[GRP_MAIN][S_WR2]).c_str(), "w", GATE_REPORT));
+  st.run.log = QFile(TextFopen(InFolder(st, st.set.val[GRP_MAIN][S_WR2]).c_str(), GATE_REPORT));
   if (!st.run.log) {
     HostError("Unable to Write Log File ... Can't Continue");
     st.run.abortFlag = 1;
     return 0;
   }
-  fprintf(st.run.log.get(), "*** Compile Log for %s  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n", mc.name,
-          CKT_VERSION, st.compile.date, st.compile.time);
+  TextPrintf(st.run.log.get(), "*** Compile Log for %s  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n",
+             mc.name, CKT_VERSION, st.compile.date, st.compile.time);
   return 1;
 }
 
-// The node list file (when wanted) and the circuit file with their titles,
-// then the header file; 0 when a file cannot be written. A header file the
-// user gives up on leaves the files open and the run aborted.
-// Opens "<cell><ext>" in the drawing's folder with its buffer and writes its
-// title line; 0 (the run aborted) when it can't be written.
-int OutputOpen(CktState& st, QFile* f, char* buf, size_t bufSize, const CktCell& mc, const char* ext,
-                      const char* kind, const char* title, const char* note) {
+// Opens "<cell><ext>" in the drawing's folder as a text file in large
+// writes (lib/textfile.h) and writes its title line; 0 (the run aborted)
+// when it can't be written.
+int OutputOpen(CktState& st, QFile* f, const CktCell& mc, const char* ext, const char* kind, const char* title,
+               const char* note) {
   char name[100];
   snprintf(name, sizeof name, "%s%s", mc.name, ext);
-  *f = QFile(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
+  *f = QFile(TextFopen(InFolder(st, name).c_str(), GATE_REPORT));
   if (!*f) {
     char msg[80];
     snprintf(msg, sizeof msg, "Unable to Write %s File ... Can't Continue", kind);
@@ -251,17 +250,19 @@ int OutputOpen(CktState& st, QFile* f, char* buf, size_t bufSize, const CktCell&
     st.run.abortFlag = 1;
     return 0;
   }
-  setvbuf(f->get(), buf, _IOFBF, bufSize);
-  fprintf(f->get(), "*** %s of %s - QuilCkt  %s  %s  %s\n\n%s\n", title, mc.name, CKT_VERSION, st.compile.date,
-          st.compile.time, note);
+  TextPrintf(f->get(), "*** %s of %s - QuilCkt  %s  %s  %s\n\n%s\n", title, mc.name, CKT_VERSION,
+             st.compile.date, st.compile.time, note);
   return 1;
 }
 
+// The node list file (when wanted) and the circuit file with their titles,
+// then the header file; 0 when a file cannot be written. A header file the
+// user gives up on leaves the files open and the run aborted.
 int CompileOpenFiles(CktState& st, const CktCell& mc) {
-  if (st.set.flag[S_WNF] && !OutputOpen(st, &st.compile.nod, st.nodBuf, sizeof st.nodBuf, mc, ".nod", "NOD",
+  if (st.set.flag[S_WNF] && !OutputOpen(st, &st.compile.nod, mc, ".nod", "NOD",
                                         "Node List", "Note: Read Text with Fixed Pitch Font"))
     return 0;
-  if (!OutputOpen(st, &st.compile.cir, st.cirBuf, sizeof st.cirBuf, mc, ".cir", "CIR", "Spice Circuit File",
+  if (!OutputOpen(st, &st.compile.cir, mc, ".cir", "CIR", "Spice Circuit File",
                   "*Note: Read Text with Fixed Pitch Font"))
     return 0;
   if (CopyOrAsk(st, st.set.val[GRP_MAIN][S_HFN], "Header File is Missing ... Continue or Cancel"))
@@ -385,7 +386,8 @@ const char* CompileFinish(CktState& st, int result, int batch) {
   AntFree(st);
   LowerCacheUse(st, 0);
   st.run.clockStart = -1;  // the clock is the compile's only
-  if (!result && st.run.log) fprintf(st.run.log.get(), "\n%d Warnings  %d Errors\n", st.run.warnCount, st.run.errCount);
+  if (!result && st.run.log)
+    TextPrintf(st.run.log.get(), "\n%d Warnings  %d Errors\n", st.run.warnCount, st.run.errCount);
   // The log always ends with the outcome, also when no box is shown, and is
   // put in place before the outcome is shown: a log that could not be
   // written is said, and the run is not complete.

@@ -19,6 +19,7 @@
 #include "ckt_store.h"
 #include "host.h"
 #include "outgate.h"
+#include "textfile.h"
 
 namespace ckt {
 
@@ -610,7 +611,7 @@ int ExtractRun(CktState& st, const char* mainName, const char* logPath) {
   }
   st.extract.mainCell = main;
   if (logPath) {
-    st.run.log = QFile(GateFopen(logPath, "w", GATE_REPORT));
+    st.run.log = QFile(TextFopen(logPath, GATE_REPORT));
     if (!st.run.log) {
       HostError("Unable to Write Log File ... Can't Continue");
       st.run.abortFlag = 1;
@@ -620,8 +621,8 @@ int ExtractRun(CktState& st, const char* mainName, const char* logPath) {
     char date[16], tim[16];
     strftime(date, sizeof date, "%m/%d/%y", localtime(&now));
     strftime(tim, sizeof tim, "%H:%M:%S", localtime(&now));
-    fprintf(st.run.log.get(), "*** Compile Log for %s  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n",
-            st.store->cells[main].name, CKT_VERSION, date, tim);
+    TextPrintf(st.run.log.get(), "*** Compile Log for %s  %s  %s  %s\n\nNote: Read Text with Fixed Pitch Font\n",
+               st.store->cells[main].name, CKT_VERSION, date, tim);
     LogPut(st, "\n\n**** Start of Spice Compile ****\n");
   }
   GlobalSymbols(st, main);

@@ -7,6 +7,7 @@
 #include "ckt_state.h"
 #include "host.h"
 #include "outgate.h"
+#include "textfile.h"
 
 namespace ckt {
 
@@ -41,12 +42,12 @@ void CktRunBegin(CktState& st) {
 int CktStopped(CktState& st) { return st.run.abortFlag || st.run.oomFlag; }
 
 void LogPut(CktState& st, const char* text) {
-  if (st.run.log && text) fputs(text, st.run.log.get());
+  if (st.run.log && text) TextPuts(st.run.log.get(), text);
 }
 
 int ErrorCount(CktState& st, const char* text, int fatal) {
   st.run.errCount++;
-  if (st.run.log) fprintf(st.run.log.get(), "\nERROR ... %s\n", text);
+  if (st.run.log) TextPrintf(st.run.log.get(), "\nERROR ... %s\n", text);
   char counts[64];
   snprintf(counts, sizeof counts, "%d Warnings  %d Errors", st.run.warnCount, st.run.errCount);
   HostStatus(counts);
@@ -66,7 +67,7 @@ int ErrorCount(CktState& st, const char* text, int fatal) {
 
 void WarningCount(CktState& st, const char* text) {
   st.run.warnCount++;
-  if (st.run.log) fprintf(st.run.log.get(), "\nWARNING ... %s\n", text);
+  if (st.run.log) TextPrintf(st.run.log.get(), "\nWARNING ... %s\n", text);
   LogList(st, text, 1);
 }
 
@@ -83,15 +84,15 @@ void LogList(CktState& st, const char* text, int mode) {
     if (st.run.listAdd) st.run.listAdd(text);
     else HostStatus(text);
   }
-  if ((mode == 2 || mode == 3) && st.run.log) fprintf(st.run.log.get(), "%s\n", text);
+  if ((mode == 2 || mode == 3) && st.run.log) TextPrintf(st.run.log.get(), "%s\n", text);
   if (mode == 4) {
-    if (st.run.log) fprintf(st.run.log.get(), "\n%s\n\n", text);
+    if (st.run.log) TextPrintf(st.run.log.get(), "\n%s\n\n", text);
     HostMsgBox(text, CKT_DISPLAY_NAME, HOST_CAP_OWN, HOST_OK);
   }
 }
 
 void ErrLogBox(CktState& st, const char* text) {
-  if (st.run.log) fprintf(st.run.log.get(), "\n%s\n\n", text);
+  if (st.run.log) TextPrintf(st.run.log.get(), "\n%s\n\n", text);
   HostMsgBox(text, CKT_DISPLAY_NAME, HOST_CAP_OWN, HOST_OK);
 }
 

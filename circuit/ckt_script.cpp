@@ -20,6 +20,7 @@
 #include "ckt_store.h"
 #include "host.h"
 #include "outgate.h"
+#include "textfile.h"
 
 namespace ckt {
 
@@ -223,7 +224,7 @@ void ScriptText(CktState& st, FILE* f, int32_t x, int32_t y, int32_t number) {
   snprintf(msg, sizeof msg, "%d Script Commands Written", (int)++st.compile.scriptLines);
   StatusLine2(st, msg, 0);
   const double g = st.run.scale > 0 ? st.run.scale : 1.0;
-  if (f) fprintf(f, "text %.4f %.4f %d\n", x / g, y / g, (int)number);
+  if (f) TextPrintf(f, "text %.4f %.4f %d\n", x / g, y / g, (int)number);
 }
 
 // Node numbers of the cell's boxes, then paths, each once; virtual ones
@@ -397,7 +398,7 @@ QFile ScriptFileOpen(CktState& st, int32_t cell, const char* suffix, const char*
   snprintf(msg, sizeof msg, "Writing %s", what);
   StatusLine(st, msg, 1);
   std::string name = PathFix((std::string(c.name) + suffix).c_str());
-  QFile f(GateFopen(InFolder(st, name).c_str(), "w", GATE_REPORT));
+  QFile f(TextFopen(InFolder(st, name).c_str(), GATE_REPORT));
   if (!f) {
     HostMsgBox(failed, nullptr, HOST_CAP_ERROR, HOST_OK);
     st.run.abortFlag = 1;
@@ -405,7 +406,7 @@ QFile ScriptFileOpen(CktState& st, int32_t cell, const char* suffix, const char*
   }
   snprintf(msg, sizeof msg, "Writing %s %s\n", what, name.c_str());
   LogPut(st, msg);
-  fprintf(f.get(), "tlyr %d\n", layer);
+  TextPrintf(f.get(), "tlyr %d\n", layer);
   return f;
 }
 
@@ -615,7 +616,7 @@ inline void TrackLine(CktState& st, TrackOut& t, int64_t x, int64_t y, int32_t n
   *o++ = '\n';
   t.used = (size_t)(o - t.out.data());
   if (t.used >= TrackOut::kFlush) {
-    fwrite(t.out.data(), 1, t.used, t.f);
+    TextPut(t.f, t.out.data(), t.used);
     t.used = 0;
   }
 }
@@ -663,7 +664,7 @@ int TrackWrite(CktState& st, int32_t cell) {
   };
   ViewObjectRuns(st, 0, boxRange);
   ViewObjectRuns(st, 1, pathRange);
-  fwrite(t.out.data(), 1, t.used, f.get());
+  TextPut(f.get(), t.out.data(), t.used);
   return ScriptFileClose(st, f, kTrackFailed);
 }
 

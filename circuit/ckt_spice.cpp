@@ -16,6 +16,7 @@
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "outgate.h"
+#include "textfile.h"
 
 namespace ckt {
 
@@ -462,7 +463,7 @@ const char* ResolvePath(CktState& st, const char* name, char* out, size_t size) 
 
 void CktPrint(CktState& st, const char* text) {
   if (st.compile.scriptPass || !st.compile.cir || !text) return;
-  fputs(text, st.compile.cir.get());
+  TextPuts(st.compile.cir.get(), text);
 }
 
 int CktWrap(CktState& st, int column, int len) {
@@ -692,7 +693,7 @@ void SpiceDeviceLine(CktState& st, int32_t k, int32_t instances, int32_t cell) {
     paramLen = strlen(param);
   }
   LinePiece(line, column, ' ', param, paramLen, '\n');
-  if (!st.compile.scriptPass && st.compile.cir) fwrite(line.data(), 1, line.size(), st.compile.cir.get());  // as CktPrint
+  if (!st.compile.scriptPass && st.compile.cir) TextPut(st.compile.cir.get(), line.data(), line.size());  // as CktPrint
   st.compile.column = column;
   st.compile.lines++;
 }
@@ -929,26 +930,26 @@ void NodWrite(CktState& st, int32_t cell) {
     put(" ", 1);
     len += (int)(devLen + numLen + 3);
   }
-  fwrite(out.data(), 1, pos, f);
+  TextPut(f, out.data(), pos);
   // Every block is closed, also one of fewer than two entries: the readers
   // take "::" as its end.
-  fputs("\n::\n", f);
+  TextPuts(f, "\n::\n");
 }
 
 void ResultsTable(CktState& st, int isMain) {
   FILE* f = st.run.log.get();
   if (!f) return;
-  fputs("\nCompile Results:\n", f);
-  if (isMain) fprintf(f, "%6s%25s%34s", "", "Main Circuit Nodes", "Lower Cell Connection Types\n");
-  else fprintf(f, "%6s%23s%36s", "", "Subcircuit Nodes", "Lower Cell Connection Types\n");
-  fprintf(f, "%7s%6s%8s%7s%7s%7s%6s%7s%8s%7s%7s\n", "Devices", "(Real", "Virtual", "Symbol", "Total)", "(Count",
-          "Real", "Direct", "Virtual", "Symbol", "Total)");
+  TextPuts(f, "\nCompile Results:\n");
+  if (isMain) TextPrintf(f, "%6s%25s%34s", "", "Main Circuit Nodes", "Lower Cell Connection Types\n");
+  else TextPrintf(f, "%6s%23s%36s", "", "Subcircuit Nodes", "Lower Cell Connection Types\n");
+  TextPrintf(f, "%7s%6s%8s%7s%7s%7s%6s%7s%8s%7s%7s\n", "Devices", "(Real", "Virtual", "Symbol", "Total)", "(Count",
+             "Real", "Direct", "Virtual", "Symbol", "Total)");
   const CktNodes& n = st.nodes;
   int kinds = st.compile.kindReal + st.compile.kindVirtual + st.compile.kindSymbol;
   int conns = n.pinReal + n.pinDirect + n.pinVirtual + n.pinSymbol;
-  fprintf(f, "%6.1d %5.1d%8.1d%7.1d%6.1d%8.1d%6.1d%7.1d%8.1d%7.1d%6.1d\n", (int)n.devices, st.compile.kindReal,
-          st.compile.kindVirtual, st.compile.kindSymbol, kinds, (int)n.devCount, (int)n.pinReal, (int)n.pinDirect,
-          (int)n.pinVirtual, (int)n.pinSymbol, conns);
+  TextPrintf(f, "%6.1d %5.1d%8.1d%7.1d%6.1d%8.1d%6.1d%7.1d%8.1d%7.1d%6.1d\n", (int)n.devices, st.compile.kindReal,
+             st.compile.kindVirtual, st.compile.kindSymbol, kinds, (int)n.devCount, (int)n.pinReal, (int)n.pinDirect,
+             (int)n.pinVirtual, (int)n.pinSymbol, conns);
 }
 
 // ---- one compiled cell ----

@@ -11,6 +11,7 @@
 #include "ckt_state.h"
 #include "host.h"
 #include "orient.h"
+#include "textfile.h"
 
 namespace ckt {
 namespace {
@@ -37,7 +38,7 @@ namespace {
 // next run starts, so a later run loads whole cells again.
 int LimitHit(CktState& st, int* flag, const char* text) {
   st.run.errCount++;
-  if (st.run.log) fprintf(st.run.log.get(), "\nERROR ... %s\n", text);
+  if (st.run.log) TextPrintf(st.run.log.get(), "\nERROR ... %s\n", text);
   HostWarning(text);
   HostPause(20);
   *flag = 1;

@@ -9,6 +9,7 @@
 #include "outgate.h"
 #include "q7tlcrw.h"
 #include "satutil.h"
+#include "textfile.h"
 
 const SatEdition SatEditionEditor = {1, 1, 0, 0};
 const SatEdition SatEditionPlain = {0, 0, 1, 1};
@@ -151,7 +152,7 @@ int CounterDue() { return SatLib.display->counterDue ? SatLib.display->counterDu
 int LogOpen(const char* path) {
   if (SatFrame.log) GateFclose(SatFrame.log, 1);
   SatLib.logFailed = 0;
-  SatFrame.log = GateFopen(path, "w", GATE_REPORT);
+  SatFrame.log = TextFopen(path, GATE_REPORT);
   return SatFrame.log != nullptr;
 }
 
@@ -239,7 +240,7 @@ void SatRectFit(int l, int t, int r, int b) {
 
 void LogPut() {
   if (!SatFrame.log) return;
-  if (fputs(SatFrame.logLine, SatFrame.log) < 0) SatLib.logFailed = 1;
+  if (!TextPuts(SatFrame.log, SatFrame.logLine)) SatLib.logFailed = 1;
 }
 
 // The list is capped so the dialog stays usable; the log always gets the

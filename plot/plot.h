@@ -118,6 +118,9 @@ struct PlotWalk {
   // Cells of this run whose file did not read.
   std::unordered_set<std::string> badCells;
   int mainIndex = 0;                 // the main cell's index in the cell table (0 unknown)
+  // What the cell table says of each cell, asked once a run (PLOT_CELL_*
+  // bits by cell index; 0 not asked yet): every placement wants it.
+  std::vector<uint8_t> cellKnown;
   int64_t objects = 0;               // records looked at (figures)
   int (*oom)() = nullptr;            // the store ran out of memory
   void (*status)(int id, const char* text) = nullptr;

@@ -70,6 +70,7 @@ int PlotRun(PlotState& st) {
   w.missingNoted = 0;
   w.readFailed = 0;
   w.badCells.clear();
+  w.cellKnown.clear();  // the cell list is read again for every run
   w.objects = 0;
   st.out.pen = 0;
   st.out.clipped = 0;

@@ -110,6 +110,26 @@ int ReadInstances(PlotState& st, const char* name, int d) {
   return 0;
 }
 
+enum { PLOT_CELL_ASKED = 1, PLOT_CELL_UNKNOWN = 2, PLOT_CELL_PLACES = 4 };
+
+// The cell table's answer for cell: PLOT_CELL_UNKNOWN when it has no such
+// cell, PLOT_CELL_PLACES when its placements are followed (CwCellPlaces).
+int CellKnown(PlotState& st, int cell) {
+  PlotWalk& w = st.walk;
+  if (cell < 0) return PLOT_CELL_UNKNOWN;
+  if ((size_t)cell >= w.cellKnown.size()) w.cellKnown.resize((size_t)cell + 1, 0);
+  uint8_t& k = w.cellKnown[(size_t)cell];
+  if (!k) {
+    const DrcCellSource* s = w.cw.src;
+    DrcCellInfo info;
+    std::memset(&info, 0, sizeof info);
+    k = PLOT_CELL_ASKED;
+    if (s->cellInfo(s->ctx, cell, &info) != 0) k |= PLOT_CELL_UNKNOWN;
+    if (CwCellPlaces(info)) k |= PLOT_CELL_PLACES;
+  }
+  return k;
+}
+
 void PlotLowerCell(PlotState& st, int d) {
   PlotWalk& w = st.walk;
   const char* name = w.cw.stack[d].name;
@@ -148,10 +168,7 @@ void PlotDescend(PlotState& st, int d) {
     const int64_t* bx = w.box[d];
     if (bx[2] < st.geom.dl || bx[0] > st.geom.dr || bx[1] > st.geom.dt || bx[3] < st.geom.db) continue;
     if (!w.outlined[d] || st.set.dol) {
-      DrcCellInfo info;
-      std::memset(&info, 0, sizeof info);
-      s->cellInfo(s->ctx, w.cw.stack[d].cell, &info);
-      if (CwCellPlaces(info)) {
+      if (CellKnown(st, w.cw.stack[d].cell) & PLOT_CELL_PLACES) {
         if (ReadInstances(st, w.cw.stack[d].name, d + 1) != 0) {
           w.readErrC = 1;
           w.lastReadFailed = 1;
@@ -182,15 +199,12 @@ void PlaceStackXform(PlotState& st, int d, int64_t* x, int64_t* y) {
 
 void PlotLayerTree(PlotState& st) {
   PlotWalk& w = st.walk;
-  const DrcCellSource* s = w.cw.src;
   w.readErrBPV = w.readErrC = 0;
   w.lastReadFailed = 0;
   const char* main = st.set.v[PK_CLN];
   // A main cell that places no cells (as the cell list tells) is read once,
   // for its objects.
-  DrcCellInfo info;
-  std::memset(&info, 0, sizeof info);
-  int places = !w.mainIndex || s->cellInfo(s->ctx, w.mainIndex, &info) != 0 || CwCellPlaces(info);
+  int places = !w.mainIndex || (CellKnown(st, w.mainIndex) & (PLOT_CELL_UNKNOWN | PLOT_CELL_PLACES));
   if (places) {
     if (ReadInstances(st, main, 0) == 0)
       PlotDescend(st, 0);

@@ -6,8 +6,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "cellwalk.h"
@@ -380,6 +382,7 @@ static int HierarchyPass(DxfInState* st, int pass, int* changed, std::vector<std
   int r;
   char msg[400];
   long groups = 0;
+  std::unordered_set<uint64_t> edges;
   while ((r = DxfGroupRead(st, &g)) > 0) {
     if ((++groups & 0xFFFFF) == 0) {
       Poll(st, 0);
@@ -431,9 +434,12 @@ static int HierarchyPass(DxfInState* st, int pass, int* changed, std::vector<std
       int i = BlockEnter(st, g.val, &added);
       if (i < 0) return 0;
       if (added) *changed = 1;
-      if (inserts) {
+      // One edge a pair, in the order first met: a block that places
+      // another ten thousand times is one edge to the cycle check.
+      if (inserts && edges.insert((uint64_t)(uint32_t)cur << 32 | (uint32_t)i).second) {
         if (inserts->size() <= (size_t)cur) inserts->resize((size_t)cur + 1);
         (*inserts)[(size_t)cur].push_back(i);
+        st->insertEdges++;
       }
       if (st->blocks[i].rank >= curRank) curRank = st->blocks[i].rank + 1;
       // The main cell stands above every block.
@@ -1193,6 +1199,7 @@ static int Run(DxfInState* st) {
   st->blocksSeen = 0;
   st->blocksAt = 0;
   st->blocksLine = 0;
+  st->insertEdges = 0;
   DxfInSetupApply(st, 0);
   if (st->nLayers == 0) return Fail(st, DxfInLayersFirst);
 

@@ -145,6 +145,9 @@ struct DxfInState {
   int64_t blocksAt;
   long blocksLine;
   double textHeight;  // $TEXTSIZE of the HEADER section, DXF units
+  // Placements the cycle check was given: one per (block, inserted block)
+  // pair, however often the block inserts it.
+  long insertEdges;
 
   DxfSrc src;
 };

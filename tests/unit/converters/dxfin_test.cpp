@@ -522,6 +522,12 @@ std::string CutAfter(const std::string& text, const std::string& mark) {
   return text.substr(0, text.rfind(mark) + mark.size());
 }
 
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += s;
+  return out;
+}
+
 // Blocks B1 .. Bn, each inserting the next, written deepest first (so that
 // the first pass gives every rank); with cycle, Bn inserts B1.
 std::string BlockChain(int n, bool cycle) {
@@ -529,6 +535,25 @@ std::string BlockChain(int n, bool cycle) {
   for (int k = n; k >= 1; --k)
     s += Block("B" + std::to_string(k), k < n ? Insert("B" + std::to_string(k + 1), 0, 0) : cycle ? Insert("B1", 0, 0) : "");
   return s;
+}
+
+// The cycle check keeps a placement edge per pair of blocks: a block that
+// places another many times (and the same block in other blocks too) gives
+// the edges of a block that places it once.
+TEST(DxfInRun, RepeatedInsertsAreOneEdge) {
+  long edges[2] = {0, 0};
+  for (int many : {0, 1}) {
+    int n = many ? 2000 : 1;
+    DxfRun run;
+    std::string leaf = Block("LEAF", G(0, "LINE") + G(8, "M1") + G(11, 1));
+    std::string mid = Block("MID", Repeated(Insert("LEAF", 0, 0), n) + Repeated(Insert("leaf", 5, 0), n));
+    std::string top = Block("UPPER", Repeated(Insert("MID", 0, 0) + Insert("LEAF", 0, 0), n));
+    ASSERT_EQ(run.Go(Dxf(Insert("UPPER", 0, 0), leaf + mid + top)), 1) << n;
+    EXPECT_EQ(ReadCell("MID").recs.size(), (size_t)(2 * n));
+    edges[many] = run.st->insertEdges;
+  }
+  EXPECT_EQ(edges[0], 3);  // MID-LEAF, UPPER-MID, UPPER-LEAF
+  EXPECT_EQ(edges[1], edges[0]);
 }
 
 TEST(DxfInRun, Stops) {
@@ -542,6 +567,10 @@ TEST(DxfInRun, Stops) {
       {"layer not in the table", Dxf(G(0, "LINE") + G(8, "OTHER") + G(11, 1)), "Entity Layer Not in Layer Table"},
       {"cyclic blocks",
        Dxf(Insert("A", 0, 0), Block("A", Insert("B", 0, 0)) + Block("B", Insert("A", 0, 0))),
+       "Cell A Places Itself (A in B in A) ... Can't Continue"},
+      {"cyclic blocks placing each other often",
+       Dxf(Insert("A", 0, 0),
+           Block("A", Repeated(Insert("B", 0, 0), 500)) + Block("B", Repeated(Insert("A", 0, 0), 500))),
        "Cell A Places Itself (A in B in A) ... Can't Continue"},
       {"blocks nested too deep", Dxf(Insert("B1", 0, 0), BlockChain(24, false)),
        "Block B1 is Nested Deeper than 23 Levels ... Can't Continue"},

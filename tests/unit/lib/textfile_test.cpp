@@ -1,0 +1,87 @@
+// Text files in large blocks (lib/textfile.h): every "\n" becomes the line
+// end asked for, across the writer's pieces and long prints, and the file
+// goes through the output gate whole.
+#include "textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "file_text.h"
+#include "outgate.h"
+#include "temp_folder.h"
+
+namespace {
+
+struct TextFileTest : ::testing::Test {
+  void TearDown() override { TextFileReset(); }
+};
+
+// What TextPut, TextPuts and TextPrintf leave in a stream.
+std::string Written(int crlf, void (*write)(FILE*)) {
+  TextLineEnds(crlf);
+  FILE* f = tmpfile();
+  write(f);
+  std::string out;
+  rewind(f);
+  int c;
+  while ((c = fgetc(f)) != EOF) out += (char)c;
+  fclose(f);
+  return out;
+}
+
+std::string Lines(const std::string& text, const char* end) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += end;
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TextFileTest, LineEndsAsAsked) {
+  // A long line of marks and line ends, its ends on both sides of the
+  // writer's 4096-byte pieces.
+  static std::string longText;
+  longText.clear();
+  for (int i = 0; i < 3000; i++) longText += i % 7 == 0 ? "\n" : "ab";
+  static const std::string printed = std::string(1500, 'x') + "\n7\n";
+  struct Case {
+    const char* name;
+    void (*write)(FILE*);
+    std::string text;
+  } cases[] = {
+      {"empty", [](FILE* f) { EXPECT_EQ(TextPut(f, "", 0), 1); }, ""},
+      {"no line end", [](FILE* f) { EXPECT_EQ(TextPuts(f, "tlyr 9"), 1); }, "tlyr 9"},
+      {"lines and an empty one", [](FILE* f) { TextPuts(f, "a\n\nb\n"); }, "a\n\nb\n"},
+      {"a CR of the text stays", [](FILE* f) { TextPuts(f, "a\r\n"); }, "a\r\n"},
+      {"long, across pieces", [](FILE* f) { TextPut(f, longText.data(), longText.size()); }, longText},
+      {"print longer than its line buffer",
+       [](FILE* f) { EXPECT_EQ(TextPrintf(f, "%s\n%d\n", std::string(1500, 'x').c_str(), 7), 1503); }, printed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Written(0, c.write), c.text);
+    EXPECT_EQ(Written(1, c.write), Lines(c.text, "\r\n"));
+  }
+}
+
+TEST_F(TextFileTest, ThroughTheGateWhole) {
+  TempFolder dir;
+  std::string path = (dir.dir / "TOP.cir").string();
+  GateReset();
+  TextLineEnds(1);
+  QFile f(TextFopen(path.c_str(), GATE_REPORT));
+  ASSERT_TRUE(f);
+  TextPuts(f.get(), "* title\n");
+  TextPrintf(f.get(), "M%d a b\n", 1);
+  EXPECT_EQ(QFileClose(&f), 1);
+  EXPECT_EQ(FileText(path), "* title\r\nM1 a b\r\n");
+  EXPECT_EQ(TextPuts(nullptr, "x"), 0);
+  // The gate's names hold: no report over a drawing's file.
+  EXPECT_EQ(TextFopen((dir.dir / "TOP.tlc").string().c_str(), GATE_REPORT), nullptr);
+  GateReset();
+}
