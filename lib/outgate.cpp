@@ -113,13 +113,17 @@ bool StreamName(const char* path) {
 
 bool Known(const GateFileId& id) { return id.volume != 0 || id.index != 0; }
 
+// A name located: the file (when there) and its folder. The folder's
+// identity is asked for only when a protected name of the same leaf is met
+// (under Wine an open of the folder, its descriptor and a close: a run of
+// map files, none of whose names meets one, asked it for every file).
 struct Where {
   int kind = GATEFS_MISSING;
   GateFileId id;
   std::string full;  // full name of the file, when it exists
-  bool folderKnown = false;
+  std::string folderFull;  // full name of its folder (the current folder taken in)
+  int folderState = 0;     // 1 folder's identity had, -1 no folder there, 0 not asked yet
   GateFileId folder;
-  std::string folderFull;
   std::string leaf;  // lower case
 };
 
@@ -132,16 +136,23 @@ Where Locate(const std::string& host) {
   Where w;
   w.kind = GateFsKind(host.c_str(), &w.id);
   if (w.kind != GATEFS_MISSING) w.full = FullName(host);
-  GateFileId f;
-  std::string folder = FolderOf(host);
-  if (GateFsKind(folder.c_str(), &f) == GATEFS_FOLDER && Known(f)) {
-    w.folderKnown = true;
-    w.folder = f;
-    w.folderFull = FullName(folder);
-  }
+  w.folderFull = FullName(FolderOf(host));
+  if (w.folderFull.empty()) w.folderState = -1;
   w.leaf = Lower(LeafOf(host));
   return w;
 }
+
+// The identity of the folder of full name name, asked for once: 1 had.
+bool FolderIdentity(const std::string& name, int* state, GateFileId* id) {
+  if (*state == 0) {
+    GateFileId f;
+    *state = !name.empty() && GateFsKind(name.c_str(), &f) == GATEFS_FOLDER && Known(f) ? 1 : -1;
+    if (*state == 1) *id = f;
+  }
+  return *state == 1;
+}
+
+bool FolderKnown(Where& w) { return FolderIdentity(w.folderFull, &w.folderState, &w.folder); }
 
 // 1 while the file or folder registered under name still is the one of that
 // identity (its volume, when not known yet, now had): a protected file
@@ -218,30 +229,84 @@ struct KnownMap {
   }
 };
 
-typedef std::pair<uint64_t, std::string> NameKey;  // folder index, lower-case name
+// A name in a folder: the folder by its full name, its identity had when a
+// name of the same leaf is first checked against it.
+struct NameEntry {
+  Known1 folder;
+  int state = 0;  // as Where::folderState
+};
 
 struct ProtectedSet {
   KnownMap<uint64_t> ids;    // file index: the file and its full name
-  KnownMap<NameKey> names;   // folder index and name: the folder and its full name
+  std::multimap<std::string, NameEntry> names;  // lower-case name: the folder it is in
   unsigned long drops = 0;   // entries found stale or cleared so far
   unsigned long adds = 0;    // files taken in so far
   static bool HasFile(const Where& w) { return w.kind != GATEFS_MISSING && Known(w.id); }
   void Add(const Where& w) {
     ++adds;
     if (HasFile(w)) ids.Add(w.id.index, Known1{w.id, w.full});
-    if (w.folderKnown) names.Add(NameKey(w.folder.index, w.leaf), Known1{w.folder, w.folderFull});
+    if (w.folderState < 0) return;
+    NameEntry e{Known1{w.folderState > 0 ? w.folder : GateFileId(), w.folderFull}, w.folderState};
+    auto r = names.equal_range(w.leaf);
+    for (auto it = r.first; it != r.second; ++it)
+      if (it->second.folder.name == e.folder.name) {
+        it->second = e;  // the same name again: what it is now
+        return;
+      }
+    names.emplace(w.leaf, e);
   }
-  bool Has(const Where& w) {
+  // Calls what(entry) for each entry of w's name in w's folder, by index
+  // first (entries whose folder is gone are dropped): true when what did.
+  template <typename What>
+  bool EachName(Where& w, What what) {
+    auto r = names.equal_range(w.leaf);
+    if (r.first == r.second || !FolderKnown(w)) return false;
+    for (auto it = r.first; it != r.second;) {
+      NameEntry& e = it->second;
+      if (!FolderIdentity(e.folder.name, &e.state, &e.folder.id)) {
+        it = names.erase(it);  // no longer found under its name
+        ++drops;
+        continue;
+      }
+      if (e.folder.id.index != w.folder.index) {
+        ++it;
+        continue;
+      }
+      int r2 = what(it);
+      if (r2 > 0) return true;
+      if (r2 < 0) {
+        it = names.erase(it);
+        ++drops;
+      } else {
+        ++it;
+      }
+    }
+    return false;
+  }
+  bool Has(Where& w) {
     if (HasFile(w) && ids.Has(w.id.index, Known1{w.id, w.full}, &drops)) return true;
-    return w.folderKnown && names.Has(NameKey(w.folder.index, w.leaf), Known1{w.folder, w.folderFull}, &drops);
+    // As KnownMap::Has: 1 found, -1 stale (dropped), 0 another volume.
+    return EachName(w, [&](std::multimap<std::string, NameEntry>::iterator it) {
+      Known1& e = it->second.folder;
+      Known1 wf{w.folder, w.folderFull};
+      int same = SameVolume(e, wf);
+      if (same == -2 || (same == 1 && StillThere(e.name, &e.id))) return 1;
+      return same == 0 ? 0 : -1;
+    });
   }
-  void Remove(const Where& w) {
+  void Remove(Where& w) {
     if (HasFile(w)) ids.Remove(w.id.index, Known1{w.id, w.full});
-    if (w.folderKnown) names.Remove(NameKey(w.folder.index, w.leaf), Known1{w.folder, w.folderFull});
+    unsigned long before = drops;
+    EachName(w, [&](std::multimap<std::string, NameEntry>::iterator it) {
+      Known1 wf{w.folder, w.folderFull};
+      int same = SameVolume(it->second.folder, wf);
+      return same == 1 || same == -1 ? -1 : 0;
+    });
+    drops = before;  // taken back on purpose, not found stale
   }
   void Clear() {
     ids.m.clear();
-    names.m.clear();
+    names.clear();
     ++drops;
   }
 };
@@ -304,8 +369,9 @@ int NameRule(const char* path, int kind) {
 }
 
 int CheckHost(const std::string& host, const std::string& tidy, int kind, Where* out) {
-  Where w = Locate(host);
-  if (out) *out = w;
+  Where here;
+  Where& w = out ? *out : here;
+  w = Locate(host);
   if (kind == GATE_REPORT_OR_PORT) {
     if (IsPort(tidy, w)) return GATE_OPEN_OK;
     if (DeviceName(tidy)) return GATE_REFUSED_NOT_A_FILE;
@@ -492,11 +558,13 @@ void GateForget(const char* path) {
   // Read again by any of its names, it is protected again.
   for (auto it = g.read.begin(); it != g.read.end();) {
     Where& r = it->second;
-    Known1 rf{r.id, r.full}, wf{w.id, w.full}, rd{r.folder, r.folderFull}, wd{w.folder, w.folderFull};
-    bool same = (ProtectedSet::HasFile(w) && ProtectedSet::HasFile(r) && r.id.index == w.id.index &&
-                 SameVolume(rf, wf) != 0) ||
-                (w.folderKnown && r.folderKnown && r.folder.index == w.folder.index && r.leaf == w.leaf &&
-                 SameVolume(rd, wd) != 0);
+    Known1 rf{r.id, r.full}, wf{w.id, w.full};
+    bool same = ProtectedSet::HasFile(w) && ProtectedSet::HasFile(r) && r.id.index == w.id.index &&
+                SameVolume(rf, wf) != 0;
+    if (!same && r.leaf == w.leaf && FolderKnown(w) && FolderKnown(r) && r.folder.index == w.folder.index) {
+      Known1 rd{r.folder, r.folderFull}, wd{w.folder, w.folderFull};
+      same = SameVolume(rd, wd) != 0;
+    }
     it = same ? g.read.erase(it) : std::next(it);
   }
 }

@@ -68,6 +68,11 @@ struct DrcWinState {
   int titleSet = 0;
   int mapperStale = 0;       // its area ended and no display came since
   int mapperW = 0, mapperH = 0;  // the picture size it was made for
+  // The controls the run sets, found once a window (each look-up by id is
+  // a request to the server under Wine, several an area): DISPLAY's status
+  // lines and picture 501-507, the MAPPER's lines 501-503.
+  HWND displayItem[7] = {};
+  HWND mapperItem[3] = {};
   // Viewer
   int zoom = 1;  // kept between openings
 };
@@ -104,7 +109,9 @@ void HostStatusText(const char*) {
   W.titleSet = 1;
 }
 
-void Line(int id, const char* text) { SatItemText(SatWin.display, id, text); }
+void Line(int id, const char* text) {
+  if (SatWin.display && id >= 501 && id <= 507) SatControlText(W.displayItem[id - 501], text);
+}
 
 void TimeShow() {
   char t[200];
@@ -120,7 +127,7 @@ void TimeShow() {
 
 void RegionPicture() {
   if (!SatWin.display) return;
-  HWND box = GetDlgItem(SatWin.display, 507);
+  HWND box = W.displayItem[507 - 501];
   if (!box) return;
   RECT r;
   GetClientRect(box, &r);
@@ -248,13 +255,14 @@ void MapperEnd() {
   if (W.mapper) DestroyWindow(W.mapper);
   W.mapper = nullptr;
   W.mapperStale = 0;
+  for (HWND& h : W.mapperItem) h = nullptr;
 }
 
 void MapperPaintNow() {
   char t[400];
   for (int id = 501; id <= 503; ++id) {
     DrcMapperLine(Drc, id, t, sizeof t);
-    SatItemText(W.mapper, id, t);
+    SatControlText(W.mapperItem[id - 501], t);
   }
   // The picture goes straight to the window: asking for a repaint and
   // waiting for it had Wine work out and paint the dialog's update region at
@@ -275,6 +283,7 @@ void MapperShown(DrcState&) {
   if (!W.mapper) {
     W.mapper = CreateDialogParamA(SatWin.inst, "MAPPER", SatOwner(), MapperProc, 0);
     if (!W.mapper) return;
+    for (int i = 0; i < 3; ++i) W.mapperItem[i] = GetDlgItem(W.mapper, 501 + i);
     W.mapperW = Drc.mapper.w;
     W.mapperH = Drc.mapper.hm;
     W.mapperPace = SatPaced();
@@ -314,6 +323,7 @@ INT_PTR CALLBACK DisplayProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
       SatWin.display = dialog;
+      for (int i = 0; i < 7; ++i) W.displayItem[i] = GetDlgItem(dialog, 501 + i);
       return TRUE;
     case WM_WINDOWPOSCHANGED:
       RegionPicture();
@@ -765,6 +775,7 @@ void RunEnding(DrcState&) {
   MapperEnd();
   DestroyWindow(SatWin.display);
   SatWin.display = nullptr;
+  for (HWND& h : W.displayItem) h = nullptr;
 }
 
 void CmdGo() {

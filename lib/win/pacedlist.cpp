@@ -121,11 +121,13 @@ int PacedListHeld(HWND list) {
 }
 
 void SatItemText(HWND dialog, int id, const char* text) {
-  if (!dialog) return;
+  if (dialog) SatControlText(GetDlgItem(dialog, id), text);
+}
+
+void SatControlText(HWND item, const char* text) {
+  if (!item) return;
   if (!text) text = "";
   char now[1024];
-  HWND item = GetDlgItem(dialog, id);
-  if (!item) return;
   // A text as long as the buffer or longer is set whatever it shows.
   int n = GetWindowTextA(item, now, (int)sizeof now);
   if (n >= 0 && (size_t)n + 1 < sizeof now && strcmp(now, text) == 0) return;

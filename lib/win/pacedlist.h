@@ -32,5 +32,8 @@ int PacedListHeld(HWND list);
 // under Wine each set is a paint and several requests to the server, and a
 // run's lines mostly repeat (the cell, the check) from one area to the next.
 void SatItemText(HWND dialog, int id, const char* text);
+// The same for a control whose handle the caller keeps: finding a dialog's
+// control by its id is one more request to the server under Wine.
+void SatControlText(HWND item, const char* text);
 
 #endif

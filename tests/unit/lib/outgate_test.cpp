@@ -507,9 +507,11 @@ TEST_P(GateFolder, ScratchLeftByAKilledRunIsRemovedNotALiveOne) {
 // next: each locate is several requests to the server under Wine (an open,
 // its descriptor, a close, for the file and again for its folder, and a
 // search of the folder for a name that is not there). A cell read again is
-// located once in the run, and a report's target and folder are located as
-// it opens; as it is put in place only when the run has taken in a file
-// since; what each refuses is unchanged (the refusals above).
+// located once in the run, and a report's target is located as it opens;
+// as it is put in place only when the run has taken in a file since. A
+// folder is located only for a name a protected file has (in some folder):
+// no map file's name meets one. What each refuses is unchanged (the
+// refusals above).
 TEST_P(GateFolder, MapFilesBetweenCellReadsLocateOnlyTheirOwnTarget) {
   for (const char* f : {"top.tlc", "a.tlc"}) WriteAll(f, std::string("cell ") + f);
   auto read = [](const char* f) {
@@ -528,8 +530,8 @@ TEST_P(GateFolder, MapFilesBetweenCellReadsLocateOnlyTheirOwnTarget) {
     if (i == 1) perMap = asked;
     EXPECT_EQ(asked, perMap) << name;
   }
-  // Target and folder as it opens: no more.
-  EXPECT_LE(perMap, 2u);
+  // The target as it opens: no more.
+  EXPECT_LE(perMap, 1u);
   // What the run wrote and read stays refused.
   EXPECT_EQ(Through("TOP_1_2.pcx", "again", GATE_REPORT), -1);
   EXPECT_EQ(Through("A.TLC", "DESTROYED", GATE_FILE), -1);
