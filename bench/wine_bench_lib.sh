@@ -166,22 +166,26 @@ go_once() {
   since "$t0"
 }
 
-# box_once EXE CLASS: seconds from the start until the program is gone, the
-# robot waiting for its window, pressing Ctrl+A, answering the "Allocation"
-# box and closing the window (its marks in $BENCH_SAID). Less a start-up
+# box_once EXE CLASS [STEPS]: seconds from the start until the program is
+# gone, the robot waiting for its window, taking the go steps STEPS when
+# given, pressing Ctrl+A, answering the "Allocation" box and closing the
+# window (its marks in $BENCH_SAID). Less a start-up
 # (up_once), it is what a message box costs the program and the robot (made,
 # painted, read, answered, gone): the drive, which a run pays once for its
 # closing message.
 box_once() {
-  local t0 pid exe="$1" cls="$2"
+  local t0 pid exe="$1" cls="$2" steps="${3:+$3/}"
   t0=$(now)
   quil_start "$exe"
   pid=$QUIL_LAST_PID
-  QUIL_BIN="$BENCH_ROBOT_BIN" robot go-close "$cls" char:1 Allocation Version 60000 >"$BENCH_SAID" ||
-    fail "$exe: no Ctrl+A box: $(tail -n 3 "$BENCH_SAID")"
+  QUIL_BIN="$BENCH_ROBOT_BIN" robot go-close "$cls" "${steps}char:1" Allocation Version 60000 >"$BENCH_SAID" ||
+    fail "$exe: no Ctrl+A box${steps:+ after $3}: $(tail -n 3 "$BENCH_SAID")"
   gone "$pid" || fail "$exe: still running"
   since "$t0"
 }
+
+# mid_s: the middle of three differences in ms read, in seconds (not below 0).
+mid_s() { sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'; }
 
 # drive_of EXE CLASS: what the Ctrl+A box adds to the robot's time from the
 # window to its going, over a start-up's (the launch, which varies by a
@@ -194,7 +198,7 @@ drive_of() {
     box_once "$1" "$2" >/dev/null
     b=$(($(said_ms gone) - $(said_ms window)))
     echo $((b - u))
-  done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
+  done | mid_s
 }
 
 # steps_of EXE CLASS STEPS: what the steps a run takes before its Go (the
@@ -202,18 +206,14 @@ drive_of() {
 # the Ctrl+A box's time from the window to the program's going, the middle
 # of three (not below 0): dialogs a user opens whatever the drawing holds.
 steps_of() {
-  local k u b t0 pid
+  local k u b
   for k in 1 2 3; do
     box_once "$1" "$2" >/dev/null
     u=$(($(said_ms gone) - $(said_ms window)))
-    quil_start "$1"
-    pid=$QUIL_LAST_PID
-    QUIL_BIN="$BENCH_ROBOT_BIN" robot go-close "$2" "$3/char:1" Allocation Version 60000 >"$BENCH_SAID" ||
-      fail "$1: steps $3 not taken: $(tail -n 3 "$BENCH_SAID")"
-    gone "$pid" || fail "$1: still running"
+    box_once "$1" "$2" "$3" >/dev/null
     b=$(($(said_ms gone) - $(said_ms window)))
     echo $((b - u))
-  done | sort -n | sed -n 2p | awk '{ printf "%.3f\n", $1 < 0 ? 0 : $1 / 1000 }'
+  done | mid_s
 }
 
 # robot_cost: seconds of one robot call that waits for nothing (its start
