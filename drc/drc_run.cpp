@@ -485,6 +485,9 @@ void AreaLeave(DrcState& st, bool interrupted) {
                   (double)st.x.areaR / st.g.scale, 5, (double)st.x.areaT / st.g.scale, st.x.mapFile);
     DrcLogPut(st, t);
   }
+  // Each area's line is on the disk as the area ends (the run's progress
+  // can be watched in its scratch file): a write an area, not a line.
+  if (st.run.log) std::fflush(st.run.log.f);
   if (st.mapper.created) MapperDone(st);
   if (st.run.areaDone) st.run.areaDone(st);
   DrcPausePoll(st, st.run.pauseMs);
