@@ -1023,7 +1023,8 @@ int SymbolEnd(Interp* in) {
   CounterNum(st, 509, st->highestRank);
   Poll(st, 50);
   if (st->log)
-    TextPrintf(st->log, "%-16s%-5d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", e.rank, c.boxes, c.paths, c.texts, c.vertices, c.calls);
+    TextPrintf(st->log, "%-16s%-5d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", e.rank, c.boxes, c.paths, c.texts, c.vertices,
+               c.calls);
   char msg[200];
   snprintf(msg, sizeof msg, "Min Feature= %.*gum   CIF Grid= %.*gum/unit  TLC Scale= %.*gunits/um", 9,
            (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
@@ -1342,7 +1343,7 @@ int CifInConvert(CifInState* st) {
   st->size = 0;
   if (ok && st->log)
     TextPrintf(st->log, "\nMin Feature= %.*gum   CIF Grid= %.*gum/unit  TLC Scale= %.*gunits/um\n", 9,
-            (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
+               (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
   return ok && !st->abort;
 }
 

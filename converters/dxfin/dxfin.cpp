@@ -661,7 +661,7 @@ int CellClose(Conv* c) {
   Poll(st, 50);
   if (st->log)
     TextPrintf(st->log, "%-16s%-6d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", b.rank, k.paths, k.boxes, k.texts, k.vertices,
-            k.calls);
+               k.calls);
   c->cell = -1;
   return st->abort ? 0 : 1;
 }
@@ -1176,7 +1176,7 @@ static void LogCollection(DxfInState* st) {
   for (int i = 0; i < n; ++i) {
     const DxfBlock& b = st->blocks[order[i]];
     TextPrintf(f, "%-34s%-8d%-6c%-6c%-24.64s\n", b.cell, b.rank, b.defined ? 'Y' : 'N', b.tlcFound ? 'Y' : 'N',
-            b.isMain ? "" : b.name);
+               b.isMain ? "" : b.name);
   }
   TextPrintf(f, "\nTLC Files:\n\n");
   TextPrintf(f, "Cell           Rank  Paths   Boxes   Text   (Vertex) Cells\n");

@@ -668,8 +668,8 @@ int GdsStructEnd(GdsInState* st) {
   }
   GdsPoll(st, 50);
   if (st->log)
-    TextPrintf(st->log, "%-20s%-6d%-8lld%-8lld%-8lld%-8lld%-8lld\n", "", gs.rank, (long long)c.boxes, (long long)c.paths,
-            (long long)c.texts, (long long)c.vertices, (long long)c.cells);
+    TextPrintf(st->log, "%-20s%-6d%-8lld%-8lld%-8lld%-8lld%-8lld\n", "", gs.rank, (long long)c.boxes,
+               (long long)c.paths, (long long)c.texts, (long long)c.vertices, (long long)c.cells);
   WriteH();
   if (!st->omt) {
     FILE* f = TlcWriter.file;

@@ -176,8 +176,8 @@ void GdsInList(GdsInState* st, const char* text) {
 int GdsFail(GdsInState* st, const char* text) {
   if (st->abort) return 0;
   if (st->log)
-    TextPrintf(st->log, "\nStopped at Record Offset %lld (RL=%X RT=%X DT=%X): %s\n", (long long)st->recPos, st->rl, st->rt,
-            st->dt, text);
+    TextPrintf(st->log, "\nStopped at Record Offset %lld (RL=%X RT=%X DT=%X): %s\n", (long long)st->recPos, st->rl,
+               st->rt, st->dt, text);
   HostError(text);
   st->abort = 1;
   return 0;
@@ -399,7 +399,7 @@ int GdsInClosing(GdsInState* st, int converted, char* text, int size) {
   } else {
     if (st->log)
       TextPrintf(st->log, "\nMin Feature=%.*g%s\nScales: GDS=%.*gunits/%s  TLC=%.*gunits/%s\n", 9,
-              (double)st->minDiv / st->G, st->unit, 9, st->G, st->unit, 9, st->tlcScale, st->unit);
+                 (double)st->minDiv / st->G, st->unit, 9, st->G, st->unit, 9, st->tlcScale, st->unit);
     if (st->ldm.added) {
       char built[2 * CNV_PATHLEN], d[CNV_PATHLEN], f[CNV_PATHLEN], n[CNV_PATHLEN], e[CNV_PATHLEN];
       snprintf(built, sizeof built, "%s%s", st->gdsName, st->gdsExt);

@@ -554,7 +554,7 @@ static int RunWrite(GdsOutState* st, double metres) {
     ShowCounts(st);
     Poll(st, 50);
     TextPrintf(st->log, "%-16s%-12ld%-12ld%-12ld%-12ld\n", " ", (long)st->cur.boundaries, (long)st->cur.paths,
-            (long)st->cur.texts, (long)st->cur.srefs);
+               (long)st->cur.texts, (long)st->cur.srefs);
   }
   if (st->abort) return 0;
   GdsWriteEndLib(r);
