@@ -52,11 +52,7 @@ const char* ResMarker(DrcState& st) {
 int Final(DrcState& st, const char* text) {
   std::string t = std::string("\n") + text + "\n\n";
   DrcLogPut(st, t.c_str());
-  int ok = 1;
-  if (st.run.log) {
-    ok = GateFclose(st.run.log, std::ferror(st.run.log) != 0);
-    st.run.log = nullptr;
-  }
+  int ok = TextClose(&st.run.log);
   if (!ok) {
     DrcErrorShow(st, "Unable to Write Log File ... Can't Continue");
     text = "Aborted ... DRC may be Incomplete";
@@ -102,7 +98,7 @@ int Refuse(DrcState& st, const char* text) {
 }  // namespace
 
 void DrcRunReset(DrcState& st) {
-  if (st.run.log) GateFclose(st.run.log, 1);
+  TextDrop(&st.run.log);
   std::memset(&st.run, 0, sizeof st.run);
   st.run.pauseMs = 10;
 }
@@ -119,7 +115,7 @@ void DrcEngineReset(DrcState& st) {
 }
 
 void DrcLogPut(const DrcState& st, const char* text) {
-  if (st.run.log) std::fputs(text, st.run.log);
+  if (st.run.log) TextPuts(st.run.log, text);
 }
 
 void LogHeader(DrcState& st) {
@@ -258,11 +254,11 @@ bool MainCellOpen(DrcState& st) {
 // file of the drawing by whatever spelling, and a log that cannot be opened
 // stops the run rather than being written to.
 bool LogOpen(DrcState& st) {
-  if (st.run.log) GateFclose(st.run.log, 1);
-  st.run.log = nullptr;
+  TextDrop(&st.run.log);
   char t[600];
   std::snprintf(t, sizeof t, "Unable to Write Log File %s ... Can't Continue", st.set.v[K_WR2]);
-  st.run.log = GateFopen(InFolder(st, st.set.v[K_WR2]).c_str(), DrcFlag(st, K_ERS) ? "w" : "a", GATE_REPORT);
+  // Erase starts the log anew; else this run's part goes after the earlier runs'.
+  st.run.log = TextOpen(InFolder(st, st.set.v[K_WR2]).c_str(), GATE_REPORT, DrcFlag(st, K_ERS) ? 0 : 1);
   if (!st.run.log) {
     DrcErrorShow(st, t);
     return false;
@@ -489,7 +485,9 @@ void AreaLeave(DrcState& st, bool interrupted) {
                   (double)st.x.areaR / st.g.scale, 5, (double)st.x.areaT / st.g.scale, st.x.mapFile);
     DrcLogPut(st, t);
   }
-  if (st.run.log) std::fflush(st.run.log);
+  // Each area's line is on the disk as the area ends (the run's progress
+  // can be watched in its scratch file): a write an area, not a line.
+  if (st.run.log) std::fflush(st.run.log.f);
   if (st.mapper.created) MapperDone(st);
   if (st.run.areaDone) st.run.areaDone(st);
   DrcPausePoll(st, st.run.pauseMs);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "drc_raster.h"
+#include "textfile.h"
 
 struct DrcState;
 
@@ -16,7 +17,7 @@ struct DrcRunState {
   int (*findCell)(void* ctx, const char* name);
   char folder[260];          // drawing folder ("" the current one)
   char dateText[32], timeText[32];  // empty: now
-  FILE* log;
+  TextFile log;
   int k;                     // map factor of the check
   int mapDoubled;
   int64_t areasDone;

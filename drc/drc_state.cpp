@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "host.h"
-#include "outgate.h"
 
 DrcState::DrcState() { DrcEngineReset(*this); }
 
@@ -11,7 +10,7 @@ DrcState::~DrcState() {
   DrcPoolReset(*this);
   MapperFree(*this);
   DrcMapReset(*this);
-  if (run.log) GateFclose(run.log, 1);
+  TextDrop(&run.log);
 }
 
 void DrcSharedReset(DrcState& st) {

@@ -29,8 +29,8 @@ void TextLineEnds(int crlf) { State().crlf = crlf ? 1 : 0; }
 
 void TextFileReset() { State() = TextFileState(); }
 
-FILE* TextFopen(const char* path, int kind) {
-  FILE* f = GateFopen(path, "wb", kind);
+FILE* TextFopen(const char* path, int kind, int append) {
+  FILE* f = GateFopen(path, append ? "ab" : "wb", kind);
   if (f) setvbuf(f, nullptr, _IOFBF, TEXT_FILE_BUFFER);
   return f;
 }
@@ -55,12 +55,18 @@ int TextPut(FILE* f, const char* text, size_t n) {
 int TextPuts(FILE* f, const char* text) { return text ? TextPut(f, text, strlen(text)) : TextPut(f, "", 0); }
 
 int TextPrintf(FILE* f, const char* fmt, ...) {
-  char line[1024];
-  va_list ap, again;
+  va_list ap;
   va_start(ap, fmt);
+  int n = TextVprintf(f, fmt, ap);
+  va_end(ap);
+  return n;
+}
+
+int TextVprintf(FILE* f, const char* fmt, va_list ap) {
+  char line[1024];
+  va_list again;
   va_copy(again, ap);
   int n = vsnprintf(line, sizeof line, fmt, ap);
-  va_end(ap);
   char* text = line;
   if (n >= (int)sizeof line) {
     text = static_cast<char*>(malloc((size_t)n + 1));
@@ -71,4 +77,28 @@ int TextPrintf(FILE* f, const char* fmt, ...) {
   int ok = TextPut(f, text, (size_t)n);
   if (text != line) free(text);
   return ok ? n : -1;
+}
+
+TextFile TextOpen(const char* path, int kind, int append) { return TextFile{TextFopen(path, kind, append)}; }
+
+int TextPrintf(TextFile t, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int n = TextVprintf(t.f, fmt, ap);
+  va_end(ap);
+  return n;
+}
+
+int TextClose(TextFile* t) {
+  if (!t->f) return 1;
+  // Put in place only when written whole.
+  int bad = ferror(t->f) != 0;
+  if (!GateFclose(t->f, bad)) bad = 1;
+  t->f = nullptr;
+  return !bad;
+}
+
+void TextDrop(TextFile* t) {
+  if (t->f) GateFclose(t->f, 1);
+  t->f = nullptr;
 }

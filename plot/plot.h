@@ -15,6 +15,7 @@
 #include "cellwalk.h"
 #include "drc_raster.h"
 #include "font.h"
+#include "textfile.h"
 
 enum PlotKey {
   // Main Setup
@@ -86,7 +87,7 @@ struct PlotGeom {
 };
 
 struct PlotOut {
-  FILE* f = nullptr;
+  TextFile f{};
   std::string* capture = nullptr;    // tests: the stream goes here instead
   char name[260] = "";
   int failed = 0;                    // a write or the close failed

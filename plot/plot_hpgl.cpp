@@ -193,7 +193,7 @@ void PlotPut(PlotState& st, const char* text) {
     return;
   }
   if (!st.out.f || st.out.failed) return;
-  if (fputs(text, st.out.f) < 0) st.out.failed = 1;
+  if (!TextPuts(st.out.f, text)) st.out.failed = 1;
 }
 
 void PlotPutF(PlotState& st, const char* fmt, ...) {

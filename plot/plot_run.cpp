@@ -24,7 +24,7 @@ PlotState::PlotState() {
 }
 
 PlotState::~PlotState() {
-  if (out.f) GateFclose(out.f, 1);
+  TextDrop(&out.f);
 }
 
 namespace {
@@ -106,9 +106,9 @@ int PlotRun(PlotState& st) {
   if (!st.out.capture) {
     // Through the output gate: never a drawing file or a file the run reads,
     // and a plot file whole or not at all (a port is written straight).
-    st.out.f = GateFopen(st.out.name, "w", GATE_REPORT_OR_PORT);
-    // A plot is megabytes written a command at a time: fewer, larger writes.
-    if (st.out.f) setvbuf(st.out.f, nullptr, _IOFBF, 1 << 16);
+    // A plot is megabytes written a command at a time: a text file of
+    // large writes (HP-GL has no line ends; the bytes are a text stream's).
+    st.out.f = TextOpen(st.out.name, GATE_REPORT_OR_PORT);
     if (!st.out.f) {
       HostMsgBox("Unable to Open Plotter or Plot File!", nullptr, HOST_CAP_ERROR, HOST_OK);
       HostPause(20);
@@ -149,10 +149,9 @@ int PlotRun(PlotState& st) {
   TrailerWrite(st);
   w.layer = 0;
   if (st.out.f) {
-    if (ferror(st.out.f)) st.out.failed = 1;
     // An aborted plot leaves the earlier plot file as it was.
-    if (!GateFclose(st.out.f, st.out.failed || st.abortFlag) && !st.abortFlag) st.out.failed = 1;
-    st.out.f = nullptr;
+    if (st.out.failed || st.abortFlag) TextDrop(&st.out.f);
+    else if (!TextClose(&st.out.f)) st.out.failed = 1;
   }
   if (st.out.failed) WriteFailed(st);
   return 1;

@@ -55,8 +55,7 @@ void CifInReset(CifInState* st) {
   st->date[0] = st->time[0] = 0;
   memset(&st->now, 0, sizeof st->now);
   st->fixedNow = 0;
-  if (st->log) GateFclose(st->log, 1);
-  st->log = nullptr;
+  TextDrop(&st->log);
   st->newName = nullptr;
   st->refused[0] = 0;
   st->listLine = nullptr;
@@ -143,7 +142,7 @@ void CifInTemplatePush(CifInState* st, const char* text) {
 
 void CifInList(CifInState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) fprintf(st->log, "%s\n", text);
+  if (st->log) TextPrintf(st->log, "%s\n", text);
 }
 
 static int Fail(CifInState* st, const char* text) {
@@ -1024,7 +1023,8 @@ int SymbolEnd(Interp* in) {
   CounterNum(st, 509, st->highestRank);
   Poll(st, 50);
   if (st->log)
-    fprintf(st->log, "%-16s%-5d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", e.rank, c.boxes, c.paths, c.texts, c.vertices, c.calls);
+    TextPrintf(st->log, "%-16s%-5d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", e.rank, c.boxes, c.paths, c.texts, c.vertices,
+               c.calls);
   char msg[200];
   snprintf(msg, sizeof msg, "Min Feature= %.*gum   CIF Grid= %.*gum/unit  TLC Scale= %.*gunits/um", 9,
            (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
@@ -1193,13 +1193,12 @@ static void FineNote(CifInState* st, char* out, int size) {
 static int LayersTld(CifInState* st) {
   char path[2 * CNV_PATHLEN + 20];
   snprintf(path, sizeof path, "%slayers_%s.tld", st->outFolder, st->cifName);
-  FILE* f = GateFopen(path, "wt", GATE_REPORT);
+  TextFile f = TextOpen(path, GATE_REPORT);
   if (!f) return 0;
-  fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
-  for (int i = 0; i < st->nLayers; ++i) fprintf(f, "%.8s %d\n", st->layers[i].name, st->layers[i].tlc);
-  if (!st->old) fprintf(f, "</L>\n");
-  FILE* g = f;
-  return CnvFileClose(&g);
+  TextPrintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
+  for (int i = 0; i < st->nLayers; ++i) TextPrintf(f, "%.8s %d\n", st->layers[i].name, st->layers[i].tlc);
+  if (!st->old) TextPrintf(f, "</L>\n");
+  return TextClose(&f);
 }
 
 static int Run(CifInState* st) {
@@ -1275,17 +1274,17 @@ static int Run(CifInState* st) {
   Counter(st, 500, "Analyzing Cell Hierarchy ...");
   if (!Ranks(st) || !CellNames(st)) return 0;
 
-  st->log = GateFopen(st->val[CI_WR2], "wt", GATE_REPORT);
+  st->log = TextOpen(st->val[CI_WR2], GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
-  fprintf(st->log, "*** CIF to TLC Conversion Log  %s  %s  %s\n\n", QUIL_VERSION, st->date, st->time);
-  fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
-  fprintf(st->log, "CIF File Name: %s\n", st->val[CI_CFN]);
-  fprintf(st->log, "CIF Layer File Name: %s\n", st->val[CI_LFN]);
-  fprintf(st->log, "CIF Cell File Name: %s\n\n", st->val[CI_CLN]);
-  fprintf(st->log, "Layers:\n\n");
-  fprintf(st->log, "  No. Name\n");
-  fprintf(st->log, "-----------\n");
-  for (int i = 0; i < st->nLayers; ++i) fprintf(st->log, "  %-4d%s\n", st->layers[i].tlc, st->layers[i].name);
+  TextPrintf(st->log, "*** CIF to TLC Conversion Log  %s  %s  %s\n\n", QUIL_VERSION, st->date, st->time);
+  TextPrintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
+  TextPrintf(st->log, "CIF File Name: %s\n", st->val[CI_CFN]);
+  TextPrintf(st->log, "CIF Layer File Name: %s\n", st->val[CI_LFN]);
+  TextPrintf(st->log, "CIF Cell File Name: %s\n\n", st->val[CI_CLN]);
+  TextPrintf(st->log, "Layers:\n\n");
+  TextPrintf(st->log, "  No. Name\n");
+  TextPrintf(st->log, "-----------\n");
+  for (int i = 0; i < st->nLayers; ++i) TextPrintf(st->log, "  %-4d%s\n", st->layers[i].tlc, st->layers[i].name);
   if (more) {
     snprintf(msg, sizeof msg, "%d Layers past %d in the CIF Layer File are Ignored", more, CIF_LAYERROWS);
     CifInList(st, msg);
@@ -1295,9 +1294,9 @@ static int Run(CifInState* st) {
       snprintf(msg, sizeof msg, "Symbol %s --> Cell %s", s.name, s.cell);
       CifInList(st, msg);
     }
-  fprintf(st->log, "\nTLC Files:\n\n");
-  fprintf(st->log, "Cells          Rank Boxes   Paths   Text  (Vertex)  Cells\n");
-  fprintf(st->log, "----------------------------------------------------------\n");
+  TextPrintf(st->log, "\nTLC Files:\n\n");
+  TextPrintf(st->log, "Cells          Rank Boxes   Paths   Text  (Vertex)  Cells\n");
+  TextPrintf(st->log, "----------------------------------------------------------\n");
 
   if (st->mlf && !LayersTld(st)) HostWarning("Unable to Write Layers File ... Conversion will Continue");
 
@@ -1343,8 +1342,8 @@ int CifInConvert(CifInState* st) {
   st->data = nullptr;
   st->size = 0;
   if (ok && st->log)
-    fprintf(st->log, "\nMin Feature= %.*gum   CIF Grid= %.*gum/unit  TLC Scale= %.*gunits/um\n", 9,
-            (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
+    TextPrintf(st->log, "\nMin Feature= %.*gum   CIF Grid= %.*gum/unit  TLC Scale= %.*gunits/um\n", 9,
+               (double)st->minRun * st->g, 9, st->g, 9, (double)st->tlcScale);
   return ok && !st->abort;
 }
 

@@ -13,6 +13,7 @@
 #include "cnvtlcout.h"
 #include "cnvcif.h"
 #include "cnvcommon.h"
+#include "textfile.h"
 
 enum {
   CIFIN_NKEYS = 20,
@@ -79,7 +80,7 @@ struct CifInState {
   char date[40], time[40];
   struct tm now;
   int fixedNow;
-  FILE* log;
+  TextFile log;
 
   // Program hooks, each may be null. The NEWNAME question gets in tried (33
   // bytes) a usable name to offer, the refused one being in refused, and

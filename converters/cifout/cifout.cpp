@@ -65,8 +65,7 @@ void CifOutReset(CifOutState* st) {
   st->fixedNow = 0;
   st->drive[0] = st->folder[0] = st->mainName[0] = st->mainExt[0] = 0;
   st->mainUnit[0] = 0;
-  if (st->log) GateFclose(st->log, 1);
-  st->log = nullptr;
+  TextDrop(&st->log);
   st->listLine = nullptr;
   st->scaleLine = nullptr;
   st->showCounts = nullptr;
@@ -162,7 +161,7 @@ void CifOutSelParse(CifOutState* st, const char* text) {
 
 void CifOutList(CifOutState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) fprintf(st->log, "%s\n", text);
+  if (st->log) TextPrintf(st->log, "%s\n", text);
 }
 
 static void ListTo(void* ctx, const char* text) { CifOutList(static_cast<CifOutState*>(ctx), text); }
@@ -623,17 +622,17 @@ static int RunStart(CifOutState* st) {
     SetVal(st, CK_TFN, "?.tlc");
     return Fail(st, "Main TLC File is Missing ... Can't Continue");
   }
-  st->log = GateFopen(st->val[CK_WR2], "wt", GATE_REPORT);
+  st->log = TextOpen(st->val[CK_WR2], GATE_REPORT);
   if (!st->log) {
     TlcCloseRead(&in);
     return Fail(st, "Unable to Write Log File ... Can't Continue");
   }
-  fprintf(st->log, "*** TLC to CIF Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
-  fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
-  fprintf(st->log, "Main TLC File Name: %s\n", st->val[CK_TFN]);
-  fprintf(st->log, "Layer File Name: %s\n", st->val[CK_LFN]);
-  fprintf(st->log, "CIF File Name: %s\n", st->val[CK_CFN]);
-  fprintf(st->log, "Filtered Layers: %s\n", st->val[CK_FTR]);
+  TextPrintf(st->log, "*** TLC to CIF Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
+  TextPrintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
+  TextPrintf(st->log, "Main TLC File Name: %s\n", st->val[CK_TFN]);
+  TextPrintf(st->log, "Layer File Name: %s\n", st->val[CK_LFN]);
+  TextPrintf(st->log, "CIF File Name: %s\n", st->val[CK_CFN]);
+  TextPrintf(st->log, "Filtered Layers: %s\n", st->val[CK_FTR]);
   int hok = TlcReadH(&in, &st->hdr);
   TlcCloseRead(&in);
   if (!hok) return Fail(st, "Header Record Read Error ... Can't Continue");
@@ -644,9 +643,9 @@ static int RunStart(CifOutState* st) {
   char line[200];
   ScaleText(st, line, sizeof line);
   if (st->scaleLine) st->scaleLine(line);
-  fprintf(st->log, "TLC Scale: %.*gunits/um\n", 9, st->s);
-  fprintf(st->log, "CIF Grid: %.*gum/unit\n", 9, st->g);
-  fprintf(st->log, "Lambda: %.*g\n\n", 9, st->lambda);
+  TextPrintf(st->log, "TLC Scale: %.*gunits/um\n", 9, st->s);
+  TextPrintf(st->log, "CIF Grid: %.*gum/unit\n", 9, st->g);
+  TextPrintf(st->log, "Lambda: %.*g\n\n", 9, st->lambda);
   return 1;
 }
 
@@ -666,14 +665,14 @@ static int RunLayers(CifOutState* st) {
   char line[200];
   ScaleText(st, line, sizeof line);
   if (st->scaleLine) st->scaleLine(line);
-  fprintf(st->log, "Layers:\n\n");
-  fprintf(st->log, "  No. Name\n");
-  fprintf(st->log, "-----------\n");
+  TextPrintf(st->log, "Layers:\n\n");
+  TextPrintf(st->log, "  No. Name\n");
+  TextPrintf(st->log, "-----------\n");
   for (int i = 0; i < st->nCif; ++i)
-    if (LyrSelTest(&st->sel, st->cif[i].tlc)) fprintf(st->log, "  %-4d%s\n", st->cif[i].tlc, st->cif[i].name);
-  fprintf(st->log, "\nCIF File:\n\n");
-  fprintf(st->log, "Symbols        Boxes     Poly      Wires     Text     Cells\n");
-  fprintf(st->log, "--------------------------------------------------------------\n");
+    if (LyrSelTest(&st->sel, st->cif[i].tlc)) TextPrintf(st->log, "  %-4d%s\n", st->cif[i].tlc, st->cif[i].name);
+  TextPrintf(st->log, "\nCIF File:\n\n");
+  TextPrintf(st->log, "Symbols        Boxes     Poly      Wires     Text     Cells\n");
+  TextPrintf(st->log, "--------------------------------------------------------------\n");
   return 1;
 }
 
@@ -704,7 +703,7 @@ static int RunWrite(CifOutState* st) {
     if (c.calls > m.calls) m.calls = c.calls;
     if (st->showCounts) st->showCounts(&st->cur, &st->max);
     Poll(st, 50);
-    fprintf(st->log, "%-16s%-10ld%-10ld%-10ld%-10ld%-10ld\n", " ", c.boxes, c.polys, c.wires, c.texts, c.calls);
+    TextPrintf(st->log, "%-16s%-10ld%-10ld%-10ld%-10ld%-10ld\n", " ", c.boxes, c.polys, c.wires, c.texts, c.calls);
   }
   if (st->abort) return 0;
   CnvOutPrintf(w, "C#%d;\nE\n", st->nCells);

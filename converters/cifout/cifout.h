@@ -17,6 +17,7 @@
 #include "cnvtlc.h"
 #include "layerset.h"
 #include "qfile.h"
+#include "textfile.h"
 
 enum {
   CIFOUT_NKEYS = 18,
@@ -103,7 +104,7 @@ struct CifOutState {
   char drive[CNV_PATHLEN], folder[CNV_PATHLEN], mainName[CNV_PATHLEN], mainExt[CNV_PATHLEN];
   char mainUnit[20];
 
-  FILE* log;
+  TextFile log;
   void (*listLine)(const char* text);  // the DISPLAY message list
   void (*scaleLine)(const char* text);
   void (*showCounts)(const CifCounts* cur, const CifCounts* max);

@@ -112,9 +112,9 @@ int CnvFileClose(FILE** f) {
   return !bad;
 }
 
-int CnvLogClosing(FILE** log, int converted, char* text, int size) {
-  if (*log) fprintf(*log, "\n%s\n", text);
-  if (!CnvFileClose(log) && converted) {
+int CnvLogClosing(TextFile* log, int converted, char* text, int size) {
+  if (*log) TextPrintf(*log, "\n%s\n", text);
+  if (!TextClose(log) && converted) {
     HostError("Unable to Write Log File ... Can't Continue");
     snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
     converted = 0;
@@ -164,7 +164,7 @@ void CnvCountNotes(const CnvCountNote* notes, int count, void (*list)(void* ctx,
     }
 }
 
-int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* note, int files, char* text,
+int CnvCellsClosing(TextFile* log, int converted, const char* skipped, const char* note, int files, char* text,
                     int size) {
   char extra[200] = "";
   if (note && note[0]) snprintf(extra, sizeof extra, "\n\n%s", note);

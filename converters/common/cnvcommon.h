@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "namecheck.h"  // FileNameCheck of the setup dialogs
+#include "textfile.h"
 
 enum {
   CNV_PATHLEN = 260,  // file paths
@@ -76,7 +77,7 @@ int CnvFileClose(FILE** f);
 // text) goes into the log, which is closed; a log that could not be written
 // whole is said ("Unable to Write Log File ... Can't Continue") and turns a
 // completed run into an aborted one. Gives the run's result.
-int CnvLogClosing(FILE** log, int converted, char* text, int size);
+int CnvLogClosing(TextFile* log, int converted, char* text, int size);
 
 // What a reader's run counted, for the lines that end its log: the count
 // and its text ("%ld Texts were Cut to 64 Characters").
@@ -93,7 +94,7 @@ void CnvCountNotes(const CnvCountNote* notes, int count, void (*list)(void* ctx,
 // Files may be Incomplete" with the count of files instead, and the run
 // does not count as completed. A note (may be null) follows the first
 // line; "Aborted ... Files may be Incomplete" when not converted.
-int CnvCellsClosing(FILE** log, int converted, const char* skipped, const char* note, int files, char* text,
+int CnvCellsClosing(TextFile* log, int converted, const char* skipped, const char* note, int files, char* text,
                     int size);
 
 // The closing message of a run: shown as an error when the outcome equals

@@ -1,5 +1,6 @@
 #include "cnvldm.h"
 #include "outgate.h"
+#include "textfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,13 +19,11 @@ void LdmMapClear(LdmMap* m) {
 int LdmMapWrite(const LdmMap* m, const char* path, const char* builtFrom) {
   // The map the program reads and extends, under the name the user gave:
   // never a file the run reads nor a drawing's file of another kind.
-  FILE* f = (path && *path) ? GateFopen(path, "wt", GATE_LAYER_MAP) : nullptr;
+  TextFile f = (path && *path) ? TextOpen(path, GATE_LAYER_MAP) : TextFile{};
   if (!f) return 0;
-  fprintf(f, "*LDM built from %s\n*gdslayer,datatype,tlclayer\n", builtFrom ? builtFrom : "");
-  for (int i = 0; i < m->n; ++i) fprintf(f, "%d,%d,%d\n", m->e[i].gds, m->e[i].datatype, m->e[i].tlc);
-  int bad = ferror(f) != 0;
-  if (!GateFclose(f, bad)) bad = 1;
-  return bad ? 0 : 1;
+  TextPrintf(f, "*LDM built from %s\n*gdslayer,datatype,tlclayer\n", builtFrom ? builtFrom : "");
+  for (int i = 0; i < m->n; ++i) TextPrintf(f, "%d,%d,%d\n", m->e[i].gds, m->e[i].datatype, m->e[i].tlc);
+  return TextClose(&f);
 }
 
 int LdmMapAdd(LdmMap* m, int gds, int datatype, int tlc) {

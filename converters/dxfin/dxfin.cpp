@@ -24,7 +24,7 @@
 
 void DxfInList(DxfInState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) fprintf(st->log, "%s\n", text);
+  if (st->log) TextPrintf(st->log, "%s\n", text);
 }
 
 int DxfFail(DxfInState* st, const char* text) {
@@ -660,8 +660,8 @@ int CellClose(Conv* c) {
   CounterNum(st, 508, st->highestRank);
   Poll(st, 50);
   if (st->log)
-    fprintf(st->log, "%-16s%-6d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", b.rank, k.paths, k.boxes, k.texts, k.vertices,
-            k.calls);
+    TextPrintf(st->log, "%-16s%-6d%-8ld%-8ld%-8ld%-8ld%-8ld\n", "", b.rank, k.paths, k.boxes, k.texts, k.vertices,
+               k.calls);
   c->cell = -1;
   return st->abort ? 0 : 1;
 }
@@ -1143,20 +1143,20 @@ int Construct(DxfInState* st) {
 static int LayersTld(DxfInState* st) {
   char path[2 * CNV_PATHLEN + 20];
   snprintf(path, sizeof path, "%slayers_%s.tld", st->outFolder, st->dxfName);
-  FILE* f = GateFopen(path, "wt", GATE_REPORT);
+  TextFile f = TextOpen(path, GATE_REPORT);
   if (!f) return 0;
-  fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
+  TextPrintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
   for (int i = 0; i < st->nLayers; ++i) {
     char name[9];
     LayerName(st->layers[i].name, name);
-    fprintf(f, "%s %d\n", name, st->layers[i].tlc);
+    TextPrintf(f, "%s %d\n", name, st->layers[i].tlc);
   }
-  if (!st->old) fprintf(f, "</L>\n</TLC>\n");
-  return CnvFileClose(&f);
+  if (!st->old) TextPrintf(f, "</L>\n</TLC>\n");
+  return TextClose(&f);
 }
 
 static void LogCollection(DxfInState* st) {
-  FILE* f = st->log;
+  TextFile f = st->log;
   if (!f) return;
   // Ascending rank, the table's order kept among equals.
   static int order[DXFIN_MAXBLOCKS + 1];
@@ -1170,17 +1170,17 @@ static void LogCollection(DxfInState* st) {
     }
     order[j] = v;
   }
-  fprintf(f, "\n%d Cells in New Cell Collection\n", n);
-  fprintf(f, "\nCell                             Rank    DXF   TLC    Block\n");
-  fprintf(f, "%s\n", "------------------------------------------------------------");
+  TextPrintf(f, "\n%d Cells in New Cell Collection\n", n);
+  TextPrintf(f, "\nCell                             Rank    DXF   TLC    Block\n");
+  TextPrintf(f, "%s\n", "------------------------------------------------------------");
   for (int i = 0; i < n; ++i) {
     const DxfBlock& b = st->blocks[order[i]];
-    fprintf(f, "%-34s%-8d%-6c%-6c%-24.64s\n", b.cell, b.rank, b.defined ? 'Y' : 'N', b.tlcFound ? 'Y' : 'N',
-            b.isMain ? "" : b.name);
+    TextPrintf(f, "%-34s%-8d%-6c%-6c%-24.64s\n", b.cell, b.rank, b.defined ? 'Y' : 'N', b.tlcFound ? 'Y' : 'N',
+               b.isMain ? "" : b.name);
   }
-  fprintf(f, "\nTLC Files:\n\n");
-  fprintf(f, "Cell           Rank  Paths   Boxes   Text   (Vertex) Cells\n");
-  fprintf(f, "%s\n", "----------------------------------------------------------");
+  TextPrintf(f, "\nTLC Files:\n\n");
+  TextPrintf(f, "Cell           Rank  Paths   Boxes   Text   (Vertex) Cells\n");
+  TextPrintf(f, "%s\n", "----------------------------------------------------------");
 }
 
 static int Run(DxfInState* st) {
@@ -1209,7 +1209,7 @@ static int Run(DxfInState* st) {
   CnvPathSplit(st->val[DI_DFN], d, f, st->dxfName, e);
   CnvPathSplit(st->val[DI_TFN], d, f, st->mainName, e);
   if (!InputOpen(st)) return 0;
-  st->log = GateFopen(st->val[DI_WR2], "wt", GATE_REPORT);
+  st->log = TextOpen(st->val[DI_WR2], GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
   snprintf(msg, sizeof msg, "TLC Scale:  %s per %s\n", st->val[DI_LSU], st->val[DI_PSU]);
   Counter(st, 520, msg);
@@ -1221,10 +1221,10 @@ static int Run(DxfInState* st) {
     snprintf(msg, sizeof msg, "Building Hierarchy ... Pass %d", pass);
     Counter(st, 500, msg);
     if (pass == 1) {
-      fprintf(st->log, "*** DXF to TLC Conversion Log  %s  %s  %s\n\n", QUIL_VERSION, st->date, st->time);
-      fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
-      fprintf(st->log, "DXF File Name: %s\n", st->val[DI_DFN]);
-      fprintf(st->log, "QUIL Scale: %s per 1%s\n", st->val[DI_LSU], st->val[DI_PSU]);
+      TextPrintf(st->log, "*** DXF to TLC Conversion Log  %s  %s  %s\n\n", QUIL_VERSION, st->date, st->time);
+      TextPrintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
+      TextPrintf(st->log, "DXF File Name: %s\n", st->val[DI_DFN]);
+      TextPrintf(st->log, "QUIL Scale: %s per 1%s\n", st->val[DI_LSU], st->val[DI_PSU]);
     }
     int changed = 0;
     std::vector<std::vector<int>> inserts;

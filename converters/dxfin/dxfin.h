@@ -13,6 +13,7 @@
 #include "cnvtlcout.h"
 #include "cnvcommon.h"
 #include "satlib.h"
+#include "textfile.h"
 
 enum {
   DXFIN_NKEYS = 24,
@@ -129,7 +130,7 @@ struct DxfInState {
   long scaled, skewed, cutTexts;
   int abort;
   int* extAbort;
-  FILE* log;
+  TextFile log;
 
   // Program hooks, each may be null. newName is the NEWNAME dialog: the
   // name that failed in illegal, the proposal in tried (DXFIN_NAMELEN + 1

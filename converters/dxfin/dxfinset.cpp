@@ -27,7 +27,7 @@ static void SetVal(DxfInState* st, int k, const char* text) {
 
 void DxfInReset(DxfInState* st) {
   if (st->src.f) fclose(st->src.f);
-  if (st->log) GateFclose(st->log, 1);
+  TextDrop(&st->log);
   memset(st, 0, sizeof *st);
   for (int k = 0; k < DXFIN_NKEYS; ++k) SetVal(st, k, DxfInDefaults[k]);
   st->writeAll = 1;

@@ -56,8 +56,7 @@ void DxfOutReset(DxfOutState* st) {
   memset(&st->now, 0, sizeof st->now);
   st->fixedNow = 0;
   st->drive[0] = st->folder[0] = st->mainName[0] = st->mainExt[0] = 0;
-  if (st->log) GateFclose(st->log, 1);
-  st->log = nullptr;
+  TextDrop(&st->log);
   st->listLine = nullptr;
   st->scaleLine = nullptr;
   st->showCounts = nullptr;
@@ -116,7 +115,7 @@ void DxfOutSelParse(DxfOutState* st, const char* text) {
 
 void DxfOutList(DxfOutState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) fprintf(st->log, "%s\n", text);
+  if (st->log) TextPrintf(st->log, "%s\n", text);
 }
 
 static void ListTo(void* ctx, const char* text) { DxfOutList(static_cast<DxfOutState*>(ctx), text); }
@@ -565,7 +564,7 @@ static void LogCounts(DxfOutState* st) {
   if (c.inserts > m.inserts) m.inserts = c.inserts;
   if (st->showCounts) st->showCounts(&st->cur, &st->max);
   Poll(st, 50);
-  if (st->log) fprintf(st->log, "%-16s%-12ld%-12ld%-12ld%-12ld\n", " ", c.polylines, c.solids, c.texts, c.inserts);
+  if (st->log) TextPrintf(st->log, "%-16s%-12ld%-12ld%-12ld%-12ld\n", " ", c.polylines, c.solids, c.texts, c.inserts);
 }
 
 static int ConvertCell(DxfOutState* st, int i, int block) {
@@ -620,20 +619,20 @@ static int RunStart(DxfOutState* st) {
     snprintf(line, sizeof line, "TLC Scale: %.*gunits/%s   DXF Scale: 1unit= 1%s", 9, st->s, "um", "um");
     st->scaleLine(line);
   }
-  st->log = GateFopen(st->val[DK_WR2], "wt", GATE_REPORT);
+  st->log = TextOpen(st->val[DK_WR2], GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
-  FILE* f = st->log;
-  fprintf(f, "*** TLC to DXF Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
-  fprintf(f, "Note: Read Text with Fixed Pitch Font\n\n");
-  fprintf(f, "Main TLC File Name: %s\n", st->val[DK_TFN]);
-  fprintf(f, "DXF File Name: %s\n", st->val[DK_XFN]);
-  fprintf(f, "TLC Scale: %.*gunits/%s\n", 9, st->s, "um");
-  fprintf(f, "DXF Scale: 1unit= 1%s\n", "um");
-  fprintf(f, "Filtered Layers: %s\n", st->val[DK_FTR]);
-  if (st->outline) fprintf(f, "Paths were Converted to Polygons\n");
-  fprintf(f, "\nDXF File:\n\n");
-  fprintf(f, "Blocks         Polylines   Solids      Text        Inserts\n");
-  fprintf(f, "----------------------------------------------------------\n");
+  TextFile f = st->log;
+  TextPrintf(f, "*** TLC to DXF Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
+  TextPrintf(f, "Note: Read Text with Fixed Pitch Font\n\n");
+  TextPrintf(f, "Main TLC File Name: %s\n", st->val[DK_TFN]);
+  TextPrintf(f, "DXF File Name: %s\n", st->val[DK_XFN]);
+  TextPrintf(f, "TLC Scale: %.*gunits/%s\n", 9, st->s, "um");
+  TextPrintf(f, "DXF Scale: 1unit= 1%s\n", "um");
+  TextPrintf(f, "Filtered Layers: %s\n", st->val[DK_FTR]);
+  if (st->outline) TextPrintf(f, "Paths were Converted to Polygons\n");
+  TextPrintf(f, "\nDXF File:\n\n");
+  TextPrintf(f, "Blocks         Polylines   Solids      Text        Inserts\n");
+  TextPrintf(f, "----------------------------------------------------------\n");
   return 1;
 }
 

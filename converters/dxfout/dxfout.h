@@ -17,6 +17,7 @@
 #include "dxfnum.h"
 #include "layerset.h"
 #include "qfile.h"
+#include "textfile.h"
 
 enum {
   DXFOUT_NKEYS = 16,
@@ -74,7 +75,7 @@ struct DxfOutState {
   int fixedNow;
   char drive[CNV_PATHLEN], folder[CNV_PATHLEN], mainName[CNV_PATHLEN], mainExt[CNV_PATHLEN];
 
-  FILE* log;
+  TextFile log;
   void (*listLine)(const char* text);  // the DISPLAY message list
   void (*scaleLine)(const char* text);
   void (*showCounts)(const DxfCounts* cur, const DxfCounts* max);

@@ -19,7 +19,7 @@ void Lst(GdsInState* st, const char* fmt, ...) {
   if (!st->listing) return;
   va_list ap;
   va_start(ap, fmt);
-  vfprintf(st->listing, fmt, ap);
+  TextVprintf(st->listing, fmt, ap);
   va_end(ap);
 }
 
@@ -463,7 +463,7 @@ int ConvRecord(GdsInState* st) {
                  "Truncated\n\nUse Shorter Sections in the Original Boundary",
                  n, GDSIN_MAXPTS);
         HostWarning(msg);
-        if (st->log) fprintf(st->log, "%s\n", msg);
+        if (st->log) TextPrintf(st->log, "%s\n", msg);
         n = GDSIN_MAXPTS;
       }
       for (int i = 0; i < n; ++i) {
@@ -668,8 +668,8 @@ int GdsStructEnd(GdsInState* st) {
   }
   GdsPoll(st, 50);
   if (st->log)
-    fprintf(st->log, "%-20s%-6d%-8lld%-8lld%-8lld%-8lld%-8lld\n", "", gs.rank, (long long)c.boxes, (long long)c.paths,
-            (long long)c.texts, (long long)c.vertices, (long long)c.cells);
+    TextPrintf(st->log, "%-20s%-6d%-8lld%-8lld%-8lld%-8lld%-8lld\n", "", gs.rank, (long long)c.boxes,
+               (long long)c.paths, (long long)c.texts, (long long)c.vertices, (long long)c.cells);
   WriteH();
   if (!st->omt) {
     FILE* f = TlcWriter.file;

@@ -57,7 +57,7 @@ int Omitted(GdsInState* st, const char* name) {
 }
 
 void LogText(GdsInState* st, const char* text) {
-  if (st->log) fputs(text, st->log);
+  if (st->log) TextPuts(st->log, text);
 }
 
 void RankWarn(GdsStruct& e) {
@@ -191,7 +191,7 @@ int HierRecord(GdsInState* st) {
         if (want != st->curRank) {
           st->curRank = want;
           st->changed = 1;
-          if (st->log) fprintf(st->log, "%s %d --> %s %d\n", name, r, st->curName, want);
+          if (st->log) TextPrintf(st->log, "%s %d --> %s %d\n", name, r, st->curName, want);
         }
       }
       return 1;

@@ -32,8 +32,8 @@ static void SetVal(GdsInState* st, int k, const char* text) {
 
 void GdsInReset(GdsInState* st) {
   if (st->src.f) fclose(st->src.f);
-  if (st->listing) GateFclose(st->listing, 1);
-  if (st->log) GateFclose(st->log, 1);
+  TextDrop(&st->listing);
+  TextDrop(&st->log);
   memset(st, 0, sizeof *st);
   for (int k = 0; k < GDSIN_NKEYS; ++k) SetVal(st, k, GdsInDefaults[k]);
   LayerSetAll(&st->sel);
@@ -170,14 +170,14 @@ void GdsInTextApply(GdsInState* st) {
 
 void GdsInList(GdsInState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) fprintf(st->log, "%s\n", text);
+  if (st->log) TextPrintf(st->log, "%s\n", text);
 }
 
 int GdsFail(GdsInState* st, const char* text) {
   if (st->abort) return 0;
   if (st->log)
-    fprintf(st->log, "\nStopped at Record Offset %lld (RL=%X RT=%X DT=%X): %s\n", (long long)st->recPos, st->rl, st->rt,
-            st->dt, text);
+    TextPrintf(st->log, "\nStopped at Record Offset %lld (RL=%X RT=%X DT=%X): %s\n", (long long)st->recPos, st->rl,
+               st->rt, st->dt, text);
   HostError(text);
   st->abort = 1;
   return 0;
@@ -199,33 +199,32 @@ void GdsProgress(GdsInState* st) {
 
 // ---- the run ---------------------------------------------------------------------
 
-static FILE* OutOpen(GdsInState* st, const char* name) {
+static TextFile OutOpen(GdsInState* st, const char* name) {
   char path[2 * CNV_PATHLEN];
   snprintf(path, sizeof path, "%s%s", st->outFolder, name);
-  return GateFopen(path, "wt", GATE_REPORT);
+  return TextOpen(path, GATE_REPORT);
 }
 
 static void CollectionLog(GdsInState* st) {
   if (!st->log) return;
-  fprintf(st->log, "\n%d Cells in Converted Cell Collection:\n\n", st->nSt);
-  fprintf(st->log, "Structures                       Rank   Cells\n");
-  fprintf(st->log, "----------------------------------------------------\n");
+  TextPrintf(st->log, "\n%d Cells in Converted Cell Collection:\n\n", st->nSt);
+  TextPrintf(st->log, "Structures                       Rank   Cells\n");
+  TextPrintf(st->log, "----------------------------------------------------\n");
   for (int i = 1; i <= st->nSt; ++i)
-    fprintf(st->log, "%-34s%-6d%-34s\n", st->structs[i].name, st->structs[i].rank, st->structs[i].cell);
-  fprintf(st->log, "\n");
+    TextPrintf(st->log, "%-34s%-6d%-34s\n", st->structs[i].name, st->structs[i].rank, st->structs[i].cell);
+  TextPrintf(st->log, "\n");
 }
 
 static void NamesFile(GdsInState* st) {
   char name[CNV_PATHLEN + 8];
   snprintf(name, sizeof name, "%s.nam", st->gdsName);
-  FILE* f = OutOpen(st, name);
+  TextFile f = OutOpen(st, name);
   int bad = !f;
   if (f) {
-    fprintf(f, "Structure Name to Cell Name/Rank List for %s%s\n\n", st->gdsName, st->gdsExt);
+    TextPrintf(f, "Structure Name to Cell Name/Rank List for %s%s\n\n", st->gdsName, st->gdsExt);
     for (int i = 1; i <= st->nSt; ++i)
-      fprintf(f, "%-34s %-34s %d\n", st->structs[i].name, st->structs[i].cell, st->structs[i].rank);
-    if (ferror(f)) bad = 1;
-    if (!GateFclose(f, bad)) bad = 1;
+      TextPrintf(f, "%-34s %-34s %d\n", st->structs[i].name, st->structs[i].cell, st->structs[i].rank);
+    bad = !TextClose(&f);
   }
   if (bad) HostWarning("Unable to Write NAM File ... Conversion will Continue.");
 }
@@ -233,14 +232,12 @@ static void NamesFile(GdsInState* st) {
 static int LayersFile(GdsInState* st) {
   char name[CNV_PATHLEN + 16];
   snprintf(name, sizeof name, "layers_%s.tld", st->gdsName);
-  FILE* f = OutOpen(st, name);
+  TextFile f = OutOpen(st, name);
   if (!f) return 0;
-  fprintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
-  for (int i = 0; i < st->nLayers; ++i) fprintf(f, "GDS%d %d\n", st->layers[i], st->layers[i]);
-  if (!st->old) fprintf(f, "</L>\n");
-  int bad = ferror(f) != 0;
-  if (!GateFclose(f, bad)) bad = 1;
-  return !bad;
+  TextPrintf(f, st->old ? "=L\n%d\n" : "<L>\n%d\n", st->nLayers);
+  for (int i = 0; i < st->nLayers; ++i) TextPrintf(f, "GDS%d %d\n", st->layers[i], st->layers[i]);
+  if (!st->old) TextPrintf(f, "</L>\n");
+  return TextClose(&f);
 }
 
 static int Run(GdsInState* st) {
@@ -326,18 +323,18 @@ static int Run(GdsInState* st) {
   // 5. The log, 6. the listing.
   st->log = OutOpen(st, "GdsIn.log");
   if (!st->log) return GdsFail(st, "Unable to Write Log File ... Can't Continue");
-  fprintf(st->log, "*** GDS to TLC Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
-  fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
-  fprintf(st->log, "GDS File Name: %s\n\n", st->gdsPath);
+  TextPrintf(st->log, "*** GDS to TLC Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
+  TextPrintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
+  TextPrintf(st->log, "GDS File Name: %s\n\n", st->gdsPath);
   if (st->wtx) {
     st->listing = OutOpen(st, "GdsRead.txt");
     if (!st->listing) return GdsFail(st, "Unable to Write Gds Text File ... Can't Continue");
-    fprintf(st->listing, "*** Gds to TLC Conversion  %s  %s  %s\n\n", kVersion, st->date, st->time);
-    fprintf(st->listing, "Note: Read Text with Fixed Pitch Font\n\n");
-    fprintf(st->listing, "GDS File Name: %s\n\n", st->gdsPath);
-    fprintf(st->listing, "* Indicates Record not used by QUIL\n\n");
-    fprintf(st->listing, "  RL  RT  DT    Record  Data\n");
-    fprintf(st->listing, "------------------------------\n\n");
+    TextPrintf(st->listing, "*** Gds to TLC Conversion  %s  %s  %s\n\n", kVersion, st->date, st->time);
+    TextPrintf(st->listing, "Note: Read Text with Fixed Pitch Font\n\n");
+    TextPrintf(st->listing, "GDS File Name: %s\n\n", st->gdsPath);
+    TextPrintf(st->listing, "* Indicates Record not used by QUIL\n\n");
+    TextPrintf(st->listing, "  RL  RT  DT    Record  Data\n");
+    TextPrintf(st->listing, "------------------------------\n\n");
   }
 
   // 7. Hierarchy and names.
@@ -349,9 +346,9 @@ static int Run(GdsInState* st) {
   if (st->abort) return 0;
 
   // 8. The table head, 9. the names file.
-  fprintf(st->log, "TLC Files:\n\n");
-  fprintf(st->log, "Cells              Rank  Boxes   Paths   Text  (Vertex)  Cells\n");
-  fprintf(st->log, "------------------------------------------------------------------\n");
+  TextPrintf(st->log, "TLC Files:\n\n");
+  TextPrintf(st->log, "Cells              Rank  Boxes   Paths   Text  (Vertex)  Cells\n");
+  TextPrintf(st->log, "------------------------------------------------------------------\n");
   if (st->nam) NamesFile(st);
 
   // 10. The cells.
@@ -391,7 +388,7 @@ int GdsInConvert(GdsInState* st) {
     fclose(st->src.f);
     st->src.f = nullptr;
   }
-  if (!CnvFileClose(&st->listing) && ok) ok = GdsFail(st, "Unable to Write Gds Text File ... Can't Continue");
+  if (!TextClose(&st->listing) && ok) ok = GdsFail(st, "Unable to Write Gds Text File ... Can't Continue");
   return ok && !st->abort;
 }
 
@@ -401,8 +398,8 @@ int GdsInClosing(GdsInState* st, int converted, char* text, int size) {
     snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
   } else {
     if (st->log)
-      fprintf(st->log, "\nMin Feature=%.*g%s\nScales: GDS=%.*gunits/%s  TLC=%.*gunits/%s\n", 9,
-              (double)st->minDiv / st->G, st->unit, 9, st->G, st->unit, 9, st->tlcScale, st->unit);
+      TextPrintf(st->log, "\nMin Feature=%.*g%s\nScales: GDS=%.*gunits/%s  TLC=%.*gunits/%s\n", 9,
+                 (double)st->minDiv / st->G, st->unit, 9, st->G, st->unit, 9, st->tlcScale, st->unit);
     if (st->ldm.added) {
       char built[2 * CNV_PATHLEN], d[CNV_PATHLEN], f[CNV_PATHLEN], n[CNV_PATHLEN], e[CNV_PATHLEN];
       snprintf(built, sizeof built, "%s%s", st->gdsName, st->gdsExt);
@@ -421,8 +418,8 @@ int GdsInClosing(GdsInState* st, int converted, char* text, int size) {
       result = GI_DONE;
     }
   }
-  if (st->log) fprintf(st->log, "\n%s\n", text);
-  if (!CnvFileClose(&st->log) && result != GI_ABORTED) {
+  if (st->log) TextPrintf(st->log, "\n%s\n", text);
+  if (!TextClose(&st->log) && result != GI_ABORTED) {
     snprintf(text, (size_t)size, "Aborted ... Files may be Incomplete");
     result = GI_ABORTED;
   }

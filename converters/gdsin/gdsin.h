@@ -12,6 +12,7 @@
 #include "cnvcommon.h"
 #include "cnvldm.h"
 #include "layerset.h"
+#include "textfile.h"
 
 enum {
   GDSIN_NKEYS = 21,
@@ -156,8 +157,8 @@ struct GdsInState {
   unsigned char data[65536];
   int abort;
   int* extAbort;
-  FILE* listing;
-  FILE* log;
+  TextFile listing;
+  TextFile log;
 
   // Units.
   double G;          // GDS database units per user unit

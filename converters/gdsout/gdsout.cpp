@@ -56,7 +56,7 @@ void GdsOutReset(GdsOutState* st) {
   st->date[0] = st->time[0] = 0;
   memset(&st->now, 0, sizeof st->now);
   st->fixedNow = 0;
-  st->log = nullptr;
+  st->log = TextFile{};
   st->extAbort = nullptr;
   st->ldmAsk = nullptr;
   st->listLine = nullptr;
@@ -224,7 +224,7 @@ static void Poll(GdsOutState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAb
 
 void GdsOutList(GdsOutState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) fprintf(st->log, "%s\n", text);
+  if (st->log) TextPrintf(st->log, "%s\n", text);
 }
 
 // A "... Can't Continue" message: shown, and the run ends.
@@ -353,7 +353,7 @@ static void CellHeader(void* ctx, int i) {
   if (st->dpu && st->hdr.scale != st->tlcScale) {
     char msg[CNV_PATHLEN];
     snprintf(msg, sizeof msg, "Scale Units of %.*g do not Agree in %s.tlc", 9, st->hdr.scale, st->cells[i].name);
-    if (st->log) fprintf(st->log, "%s\n", msg);
+    if (st->log) TextPrintf(st->log, "%s\n", msg);
   }
 }
 
@@ -483,34 +483,34 @@ static int RunCheck(GdsOutState* st, double* metres) {
 
 // The log and the listing, each with its head.
 static int RunOpenLogs(GdsOutState* st) {
-  st->log = GateFopen(st->val[GK_WR2], "wt", GATE_REPORT);
+  st->log = TextOpen(st->val[GK_WR2], GATE_REPORT);
   if (!st->log) return Fail(st, "Unable to Write Log File ... Can't Continue");
-  fprintf(st->log, "*** TLC to GDS Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
-  fprintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
-  fprintf(st->log, "GDS File Name: %s\n", st->val[GK_GFN]);
-  fprintf(st->log, "GDS Library Drawing Name: %s\n", st->val[GK_DLN]);
-  fprintf(st->log, "GDS Scale: %.*g per %s\n", 9, (double)st->csu, st->gdsUnit);
-  fprintf(st->log, "TLC Scale: %.*g per %s\n", 9, st->tlcScale, st->tlcUnit);
-  fprintf(st->log, "GDS/TLC Scale Ratio: %.*g\n", 9, st->ratio);
-  if (strcmp(st->gdsUnit, "um") == 0) fprintf(st->log, "Lambda: %.*g%s\n", 9, st->lambda, "um");
-  fprintf(st->log, "Filtered Layers: %s\n\n", st->val[GK_FTR]);
+  TextPrintf(st->log, "*** TLC to GDS Conversion Log  %s  %s  %s\n\n", kVersion, st->date, st->time);
+  TextPrintf(st->log, "Note: Read Text with Fixed Pitch Font\n\n");
+  TextPrintf(st->log, "GDS File Name: %s\n", st->val[GK_GFN]);
+  TextPrintf(st->log, "GDS Library Drawing Name: %s\n", st->val[GK_DLN]);
+  TextPrintf(st->log, "GDS Scale: %.*g per %s\n", 9, (double)st->csu, st->gdsUnit);
+  TextPrintf(st->log, "TLC Scale: %.*g per %s\n", 9, st->tlcScale, st->tlcUnit);
+  TextPrintf(st->log, "GDS/TLC Scale Ratio: %.*g\n", 9, st->ratio);
+  if (strcmp(st->gdsUnit, "um") == 0) TextPrintf(st->log, "Lambda: %.*g%s\n", 9, st->lambda, "um");
+  TextPrintf(st->log, "Filtered Layers: %s\n\n", st->val[GK_FTR]);
 
   if (st->wtx) {
-    st->rec.listing = GateFopen("GdsWrite.txt", "wt", GATE_REPORT);
+    st->rec.listing = TextOpen("GdsWrite.txt", GATE_REPORT);
     if (!st->rec.listing) return Fail(st, "Unable to Write Gds Text File ... Can't Continue");
-    fprintf(st->rec.listing, "*** TLC to GDS Conversion  %s  %s  %s\n\n", kVersion, st->date, st->time);
-    fprintf(st->rec.listing, "Note: Read Text with Fixed Pitch Font\n\n");
-    fprintf(st->rec.listing, "GDS File Name: %s\n\n", st->val[GK_GFN]);
-    fprintf(st->rec.listing, "  RL  RT  DT    Record  Data\n");
-    fprintf(st->rec.listing, "------------------------------\n\n");
+    TextPrintf(st->rec.listing, "*** TLC to GDS Conversion  %s  %s  %s\n\n", kVersion, st->date, st->time);
+    TextPrintf(st->rec.listing, "Note: Read Text with Fixed Pitch Font\n\n");
+    TextPrintf(st->rec.listing, "GDS File Name: %s\n\n", st->val[GK_GFN]);
+    TextPrintf(st->rec.listing, "  RL  RT  DT    Record  Data\n");
+    TextPrintf(st->rec.listing, "------------------------------\n\n");
   }
   return 1;
 }
 
 // The stream file, after the log's table head.
 static int RunOpenStream(GdsOutState* st) {
-  fprintf(st->log, "\nStructure      Boundaries  Paths       Text        Srefs\n");
-  fprintf(st->log, "-----------------------------------------------------------\n");
+  TextPrintf(st->log, "\nStructure      Boundaries  Paths       Text        Srefs\n");
+  TextPrintf(st->log, "-----------------------------------------------------------\n");
   HostStatus("Writing GDS File ...");
   // Written beside the old file, which is replaced only by a complete one.
   if (!GdsRecOpen(&st->rec, st->val[GK_GFN])) {
@@ -553,8 +553,8 @@ static int RunWrite(GdsOutState* st, double metres) {
     if (st->cur.srefs > st->max.srefs) st->max.srefs = st->cur.srefs;
     ShowCounts(st);
     Poll(st, 50);
-    fprintf(st->log, "%-16s%-12ld%-12ld%-12ld%-12ld\n", " ", (long)st->cur.boundaries, (long)st->cur.paths,
-            (long)st->cur.texts, (long)st->cur.srefs);
+    TextPrintf(st->log, "%-16s%-12ld%-12ld%-12ld%-12ld\n", " ", (long)st->cur.boundaries, (long)st->cur.paths,
+               (long)st->cur.texts, (long)st->cur.srefs);
   }
   if (st->abort) return 0;
   GdsWriteEndLib(r);
@@ -582,8 +582,8 @@ static int CloseAll(GdsOutState* st, int ok) {
     snprintf(msg, sizeof msg, "Unable to Write GDS File %s ... Can't Continue", st->val[GK_GFN]);
     ok = Fail(st, msg);
   }
-  if (!CnvFileClose(&st->rec.listing) && ok) ok = Fail(st, "Unable to Write Gds Text File ... Can't Continue");
-  if (!CnvFileClose(&st->log) && ok) ok = Fail(st, "Unable to Write Log File ... Can't Continue");
+  if (!TextClose(&st->rec.listing) && ok) ok = Fail(st, "Unable to Write Gds Text File ... Can't Continue");
+  if (!TextClose(&st->log) && ok) ok = Fail(st, "Unable to Write Log File ... Can't Continue");
   return ok;
 }
 

@@ -14,6 +14,7 @@
 #include "cnvtlc.h"
 #include "gdsrec.h"
 #include "layerset.h"
+#include "textfile.h"
 
 enum {
   GDSOUT_NKEYS = 20,
@@ -88,7 +89,7 @@ struct GdsOutState {
   struct tm now;
   int fixedNow;  // keep now as set (tests, byte-exact comparisons)
 
-  FILE* log;
+  TextFile log;
   int* extAbort;  // the program's own abort flag (its progress dialog), or null
 
   // Program hooks, each may be null. The LDM question returns HOST_IDYES

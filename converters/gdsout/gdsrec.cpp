@@ -10,7 +10,7 @@ void GdsRecReset(GdsRec* r) {
   r->out = QFile();
   r->bytes = 0;
   r->ioError = 0;
-  r->listing = nullptr;
+  r->listing = TextFile{};
   r->lsb = 0;
   r->ratio = 1.0;
   r->iratio = 1;
@@ -115,7 +115,7 @@ static void Hdr(GdsRec* r, int length, int type, int dtype) {
   unsigned char h[4] = {(unsigned char)(length >> 8), (unsigned char)length, (unsigned char)type,
                         (unsigned char)dtype};
   Put(r, h, 4);
-  if (r->listing) fprintf(r->listing, "  %02X  %02X  %02X    ", length, type, dtype);
+  if (r->listing) TextPrintf(r->listing, "  %02X  %02X  %02X    ", length, type, dtype);
 }
 
 static void Put16(GdsRec* r, int v) {
@@ -134,18 +134,18 @@ static void PutReal(GdsRec* r, double x) {
   unsigned char b[8];
   GdsReal8(x, r->lsb, b);
   Put(r, b, 8);
-  if (r->listing) fprintf(r->listing, " %g", x);
+  if (r->listing) TextPrintf(r->listing, " %g", x);
 }
 
 static void List(GdsRec* r, const char* text) {
-  if (r->listing) fputs(text, r->listing);
+  if (r->listing) TextPuts(r->listing, text);
 }
 
 // Record of one 16-bit value.
 static void Short(GdsRec* r, int type, int dtype, int v, const char* fmt) {
   Hdr(r, 6, type, dtype);
   Put16(r, v);
-  if (r->listing) fprintf(r->listing, fmt, v);
+  if (r->listing) TextPrintf(r->listing, fmt, v);
 }
 
 static void NoData(GdsRec* r, int type, const char* text) {
@@ -161,13 +161,13 @@ static void Str(GdsRec* r, int type, const char* label, const char* text) {
   for (const char* p = text ? text : ""; *p && n < 512; ++p) s[n++] = (unsigned char)*p;
   if (n & 1) s[n++] = 0xFF;
   Hdr(r, (int)n + 4, type, 6);
-  if (r->listing) fprintf(r->listing, "%s ", label);
+  if (r->listing) TextPrintf(r->listing, "%s ", label);
   for (size_t i = 0; i < n; ++i) {
     if (s[i] == 0xFF) {
       s[i] = 0;
       List(r, "[NUL]");
     } else if (r->listing) {
-      fputc(s[i], r->listing);
+      TextPut(r->listing, (const char*)&s[i], 1);
     }
   }
   Put(r, s, n);
@@ -184,7 +184,7 @@ static void Dates(GdsRec* r, int type, const char* label, const struct tm* now) 
   for (int k = 0; k < 2; ++k)
     for (int i = 0; i < 6; ++i) {
       Put16(r, v[i]);
-      if (r->listing) fprintf(r->listing, " %d", v[i]);
+      if (r->listing) TextPrintf(r->listing, " %d", v[i]);
     }
   List(r, "\n");
 }
@@ -230,7 +230,7 @@ void GdsWriteWidth(GdsRec* r, int32_t width) {
   int32_t w = width < 0 ? (width == INT32_MIN ? INT32_MAX : -width) : width;
   Hdr(r, 8, 0x0F, 3);
   Put32(r, w);
-  if (r->listing) fprintf(r->listing, "WIDTH %d\n", (int)w);
+  if (r->listing) TextPrintf(r->listing, "WIDTH %d\n", (int)w);
 }
 
 // One coordinate after scaling: 1 when it may be written, 0 when the
@@ -285,9 +285,9 @@ int GdsWriteXY(GdsRec* r, const int32_t* x, const int32_t* y, int n) {
   for (int i = 0; i < n; ++i) {
     if (r->listing) {
       if (i == 0)
-        fprintf(r->listing, "%2s%8d%8d\n", "XY", (int)r->xy[0], (int)r->xy[1]);
+        TextPrintf(r->listing, "%2s%8d%8d\n", "XY", (int)r->xy[0], (int)r->xy[1]);
       else
-        fprintf(r->listing, "%18s%8d%8d\n", "", (int)r->xy[2 * i], (int)r->xy[2 * i + 1]);
+        TextPrintf(r->listing, "%18s%8d%8d\n", "", (int)r->xy[2 * i], (int)r->xy[2 * i + 1]);
     }
   }
   if (n == 0) List(r, "XY\n");
@@ -303,7 +303,7 @@ void GdsWritePresentation(GdsRec* r, int font, int vjust) {
   Hdr(r, 6, 0x17, 1);
   Put16(r, v);
   if (r->listing)
-    fprintf(r->listing, "PRESENTATION %02X F=%d V=%d H=%d\n", v, (v >> 4) & 3, (v >> 2) & 3, v & 3);
+    TextPrintf(r->listing, "PRESENTATION %02X F=%d V=%d H=%d\n", v, (v >> 4) & 3, (v >> 2) & 3, v & 3);
 }
 
 void GdsWriteString(GdsRec* r, const char* text) { Str(r, 0x19, "STRING", text); }

@@ -10,6 +10,7 @@
 
 #include "outgate.h"
 #include "qfile.h"
+#include "textfile.h"
 
 enum {
   GDS_OUTBUF = 1 << 20,
@@ -26,7 +27,7 @@ struct GdsRec {
   SafeWrite gate;    // the output gate's scratch file out is
   int64_t bytes;     // everything written, equals the file size
   int ioError;       // a write or the close failed
-  FILE* listing;     // GdsWrite.txt, or null
+  TextFile listing;     // GdsWrite.txt, or null
   int lsb;           // mantissa correction of eight-byte reals
   double ratio;      // GDS database units per TLC database unit
   int64_t iratio;    // ratio as an integer when it is one, else 0

@@ -17,6 +17,7 @@
 #include "setup.h"
 #include "setupcore.h"
 #include "setupres.h"
+#include "textfile.h"
 #include "version.h"
 #include "zipextract.h"
 
@@ -275,9 +276,9 @@ int FolderCreate(HWND dlg) {
   SetupFolderIcon(path, title);
   char crf[300];
   snprintf(crf, sizeof crf, "%s\\QUIL7.CRF", path);
-  FILE* f = GateFopen(crf, "wt", GATE_FILE);
-  int ok = f && fputs("0\n", f) >= 0;
-  if (f && !GateFclose(f, !ok)) ok = 0;
+  TextFile f = TextOpen(crf, GATE_FILE);
+  int ok = f && TextPuts(f, "0\n") && TextClose(&f);
+  TextDrop(&f);  // a write that failed: no cell list is put in place
   if (!ok) {
     PlainPath("Unable to write %s file ... Can't continue", crf);
     return 0;

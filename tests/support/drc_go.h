@@ -1,5 +1,6 @@
 // A rule check of a cell of the drawing in the current folder through the
-// record store, as the program runs it at Go: DrcGo's result.
+// record store, as the program runs it at Go, on a set clock: DrcGo's
+// result. erase, when given, is the log's Erase setting.
 #ifndef QUIL_TESTS_DRC_GO_H
 #define QUIL_TESTS_DRC_GO_H
 
@@ -13,7 +14,7 @@
 #include "drc_store.h"
 #include "satsetup.h"
 
-inline int DrcGoInFolder(const char* cell, const char* rules, const char* log) {
+inline int DrcGoInFolder(const char* cell, const char* rules, const char* log, const char* erase = nullptr) {
   std::unique_ptr<DrcState> st(new DrcState());
   DrcEngineReset(*st);
   DrcStoreReset();
@@ -27,7 +28,11 @@ inline int DrcGoInFolder(const char* cell, const char* rules, const char* log) {
   set(K_CKF, rules);
   set(K_ENP, "N");
   if (log && *log) set(K_WR2, log);
+  if (erase) set(K_ERS, erase);
   DrcSetupApply(*st, 0);
+  // A set clock: the log's head is the same in every run.
+  snprintf(st->run.dateText, sizeof st->run.dateText, "02-Jan-2026");
+  snprintf(st->run.timeText, sizeof st->run.timeText, "10:00:00");
   int r = DrcGo(*st);
   DrcStoreReset();
   return r;

@@ -3,7 +3,9 @@
 // (a layer map TOP.ldm, a CIF layer file layers.cif, a rule file
 // rules.drc). Each takes the output the run is to write (empty: the
 // program's own name for it; the converters: the key of the setting and
-// -1 for none) and gives 1 when the run claimed to be complete with it.
+// -1 for none) and gives 1 when the run claimed to be complete with it. The
+// converters take more settings besides (key, value), set before the setup
+// completes them.
 #ifndef QUIL_TESTS_SUPPORT_PROGRAM_RUNS_H
 #define QUIL_TESTS_SUPPORT_PROGRAM_RUNS_H
 
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cifout.h"
 #include "ckt_fresh.h"
@@ -31,6 +35,13 @@
 namespace program_runs {
 
 namespace fs = std::filesystem;
+
+using Settings = std::vector<std::pair<int, const char*>>;
+
+template <size_t N>
+void SetAll(char (*val)[N], const Settings& more) {
+  for (const auto& kv : more) snprintf(val[kv.first], N, "%s", kv.second);
+}
 
 inline int Flat(const std::string& target) {
   std::unique_ptr<FlatState> st(new FlatState());
@@ -57,7 +68,10 @@ inline int Ckt(const std::string& target) {
   return CktCompileFinished(*own);
 }
 
-inline int Drc(const std::string& target) { return DrcGoInFolder("TOP", "rules.drc", target.c_str()); }
+// erase: the log's Erase setting ("Y" a new log, "N" appended to the earlier one).
+inline int Drc(const std::string& target, const char* erase = nullptr) {
+  return DrcGoInFolder("TOP", "rules.drc", target.c_str(), erase);
+}
 
 inline int Plot(const std::string& target) {
   std::unique_ptr<PlotState> st(new PlotState());
@@ -92,12 +106,13 @@ inline bool SameExtension(const char* effective, const std::string& target) {
   return a && strcasecmp(a, ta.c_str()) == 0;
 }
 
-inline int GdsOut(const std::string& target, int key) {
+inline int GdsOut(const std::string& target, int key, const Settings& more = {}) {
   std::unique_ptr<GdsOutState> st(new GdsOutState());
   GdsOutReset(st.get());
   st->fixedNow = 1;
   snprintf(st->val[GK_TFN], GDSOUT_VALLEN, "TOP.tlc");
   if (key >= 0) snprintf(st->val[key], GDSOUT_VALLEN, "%s", target.c_str());
+  SetAll(st->val, more);
   GdsOutSetupApply(st.get(), 0);
   if (key == GK_GFN && !SameExtension(st->val[key], target)) return 0;
   int r = GdsOutGo(st.get());
@@ -105,13 +120,14 @@ inline int GdsOut(const std::string& target, int key) {
   return r != GO_ABORTED;
 }
 
-inline int CifOut(const std::string& target, int key) {
+inline int CifOut(const std::string& target, int key, const Settings& more = {}) {
   std::unique_ptr<CifOutState> st(new CifOutState());
   CifOutReset(st.get());
   st->fixedNow = 1;
   snprintf(st->val[CK_TFN], CIFOUT_VALLEN, "TOP.tlc");
   snprintf(st->val[CK_LFN], CIFOUT_VALLEN, "layers.cif");
   if (key >= 0) snprintf(st->val[key], CIFOUT_VALLEN, "%s", target.c_str());
+  SetAll(st->val, more);
   CifOutSetupApply(st.get(), 0);
   if (key == CK_CFN && !SameExtension(st->val[key], target)) return 0;
   CifOutSelParse(st.get(), st->val[CK_FTR]);
@@ -120,12 +136,13 @@ inline int CifOut(const std::string& target, int key) {
   return r;
 }
 
-inline int DxfOut(const std::string& target, int key) {
+inline int DxfOut(const std::string& target, int key, const Settings& more = {}) {
   std::unique_ptr<DxfOutState> st(new DxfOutState());
   DxfOutReset(st.get());
   st->fixedNow = 1;
   snprintf(st->val[DK_TFN], DXFOUT_VALLEN, "TOP.tlc");
   if (key >= 0) snprintf(st->val[key], DXFOUT_VALLEN, "%s", target.c_str());
+  SetAll(st->val, more);
   DxfOutSetupApply(st.get(), 0);
   if (key == DK_XFN && !SameExtension(st->val[key], target)) return 0;
   DxfOutSelParse(st.get(), st->val[DK_FTR]);
@@ -134,7 +151,6 @@ inline int DxfOut(const std::string& target, int key) {
   DxfOutReset(st.get());
   return r;
 }
-
 
 }  // namespace program_runs
 

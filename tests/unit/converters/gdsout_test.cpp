@@ -431,7 +431,7 @@ TEST(GdsOutConvert, BadInputStopsAndIsNeverCompleted) {
     EXPECT_EQ(run.host->messages.back().text, "Aborted ... Files may be Incomplete") << c.name;
     // A run that gives up half-way leaves no file open behind it.
     EXPECT_FALSE(st->rec.out) << c.name;
-    EXPECT_EQ(st->log, nullptr) << c.name;
+    EXPECT_FALSE(st->log) << c.name;
   }
 }
 

@@ -226,7 +226,7 @@ TEST(GdsRecFile, FullDiskIsReportedAtClose) {
 TEST(GdsListing, LinesOfTheRecordListing) {
   RecRun run;
   FILE* l = fopen("list.txt", "wt");
-  run.rec->listing = l;
+  run.rec->listing = TextFile{l};
   GdsWriteHeader(run.rec.get());
   GdsWriteLibName(run.rec.get(), "ABC");
   int32_t x[2] = {10, 30}, y[2] = {20, -40};

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_folder.h"
 #include "file_text.h"
 #include "cifin.h"
 #include "cifout.h"
@@ -38,6 +39,7 @@
 #include "outgate.h"
 #include "plot.h"
 #include "program_runs.h"
+#include "reader_runs.h"
 #include "q7tlcrw.h"
 #include "quilcode.h"
 #include "satlib.h"
@@ -51,75 +53,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Source() {
-  const char* s = getenv("QUIL_SOURCE");
-  return s ? s : QUIL_SOURCE_DIR;
-}
-
-
-void Put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-const char kRules[] =
-    "title= Spacing\ndistance= 1\nresolution= 0.1\noperators= {\n map,1\n push,1\n expr\n testr\n dspr,r,1\n hcpy\n}\n";
-const char kCif[] = "(LAYER 1 CIF= CMF);(LAYER 2 CIF= CPG);\nDS 1 1 1;\n9 TOP;\nLCMF;\nB 20 20 10 10;\nDF;\nE\n";
-
-std::string Dxf() {
-  auto g = [](int code, const std::string& v) { return std::to_string(code) + "\n" + v + "\n"; };
-  return g(0, "SECTION") + g(2, "HEADER") + g(9, "$ACADVER") + g(1, "AC1009") + g(9, "$TEXTSIZE") + g(40, "2.5") +
-         g(0, "ENDSEC") + g(0, "SECTION") + g(2, "TABLES") + g(0, "TABLE") + g(2, "LAYER") + g(70, "1") +
-         g(0, "LAYER") + g(2, "M1") + g(70, "0") + g(62, "7") + g(6, "CONTINUOUS") + g(0, "ENDTAB") +
-         g(0, "ENDSEC") + g(0, "SECTION") + g(2, "ENTITIES") + g(0, "LINE") + g(8, "M1") + g(10, "0") +
-         g(20, "0") + g(30, "0") + g(11, "1") + g(21, "1") + g(31, "0") + g(0, "ENDSEC") + g(0, "EOF");
-}
-
-// The sample drawing with the files every program may meet: a layer map, a
-// rule file, another program's settings file, a cell with a long name, the
-// converters' inputs, and a link to the folder itself.
-struct DrawingFolder {
-  fs::path dir, old;
-  explicit DrawingFolder(const std::string& base = "/tmp") {
-    old = fs::current_path();
-    std::string tmpl = base + "/quilgateXXXXXX";
-    dir = mkdtemp(&tmpl[0]);
-    for (const auto& e : fs::directory_iterator(fs::path(Source()) / "samples/demo"))
-      if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename());
-    Put(dir / "TOP.ldm", "10,0,1\n");
-    Put(dir / "rules.drc", kRules);
-    Put(dir / "GdsOut.usf", "wr2=GdsOut.log\n");
-    Put(dir / "Inverter_chain.tlc", FileText(dir / "INV.tlc"));
-    Put(dir / "layers.cif", "(LAYER 1 CIF= CMF);\n(LAYER 2 CIF= CPG);\n");
-    Put(dir / "IN.cif", kCif);
-    Put(dir / "IN.dxf", Dxf());
-    Put(dir / "data.b64", "aGVsbG8gd29ybGQK\n");
-    // A character drawing, and a cell longer than a font file.
-    Put(dir / "CHARA.TLC", "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nCHARA\n7.0.91\n7.0.91\n1\num\n01/01/26\n00:00:00\n"
-                           "1 0 0 15 15\n0 2 5 0\n</H>\n<P>\n1 0 3\n0 0 4 8 8 0 \n</P>\n<P>\n1 0 2\n2 2 3 3 \n</P>\n"
-                           "</TLC>\n");
-    std::string big = FileText(dir / "TOP.tlc");
-    while (big.size() <= 12288) big += "<B>\n1 0 0 10 10\n</B>\n";
-    Put(dir / "BIG.tlc", big);
-    fs::create_directory(dir / "sub");
-    fs::create_directory_symlink(dir, dir / "alias");
-    fs::current_path(dir);
-  }
-  ~DrawingFolder() {
-    fs::current_path(old);
-    std::error_code ec;  // a read-only file system goes with its mount
-    fs::remove_all(dir, ec);
-  }
-  // Every file in the folder (the link not followed) with its bytes.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> all;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-      if (it->is_symlink()) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      if (it->is_regular_file()) all[fs::relative(it->path(), dir).string()] = FileText(it->path());
-    }
-    return all;
-  }
-};
+using namespace drawing;
 
 // The hostile spellings of file f of the drawing folder dir.
 std::vector<std::string> Spellings(const std::string& f, const fs::path& dir) {
@@ -156,36 +90,6 @@ struct Output {
 };
 
 using namespace program_runs;
-
-int CifIn(const std::string& target) {
-  std::unique_ptr<CifInState> st(new CifInState());
-  CifInReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[CI_CFN], CIFIN_VALLEN, "IN.cif");
-  snprintf(st->val[CI_WR2], CIFIN_VALLEN, "%s", target.c_str());
-  CifInSetupApply(st.get(), 0);
-  int r = CifInGo(st.get());
-  CifInReset(st.get());
-  return r;
-}
-
-int DxfIn(const std::string& target) {
-  std::unique_ptr<DxfInState> st(new DxfInState());
-  DxfInReset(st.get());
-  st->fixedNow = 1;
-  snprintf(st->val[DI_DFN], DXFIN_VALLEN, "IN.dxf");
-  snprintf(st->val[DI_TPH], DXFIN_VALLEN, "Dxf_files");
-  snprintf(st->val[DI_TFN], DXFIN_VALLEN, "Dxf_files/TOP.tlc");
-  snprintf(st->val[DI_WR2], DXFIN_VALLEN, "%s", target.c_str());
-  snprintf(st->val[DI_LSU], DXFIN_VALLEN, "1");
-  DxfInSetupApply(st.get(), 0);
-  if (!DxfInLayerScan(st.get())) return 0;
-  for (int i = 0; i < st->nLayers; ++i) snprintf(st->lnam[i], DXFIN_VALLEN, "1");
-  DxfInLayersTake(st.get());
-  int r = DxfInGo(st.get());
-  DxfInReset(st.get());
-  return r;
-}
 
 int Decode(const std::string& target) {
   std::unique_ptr<CodeState> st(new CodeState());
@@ -224,7 +128,7 @@ const std::vector<Output>& Outputs() {
   static const std::vector<Output> all = {
       {"QUILFLAT7 log (wr2=)", {}, Flat},
       {"QUILCKT7 compile log (wr2=)", {"models.hdr", "sweep.ftr"}, Ckt},
-      {"QUILDRC7 log (wr2=)", {"rules.drc"}, Drc},
+      {"QUILDRC7 log (wr2=)", {"rules.drc"}, [](const std::string& t) { return Drc(t); }},
       {"QUILHPGL7 plot file (pfn=)", {}, Plot},
       {"GDSOUT7 log (wr2=)", {}, [](const std::string& t) { return GdsOut(t, GK_WR2); }},
       {"GDSOUT7 stream file (gfn=)", {}, [](const std::string& t) { return GdsOut(t, GK_GFN); }},
@@ -232,8 +136,8 @@ const std::vector<Output>& Outputs() {
       {"CIFOUT7 CIF file (cfn=)", {}, [](const std::string& t) { return CifOut(t, CK_CFN); }},
       {"DXFOUT7 log (wr2=)", {}, [](const std::string& t) { return DxfOut(t, DK_WR2); }},
       {"DXFOUT7 DXF file (xfn=)", {}, [](const std::string& t) { return DxfOut(t, DK_XFN); }},
-      {"CIFIN7 log (wr2=)", {"IN.cif"}, CifIn},
-      {"DXFIN7 log (wr2=)", {"IN.dxf"}, DxfIn},
+      {"CIFIN7 log (wr2=)", {"IN.cif"}, [](const std::string& t) { return CifIn(t); }},
+      {"DXFIN7 log (wr2=)", {"IN.dxf"}, [](const std::string& t) { return DxfIn(t); }},
       {"QUILCODE7 decoded file", {"data.b64"}, Decode},
       {"TFFBUILD7 font file", {"CHARA.TLC"}, Font},
       {"Converters' layer map (ldf=)", {"rules.drc"}, LayerMap, {"TOP.ldm"}},

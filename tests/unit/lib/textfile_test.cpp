@@ -85,3 +85,45 @@ TEST_F(TextFileTest, ThroughTheGateWhole) {
   EXPECT_EQ(TextFopen((dir.dir / "TOP.tlc").string().c_str(), GATE_REPORT), nullptr);
   GateReset();
 }
+
+// A log kept across runs: appended after the earlier content byte for byte
+// (line ends and all), a new file when there is none, and a run given up
+// leaves the earlier log as it was.
+TEST_F(TextFileTest, AppendedAfterTheEarlierContent) {
+  TempFolder dir;
+  std::string path = (dir.dir / "run.log").string();
+  GateReset();
+  TextLineEnds(1);
+  struct Case {
+    const char* name;
+    int append;
+    int drop;
+    std::string expect;
+  } cases[] = {
+      {"first run makes the file", 1, 0, "one\r\n"},
+      {"second run goes on after it", 1, 0, "one\r\none\r\n"},
+      {"a run given up keeps it", 1, 1, "one\r\none\r\n"},
+      {"written anew", 0, 0, "one\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFile t = TextOpen(path.c_str(), GATE_REPORT, c.append);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(TextPrintf(t, "%s\n", "one"), 4);
+    if (c.drop) TextDrop(&t);
+    EXPECT_EQ(TextClose(&t), 1);
+    EXPECT_FALSE(t);
+    EXPECT_EQ(FileText(path), c.expect);
+  }
+  // Earlier content without CRs stays as it was: nothing is rewritten.
+  {
+    FILE* raw = fopen(path.c_str(), "wb");
+    fputs("lf only\n", raw);
+    fclose(raw);
+  }
+  TextFile t = TextOpen(path.c_str(), GATE_REPORT, 1);
+  TextPuts(t, "next\n");
+  EXPECT_EQ(TextClose(&t), 1);
+  EXPECT_EQ(FileText(path), "lf only\nnext\r\n");
+  GateReset();
+}
