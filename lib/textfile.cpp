@@ -36,9 +36,12 @@ FILE* TextFopen(const char* path, int kind) {
   return f;
 }
 
-int TextPut(FILE* f, const char* text, size_t n) {
+namespace {
+
+// The text, then a line end when endLine, as one piece to the stream.
+int Put(FILE* f, const char* text, size_t n, int endLine) {
   if (!f || (!text && n)) return 0;
-  if (!State().crlf) return fwrite(text, 1, n, f) == n ? 1 : 0;
+  if (!State().crlf && !endLine) return fwrite(text, 1, n, f) == n ? 1 : 0;
   // Gathered with their CRs a piece at a time: one fwrite a piece, the
   // runs between line ends copied whole.
   char piece[4096];
@@ -47,6 +50,12 @@ int TextPut(FILE* f, const char* text, size_t n) {
     int ok = fwrite(piece, 1, used, f) == used;
     used = 0;
     return ok;
+  };
+  auto lineEnd = [&]() {
+    if (used + 2 > sizeof piece && !flush()) return 0;
+    if (State().crlf) piece[used++] = '\r';
+    piece[used++] = '\n';
+    return 1;
   };
   for (size_t i = 0; i < n;) {
     const char* nl = static_cast<const char*>(memchr(text + i, '\n', n - i));
@@ -59,13 +68,18 @@ int TextPut(FILE* f, const char* text, size_t n) {
       i += take;
     }
     if (!nl) break;
-    if (used + 2 > sizeof piece && !flush()) return 0;
-    piece[used++] = '\r';
-    piece[used++] = '\n';
+    if (!lineEnd()) return 0;
     i++;
   }
+  if (endLine && !lineEnd()) return 0;
   return flush() ? 1 : 0;
 }
+
+}  // namespace
+
+int TextPut(FILE* f, const char* text, size_t n) { return Put(f, text, n, 0); }
+
+int TextLine(FILE* f, const char* text) { return text ? Put(f, text, strlen(text), 1) : Put(f, "", 0, 1); }
 
 int TextPuts(FILE* f, const char* text) { return text ? TextPut(f, text, strlen(text)) : TextPut(f, "", 0); }
 

@@ -61,6 +61,15 @@ TEST_F(TextFileTest, LineEndsAsAsked) {
       {"a CR of the text stays", [](FILE* f) { TextPuts(f, "a\r\n"); }, "a\r\n"},
       {"long, across pieces", [](FILE* f) { TextPut(f, longText.data(), longText.size()); }, longText},
       {"a line wider than two pieces", [](FILE* f) { TextPut(f, wide.data(), wide.size()); }, wide},
+      {"lines, one a call",
+       [](FILE* f) {
+         EXPECT_EQ(TextLine(f, "a"), 1);
+         TextLine(f, "");
+         TextLine(f, nullptr);
+         TextLine(f, "b\nc");
+         TextLine(f, wide.c_str());
+       },
+       "a\n\n\nb\nc\n" + wide + "\n"},
       {"print longer than its line buffer",
        [](FILE* f) { EXPECT_EQ(TextPrintf(f, "%s\n%d\n", std::string(1500, 'x').c_str(), 7), 1503); }, printed},
   };
