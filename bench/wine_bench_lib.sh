@@ -18,7 +18,6 @@ mkdir -p "$QUIL_E2E_STATE"
 export XENVIRONMENT="$QUIL_E2E_STATE/Xresources"
 bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
 source "$root/tests/e2e/harness.sh"
-trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
 # The Wine server stays between runs, as it does while the editor that
 # starts the satellites is open: otherwise it ends three seconds after the
 # last program, and a run that follows its engine's would pay for starting
@@ -29,6 +28,19 @@ trap 'bash "$root/tests/e2e/session.sh" stop >/dev/null' EXIT
 # The robot is always this tree's (a QUIL_BIN of an older build may lack
 # the actions below).
 BENCH_ROBOT_BIN="$QUIL_BIN"
+
+# So does the desktop: Wine closes it a second after the last program on it
+# ends, and the next program pays for opening it again, its window a third
+# of a second later under load. Start-ups timed back to back never paid for
+# it, a run that followed its engine and the check of its output did: one
+# robot stays on it (doing nothing) for the whole benchmark.
+"$WINE" "$BENCH_ROBOT_BIN/ROBOT.EXE" hold 86400000 >/dev/null 2>&1 </dev/null &
+bench_holder=$!
+bench_stop() {
+  kill "$bench_holder" 2>/dev/null
+  bash "$root/tests/e2e/session.sh" stop >/dev/null
+}
+trap bench_stop EXIT
 
 # engines WORK TARGET...: the native engines built optimised in $build
 # (build/bench) and the benchmark's own folder $work (build/bench/WORK) made.

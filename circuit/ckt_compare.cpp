@@ -205,7 +205,7 @@ void CompareMsg(CktState& st, const char* text) {
     st.compare.listCount++;
     st.compare.listAdd(text);
   }
-  if (st.compare.log) TextPrintf(st.compare.log.get(), "%s\n", text);
+  if (st.compare.log) TextLine(st.compare.log.get(), text);
 }
 
 int WordInList(const char* text, const char* word) {

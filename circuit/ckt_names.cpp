@@ -2,6 +2,7 @@
 // device (pin) and connector tables, virtual nodes and the diagnostics.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <cctype>
@@ -20,6 +21,7 @@
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
+#include "satutil.h"
 
 namespace ckt {
 
@@ -1150,6 +1152,26 @@ void ReportLine(CktState& st, const char* text, int listOn, int logOn) {
   else if (logOn) LogList(st, text, 2);
 }
 
+// The lines of the text reports are written without printf, which under
+// Windows formats a number a character at a time: a report has a line for
+// every text of every cell. Each starts "<kind> Text "<text>" at X=.. Y=..
+// in <cell>" (its head) and says what lies there: is, then, for a shape,
+// its layer and the shape.
+void TextHead(CktState& st, char* head, size_t size, const char* kind, const char* text, int32_t x, int32_t y,
+              const char* cell) {
+  char xs[32], ys[32];
+  RealWrite(xs, sizeof xs, Phys(st, x));
+  RealWrite(ys, sizeof ys, Phys(st, y));
+  StrJoin(head, size, {kind, " Text \"", text, "\" at X=", xs, " Y=", ys, " in ", cell});
+}
+
+void TextReport(CktState& st, const char* head, const char* is, int layer, const char* shape, int listOn, int logOn) {
+  char line[400], ls[16] = "";
+  if (shape) *std::to_chars(ls, ls + sizeof ls - 1, layer).ptr = 0;
+  StrJoin(line, sizeof line, {head, is, ls, shape});
+  ReportLine(st, line, listOn, logOn);
+}
+
 int BoxHolds(const CktBox* b, int32_t x, int32_t y) {
   return b->left <= x && x <= b->right && b->bottom <= y && y <= b->top;
 }
@@ -1171,16 +1193,15 @@ void NodeTextReport(CktState& st, int32_t cell) {
   if (c.flags & CELL_NODE_TEXT_DONE) return;
   c.flags |= CELL_NODE_TEXT_DONE;
   int listOn = st.set.flag[S_CNT], logOn = st.set.flag[S_CNL];
-  char line[400];
+  char head[400];
   for (int32_t i = 1; i <= st.nodes.ownPaths && !CktStopped(st); i++) {
     if (!TextOnLayer(st, i, st.set.nnl)) continue;
     int32_t x, y;
     if (!TextPos(st, i, &x, &y)) continue;
     std::string name = NodeName(st, i);
+    TextHead(st, head, sizeof head, "Node", name.c_str(), x, y, c.name);
     if (ConnectorAt(st, x, y)) {
-      snprintf(line, sizeof line, "Node Text \"%s\" at X=%.*g Y=%.*g in %s is located on a Connector ", name.c_str(), 9,
-               Phys(st, x), 9, Phys(st, y), c.name);
-      ReportLine(st, line, listOn, logOn);
+      TextReport(st, head, " is located on a Connector ", 0, nullptr, listOn, logOn);
       continue;
     }
     int found = 0;
@@ -1193,9 +1214,7 @@ void NodeTextReport(CktState& st, int32_t cell) {
       if (!bx) break;
       if (!BoxHolds(bx, qx, qy) || !ConductorLayer(st, bx->layer) || HiddenLayer(st, bx->layer) || !SuffixFitsBox(st, i, b)) continue;
       if (bx->right <= bx->left || bx->top <= bx->bottom) continue;
-      snprintf(line, sizeof line, "Node Text \"%s\" at X=%.*g Y=%.*g in %s is on a Conductor Layer %d Box", name.c_str(),
-               9, Phys(st, x), 9, Phys(st, y), c.name, bx->layer & 0x1ff);
-      ReportLine(st, line, listOn, logOn);
+      TextReport(st, head, " is on a Conductor Layer ", bx->layer & 0x1ff, " Box", listOn, logOn);
       found = 1;
     }
     for (int32_t p : paths) {
@@ -1203,15 +1222,11 @@ void NodeTextReport(CktState& st, int32_t cell) {
       if (!pr) break;
       if (pr->word < 0 || !ConductorLayer(st, pr->word) || HiddenLayer(st, pr->word) || !SuffixFitsPath(st, i, p)) continue;
       if (!AreaPathHolds(st, p, qx, qy)) continue;
-      snprintf(line, sizeof line, "Node Text \"%s\" at X=%.*g Y=%.*g in %s is on a Conductor Layer %d Path",
-               name.c_str(), 9, Phys(st, x), 9, Phys(st, y), c.name, pr->word & 0x1ff);
-      ReportLine(st, line, listOn, logOn);
+      TextReport(st, head, " is on a Conductor Layer ", pr->word & 0x1ff, " Path", listOn, logOn);
       found = 1;
     }
     if (!found) {
-      snprintf(line, sizeof line, "Node Text \"%s\" at X=%.*g Y=%.*g in %s is NOT on a Conductor or Connector ",
-               name.c_str(), 9, Phys(st, x), 9, Phys(st, y), c.name);
-      ReportLine(st, line, listOn, logOn);
+      TextReport(st, head, " is NOT on a Conductor or Connector ", 0, nullptr, listOn, logOn);
     }
   }
 }
@@ -1221,13 +1236,14 @@ void ConnectorTextReport(CktState& st, int32_t cell) {
   if (c.flags & CELL_CONN_TEXT_DONE) return;
   c.flags |= CELL_CONN_TEXT_DONE;
   int listOn = st.set.flag[S_CCT], logOn = st.set.flag[S_CCL];
-  char line[400];
+  char head[400];
   char text[CKT_TEXT_CHARS + 8];
   for (int32_t i = 1; i <= st.nodes.ownPaths && !CktStopped(st); i++) {
     if (!TextOnLayer(st, i, st.set.col)) continue;
     int32_t x, y;
     if (!TextPos(st, i, &x, &y)) continue;
     TextOfPath(st, i, 10, text, sizeof text);
+    TextHead(st, head, sizeof head, "Connector", text, x, y, c.name);
     int found = 0;
     static std::vector<int32_t> boxes, paths;
     PointCandidates(st, x, y, 0, boxes, paths);
@@ -1236,24 +1252,18 @@ void ConnectorTextReport(CktState& st, int32_t cell) {
       if (!bx) break;
       if (!BoxHolds(bx, x, y) || !ConductorLayer(st, bx->layer) || HiddenLayer(st, bx->layer)) continue;
       if (bx->right <= bx->left || bx->top <= bx->bottom) continue;
-      snprintf(line, sizeof line, "Connector Text \"%s\" at X=%.*g Y=%.*g in %s is on Conductor Layer %d Box", text, 9,
-               Phys(st, x), 9, Phys(st, y), c.name, bx->layer & 0x1ff);
-      ReportLine(st, line, listOn, logOn);
+      TextReport(st, head, " is on Conductor Layer ", bx->layer & 0x1ff, " Box", listOn, logOn);
       found = 1;
     }
     for (int32_t p : paths) {
       CktPath* pr = PathRec(st, p);
       if (!pr) break;
       if (pr->word < 0 || !ConductorLayer(st, pr->word) || HiddenLayer(st, pr->word) || !AreaPathHolds(st, p, x, y)) continue;
-      snprintf(line, sizeof line, "Connector Text \"%s\" at X=%.*g Y=%.*g in %s is on Conductor Layer %d Path", text,
-               9, Phys(st, x), 9, Phys(st, y), c.name, pr->word & 0x1ff);
-      ReportLine(st, line, listOn, logOn);
+      TextReport(st, head, " is on Conductor Layer ", pr->word & 0x1ff, " Path", listOn, logOn);
       found = 1;
     }
     if (!found) {
-      snprintf(line, sizeof line, "Connector Text \"%s\" at X=%.*g Y=%.*g in %s is NOT on a Conductor Layer ", text, 9,
-               Phys(st, x), 9, Phys(st, y), c.name);
-      ReportLine(st, line, listOn, logOn);
+      TextReport(st, head, " is NOT on a Conductor Layer ", 0, nullptr, listOn, logOn);
     }
   }
 }

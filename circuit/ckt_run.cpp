@@ -84,7 +84,7 @@ void LogList(CktState& st, const char* text, int mode) {
     if (st.run.listAdd) st.run.listAdd(text);
     else HostStatus(text);
   }
-  if ((mode == 2 || mode == 3) && st.run.log) TextPrintf(st.run.log.get(), "%s\n", text);
+  if ((mode == 2 || mode == 3) && st.run.log) TextLine(st.run.log.get(), text);
   if (mode == 4) {
     if (st.run.log) TextPrintf(st.run.log.get(), "\n%s\n\n", text);
     HostMsgBox(text, CKT_DISPLAY_NAME, HOST_CAP_OWN, HOST_OK);

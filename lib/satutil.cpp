@@ -2,7 +2,9 @@
 
 #include "outgate.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cerrno>
 #include <cstdarg>
@@ -233,6 +235,28 @@ double RealRead(const char* text, char** end) {
   double v = (double)m / kTen[places];
   if (end) *end = const_cast<char*>(p);
   return neg ? -v : v;
+}
+
+int RealWrite(char* out, size_t size, double v) {
+  // to_chars's general form at a precision is printf's %g at it, digit for
+  // digit (rounded exactly, no locale).
+  char text[40];
+  std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, v, std::chars_format::general, 9);
+  if (r.ec != std::errc()) return snprintf(out, size, "%.9g", v);
+  *r.ptr = 0;
+  return (int)StrJoin(out, size, {text});
+}
+
+size_t StrJoin(char* out, size_t size, std::initializer_list<const char*> parts) {
+  size_t n = 0;
+  for (const char* part : parts) {
+    if (!part) continue;
+    size_t len = strlen(part);
+    if (size && n < size - 1) memcpy(out + n, part, std::min(len, size - 1 - n));
+    n += len;
+  }
+  if (size) out[std::min(n, size - 1)] = 0;
+  return n;
 }
 
 int64_t FloorDiv(int64_t n, int64_t q) {

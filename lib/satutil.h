@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 // Reads one line (at most n - 1 characters; the rest of a longer line is
 // skipped) and copies it to buffer without its leading blanks and tabs.
@@ -67,6 +68,16 @@ int TypedValue(const char* text, double* v);
 // that reads millions. Such a decimal and its power of ten are exact as
 // doubles, so their one division rounds as strtod rounds.
 double RealRead(const char* text, char** end);
+
+// v as "%.9g" writes it, cut and counted as snprintf cuts and counts,
+// worked out here: under Windows the runtime formats a double a character
+// at a time and takes a lock for every step of its digits, the most of a
+// converter's note at every object it repairs.
+int RealWrite(char* out, size_t size, double v);
+
+// The texts one after another in out, cut as snprintf cuts (at most size - 1
+// characters and the end); a null text is empty. The whole length.
+size_t StrJoin(char* out, size_t size, std::initializer_list<const char*> parts);
 
 // The sine and cosine of a (radians), worked out here alike on every
 // system: the native tools and the Win32 programs then round the same

@@ -1,5 +1,6 @@
 #include "textfile.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -35,22 +36,50 @@ FILE* TextFopen(const char* path, int kind, int append) {
   return f;
 }
 
-int TextPut(FILE* f, const char* text, size_t n) {
+namespace {
+
+// The text, then a line end when endLine, as one piece to the stream.
+int Put(FILE* f, const char* text, size_t n, int endLine) {
   if (!f || (!text && n)) return 0;
-  if (!State().crlf) return fwrite(text, 1, n, f) == n ? 1 : 0;
-  // Gathered with their CRs a piece at a time: one fwrite a piece.
+  if (!State().crlf && !endLine) return fwrite(text, 1, n, f) == n ? 1 : 0;
+  // Gathered with their CRs a piece at a time: one fwrite a piece, the
+  // runs between line ends copied whole.
   char piece[4096];
   size_t used = 0;
-  for (size_t i = 0; i < n; i++) {
-    if (used + 2 > sizeof piece) {
-      if (fwrite(piece, 1, used, f) != used) return 0;
-      used = 0;
+  auto flush = [&]() {
+    int ok = fwrite(piece, 1, used, f) == used;
+    used = 0;
+    return ok;
+  };
+  auto lineEnd = [&]() {
+    if (used + 2 > sizeof piece && !flush()) return 0;
+    if (State().crlf) piece[used++] = '\r';
+    piece[used++] = '\n';
+    return 1;
+  };
+  for (size_t i = 0; i < n;) {
+    const char* nl = static_cast<const char*>(memchr(text + i, '\n', n - i));
+    size_t end = nl ? (size_t)(nl - text) : n;
+    while (i < end) {
+      if (used == sizeof piece && !flush()) return 0;
+      size_t take = std::min(end - i, sizeof piece - used);
+      memcpy(piece + used, text + i, take);
+      used += take;
+      i += take;
     }
-    if (text[i] == '\n') piece[used++] = '\r';
-    piece[used++] = text[i];
+    if (!nl) break;
+    if (!lineEnd()) return 0;
+    i++;
   }
-  return fwrite(piece, 1, used, f) == used ? 1 : 0;
+  if (endLine && !lineEnd()) return 0;
+  return flush() ? 1 : 0;
 }
+
+}  // namespace
+
+int TextPut(FILE* f, const char* text, size_t n) { return Put(f, text, n, 0); }
+
+int TextLine(FILE* f, const char* text) { return text ? Put(f, text, strlen(text), 1) : Put(f, "", 0, 1); }
 
 int TextPuts(FILE* f, const char* text) { return text ? TextPut(f, text, strlen(text)) : TextPut(f, "", 0); }
 

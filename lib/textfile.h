@@ -5,8 +5,8 @@
 // opened binary with a large buffer instead, and the line ends are put in
 // here as the text goes to the stream, so the bytes are a text-mode
 // stream's (CR LF on Windows) and go out a buffer at a time.
-// Everything written to such a file goes through TextPut, TextPuts or
-// TextPrintf; a plain fprintf would lose its CRs on Windows.
+// Everything written to such a file goes through TextPut, TextPuts,
+// TextLine or TextPrintf; a plain fprintf would lose its CRs on Windows.
 #ifndef QUIL_LIB_TEXTFILE_H
 #define QUIL_LIB_TEXTFILE_H
 
@@ -27,6 +27,9 @@ FILE* TextFopen(const char* path, int kind, int append = 0);
 // stream took them all, 0 on a write error (or a null stream).
 int TextPut(FILE* f, const char* text, size_t n);
 int TextPuts(FILE* f, const char* text);
+// A line: the text and a line end, in one piece (what a log is written
+// in, a line at a time; a null text is an empty line).
+int TextLine(FILE* f, const char* text);
 // Formatted as printf would, whole, then as TextPut: the text's length,
 // -1 on an error.
 int TextPrintf(FILE* f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -1,12 +1,14 @@
 #include "cnvgeom.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "cnvcommon.h"
 #include "host.h"
+#include "satutil.h"
 
 namespace {
 
@@ -38,10 +40,16 @@ void Corner(const CnvGeom* g, const CnvPath* p, int i, int j, int k, int closing
 }
 
 // A question about the element at (x, y): "<what> at X.. in <cell>".
-int Ask(const CnvGeom* g, const char* what, const char* question, int32_t x, int32_t y, int layer) {
-  char where[96], head[256];
+// "<what> at X=.. Y=.. L=.. in <cell>": a note, or a question's head.
+void Placed(const CnvGeom* g, char* out, size_t size, const char* what, int32_t x, int32_t y, int layer) {
+  char where[96];
   CnvWhere(g, where, sizeof where, x, y, layer);
-  snprintf(head, sizeof head, "%s at %s in %s", what, where, g->cell ? g->cell : "");
+  StrJoin(out, size, {what, " at ", where, " in ", g->cell});
+}
+
+int Ask(const CnvGeom* g, const char* what, const char* question, int32_t x, int32_t y, int layer) {
+  char head[256];
+  Placed(g, head, sizeof head, what, x, y, layer);
   return CnvAskText(g, head, question);
 }
 
@@ -50,8 +58,13 @@ int Ask(const CnvGeom* g, const char* what, const char* question, int32_t x, int
 int64_t CnvRound(double v) { return v < 0 ? -(int64_t)std::floor(-v + 0.5) : (int64_t)std::floor(v + 0.5); }
 
 void CnvWhere(const CnvGeom* g, char* out, size_t size, int32_t x, int32_t y, int layer) {
+  // Written without printf: a run that repairs every object notes each one.
   double sc = g->scale > 0 ? g->scale : 1;
-  snprintf(out, size, "X=%.*g Y=%.*g L=%d", 9, x / sc, 9, y / sc, layer);
+  char xs[32], ys[32], ls[16];
+  RealWrite(xs, sizeof xs, x / sc);
+  RealWrite(ys, sizeof ys, y / sc);
+  *std::to_chars(ls, ls + sizeof ls - 1, layer).ptr = 0;
+  StrJoin(out, size, {"X=", xs, " Y=", ys, " L=", ls});
 }
 
 void CnvNoteText(const CnvGeom* g, const char* text) {
@@ -59,9 +72,8 @@ void CnvNoteText(const CnvGeom* g, const char* text) {
 }
 
 void CnvNote(const CnvGeom* g, const char* what, int32_t x, int32_t y, int layer) {
-  char where[96], msg[256];
-  CnvWhere(g, where, sizeof where, x, y, layer);
-  snprintf(msg, sizeof msg, "%s at %s in %s", what, where, g->cell ? g->cell : "");
+  char msg[256];
+  Placed(g, msg, sizeof msg, what, x, y, layer);
   CnvNoteText(g, msg);
 }
 

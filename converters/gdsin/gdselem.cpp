@@ -11,6 +11,7 @@
 #include "gdsinpriv.h"
 #include "host.h"
 #include "q7tlcrw.h"
+#include "satutil.h"
 
 namespace {
 
@@ -32,6 +33,14 @@ void Note(GdsInState* st, const char* fmt, ...) {
   va_start(ap, fmt);
   vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
+  GdsInList(st, text);
+}
+
+// The note of a path end made extended: a line for every such path, so
+// joined without printf.
+void EndNote(GdsInState* st, const char* type) {
+  char text[1200];
+  StrJoin(text, sizeof text, {type, " Path End Type ...\n\nChanged to Extended in ", st->curName});
   GdsInList(st, text);
 }
 
@@ -347,11 +356,11 @@ void PathType(GdsInState* st, int type) {
       break;
     case 1:
       e.sign = -1;
-      Note(st, "Round Path End Type ...\n\nChanged to Extended in %s", st->curName);
+      EndNote(st, "Round");
       break;
     case 4:
       e.sign = -1;
-      Note(st, "Custom Path End Type ...\n\nChanged to Extended in %s", st->curName);
+      EndNote(st, "Custom");
       break;
     default:
       Note(st, "Illegal Path End Type= %d in %s", type, st->curName);

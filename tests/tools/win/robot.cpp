@@ -23,6 +23,7 @@
 //   ROBOT esc-hold MS                     hold Esc down for MS milliseconds (async key state)
 //   ROBOT key-hold VK MS                  hold any key down for MS milliseconds (Ctrl: 0x11)
 //   ROBOT key-state VK                    "down" or "up": the key as every program reads it now
+//   ROBOT hold MS                         stay on the desktop MS milliseconds, doing nothing
 //   ROBOT list-pick CAPTION ID INDEX      select a list box entry and double-click it
 //   ROBOT set-text CAPTION ID TEXT       set the text of the control with that id
 //   ROBOT fill CAPTION LABEL TEXT...     set the edit boxes that follow the control reading
@@ -623,6 +624,16 @@ int main(int argc, char** argv) {
     // A hold runs in a robot of its own, which a loaded machine starts late:
     // the test waits for the key to be down before it acts.
     printf("%s\n", (GetAsyncKeyState((int)strtol(argv[2], nullptr, 0)) & 0x8000) ? "down" : "up");
+    return 0;
+  }
+  if (act == "hold" && argc >= 3) {
+    // Wine closes its desktop a second after the last program on it ends,
+    // and the next program to start pays for opening it again (a tenth to
+    // a third of a second). A benchmark keeps one on it, as the editor that
+    // starts the satellites is open while they run.
+    GetDesktopWindow();
+    Sleep((DWORD)atol(argv[2]));
+    printf("held\n");
     return 0;
   }
   if ((act == "esc-hold" && argc >= 3) || (act == "key-hold" && argc >= 4)) {

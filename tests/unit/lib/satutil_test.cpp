@@ -323,6 +323,49 @@ TEST(RealRead, SameAsStrtod) {
   EXPECT_EQ(RealRead("2.5", nullptr), 2.5);
 }
 
+// A note's numbers: what "%.9g" writes, digit for digit, for the places a
+// converter notes (database units over its scale) and any other double,
+// and cut where snprintf cuts.
+TEST(RealWrite, SameAsPrintf) {
+  const double cases[] = {0.0,   -0.0,   0.4,     -1.5,       2.0,       0.0001,   0.00001,  123456789.0, 1234567890.0,
+                          1e9,   -1e-5,  1e-300,  1.7976931348623157e308,  5e-324,   0.1 + 0.2, 2.675,    1.0 / 3,
+                          1e15,  -1e16,  999999999.5, 0.000123456789,     123.4567895, 1e21,     -123456.789};
+  char a[64], b[64];
+  for (double v : cases) {
+    int n = snprintf(b, sizeof b, "%.9g", v);
+    EXPECT_EQ(RealWrite(a, sizeof a, v), n) << b;
+    EXPECT_STREQ(a, b);
+  }
+  const double scales[] = {1, 10, 1000, 10000, 1024, 3, 0.001, 25.4};
+  unsigned seed = 4242;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int32_t x = (int32_t)(seed ^ (seed << 7));
+    double v = x / scales[i % 8];
+    snprintf(b, sizeof b, "%.9g", v);
+    RealWrite(a, sizeof a, v);
+    ASSERT_STREQ(a, b) << x << " / " << scales[i % 8];
+  }
+  // Cut as snprintf cuts: the length it would have, the text to size - 1.
+  for (size_t size : {0, 1, 3, 6}) {
+    char c[8] = "#######", d[8] = "#######";
+    EXPECT_EQ(RealWrite(c, size, -1.25), snprintf(d, size, "%.9g", -1.25)) << size;
+    EXPECT_EQ(std::memcmp(c, d, sizeof c), 0) << size;
+  }
+}
+
+TEST(StrJoin, CutAndCountedAsSnprintf) {
+  struct Case {
+    size_t size;
+    const char* want;
+  } cases[] = {{64, "Duplicate Vertex at X=1 in TOP"}, {12, "Duplicate V"}, {1, ""}, {0, "#"}};
+  for (const Case& c : cases) {
+    char out[64] = "#";
+    EXPECT_EQ(StrJoin(out, c.size, {"Duplicate Vertex", " at ", "X=1", nullptr, " in ", "TOP"}), 30u) << c.size;
+    EXPECT_STREQ(out, c.want) << c.size;
+  }
+}
+
 // Cells of a grid left of and below the origin as right of and above it,
 // out to the ends of the range, where a negated or rounded-up dividend
 // would no longer fit.

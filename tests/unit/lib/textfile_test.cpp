@@ -49,6 +49,7 @@ TEST_F(TextFileTest, LineEndsAsAsked) {
   longText.clear();
   for (int i = 0; i < 3000; i++) longText += i % 7 == 0 ? "\n" : "ab";
   static const std::string printed = std::string(1500, 'x') + "\n7\n";
+  static const std::string wide = "a\n" + std::string(9000, 'y') + "\n\nz";
   struct Case {
     const char* name;
     void (*write)(FILE*);
@@ -59,6 +60,16 @@ TEST_F(TextFileTest, LineEndsAsAsked) {
       {"lines and an empty one", [](FILE* f) { TextPuts(f, "a\n\nb\n"); }, "a\n\nb\n"},
       {"a CR of the text stays", [](FILE* f) { TextPuts(f, "a\r\n"); }, "a\r\n"},
       {"long, across pieces", [](FILE* f) { TextPut(f, longText.data(), longText.size()); }, longText},
+      {"a line wider than two pieces", [](FILE* f) { TextPut(f, wide.data(), wide.size()); }, wide},
+      {"lines, one a call",
+       [](FILE* f) {
+         EXPECT_EQ(TextLine(f, "a"), 1);
+         TextLine(f, "");
+         TextLine(f, nullptr);
+         TextLine(f, "b\nc");
+         TextLine(f, wide.c_str());
+       },
+       "a\n\n\nb\nc\n" + wide + "\n"},
       {"print longer than its line buffer",
        [](FILE* f) { EXPECT_EQ(TextPrintf(f, "%s\n%d\n", std::string(1500, 'x').c_str(), 7), 1503); }, printed},
   };
