@@ -47,6 +47,7 @@ struct TextFile {
 TextFile TextOpen(const char* path, int kind, int append = 0);
 inline int TextPut(TextFile t, const char* text, size_t n) { return TextPut(t.f, text, n); }
 inline int TextPuts(TextFile t, const char* text) { return TextPuts(t.f, text); }
+inline int TextLine(TextFile t, const char* text) { return TextLine(t.f, text); }
 int TextPrintf(TextFile t, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 inline int TextVprintf(TextFile t, const char* fmt, va_list ap) __attribute__((format(printf, 2, 0)));
 inline int TextVprintf(TextFile t, const char* fmt, va_list ap) { return TextVprintf(t.f, fmt, ap); }

@@ -142,7 +142,7 @@ void CifInTemplatePush(CifInState* st, const char* text) {
 
 void CifInList(CifInState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) TextPrintf(st->log, "%s\n", text);
+  if (st->log) TextLine(st->log, text);
 }
 
 static int Fail(CifInState* st, const char* text) {

@@ -161,7 +161,7 @@ void CifOutSelParse(CifOutState* st, const char* text) {
 
 void CifOutList(CifOutState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) TextPrintf(st->log, "%s\n", text);
+  if (st->log) TextLine(st->log, text);
 }
 
 static void ListTo(void* ctx, const char* text) { CifOutList(static_cast<CifOutState*>(ctx), text); }

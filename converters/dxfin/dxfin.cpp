@@ -24,7 +24,7 @@
 
 void DxfInList(DxfInState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) TextPrintf(st->log, "%s\n", text);
+  if (st->log) TextLine(st->log, text);
 }
 
 int DxfFail(DxfInState* st, const char* text) {
@@ -1172,7 +1172,7 @@ static void LogCollection(DxfInState* st) {
   }
   TextPrintf(f, "\n%d Cells in New Cell Collection\n", n);
   TextPrintf(f, "\nCell                             Rank    DXF   TLC    Block\n");
-  TextPrintf(f, "%s\n", "------------------------------------------------------------");
+  TextLine(f, "------------------------------------------------------------");
   for (int i = 0; i < n; ++i) {
     const DxfBlock& b = st->blocks[order[i]];
     TextPrintf(f, "%-34s%-8d%-6c%-6c%-24.64s\n", b.cell, b.rank, b.defined ? 'Y' : 'N', b.tlcFound ? 'Y' : 'N',
@@ -1180,7 +1180,7 @@ static void LogCollection(DxfInState* st) {
   }
   TextPrintf(f, "\nTLC Files:\n\n");
   TextPrintf(f, "Cell           Rank  Paths   Boxes   Text   (Vertex) Cells\n");
-  TextPrintf(f, "%s\n", "----------------------------------------------------------");
+  TextLine(f, "----------------------------------------------------------");
 }
 
 static int Run(DxfInState* st) {

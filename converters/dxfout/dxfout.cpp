@@ -115,7 +115,7 @@ void DxfOutSelParse(DxfOutState* st, const char* text) {
 
 void DxfOutList(DxfOutState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) TextPrintf(st->log, "%s\n", text);
+  if (st->log) TextLine(st->log, text);
 }
 
 static void ListTo(void* ctx, const char* text) { DxfOutList(static_cast<DxfOutState*>(ctx), text); }

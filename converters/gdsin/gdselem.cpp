@@ -472,7 +472,7 @@ int ConvRecord(GdsInState* st) {
                  "Truncated\n\nUse Shorter Sections in the Original Boundary",
                  n, GDSIN_MAXPTS);
         HostWarning(msg);
-        if (st->log) TextPrintf(st->log, "%s\n", msg);
+        if (st->log) TextLine(st->log, msg);
         n = GDSIN_MAXPTS;
       }
       for (int i = 0; i < n; ++i) {

@@ -170,7 +170,7 @@ void GdsInTextApply(GdsInState* st) {
 
 void GdsInList(GdsInState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) TextPrintf(st->log, "%s\n", text);
+  if (st->log) TextLine(st->log, text);
 }
 
 int GdsFail(GdsInState* st, const char* text) {

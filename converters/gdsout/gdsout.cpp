@@ -224,7 +224,7 @@ static void Poll(GdsOutState* st, int ms) { CnvRunPoll(ms, &st->abort, st->extAb
 
 void GdsOutList(GdsOutState* st, const char* text) {
   if (st->listLine) st->listLine(text);
-  if (st->log) TextPrintf(st->log, "%s\n", text);
+  if (st->log) TextLine(st->log, text);
 }
 
 // A "... Can't Continue" message: shown, and the run ends.
@@ -353,7 +353,7 @@ static void CellHeader(void* ctx, int i) {
   if (st->dpu && st->hdr.scale != st->tlcScale) {
     char msg[CNV_PATHLEN];
     snprintf(msg, sizeof msg, "Scale Units of %.*g do not Agree in %s.tlc", 9, st->hdr.scale, st->cells[i].name);
-    if (st->log) TextPrintf(st->log, "%s\n", msg);
+    if (st->log) TextLine(st->log, msg);
   }
 }
 
