@@ -56,6 +56,11 @@ const std::vector<Row>& Rows() {
        {"map.ldm"}},
       {"QUILDRC7 log written anew", [] { return Drc("drc.log", "Y"); }, {"drc.log"}},
       {"QUILDRC7 log appended to", [] { return Drc("drc.log", "Y") && Drc("drc.log", "N"); }, {"drc.log"}},
+      {"QUILCKT7 log, circuit, node list and tracking scripts",
+       [] { return Ckt(""); },
+       {"quilckt.log", "TOP.cir", "TOP.nod", "top_track.txt", "inv_track.txt"}},
+      // The satellites' run log (QUILFLAT7's, QUILLL7's, QUILMX7's alike).
+      {"QUILFLAT7 run log", [] { return Flat(""); }, {"Quilflat.log"}},
       // HP-GL has no line ends: its bytes are the same either way.
       {"QUILHPGL7 plot file", [] { return Plot("top.plt"); }, {"top.plt"}},
   };
