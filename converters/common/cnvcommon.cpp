@@ -104,12 +104,10 @@ int CnvYesNo(char* value, int size) {
 }
 
 int CnvFileClose(FILE** f) {
-  if (!*f) return 1;
-  // A file of the output gate is put in place only when written whole.
-  int bad = ferror(*f) != 0;
-  if (!GateFclose(*f, bad)) bad = 1;
+  // The text files' close: put in place only when written whole.
+  TextFile t{*f};
   *f = nullptr;
-  return !bad;
+  return TextClose(&t);
 }
 
 int CnvLogClosing(TextFile* log, int converted, char* text, int size) {
