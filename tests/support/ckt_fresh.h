@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "ckt_compile.h"
@@ -42,6 +43,13 @@ inline int CktCompileFinished(ckt::CktState& st) {
   std::string text = CompileFinish(st, r, 1);
   CompileReset(st);
   return r && text.find("Finished") != std::string::npos;
+}
+
+// A compile's file or message without what differs between two runs: the
+// date and time stamps and the compile's length.
+inline std::string CktUnstamped(const std::string& text) {
+  static const std::regex stamp("[0-9]{2}/[0-9]{2}/[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}|Final Compile Time:[^\r\n]*");
+  return std::regex_replace(text, stamp, "");
 }
 
 #endif

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "../../fixtures/circuit/ckt_fixture.h"
 #include "ckt_compile.h"
+#include "ckt_fresh.h"
 #include "ckt_load.h"
 #include "ckt_support.h"
 
@@ -30,12 +30,6 @@ struct Outputs {
   int32_t seeded = 0;
   int32_t ghosted = 0;  // placements kept out of the store
 };
-
-// Dates, times and the run's length differ between two runs.
-std::string Steady(const std::string& s) {
-  static const std::regex stamp("[0-9]{2}/[0-9]{2}/[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}|Final Compile Time:[^\n]*");
-  return std::regex_replace(s, stamp, "");
-}
 
 // One compile of TOP (or the usf's cell) in a copy of the folder: the walk
 // over every object (index off), the relaxation over the index (seed off),
@@ -70,10 +64,10 @@ Outputs Compile(const std::string& from, int index, int seed, const std::vector<
   o.errors = st.run.errCount;
   o.warnings = st.run.warnCount;
   std::string cell = st.set.val[GRP_MAIN][S_CFN];
-  o.cir = Steady(FileText(folder + cell + ".cir"));
-  o.nod = Steady(FileText(folder + cell + ".nod"));
-  o.log = Steady(FileText(folder + st.set.val[GRP_MAIN][S_WR2]));
-  for (const HostMessage& m : e.rec->messages) o.messages += Steady(m.text) + "\n";
+  o.cir = CktUnstamped(FileText(folder + cell + ".cir"));
+  o.nod = CktUnstamped(FileText(folder + cell + ".nod"));
+  o.log = CktUnstamped(FileText(folder + st.set.val[GRP_MAIN][S_WR2]));
+  for (const HostMessage& m : e.rec->messages) o.messages += CktUnstamped(m.text) + "\n";
   std::vector<std::string> tracks;
   for (const auto& f : fs::directory_iterator(folder)) {
     std::string name = f.path().filename().string();

@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,13 +84,6 @@ std::map<std::string, std::string> Written(const Row& r, int crlf) {
   return files;
 }
 
-// The extractor stamps its files with the clock (the converters' runs here
-// with a fixed one): the two runs may fall in different seconds.
-std::string Unstamped(const std::string& text) {
-  static const std::regex stamp("[0-9]{2}/[0-9]{2}/[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}|Final Compile Time:[^\r\n]*");
-  return std::regex_replace(text, stamp, "T");
-}
-
 std::string WithoutCrlf(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i)
@@ -124,8 +116,10 @@ TEST(LogEndsTable, EveryLineOfEveryLogEndsAsTheSystemsDo) {
       }
       EXPECT_EQ(bare, 0u) << "the first bare LF after \"" << b.substr(first > 60 ? first - 60 : 0, 60) << "\"";
       EXPECT_EQ(doubled, 0u) << "CR CR LF";
-      EXPECT_EQ(Unstamped(WithoutCrlf(b)), Unstamped(a));
-      EXPECT_EQ(Unstamped(b).size(), Unstamped(a).size() + lines);
+      // The extractor stamps its files with the clock (the converters' runs
+      // here with a fixed one): the two runs may fall in different seconds.
+      EXPECT_EQ(CktUnstamped(WithoutCrlf(b)), CktUnstamped(a));
+      EXPECT_EQ(CktUnstamped(b).size(), CktUnstamped(a).size() + lines);
     }
   }
 }
