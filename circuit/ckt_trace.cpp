@@ -92,11 +92,21 @@ void PassesOfLevel(CktState& st, int a, int i, int up, F&& pass) {
     if (mergedCount > 1)
       for (int k = 0; k < CKT_LIST && !CktStopped(st); k++) pass(PassSpec{a, level, 1, st.set.merged[level][k], 0});
   };
+  // Cuts through one insulator that overlap or share an edge are one hole,
+  // so one node: a contact drawn as two boxes, one on the active and one on
+  // the poly, joins them as the single box would.
+  auto cutsJoin = [&](int list) {
+    for (int n = 0; n < CKT_LIST; n++)
+      for (int m = 0; m < CKT_LIST && !CktStopped(st); m++)
+        if (st.set.insul[list][n] && st.set.insul[list][m])
+          pass(PassSpec{4, list, 0, st.set.insul[list][n], st.set.insul[list][m]});
+  };
   levelSteps(i);
   if (up) {
     for (int m = 0; m < CKT_LIST; m++)
       for (int l = 0; l < CKT_LIST; l++)
         if (st.set.traced[i][m] && st.set.insul[i][l]) pass(PassSpec{2, i, 0, st.set.traced[i][m], st.set.insul[i][l]});
+    cutsJoin(i);
     for (int l = 0; l < CKT_LIST; l++)
       for (int m = 0; m < CKT_LIST; m++)
         if (st.set.traced[i + 1][l] && st.set.insul[i][m]) pass(PassSpec{3, i, 0, st.set.insul[i][m], st.set.traced[i + 1][l]});
@@ -108,6 +118,7 @@ void PassesOfLevel(CktState& st, int a, int i, int up, F&& pass) {
     for (int m = 0; m < CKT_LIST; m++)
       for (int l = 0; l < CKT_LIST; l++)
         if (st.set.traced[n][m] && st.set.insul[n - 1][l]) pass(PassSpec{2, n, 0, st.set.traced[n][m], st.set.insul[n - 1][l]});
+    cutsJoin(n - 1);
     for (int l = 0; l < CKT_LIST; l++)
       for (int m = 0; m < CKT_LIST; m++)
         if (st.set.insul[n - 1][l] && st.set.traced[n - 1][m]) pass(PassSpec{3, n, 0, st.set.insul[n - 1][l], st.set.traced[n - 1][m]});

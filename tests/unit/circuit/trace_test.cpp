@@ -130,6 +130,49 @@ TEST(CktTrace, ViaOnContactPassesTheNodeWithoutAConductorBetween) {
   EXPECT_GE(StatusCount(e, "Tracing Layer 6 Insulators to Layer 8 Insulators"), 1);
 }
 
+// A contact drawn as pieces: one on the active, one on the poly above it
+// (the drawing a random comparison with klayout found). Pieces through one
+// insulator that overlap or share an edge are one hole, so they join what
+// they lie on; pieces apart, or through different insulators, do not.
+TEST(CktTrace, CutsThroughOneInsulatorThatMeetAreOneHole) {
+  enum { L_CONTACT2 = 16 };  // a second cut layer of the contact's insulator
+  struct Piece {
+    int layer;
+    int32_t l, b, r, t;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> cuts;
+    bool joined;
+  } cases[] = {
+      {"overlapping", {{L_CONTACT, 12, 2, 18, 10}, {L_CONTACT, 16, 9, 22, 16}}, true},
+      {"sharing an edge", {{L_CONTACT, 12, 2, 18, 10}, {L_CONTACT, 15, 10, 21, 16}}, true},
+      {"a chain of three, the middle on neither",
+       {{L_CONTACT, 14, 2, 18, 9}, {L_CONTACT, 14, 9, 18, 11}, {L_CONTACT, 14, 11, 18, 16}},
+       true},
+      {"two cut layers of one insulator", {{L_CONTACT, 12, 2, 18, 10}, {L_CONTACT2, 15, 10, 21, 16}}, true},
+      {"one grid step apart", {{L_CONTACT, 12, 2, 18, 10}, {L_CONTACT, 15, 11, 21, 16}}, false},
+      {"a contact piece against a via piece", {{L_CONTACT, 12, 2, 18, 10}, {L_VIA, 15, 10, 21, 16}}, false},
+  };
+  for (bool literal : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (literal ? ", every object walked" : ", through the index"));
+      Engine e(literal);
+      CktState& st = e.st;
+      StandardTrace(st);
+      SetValue(st, GRP_TRACE, 16, "6 16");
+      SetupApply(st, GRP_TRACE, 0);
+      int32_t active = Box(st, L_ACTIVE, 0, 0, 20, 8);
+      int32_t poly = Box(st, L_POLY, 0, 12, 20, 20);
+      for (const Piece& p : c.cuts) Box(st, p.layer, p.l, p.b, p.r, p.t);
+      int32_t t = Text(st, L_NODE, 1, 1, "S");
+      RealNodesSearch(st);
+      NodeRelax(st, 0);
+      EXPECT_EQ(BoxNode(st, active), t);
+      EXPECT_EQ(BoxNode(st, poly), c.joined ? t : 0);
+    }
+}
+
 TEST(CktTrace, VirtualNodesAreCreatedAndCondensed) {
   Engine e;
   CktState& st = e.st;
