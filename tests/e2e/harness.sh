@@ -51,6 +51,25 @@ quil_end_all() {
 }
 trap quil_end_all EXIT
 
+# Under ctest a test that hangs is killed at its time limit with nothing
+# said of where it stood. QUIL_E2E_WATCH seconds after the start (set a
+# little under the limit) the watch says it: the windows open and Wine's
+# processes, beside the test's own notes. It only reports; it ends within a
+# tenth of a second of the test (tail --pid), so it holds no output pipe.
+if [ -n "${QUIL_E2E_WATCH:-}" ]; then
+  (
+    timeout "$QUIL_E2E_WATCH" tail --pid=$$ -s 0.1 -f /dev/null >/dev/null 2>&1
+    if [ $? -eq 124 ]; then
+      {
+        echo "WATCH: still running after $QUIL_E2E_WATCH s; windows:"
+        timeout 20 "$WINE" "$QUIL_BIN/ROBOT.EXE" dialogs </dev/null 2>&1 | tr -d '\r' | head -n 40
+        echo "WATCH: processes:"
+        ps -eo pid,ppid,stat,etimes,wchan:24,args | grep -iE 'wine|\.exe' | grep -vE 'grep|<defunct>' | cut -c1-200
+      } >&2
+    fi
+  ) &
+fi
+
 # A fresh work folder for this test: $1 names it; prints its path.
 work_folder() {
   local dir="$QUIL_E2E_STATE/work/$1"
