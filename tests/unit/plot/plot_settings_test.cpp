@@ -38,6 +38,8 @@ TEST_F(SettingsTest, LayerRows) {
       {"300", "12", "9", "180", 256, 8, "6", "180."},
       {"-3", "0", "-1", "1", 1, 1, "0", "1."},
       {"", "", "", "", 0, 0, "", ""},
+      // Numbers no plot can use (a fuzzed settings file) read as 0.
+      {"nan", "inf", "nan", "nan", 1, 1, "0", ""},
   };
   for (const Case& c : cases) {
     Set(st, PK_L0 + 3, c.layer);
@@ -121,6 +123,7 @@ TEST_F(SettingsTest, SpacingsAndParameters) {
       {PK_TSR, "7", "1."},      {PK_PTS, "0.04", "0.1"}, {PK_PTS, "0.36", "0.4"},  {PK_OPN, "12", "8"},
       {PK_OPN, "x", "1"},       {PK_VEL, "200", "127."}, {PK_VEL, "0", "1."},      {PK_PPM, "yes", "YES"},
       {PK_RET, "no", "N"},      {PK_MSZ, "-2", "2."},    {PK_PSU, "-1", "0.00098"},
+      {PK_OPN, "nan", "1"},     {PK_VEL, "nan", "1."},   {PK_DSZ, "inf", "0.05"},  {PK_PTS, "-1e999", "0.1"},
   };
   for (const Case& c : cases) {
     PlotSettingsReset(st);
@@ -140,6 +143,8 @@ TEST_F(SettingsTest, SpacingsAndParameters) {
       {PK_LAM, "1000", "100.", "Lambda is too Large"},
       {PK_MSZ, "0", "0.001", "Minimum Size is too Small"},
       {PK_MSZ, "5000", "1000.", "Minimum Size is too Large"},
+      {PK_LAM, "nan", "0.01", "Lambda is too Small"},
+      {PK_MSZ, "inf", "0.001", "Minimum Size is too Small"},
   };
   for (const Warned& c : warned) {
     HostRecordInstall();
