@@ -54,8 +54,9 @@ trap quil_end_all EXIT
 # Under ctest a test that hangs is killed at its time limit with nothing
 # said of where it stood. QUIL_E2E_WATCH seconds after the start (set a
 # little under the limit) the watch says it: the windows open and Wine's
-# processes, beside the test's own notes. It only reports; it ends within a
-# tenth of a second of the test (tail --pid), so it holds no output pipe.
+# processes, beside the test's own notes. It only reports, and it ends
+# within a tenth of a second of the test (tail --pid): ctest, which waits
+# for the test's output to close, waits no longer for it.
 if [ -n "${QUIL_E2E_WATCH:-}" ]; then
   (
     timeout "$QUIL_E2E_WATCH" tail --pid=$$ -s 0.1 -f /dev/null >/dev/null 2>&1
