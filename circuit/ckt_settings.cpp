@@ -13,6 +13,7 @@
 #include "host.h"
 #include "namecheck.h"
 #include "outgate.h"
+#include "satutil.h"
 
 namespace ckt {
 
@@ -162,7 +163,7 @@ void ApplyMain(CktState& st, int check) {
   st.set.dvl = IntOf(Val(st, GRP_MAIN, S_DVL));
   st.set.pml = IntOf(Val(st, GRP_MAIN, S_PML));
   st.set.ttl = IntOf(Val(st, GRP_MAIN, S_TTL));
-  double stm = fabs(atof(Val(st, GRP_MAIN, S_STM)));
+  double stm = fabs(SettingReal(Val(st, GRP_MAIN, S_STM)));
   if (!(stm > 0) || !std::isfinite(stm)) stm = 1.0;
   st.set.stm = stm;
   RewriteG8(st, GRP_MAIN, S_STM, stm);
@@ -218,8 +219,8 @@ void ApplyCap(CktState& st) {
       RewriteInt(st, GRP_CAP, s, v);
       if (k == 0) st.set.cap[i].layer1 = v; else st.set.cap[i].layer2 = v;
     }
-    st.set.cap[i].area = atof(Val(st, GRP_CAP, 34 + i));
-    st.set.cap[i].fringe = atof(Val(st, GRP_CAP, 50 + i));
+    st.set.cap[i].area = SettingReal(Val(st, GRP_CAP, 34 + i));
+    st.set.cap[i].fringe = SettingReal(Val(st, GRP_CAP, 50 + i));
   }
 }
 
@@ -229,7 +230,7 @@ void ApplyAnt(CktState& st) {
   for (int i = 0; i < 9; i++) {
     int s = 2 + i;
     // The channel layer may be written as a real number ("1.0").
-    double d = atof(Val(st, GRP_ANT, s));
+    double d = SettingReal(Val(st, GRP_ANT, s));
     int v = !(d >= 1) ? 0 : d > 256 ? 256 : (int)d;  // NaN and huge values stay in range
     if (v < 1) {
       v = 0;
@@ -242,7 +243,7 @@ void ApplyAnt(CktState& st) {
   }
   for (int i = 0; i < 8; i++) {
     int s = 11 + i;
-    double t = fabs(atof(Val(st, GRP_ANT, s)));
+    double t = fabs(SettingReal(Val(st, GRP_ANT, s)));
     if (t > 0 && std::isfinite(t)) RewriteG8(st, GRP_ANT, s, t);
     else { t = 0; SetVal(st, GRP_ANT, s, ""); }
     st.set.antThick[i] = t;
@@ -431,7 +432,7 @@ int UsfMainRead(CktState& st, const char* path) {
     if (any && eq) {
       const char* v = eq + 1;
       if (strncasecmp(line, "scale=", 6) == 0) {
-        double s = atof(v);
+        double s = SettingReal(v);
         // A whole number of units; absurd values leave the scale as it was.
         if (s >= 1 && s < 1e15) st.run.scale = floor(s);
       } else if (strncasecmp(line, "physunit=", 9) == 0) {

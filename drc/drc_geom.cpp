@@ -1,4 +1,5 @@
 #include "drc_geom.h"
+#include "satutil.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -39,12 +40,12 @@ int DrcPixelGeometry(const DrcGeomInput& in, DrcGeom* g) {
   double resolution = DrcRound(RES * in.rescale * sc) / sc;
   g->resGiven = in.resolutionGiven ? 1 : 0;
   if (Filled(in.res)) {
-    RES = std::fabs(std::atof(in.res));
+    RES = std::fabs(SettingReal(in.res));
     resolution = DrcRound(RES * sc) / sc;
     g->resGiven = 1;
   }
   if (Filled(in.dis)) {
-    DIST = std::fabs(std::atof(in.dis));
+    DIST = std::fabs(SettingReal(in.dis));
     distance = DrcRound(DIST * sc) / sc;
   }
   resolution = std::fmax(resolution, 1.0 / sc);

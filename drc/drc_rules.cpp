@@ -1,4 +1,5 @@
 #include "drc_rules.h"
+#include "satutil.h"
 
 #include <cctype>
 #include <cstdio>
@@ -55,7 +56,7 @@ void SkipLine(DrcRuleSrc* s) {
 double Value(DrcRuleSrc* s) {
   char v[DRC_VALUE];
   RestOfLine(s, v, sizeof v);
-  return std::fabs(std::atof(v));
+  return std::fabs(SettingReal(v));
 }
 
 void Trim(char* t);

@@ -21,6 +21,7 @@
 #include "outgate.h"
 #include "qfile.h"
 #include "version.h"
+#include "satutil.h"
 
 
 namespace {
@@ -168,7 +169,7 @@ void DrcApplyArguments(DrcState& st, const char* args) {
   if (st.run.findCell && st.run.src && st.run.findCell(st.run.src->ctx, tok[1]))
     std::snprintf(st.set.v[K_CLN], sizeof st.set.v[K_CLN], "%s", tok[1]);
   if (n >= 5) {
-    double x = std::atof(tok[2]), y = std::atof(tok[3]), w = std::atof(tok[4]);
+    double x = SettingReal(tok[2]), y = SettingReal(tok[3]), w = SettingReal(tok[4]);
     st.set.pending = 1;
     st.set.pendL = x - 0.5 * w;
     st.set.pendR = x + 0.5 * w;
@@ -375,7 +376,7 @@ bool Fits(double physical, double scale) { return std::fabs(physical * scale) <=
 double Override(const DrcState& st, int key, double ruleValue) {
   const char* p = st.set.v[key];
   while (*p == ' ' || *p == '\t') ++p;
-  return *p ? std::fabs(std::atof(p)) : ruleValue * DrcNum(st, K_RSCL);
+  return *p ? std::fabs(SettingReal(p)) : ruleValue * DrcNum(st, K_RSCL);
 }
 
 bool RangesOk(DrcState& st) {

@@ -10,6 +10,7 @@
 #include "drc_state.h"
 #include "host.h"
 #include "outgate.h"
+#include "satutil.h"
 
 
 const char* const DrcKeyName[K_COUNT] = {
@@ -63,7 +64,7 @@ void DrcSetupReset(DrcState& st) {
   st.set.fileLimit = 10;
 }
 
-double DrcNum(const DrcState& st, int key) { return std::atof(st.set.v[key]); }
+double DrcNum(const DrcState& st, int key) { return SettingReal(st.set.v[key]); }
 
 int DrcFlag(const DrcState& st, int key) {
   const char* v = st.set.v[key];

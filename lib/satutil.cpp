@@ -208,6 +208,11 @@ void RealSinCos(double a, double* s, double* c) {
   }
 }
 
+double SettingReal(const char* text) {
+  double v = atof(text);
+  return std::isfinite(v) ? v : 0;
+}
+
 double RealRead(const char* text, char** end) {
   static const double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};

@@ -62,6 +62,13 @@ int TypedNumber(const char* text, double* v);
 // the number, no hex, inf or nan. 1 with the value, else 0.
 int TypedValue(const char* text, double* v);
 
+// A number of a settings file or a rule: atof's value, but a text that
+// reads as no finite number ("nan", "inf", "1e999") reads as 0, as a text
+// that is no number does, and so meets the setting's limits and warnings as
+// 0 would. A nan passes every "below the least" test and reaches the
+// arithmetic and the files.
+double SettingReal(const char* text);
+
 // strtod's value of text (0 and *end = text when it reads no number), a
 // plain decimal of up to 15 digits worked out here: under Windows strtod
 // takes a lock and a heap block for every number, the most of a reader

@@ -42,11 +42,7 @@ const char* const kDefaults[PK_L0] = {
 
 char* V(PlotState& st, int k) { return st.set.v[k]; }
 
-// A value that reads as nan or inf ("nan", "1e999") is no number the plot
-// can use: it reads as 0, as an empty one does.
-double Finite(double v) { return std::isfinite(v) ? v : 0; }
-
-double Num(PlotState& st, int k) { return Finite(atof(st.set.v[k])); }
+double Num(PlotState& st, int k) { return SettingReal(st.set.v[k]); }
 
 void SetNum(PlotState& st, int k, double v, int digits) { PlotNumText(st.set.v[k], PLOT_TEXT, v, digits); }
 
@@ -91,7 +87,7 @@ void PathSplit(const char* path, char* drive, char* folder, char* base, char* ex
 }
 
 int64_t IntOf(const char* s) {
-  double v = Finite(atof(s));
+  double v = SettingReal(s);
   if (v > 1e9) return 1000000000;
   if (v < -1e9) return -1000000000;
   return (int64_t)v;
@@ -317,7 +313,7 @@ void LayerTableBuild(PlotState& st) {
     snprintf(row.dash, sizeof row.dash, "%s", dt);
     char* ft = V(st, PK_F0 + r);
     Upper(ft);
-    double fv = Finite(atof(ft));
+    double fv = SettingReal(ft);
     if (fv != 0) PlotNumText(ft, PLOT_TEXT, std::floor(fv + 0.5), 4);
     int64_t fi = IntOf(ft);
     if ((fi < 1 || fi > 180) && strcmp(ft, "S") != 0) ft[0] = '\0';

@@ -109,7 +109,7 @@ int CifInSetupApply(CifInState* st, int check) {
   st->omt = CnvYesNo(st->val[CI_OMT], CIFIN_VALLEN);
   st->old = CnvYesNo(st->val[CI_OLD], CIFIN_VALLEN);
   DigitFirst(st, CI_TMP, kDefaultTemplate);
-  double dts = st->val[CI_DTS][0] ? atof(st->val[CI_DTS]) : 1;
+  double dts = st->val[CI_DTS][0] ? SettingReal(st->val[CI_DTS]) : 1;
   if (!(dts >= 0.1)) dts = 0.1;
   if (dts > 1000) dts = 1000;
   st->dts = dts;

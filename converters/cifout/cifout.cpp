@@ -115,7 +115,7 @@ int CifOutSetupApply(CifOutState* st, int check) {
   if (!st->val[CK_LFN][0] && st->val[CK_TFN][0]) SetVal(st, CK_LFN, st->val[CK_CFN]);
   FileWithExt(st, CK_LFN, -1, ".cif");
   char buf[64];
-  double lam = st->val[CK_LAM][0] ? std::fabs(atof(st->val[CK_LAM])) : 1.0;
+  double lam = st->val[CK_LAM][0] ? std::fabs(SettingReal(st->val[CK_LAM])) : 1.0;
   if (!(lam >= 0.01)) lam = 0.01;
   if (lam > 100) lam = 100;
   st->lambda = lam;

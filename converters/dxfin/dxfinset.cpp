@@ -66,7 +66,7 @@ int DxfInSetupApply(DxfInState* st, int fromSetup) {
   }
   Tidy(st, DI_TFN);
   if (!st->val[DI_PSU][0]) SetVal(st, DI_PSU, "um");
-  double s = st->val[DI_LSU][0] ? std::fabs(atof(st->val[DI_LSU])) : 100;
+  double s = st->val[DI_LSU][0] ? std::fabs(SettingReal(st->val[DI_LSU])) : 100;
   if (!(s > 0) || !std::isfinite(s)) s = 1;
   if (s > 1e9) s = 1e9;
   st->s = s;
@@ -87,7 +87,7 @@ int DxfInSetupApply(DxfInState* st, int fromSetup) {
   for (char* p = st->val[DI_AGD]; *p; ++p) *p = (char)toupper((unsigned char)*p);
   st->cw = strcmp(st->val[DI_AGD], "CW") == 0;
   if (!st->cw) SetVal(st, DI_AGD, "CCW");
-  double seg = st->val[DI_SEG][0] ? std::fabs(atof(st->val[DI_SEG])) : 5;
+  double seg = st->val[DI_SEG][0] ? std::fabs(SettingReal(st->val[DI_SEG])) : 5;
   if (!std::isfinite(seg)) seg = 45;
   if (seg < 1) seg = 1;
   if (seg > 45) seg = 45;

@@ -100,7 +100,7 @@ int GdsInSetupApply(GdsInState* st, int check) {
   if (!st->val[IK_WR2][0]) SetVal(st, IK_WR2, "GdsIn.log");
   if (!st->val[IK_LTA][0]) SetVal(st, IK_LTA, "-");
   if (!st->val[IK_PUN][0]) SetVal(st, IK_PUN, "um");
-  double scale = st->val[IK_LSU][0] ? std::fabs(atof(st->val[IK_LSU])) : 1000;
+  double scale = st->val[IK_LSU][0] ? std::fabs(SettingReal(st->val[IK_LSU])) : 1000;
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   if (scale > 1e9) scale = 1e9;
   st->tlcScale = scale;
@@ -130,7 +130,7 @@ void GdsInTextApply(GdsInState* st) {
   for (int r = 0; r < GDSIN_ROWS; ++r) {
     char(*t)[GDSIN_VALLEN] = &st->font[6 * r];
     GdsTextRowIn& row = st->rows[r];
-    double size = t[0][0] ? std::fabs(atof(t[0])) : r + 1;
+    double size = t[0][0] ? std::fabs(SettingReal(t[0])) : r + 1;
     double held = std::round(size * st->tlcScale);
     if (!(held >= 1)) held = 1;
     if (held > 9830400) held = 9830400;

@@ -9,6 +9,7 @@
 #include "host.h"
 #include "outgate.h"
 #include "version.h"
+#include "satutil.h"
 
 const char* const GdsOutKeys[GDSOUT_NKEYS + 1] = {
     "tfn=", "gfn=", "ldf=", "wr2=", "lsb=", "lam=", "csu=", "mpw=", "dln=", "ftr=",  "dro=",
@@ -110,7 +111,7 @@ int GdsOutSetupApply(GdsOutState* st, int check) {
   snprintf(buf, sizeof buf, "%d", st->lsb);
   SetVal(st, GK_LSB, buf);
 
-  double lam = st->val[GK_LAM][0] ? std::fabs(atof(st->val[GK_LAM])) : 1.0;
+  double lam = st->val[GK_LAM][0] ? std::fabs(SettingReal(st->val[GK_LAM])) : 1.0;
   if (lam < 0.01) lam = 0.01;
   if (lam > 100) lam = 100;
   st->lambda = lam;
@@ -159,7 +160,7 @@ void GdsOutTextApply(GdsOutState* st) {
   for (int r = 0; r < GDSOUT_ROWS; ++r) {
     char(*t)[GDSOUT_VALLEN] = &st->font[6 * r];
     GdsTextRow& row = st->rows[r];
-    row.size = t[0][0] ? std::fabs(atof(t[0])) : r + 1;
+    row.size = t[0][0] ? std::fabs(SettingReal(t[0])) : r + 1;
     if (row.size == 0) row.size = 1;
     row.font = t[1][0] ? atoi(t[1]) : r;
     if (row.font < 0) row.font = 0;
@@ -167,10 +168,10 @@ void GdsOutTextApply(GdsOutState* st) {
     row.texttype = t[2][0] ? atoi(t[2]) : 0;
     if (row.texttype < 0) row.texttype = 0;
     if (row.texttype > 63) row.texttype = 63;
-    row.mag = t[3][0] ? atof(t[3]) : 1;
+    row.mag = t[3][0] ? SettingReal(t[3]) : 1;
     if (!(row.mag >= 0.001)) row.mag = 0.001;
     if (row.mag > 1000) row.mag = 1000;
-    row.width = t[4][0] ? std::fabs(atof(t[4])) : 0;
+    row.width = t[4][0] ? std::fabs(SettingReal(t[4])) : 0;
     if (row.width > row.size) row.width = row.size;
     char vj = (char)toupper((unsigned char)t[5][0]);
     row.vjust = vj == 'T' ? 0 : vj == 'C' ? 4 : 8;

@@ -337,8 +337,8 @@ void StackSetupApply(StackState& st, int check) {
     st.set.layers[k] = (int32_t)v;
   }
   // 4. Angles.
-  st.set.z = std::atof(Slot(STACK_AA1)) * kDegree;
-  st.set.x = std::atof(Slot(STACK_AA2)) * kDegree;
+  st.set.z = SettingReal(Slot(STACK_AA1)) * kDegree;
+  st.set.x = SettingReal(Slot(STACK_AA2)) * kDegree;
   st.set.sinZ = std::sin(st.set.z);
   st.set.cosZ = std::cos(st.set.z);
   st.set.cosX = std::cos(st.set.x);

@@ -292,14 +292,14 @@ void LlSetupApply(LlState& st, int check) {
   // 8. Resolutions and minimum size in whole database units.
   double scale = st.scale = SatSetup.scale > 0 ? SatSetup.scale : 1000.0;
   double one = 1.0 / scale;
-  double res = Slot(LL_RES)[0] ? std::fabs(std::atof(Slot(LL_RES))) : st.set.fallback;
+  double res = Slot(LL_RES)[0] ? std::fabs(SettingReal(Slot(LL_RES))) : st.set.fallback;
   double units = RoundAway(res * scale);
   // Beyond 2^31 units a map cell spans more than the drawing.
   if (!(units <= 2147483648.0)) units = 2147483648.0;
   if (units < 1) units = 1;
   st.set.res = units / scale;
   st.set.m = (int64_t)units;
-  double pres = Slot(LL_PRES)[0] ? std::fabs(std::atof(Slot(LL_PRES))) : st.set.fallback;
+  double pres = Slot(LL_PRES)[0] ? std::fabs(SettingReal(Slot(LL_PRES))) : st.set.fallback;
   double punits = RoundAway(pres * scale);
   if (!(punits <= 2147483648.0)) punits = 2147483648.0;
   pres = punits / scale;
@@ -307,7 +307,7 @@ void LlSetupApply(LlState& st, int check) {
   double f = std::floor(pres / st.set.res);
   st.set.polyFactor = f < 1 ? 1 : (f > 100 ? 100 : (int)f);
   st.set.pres = st.set.polyFactor * st.set.res;
-  double siz = Slot(LL_SIZ)[0] ? std::fabs(std::atof(Slot(LL_SIZ))) : 0;
+  double siz = Slot(LL_SIZ)[0] ? std::fabs(SettingReal(Slot(LL_SIZ))) : 0;
   double sunits = std::fabs(RoundAway(siz * scale));
   if (!(sunits <= 2147483648.0)) sunits = 2147483648.0;
   st.set.minSize = (int64_t)sunits;
@@ -322,10 +322,10 @@ void LlSetupApply(LlState& st, int check) {
     st.set.bt = st.set.fitT;
     st.set.fitPending = 0;
   } else {
-    st.set.bl = std::atof(Slot(LL_BL));
-    st.set.bb = std::atof(Slot(LL_BB));
-    st.set.br = std::atof(Slot(LL_BR));
-    st.set.bt = std::atof(Slot(LL_BT));
+    st.set.bl = SettingReal(Slot(LL_BL));
+    st.set.bb = SettingReal(Slot(LL_BB));
+    st.set.br = SettingReal(Slot(LL_BR));
+    st.set.bt = SettingReal(Slot(LL_BT));
   }
   if (st.set.br <= st.set.bl + one) st.set.br = st.set.bl + 100 * one;
   if (st.set.bt <= st.set.bb + one) st.set.bt = st.set.bb + 100 * one;
@@ -338,7 +338,7 @@ void LlSetupApply(LlState& st, int check) {
   for (int k : withUnit)
     if (Slot(k)[0]) {
       char u[SAT_SLOT_SIZE + 40];
-      std::snprintf(u, sizeof u, "%.*g%s", 9, std::atof(Slot(k)), Unit());
+      std::snprintf(u, sizeof u, "%.*g%s", 9, SettingReal(Slot(k)), Unit());
       SetSlot(k, u);
     }
   // 11. The window stays on the screen.

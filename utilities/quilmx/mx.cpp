@@ -450,11 +450,11 @@ void MxSetupApply(MxState& st, int check) {
     snprintf(t, sizeof t, "%d", *l.value);
     SetSlot(l.slot, t);
   }
-  s.nbw = std::atof(Slot(MX_NBW));
-  s.nbs = std::atof(Slot(MX_NBS));
-  s.cbw = std::atof(Slot(MX_CBW));
-  s.cbs = std::atof(Slot(MX_CBS));
-  s.bxy = std::atof(Slot(MX_BXY));
+  s.nbw = SettingReal(Slot(MX_NBW));
+  s.nbs = SettingReal(Slot(MX_NBS));
+  s.cbw = SettingReal(Slot(MX_CBW));
+  s.cbs = SettingReal(Slot(MX_CBS));
+  s.bxy = SettingReal(Slot(MX_BXY));
   // 4. Flags; of each radio pair the deciding key.
   UsfFlag(MX_PATH);
   s.boxes = UsfFlag(MX_BOX);

@@ -326,6 +326,15 @@ TEST(RealRead, SameAsStrtod) {
 // A note's numbers: what "%.9g" writes, digit for digit, for the places a
 // converter notes (database units over its scale) and any other double,
 // and cut where snprintf cuts.
+TEST(SettingReal, ANumberOrZero) {
+  struct Case {
+    const char* text;
+    double want;
+  } cases[] = {{"1.5", 1.5}, {" -2e3", -2000}, {"0.001um", 0.001}, {"", 0}, {"x", 0},   {"nan", 0},
+               {"-nan", 0},  {"NAN(1)", 0},    {"inf", 0},         {"-Infinity", 0}, {"1e999", 0}, {"-1e999", 0}};
+  for (const Case& c : cases) EXPECT_EQ(SettingReal(c.text), c.want) << c.text;
+}
+
 TEST(RealWrite, SameAsPrintf) {
   const double cases[] = {0.0,   -0.0,   0.4,     -1.5,       2.0,       0.0001,   0.00001,  123456789.0, 1234567890.0,
                           1e9,   -1e-5,  1e-300,  1.7976931348623157e308,  5e-324,   0.1 + 0.2, 2.675,    1.0 / 3,
