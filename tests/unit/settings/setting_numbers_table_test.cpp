@@ -93,23 +93,10 @@ std::string Numbers(std::initializer_list<double> v) {
   return all;
 }
 
-template <class State>
-const SatProgram* TestProgram(const char* name, const char* const* keys, const char* const* defaults,
-                              SatUsfList* lists, State* st) {
-  static SatProgram p;
-  p = SatProgram();
-  p.displayName = name;
-  p.keys = keys;
-  p.defaults = defaults;
-  p.lists = lists;
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p, st);
-  return &p;
-}
-
 std::string LlApplied(int key, const char* value) {
   std::unique_ptr<LlState> st(new LlState());
-  TestProgram("QuilLL", LlKeys, LlDefaults, nullptr, st.get());
+  static SatProgram p;
+  ProgramUse(p, "QuilLL", LlKeys, LlDefaults, nullptr, st.get());
   SatSetup = SatSetupState();
   snprintf(UsfSlot(key), SAT_SLOT_SIZE, "%s", value);
   LlSetupApply(*st, 0);
@@ -120,7 +107,8 @@ std::string LlApplied(int key, const char* value) {
 
 std::string MxApplied(int key, const char* value) {
   std::unique_ptr<MxState> st(new MxState());
-  TestProgram("QuilMx", MxKeys, MxDefaults, MxLists(*st), st.get());
+  static SatProgram p;
+  ProgramUse(p, "QuilMx", MxKeys, MxDefaults, MxLists(*st), st.get());
   SatSetup = SatSetupState();
   snprintf(UsfSlot(key), SAT_SLOT_SIZE, "%s", value);
   MxSetupApply(*st, 0);
@@ -131,7 +119,8 @@ std::string MxApplied(int key, const char* value) {
 
 std::string StackApplied(int key, const char* value) {
   std::unique_ptr<StackState> st(new StackState());
-  TestProgram("Quil3D", StackKeys, StackDefaults, StackLists(*st), st.get());
+  static SatProgram p;
+  ProgramUse(p, "Quil3D", StackKeys, StackDefaults, StackLists(*st), st.get());
   SatSetup = SatSetupState();
   snprintf(UsfSlot(key), SAT_SLOT_SIZE, "%s", value);
   StackSetupApply(*st, 0);

@@ -46,6 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using program_runs::ProgramUse;
+
 struct CellDef {
   std::string name;
   int rank;
@@ -172,19 +174,6 @@ void FreshLists() {
   CellInfoReset();
   UsfMainRead();
   SatCrfRead();
-}
-
-// The frame's program for an engine run without its window.
-template <typename State>
-void ProgramUse(SatProgram& p, const char* name, const char* const* keys, const char* const* defaults,
-                SatUsfList* lists, State* st) {
-  p = SatProgram();
-  p.displayName = name;
-  p.keys = keys;
-  p.defaults = defaults;
-  p.lists = lists;
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p, st);
 }
 
 Outcome GdsOut() {
