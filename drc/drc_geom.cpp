@@ -1,8 +1,9 @@
 #include "drc_geom.h"
-#include "satutil.h"
 
 #include <cmath>
 #include <cstdlib>
+
+#include "satutil.h"
 
 double DrcRound(double v) { return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5); }
 

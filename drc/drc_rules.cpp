@@ -1,11 +1,12 @@
 #include "drc_rules.h"
-#include "satutil.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "satutil.h"
 
 
 void DrcRuleSrcFile(DrcRuleSrc* s, FILE* f) {

@@ -20,8 +20,8 @@
 #include "namecheck.h"
 #include "outgate.h"
 #include "qfile.h"
-#include "version.h"
 #include "satutil.h"
+#include "version.h"
 
 
 namespace {

@@ -8,8 +8,8 @@
 #include "cnvcommon.h"
 #include "host.h"
 #include "outgate.h"
-#include "version.h"
 #include "satutil.h"
+#include "version.h"
 
 const char* const GdsOutKeys[GDSOUT_NKEYS + 1] = {
     "tfn=", "gfn=", "ldf=", "wr2=", "lsb=", "lam=", "csu=", "mpw=", "dln=", "ftr=",  "dro=",
