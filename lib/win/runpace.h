@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-enum { RUN_PACE_MS = 200 };
+enum { RUN_PACE_MS = 50 };
 
 // Every pending message dispatched now; a WM_QUIT is posted again for the
 // main loop, once the run is over.
