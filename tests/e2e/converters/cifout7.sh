@@ -53,9 +53,7 @@ dialogs)
   cmp <(tail -n +2 TOP.cif) <(tail -n +2 native/TOP.cif) || fail "Wine and native CIF files differ"
   ;;
 abort)
-  # The writer is fast: with fewer boxes its run could end before the
-  # Cancel comes through the robot under Wine.
-  wide_cell 30000
+  wide_cell 10000
   cp TOP.cif WIDE.cif
   cancelled_run CIFOUT7.EXE CifOut7 CifOut WIDE.cif "Aborting Conversion ... OK?"
   grep -q "DS#" WIDE.cif && fail "an aborted run replaced the CIF file"
