@@ -3,8 +3,8 @@
 # must be set exactly when its centre lies inside klayout's paths (flush or
 # extended ends, mitred up to a turn of 90 degrees and cut square beyond;
 # the paths of bends.py, each a union of simple three-point paths). Centres
-# within one unit of an outline are left out: there the answer depends on
-# the whole-unit corners of the pieces. Seeded random sets; the seed is
+# within one unit of an outline or of a leg's side are left out: there the
+# answer depends on the whole-unit corners of the pieces. Seeded random sets; the seed is
 # printed and comes from DRC_BEND_SEED or -rd seed=N when given.
 #   klayout -b -r drc_bend_klayout.py -rd drcpaths=PATH [-rd seed=N] [-rd count=N]
 import os
@@ -50,7 +50,7 @@ def run_case(name, m, L0, B0, ncol, nrow, paths):
         for c in range(ncol):
             x, y = (2 * (L0 + c * m) + m) * K // 2, (2 * (B0 + r * m) + m) * K // 2
             centres.insert(pya.Box(x - 1, y - 1, x + 1, y + 1))
-    band = reg.sized(EPS * K) - reg.sized(-EPS * K)
+    band = bends.near_band(reg, [(w, pts) for _lyr, w, pts in paths], EPS * K)
     near = cells_of(band, centres)
     inside = cells_of(reg, centres)
     wrong = sorted(((x / K, y / K), "set" if (x, y) in got else "empty") for x, y in (got ^ inside) - near)

@@ -67,6 +67,33 @@ def rand_path(rng, layer, m, lo, hi):
             return (layer, 2 * h * rng.choice([1, -1]), pts)
 
 
+def leg_sides(w, pts):
+    """The sides of each leg's own rectangle, as edges (K units). Whole-unit
+    corners move each leg's sides on their own; where a path turns almost
+    straight back its legs' inner sides cross far beyond the vertex at a
+    small angle, and a shift of a fraction of a unit moves the tip of the gap
+    between them by many units: those sides lie inside the path, so the
+    merged outline does not show where the answer may differ."""
+    h = abs(w) // 2
+    ext = h * K if w < 0 else 0
+    P = [pya.Point(x * K, y * K) for x, y in pts]
+    e = pya.Edges()
+    e.merged_semantics = False
+    for k in range(len(P) - 1):
+        e.insert(pya.Path([P[k], P[k + 1]], 2 * h * K, ext if k == 0 else 0,
+                          ext if k == len(P) - 2 else 0).polygon())
+    return e
+
+
+def near_band(merged, paths, eps):
+    """The region within eps (K units) of the merged outline or of any leg's
+    sides: centres there are left out of a comparison."""
+    band = merged.sized(eps) - merged.sized(-eps)
+    for w, pts in paths:
+        band += leg_sides(w, pts).extended(eps, eps, eps, eps, True)
+    return band
+
+
 def cells_of(region, centres):
     """The centres (tiny boxes) that touch region, as (x, y) points."""
     out = set()

@@ -23,7 +23,7 @@ import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bends  # noqa: E402
-from bends import K, cells_of, path_region  # noqa: E402
+from bends import K, cells_of, near_band, path_region  # noqa: E402
 import seeded  # noqa: E402
 from llcheck import boolean, run_llrun, write_drawing  # noqa: E402
 
@@ -74,8 +74,8 @@ def run_case(name, m, L0, B0, ncol, nrow, boxes, paths, op, flags):
             x, y = (2 * (L0 + c * m) + m) * K // 2, (2 * (B0 + r * m) + m) * K // 2
             centres.insert(pya.Box(x - 1, y - 1, x + 1, y + 1))
     band = pya.Region()
-    for reg in (ra, rb):
-        band += reg.sized(EPS * K) - reg.sized(-EPS * K)
+    for n, reg in ((1, ra), (2, rb)):
+        band += near_band(reg, [(w, pts) for lyr, w, pts in paths if lyr == n], EPS * K)
     near = cells_of(band, centres)
     inside = cells_of(want, centres)
     wrong = sorted(((x / K, y / K), "set" if (x, y) in got else "empty")
