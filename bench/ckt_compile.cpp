@@ -198,8 +198,14 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(folder);
       std::filesystem::create_directories(folder);
     } else {
+#ifdef _WIN32
+      // Under Wine: a folder of the current one, left for the next run.
+      folder = "ckt_compile_tmp/";
+      std::filesystem::create_directories(folder);
+#else
       char tmpl[] = "/tmp/ckt_compile_XXXXXX";
       folder = std::string(mkdtemp(tmpl)) + "/";
+#endif
     }
     cktfix::Drawing d = straps ? cktfix::InverterStrappedRows(n)
                         : rows ? cktfix::InverterRows(n) : cktfix::InverterArray(n);
