@@ -4,8 +4,9 @@
 # extended ends, mitred up to a turn of 90 degrees and cut square beyond;
 # the paths of bends.py, each a union of simple three-point paths). Centres
 # within one unit of an outline or of a leg's side are left out: there the
-# answer depends on the whole-unit corners of the pieces. Seeded random sets; the seed is
-# printed and comes from DRC_BEND_SEED or -rd seed=N when given.
+# answer depends on the whole-unit corners of the pieces. Seeded random
+# sets; the seed is printed and comes from DRC_BEND_SEED or -rd seed=N when
+# given.
 #   klayout -b -r drc_bend_klayout.py -rd drcpaths=PATH [-rd seed=N] [-rd count=N]
 import os
 import subprocess
