@@ -37,6 +37,7 @@
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
+#include "scratch_folder.h"
 
 using namespace ckt;
 
@@ -193,19 +194,15 @@ int main(int argc, char** argv) {
   double prevPer = 0;
   for (int n : sizes) {
     std::string folder;
+    std::unique_ptr<bench::ScratchFolder> scratch;  // removed with its drawing
     if (!keep.empty()) {
       folder = keep + "/" + std::to_string(n) + "/";
       std::filesystem::remove_all(folder);
       std::filesystem::create_directories(folder);
     } else {
-#ifdef _WIN32
-      // Under Wine: a folder of the current one, left for the next run.
-      folder = "ckt_compile_tmp/";
-      std::filesystem::create_directories(folder);
-#else
-      char tmpl[] = "/tmp/ckt_compile_XXXXXX";
-      folder = std::string(mkdtemp(tmpl)) + "/";
-#endif
+      scratch.reset(new bench::ScratchFolder("ckt_compile"));
+      if (!scratch->ok()) return 1;
+      folder = scratch->path().string() + "/";
     }
     cktfix::Drawing d = straps ? cktfix::InverterStrappedRows(n)
                         : rows ? cktfix::InverterRows(n) : cktfix::InverterArray(n);
@@ -252,7 +249,6 @@ int main(int argc, char** argv) {
                "renamed", cmp, nodBytes, "", e2);
       }
     }
-    if (keep.empty()) std::filesystem::remove_all(folder);
   }
   return 0;
 }

@@ -8,7 +8,6 @@
 
 #include "satutil.h"
 
-
 void DrcRuleSrcFile(DrcRuleSrc* s, FILE* f) {
   std::memset(s, 0, sizeof *s);
   s->f = f;
