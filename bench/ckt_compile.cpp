@@ -1,6 +1,7 @@
 // Compile time (circuit file, node list file and log) of N x N inverter
 // arrays: the time per transistor must stay flat as the array grows.
 //   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows | --straps] [--connectors] [--set KEY=V ...] [N ...]
+//   ckt_compile --cold DIR [--set KEY=V ...]
 //   (default 10 30 100, best of 3; each --set adds a setting to every compile,
 //   e.g. --set tts=N to leave the tracking script out)
 // With --rows each drawing is N placements of a row cell of N inverters.
@@ -11,6 +12,10 @@
 // With --connectors the main cell first gets a connector text at every
 // place its connector script puts one (a compile with war= wav= wmc= Y),
 // so that the timed compiles' scripts find each node's connector taken.
+// With --cold the drawing DIR holds (one --keep made) is compiled once, in
+// this process: what a program's one compile costs, its memory touched for
+// the first time, where the timed compiles above reuse what the ones before
+// them touched.
 // With --outputs each array is also compiled with capacitors (ground and
 // pair lines) and with antenna rules, each against the plain compile of the
 // same run, and its node list is compared with a renamed copy of itself.
@@ -177,6 +182,7 @@ int main(int argc, char** argv) {
   bool rows = false;  // N rows of a row cell instead of a flat array
   bool straps = false;  // rows of abutting inverters tied to straps
   bool connectors = false;
+  std::string cold;
   std::vector<int> sizes;
   for (int i = 1; i < argc; i++) {
     if (strcmp(argv[i], "--keep") == 0 && i + 1 < argc) keep = argv[++i];
@@ -185,8 +191,16 @@ int main(int argc, char** argv) {
     else if (strcmp(argv[i], "--rows") == 0) rows = true;
     else if (strcmp(argv[i], "--straps") == 0) straps = true;
     else if (strcmp(argv[i], "--connectors") == 0) connectors = true;
+    else if (strcmp(argv[i], "--cold") == 0 && i + 1 < argc) cold = argv[++i];
     else if (strcmp(argv[i], "--set") == 0 && i + 1 < argc) g_setKeys.push_back(argv[++i]);
     else sizes.push_back(atoi(argv[i]));
+  }
+  if (!cold.empty()) {
+    int errors;
+    long bytes;
+    double s = Compile(*st, cold + "/", &errors, &bytes);
+    printf("%-16s %10.4f %12ld %8d\n", "cold", s, bytes, errors);
+    return errors < 0;
   }
   if (sizes.empty()) sizes = {10, 30, 100};
   printf("%-16s %12s %10s %12s %14s %8s\n", "drawing", "transistors", "seconds", "cir bytes", "us/transistor",

@@ -9,7 +9,12 @@
 # The engine is ckt_compile's compile (optimised, build/bench; its seconds
 # are the compile's alone, the drawing made before them), its outputs kept
 # as the reference: the program's circuit file, node list and log must be
-# the same (dates, times and the compile time aside).
+# the same (dates, times and the compile time aside). As the program does,
+# the engine compiles once in a process of its own (ckt_compile --cold on a
+# copy of the drawing), its memory touched for the first time, as every
+# other program's engine here runs once in a process of its own. The same
+# compile warm (after one in the same process, its memory reused: the
+# compile alone) is timed beside it and the ratio to it printed too.
 # Paired and interleaved as cif_wine_bench.sh: each round runs the program
 # of QUIL_BIN_BEFORE (when given) and this tree's (QUIL_BIN, default
 # build/win64/bin), which first alternating from round to round, each
@@ -29,7 +34,8 @@ engines cktwine ckt_compile
 n=100
 sets=(--set cct=Y --set ccl=Y)
 # The compile's own seconds (ckt_compile makes the drawing afresh, untimed).
-engine() { "$build/bin/ckt_compile" --best 1 --connectors "${sets[@]}" "$@" $n 2>/dev/null | awk -v n="${n}x$n" '$2 == n { print $4 }'; }
+warm() { "$build/bin/ckt_compile" --best 1 --connectors "${sets[@]}" "$@" $n 2>/dev/null | awk -v n="${n}x$n" '$2 == n { print $4 }'; }
+engine() { "$build/bin/ckt_compile" --cold "$work/cold" "${sets[@]}" 2>/dev/null | awk '$1 == "cold" && $4 == 0 { print $2 }'; }
 
 # Line ends, dates, times and the compile time differ from run to run.
 masked() {
@@ -57,11 +63,15 @@ raw() {
 }
 
 rm -rf "$work/keep" "$work"/raw.*
-engine --keep "$work/keep" >/dev/null
+warm --keep "$work/keep" >/dev/null
 d="$work/keep/$n"
 [ -f "$d/TOP.cir" ] || fail "ckt_compile made no drawing"
+rm -rf "$work/cold"
+cp -r "$d" "$work/cold"
 (cd "$d" && outputs) >"$work/native.out"
 [ "$(grep -c '^Connector Text' "$d/quilckt.log")" = 30006 ] || fail "not 30,006 connector lines in the engine's log"
+[ -n "$(engine)" ] || fail "the engine's one compile failed"
+cmp -s <(cd "$work/cold" && outputs) "$work/native.out" || fail "the engine's one compile and the warm one differ"
 # The program's settings: the engine's (bench/ckt_compile.cpp) and the lists.
 printf '%s\n' cfn=TOP "con0_0=2 5" con1_0=7 con2_0=9 ins0=6 ins1=8 nnl=10 col=11 dvl=12 pml=13 paf=bench.paf cnl=N \
   ald=Y cct=Y ccl=Y >"$d/QuilCkt.usf.bench"
@@ -69,7 +79,7 @@ cd "$d" || exit 1
 clear() { rm -f TOP.cir TOP.nod [Qq]uil[Cc]kt.log inv_track.txt top_track.txt; cp QuilCkt.usf.bench QuilCkt.usf; }
 
 res="$work/results.txt"
-: >"$res"
+: >"$res" >"$work/warm.txt"
 row() {  # which engine startup drive run go box end
   printf "QUILCKT7 %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %6s %6s %6s\n" "$1" "$2" "$3" "$4" "$5" \
     "$(echo "$5 / ($2 + $3)" | bc -l)" "$(echo "$5 / ($2 + $3 + $4)" | bc -l)" "$6" "$7" "$8" | tee -a "$res"
@@ -91,6 +101,8 @@ for r in $(seq "$rounds"); do
     raw >"$work/raw.$which"
     sync
     e=$(engine)
+    [ -n "$e" ] || fail "the engine's one compile failed"
+    echo "$(warm) $s" >>"$work/warm.txt"
     row $which "$e" "$up" "$dr" "$s" "$(said_ms window)" "$(awk '$2 == "box" { b = $1 } END { print b }' "$BENCH_SAID")" \
       "$(said_ms gone)"
   done
@@ -105,3 +117,4 @@ echo
 echo "QUILCKT7, ${n}x$n inverters, 30,006 connector lines: run s, ratio = run / (engine + start-up),"
 echo "ratio+d = run / (engine + start-up + drive), after / before paired:"
 summary "$res" 8 QUILCKT7
+echo "The compile warm: s $(awk '{ print $1 }' "$work/warm.txt" | medworst); ratio = run / (warm + start-up) $(awk -v u="$up" '{ print $2 / ($1 + u) }' "$work/warm.txt" | medworst)"

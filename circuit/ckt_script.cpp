@@ -18,6 +18,7 @@
 #include "ckt_settings.h"
 #include "ckt_state.h"
 #include "ckt_store.h"
+#include "ckt_trace_state.h"
 #include "host.h"
 #include "outgate.h"
 #include "textfile.h"
@@ -577,12 +578,24 @@ struct TrackOut {
     int used, len;
     char text[40];
   };
-  std::vector<Formatted> memo = std::vector<Formatted>(1 << 15, Formatted{0, 0, 0, {0}});
+  // Sized to the cell: a small cell's script must not pay for zeroing (and,
+  // under Wine, first touching) the 1.8 MB a large one uses.
+  std::vector<Formatted> memo;
+  int memoShift = 64;
   TrackNames names;
 };
 
+// The memo's slots: twice the lines the store's objects give, at least 256,
+// at most 32768 (placements kept out of the store add lines: the most).
+void TrackMemoSize(TrackOut& t, int64_t objects, int placementsKept) {
+  int bits = 8;
+  while (bits < 15 && (placementsKept || (int64_t(1) << bits) < 2 * objects)) bits++;
+  t.memo.assign(size_t(1) << bits, TrackOut::Formatted{0, 0, 0, {0}});
+  t.memoShift = 64 - bits;
+}
+
 const TrackOut::Formatted& TrackNumber(TrackOut& t, int64_t v) {
-  TrackOut::Formatted& m = t.memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> 49)];
+  TrackOut::Formatted& m = t.memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> t.memoShift)];
   if (!m.used || m.at != v) {
     int n = snprintf(m.text, sizeof m.text, "%10.2f", (double)v / t.scale);
     m.len = n < 0 ? 0 : n < (int)sizeof m.text ? n : (int)sizeof m.text - 1;
@@ -631,6 +644,7 @@ int TrackWrite(CktState& st, int32_t cell) {
   TrackOut t;
   t.f = f.get();
   t.scale = st.run.scale > 0 ? st.run.scale : 1.0;
+  TrackMemoSize(t, (int64_t)st.store->nb + st.store->np, !st.trace->seed.ghosts.empty());
   TrackNamesBegin(st, t.names);
   // The boxes, then the paths, as loaded: a placement kept out of the
   // store writes its source's objects moved, with its own numbers.
