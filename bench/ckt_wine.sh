@@ -79,7 +79,8 @@ cd "$d" || exit 1
 clear() { rm -f TOP.cir TOP.nod [Qq]uil[Cc]kt.log inv_track.txt top_track.txt; cp QuilCkt.usf.bench QuilCkt.usf; }
 
 res="$work/results.txt"
-: >"$res" >"$work/warm.txt"
+: >"$res"
+: >"$work/warm.txt"
 row() {  # which engine startup drive run go box end
   printf "QUILCKT7 %-7s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %6s %6s %6s\n" "$1" "$2" "$3" "$4" "$5" \
     "$(echo "$5 / ($2 + $3)" | bc -l)" "$(echo "$5 / ($2 + $3 + $4)" | bc -l)" "$6" "$7" "$8" | tee -a "$res"

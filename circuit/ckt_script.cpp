@@ -580,13 +580,14 @@ struct TrackOut {
   };
   // Sized to the cell: a small cell's script must not pay for zeroing (and,
   // under Wine, first touching) the 1.8 MB a large one uses.
-  std::vector<Formatted> memo;
-  int memoShift = 64;
+  std::vector<Formatted> memo = std::vector<Formatted>(256, Formatted{0, 0, 0, {0}});
+  int memoShift = 56;  // 64 less the bits of the memo's size
   TrackNames names;
 };
 
-// The memo's slots: twice the lines the store's objects give, at least 256,
-// at most 32768 (placements kept out of the store add lines: the most).
+// The memo's slots: twice the cell's objects (each a line or more), at
+// least 256, at most 32768 (placements kept out of the store add lines:
+// the most).
 void TrackMemoSize(TrackOut& t, int64_t objects, int placementsKept) {
   int bits = 8;
   while (bits < 15 && (placementsKept || (int64_t(1) << bits) < 2 * objects)) bits++;

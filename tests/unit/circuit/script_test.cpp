@@ -159,6 +159,40 @@ TEST(CktScript, TrackingLines) {
             "text       1.00      0.00 vn4\n");
 }
 
+// Far more distinct coordinates than the number memo has slots, on a
+// cell of few objects (one long line: the smallest memo) and of many (the
+// line and 900 boxes): every line must still carry its own numbers, not
+// those of another left in the slot.
+TEST(CktScript, TrackingLinesOutnumberTheMemo) {
+  // The line of a centre given twice over (every sum here is even), x in
+  // ten characters: a y of ten characters stands apart from it.
+  auto line = [](int64_t x2, int64_t y2) {
+    char buf[96];
+    snprintf(buf, sizeof buf, "text %10.2f%10.2f A\n", x2 / 2000.0, y2 / 2000.0);
+    std::string s = buf;
+    if (s[15] != ' ') s.insert(15, " ");
+    return s;
+  };
+  for (int boxes : {0, 900}) {
+    ScriptCell c;
+    CktState& st = c.st;
+    int32_t a = Text(st, L_NODE, 0, 0, "A");
+    std::string want = "tlyr 20\n";
+    for (int32_t i = 0; i < boxes; i++) {
+      int32_t l = i * 1000 + 13, b = -i * 770;
+      BoxRec(st, Box(st, L_METAL1, l, b, l + 1000 + 2 * (i % 5), b + 3000))->node = a;
+      want += line(2 * l + 1000 + 2 * (i % 5), 2 * b + 3000);
+    }
+    std::vector<std::pair<int32_t, int32_t>> pts;
+    for (int32_t i = 0; i < 700; i++) pts.push_back({i * 2000 + (i % 7) * 10, (i % 2) * 5000 + i * 30});
+    PathRec(st, Path(st, L_METAL1, 0, pts))->node = a;
+    for (size_t i = 0; i + 1 < pts.size(); i++)
+      want += line((int64_t)pts[i].first + pts[i + 1].first, (int64_t)pts[i].second + pts[i + 1].second);
+    ASSERT_EQ(TrackWrite(st, 1), 1);
+    EXPECT_EQ(FileText(c.folder.dir + "top_track.txt"), want) << boxes << " boxes";
+  }
+}
+
 TEST(CktScript, PointsOnPaths) {
   Engine e;
   CktState& st = e.st;
