@@ -5,10 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "canvas.h"
 #include "celltable.h"

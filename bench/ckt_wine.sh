@@ -103,7 +103,7 @@ for r in $(seq "$rounds"); do
     sync
     e=$(engine)
     [ -n "$e" ] || fail "the engine's one compile failed"
-    echo "$(warm) $s" >>"$work/warm.txt"
+    echo "$which $(warm) $s" >>"$work/warm.txt"
     row $which "$e" "$up" "$dr" "$s" "$(said_ms window)" "$(awk '$2 == "box" { b = $1 } END { print b }' "$BENCH_SAID")" \
       "$(said_ms gone)"
   done
@@ -118,4 +118,4 @@ echo
 echo "QUILCKT7, ${n}x$n inverters, 30,006 connector lines: run s, ratio = run / (engine + start-up),"
 echo "ratio+d = run / (engine + start-up + drive), after / before paired:"
 summary "$res" 8 QUILCKT7
-echo "The compile warm: s $(awk '{ print $1 }' "$work/warm.txt" | medworst); ratio = run / (warm + start-up) $(awk -v u="$up" '{ print $2 / ($1 + u) }' "$work/warm.txt" | medworst)"
+echo "The compile warm: s $(awk '{ print $2 }' "$work/warm.txt" | medworst); this tree's ratio = run / (warm + start-up) $(awk -v u="$up" '$1 == "after" { print $3 / ($2 + u) }' "$work/warm.txt" | medworst)"

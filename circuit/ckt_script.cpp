@@ -566,6 +566,16 @@ TrackNames::Name TrackNameOf(CktState& st, TrackNames& t, int32_t node) {
 // formatter: out[0..used) flushed past kFlush. A line is at most "text "
 // and two numbers of 40 characters, a blank and a name.
 struct TrackOut {
+  // The memo's slots: twice the cell's objects (each a line or more), at
+  // least 256, at most 32768 (placements kept out of the store add lines:
+  // the most). Sized to the cell: a small cell's script must not pay for
+  // zeroing (and, under Wine, first touching) the 1.8 MB a large one uses.
+  TrackOut(int64_t objects, int placementsKept) {
+    int bits = 8;
+    while (bits < 15 && (placementsKept || (int64_t(1) << bits) < 2 * objects)) bits++;
+    memo.assign(size_t(1) << bits, Formatted{0, 0, 0, {0}});
+    memoShift = 64 - bits;
+  }
   static const size_t kFlush = 1 << 16;
   FILE* f = nullptr;
   double scale = 1.0;
@@ -578,22 +588,10 @@ struct TrackOut {
     int used, len;
     char text[40];
   };
-  // Sized to the cell: a small cell's script must not pay for zeroing (and,
-  // under Wine, first touching) the 1.8 MB a large one uses.
-  std::vector<Formatted> memo = std::vector<Formatted>(256, Formatted{0, 0, 0, {0}});
-  int memoShift = 56;  // 64 less the bits of the memo's size
+  std::vector<Formatted> memo;
+  int memoShift;  // 64 less the bits of the memo's size
   TrackNames names;
 };
-
-// The memo's slots: twice the cell's objects (each a line or more), at
-// least 256, at most 32768 (placements kept out of the store add lines:
-// the most).
-void TrackMemoSize(TrackOut& t, int64_t objects, int placementsKept) {
-  int bits = 8;
-  while (bits < 15 && (placementsKept || (int64_t(1) << bits) < 2 * objects)) bits++;
-  t.memo.assign(size_t(1) << bits, TrackOut::Formatted{0, 0, 0, {0}});
-  t.memoShift = 64 - bits;
-}
 
 const TrackOut::Formatted& TrackNumber(TrackOut& t, int64_t v) {
   TrackOut::Formatted& m = t.memo[(size_t)((uint64_t)v * 0x9E3779B97F4A7C15ull >> t.memoShift)];
@@ -642,10 +640,9 @@ int TrackWrite(CktState& st, int32_t cell) {
   if (!f) return 0;
   // A line per conductor of the cell and its lower cells, at full depth
   // one per object of every placement, each node named once.
-  TrackOut t;
+  TrackOut t((int64_t)st.store->nb + st.store->np, !st.trace->seed.ghosts.empty());
   t.f = f.get();
   t.scale = st.run.scale > 0 ? st.run.scale : 1.0;
-  TrackMemoSize(t, (int64_t)st.store->nb + st.store->np, !st.trace->seed.ghosts.empty());
   TrackNamesBegin(st, t.names);
   // The boxes, then the paths, as loaded: a placement kept out of the
   // store writes its source's objects moved, with its own numbers.
