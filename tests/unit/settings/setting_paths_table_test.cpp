@@ -27,29 +27,18 @@ using program_runs::ProgramUse;
 // The setting of key after the program applied its settings with text in it.
 using Apply = std::function<std::string(int key, const std::string& text)>;
 
-std::string GdsIn(int key, const std::string& text) {
-  std::unique_ptr<GdsInState> st(new GdsInState());
-  GdsInReset(st.get());
-  snprintf(st->val[key], GDSIN_VALLEN, "%s", text.c_str());
-  GdsInSetupApply(st.get(), 0);
+// A reader's setting: its state reset, the text put, its settings applied.
+template <typename State>
+std::string Reader(void (*reset)(State*), int (*apply)(State*, int), int key, const std::string& text) {
+  std::unique_ptr<State> st(new State());
+  reset(st.get());
+  snprintf(st->val[key], sizeof st->val[key], "%s", text.c_str());
+  apply(st.get(), 0);
   return st->val[key];
 }
-
-std::string CifIn(int key, const std::string& text) {
-  std::unique_ptr<CifInState> st(new CifInState());
-  CifInReset(st.get());
-  snprintf(st->val[key], CIFIN_VALLEN, "%s", text.c_str());
-  CifInSetupApply(st.get(), 0);
-  return st->val[key];
-}
-
-std::string DxfIn(int key, const std::string& text) {
-  std::unique_ptr<DxfInState> st(new DxfInState());
-  DxfInReset(st.get());
-  snprintf(st->val[key], DXFIN_VALLEN, "%s", text.c_str());
-  DxfInSetupApply(st.get(), 0);
-  return st->val[key];
-}
+std::string GdsIn(int key, const std::string& text) { return Reader(GdsInReset, GdsInSetupApply, key, text); }
+std::string CifIn(int key, const std::string& text) { return Reader(CifInReset, CifInSetupApply, key, text); }
+std::string DxfIn(int key, const std::string& text) { return Reader(DxfInReset, DxfInSetupApply, key, text); }
 
 std::string Mx(int key, const std::string& text) {
   std::unique_ptr<MxState> st(new MxState());
