@@ -133,7 +133,7 @@ void ApplyMain(CktState& st, int check) {
   }
   for (int s : {S_PAF, S_HFN, S_FFN}) {
     if (!Val(st, GRP_MAIN, s)[0]) continue;
-    SetVal(st, GRP_MAIN, s, PathFix(Val(st, GRP_MAIN, s)));
+    SettingPathPut(Val(st, GRP_MAIN, s), CKT_VALUE, PathFix(Val(st, GRP_MAIN, s)));
     if (check) {
       // The name part: after the last backslash or colon, before the dot.
       const char* v = Val(st, GRP_MAIN, s);
@@ -169,7 +169,7 @@ void ApplyMain(CktState& st, int check) {
   RewriteG8(st, GRP_MAIN, S_STM, stm);
   if (!Val(st, GRP_MAIN, S_VNP)[0]) SetVal(st, GRP_MAIN, S_VNP, "vn");
   if (!Val(st, GRP_MAIN, S_WR2)[0]) SetVal(st, GRP_MAIN, S_WR2, "QuilCkt.log");
-  else SetVal(st, GRP_MAIN, S_WR2, PathFix(Val(st, GRP_MAIN, S_WR2)));
+  else SettingPathPut(Val(st, GRP_MAIN, S_WR2), CKT_VALUE, PathFix(Val(st, GRP_MAIN, S_WR2)));
   int cld = IntOf(Val(st, GRP_MAIN, S_CLD));
   if (cld <= 1) cld = 1;
   if (cld > 23) cld = 24;
@@ -197,7 +197,7 @@ void ApplyMain(CktState& st, int check) {
 void ApplyLvs(CktState& st) {
   const int paths[] = {0, 1, 3};
   for (int s : paths)
-    if (Val(st, GRP_LVS, s)[0]) SetVal(st, GRP_LVS, s, PathFix(Val(st, GRP_LVS, s)));
+    if (Val(st, GRP_LVS, s)[0]) SettingPathPut(Val(st, GRP_LVS, s), CKT_VALUE, PathFix(Val(st, GRP_LVS, s)));
   Upper(Val(st, GRP_LVS, 2));
   for (int s = 0; s < 5; s++)
     if (!Val(st, GRP_LVS, s)[0]) SetVal(st, GRP_LVS, s, kLvsDefaults[s]);
@@ -522,14 +522,16 @@ int CellCheckExists(CktState& st, const char* name, int wildcard) {
 }
 
 const char* PathFix(const char* path) {
+  // Whole for any value (a drive's backslash may make it one longer than a
+  // value holds): what goes back into a value goes through SettingPathPut.
   static char out[CKT_VALUE + 4];
   int n = 0;
-  for (int i = 0; path[i] && n < CKT_VALUE - 1; i++) {
+  for (int i = 0; path[i] && n < CKT_VALUE + 1; i++) {
     char c = (char)tolower((unsigned char)path[i]);
     if (i > 0 && path[i - 1] == '\\') c = (char)toupper((unsigned char)c);
     if (i == 0 && path[1] == ':') c = (char)toupper((unsigned char)c);
     out[n++] = c;
-    if (i == 1 && path[1] == ':' && path[2] != '\\' && n < CKT_VALUE - 1) out[n++] = '\\';
+    if (i == 1 && path[1] == ':' && path[2] != '\\' && n < CKT_VALUE + 1) out[n++] = '\\';
   }
   out[n] = 0;
   return out;

@@ -390,6 +390,12 @@ int PathFixTo(char* out, size_t size, const char* path) {
   return 1;
 }
 
+int SettingPathPut(char* setting, size_t size, const char* fixed) {
+  if (!setting || !fixed || !fixed[0] || strlen(fixed) >= size) return 0;
+  memmove(setting, fixed, strlen(fixed) + 1);
+  return 1;
+}
+
 const char* PathFix(const char* path) {
   SatUtil.tooLong = !PathFixTo(SatUtil.fixed, sizeof SatUtil.fixed, path);
   if (SatUtil.tooLong) SatUtil.fixed[0] = '\0';

@@ -23,6 +23,10 @@ const char* PathFix(const char* path);
 int PathTooLong();
 // Same into the caller's buffer: 0 when it does not fit.
 int PathFixTo(char* out, size_t size, const char* path);
+// A fixed path put back into its setting (size bytes) only whole: fixing can
+// add a drive's backslash, and a setting a character too short for it keeps
+// the path as typed rather than lose its end. 1 when put.
+int SettingPathPut(char* setting, size_t size, const char* fixed);
 // Appends a backslash unless empty or already there; 0 when it does not fit.
 int PathSlash(char* path, size_t size);
 // Unix form for Wine mode, in a static buffer.

@@ -71,7 +71,7 @@ void CifInReset(CifInState* st) {
 static void Tidy(CifInState* st, int k) {
   if (!st->val[k][0]) return;
   const char* t = PathFix(st->val[k]);
-  if (t[0]) SetVal(st, k, t);
+  SettingPathPut(st->val[k], CIFIN_VALLEN, t);
 }
 
 static void DigitFirst(CifInState* st, int k, const char* dflt) {

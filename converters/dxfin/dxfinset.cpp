@@ -37,7 +37,7 @@ void DxfInReset(DxfInState* st) {
 static void Tidy(DxfInState* st, int k) {
   if (!st->val[k][0]) return;
   const char* t = PathFix(st->val[k]);
-  if (t[0]) SetVal(st, k, t);
+  SettingPathPut(st->val[k], DXFIN_VALLEN, t);
 }
 
 int DxfInSetupApply(DxfInState* st, int fromSetup) {

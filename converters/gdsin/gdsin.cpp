@@ -63,7 +63,7 @@ static int IntClamp(GdsInState* st, int k, int dflt, int lo, int hi) {
 
 static void Tidy(GdsInState* st, int k) {
   const char* t = PathFix(st->val[k]);
-  if (t[0]) SetVal(st, k, t);
+  SettingPathPut(st->val[k], GDSIN_VALLEN, t);
 }
 
 int GdsInSetupApply(GdsInState* st, int check) {

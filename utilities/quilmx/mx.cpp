@@ -38,6 +38,12 @@ char* Slot(int i) { return UsfSlot(i); }
 
 void SetSlot(int i, const char* v) { snprintf(Slot(i), SAT_SLOT_SIZE, "%s", v); }
 
+// A path setting fixed into fixed, and put back only whole.
+void SlotPathFix(int slot, char* fixed, size_t size) {
+  if (!PathFixTo(fixed, size, Slot(slot))) fixed[0] = '\0';
+  SettingPathPut(Slot(slot), SAT_SLOT_SIZE, fixed);
+}
+
 int Aborted() { return SatFrame.abortFlag; }
 
 void Log(const char* text) { LogList(text, 2); }
@@ -427,8 +433,7 @@ void MxSetupApply(MxState& st, int check) {
                          {MX_CEC, d, f, s.endBase}};
   for (const File& fl : files) {
     char fixed[SAT_PATH_SIZE];
-    if (!PathFixTo(fixed, sizeof fixed, Slot(fl.slot))) fixed[0] = '\0';
-    if (fixed[0]) SetSlot(fl.slot, fixed);
+    SlotPathFix(fl.slot, fixed, sizeof fixed);
     Split(fixed, fl.drive, fl.folder, fl.base, SAT_PATH_SIZE);
     if (check && fl.base[0]) FileNameCheck(fl.base);
   }
@@ -436,7 +441,7 @@ void MxSetupApply(MxState& st, int check) {
   if (!Slot(MX_WR2)[0]) SetSlot(MX_WR2, "QuilMx.log");
   {
     char fixed[SAT_PATH_SIZE];
-    if (PathFixTo(fixed, sizeof fixed, Slot(MX_WR2))) SetSlot(MX_WR2, fixed);
+    SlotPathFix(MX_WR2, fixed, sizeof fixed);
   }
   // Layers are held to the layers a drawing can have; the field shows it.
   struct Lay {
@@ -1383,7 +1388,7 @@ int MxRun(MxState& st) {
     ErrorShow(t);
     return Fail(st);
   }
-  if (!LogOpen(Slot(MX_WR2))) {
+  if (!LogOpen(PathFix(Slot(MX_WR2)))) {
     ErrorShow("Unable to Write Log File ... Can't Continue");
     return Fail(st);
   }

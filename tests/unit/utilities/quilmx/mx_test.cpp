@@ -75,6 +75,23 @@ TEST(MxSetup, ApplyCases) {
   EXPECT_EQ(MxOmitted(*st, "vdd1"), 0);
 }
 
+// A drive-relative path as long as a setting holds gains a backslash when
+// fixed: the setting keeps it as typed instead of losing its last character,
+// and the run still uses the whole fixed path.
+TEST(MxSetup, LongDrivePathsAreNotCut) {
+  const std::string result = "c:" + std::string(SAT_SLOT_SIZE - 7, 'r') + ".tlc";
+  const std::string log = "d:" + std::string(SAT_SLOT_SIZE - 7, 'g') + ".log";
+  ASSERT_EQ(result.size(), (size_t)SAT_SLOT_SIZE - 1);
+  auto st = Fresh({{MX_CFN, result.c_str()}, {MX_WR2, log.c_str()}, {MX_NFN, "c:nets.nod"}});
+  EXPECT_EQ(std::string(UsfSlot(MX_CFN)), result);
+  EXPECT_EQ(std::string(UsfSlot(MX_WR2)), log);
+  EXPECT_STREQ(st->set.resultDrive, "C:");
+  EXPECT_EQ(std::string(st->set.resultBase), "R" + std::string(SAT_SLOT_SIZE - 8, 'r'));
+  EXPECT_EQ(std::string(PathFix(UsfSlot(MX_WR2))), "D:\\G" + std::string(SAT_SLOT_SIZE - 8, 'g') + ".log");
+  // A short one is fixed in its setting as before.
+  EXPECT_STREQ(UsfSlot(MX_NFN), "C:\\Nets.nod");
+}
+
 TEST(MxSetup, RunValues) {
   struct Case {
     const char* what;
