@@ -391,8 +391,9 @@ int PathFixTo(char* out, size_t size, const char* path) {
 }
 
 int SettingPathPut(char* setting, size_t size, const char* fixed) {
-  if (!setting || !fixed || !fixed[0] || strlen(fixed) >= size) return 0;
-  memmove(setting, fixed, strlen(fixed) + 1);
+  size_t len = fixed ? strlen(fixed) : 0;
+  if (!setting || len == 0 || len >= size) return 0;
+  memmove(setting, fixed, len + 1);
   return 1;
 }
 

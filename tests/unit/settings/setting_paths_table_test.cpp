@@ -58,6 +58,8 @@ std::string Ckt(int group, int key, const std::string& text) {
   ckt::SetupApply(*st, group, 0);
   return st->set.val[group][key];
 }
+std::string CktMain(int key, const std::string& text) { return Ckt(ckt::GRP_MAIN, key, text); }
+std::string CktLvs(int key, const std::string& text) { return Ckt(ckt::GRP_LVS, key, text); }
 
 struct Row {
   const char* what;
@@ -76,10 +78,10 @@ const Row kRows[] = {
     {"QUILMX7 connected cell", MX_CFN, ".tlc", Mx},
     {"QUILMX7 node list", MX_NFN, ".nod", Mx},
     {"QUILMX7 log", MX_WR2, ".log", Mx},
-    {"QUILCKT7 parameter file", ckt::S_PAF, ".paf", [](int k, const std::string& t) { return Ckt(ckt::GRP_MAIN, k, t); }},
-    {"QUILCKT7 header file", ckt::S_HFN, ".hdr", [](int k, const std::string& t) { return Ckt(ckt::GRP_MAIN, k, t); }},
-    {"QUILCKT7 log", ckt::S_WR2, ".log", [](int k, const std::string& t) { return Ckt(ckt::GRP_MAIN, k, t); }},
-    {"QUILCKT7 compare list", 0, ".nod", [](int k, const std::string& t) { return Ckt(ckt::GRP_LVS, k, t); }},
+    {"QUILCKT7 parameter file", ckt::S_PAF, ".paf", CktMain},
+    {"QUILCKT7 header file", ckt::S_HFN, ".hdr", CktMain},
+    {"QUILCKT7 log", ckt::S_WR2, ".log", CktMain},
+    {"QUILCKT7 compare list", 0, ".nod", CktLvs},
 };
 
 TEST(SettingPaths, LongDrivePathsKeepTheirEnds) {
