@@ -126,13 +126,19 @@ quil_start() {
 
 # start_window PROGRAM.EXE CLASS [args...]: quil_start, then the program's
 # window of that class waited for (180 s: a start on a loaded machine can
-# take minutes); the program's id in pid.
+# take minutes); the program's id in pid. A program that ends before its
+# window fails the test at once with what it printed, rather than leaving
+# the wait to run into the test's own time limit with nothing said.
 start_window() {
-  local exe="$1" cls="$2"
+  local exe="$1" cls="$2" start=$SECONDS
   shift 2
   quil_start "$exe" "$@"
   pid=$QUIL_LAST_PID
-  robot_wait 180 wait-class "$cls" >/dev/null || fail "$exe: no $cls window: $(robot dialogs)"
+  until robot wait-class "$cls" 5000 >/dev/null; do
+    kill -0 "$pid" 2>/dev/null ||
+      fail "$exe ended before its $cls window: $(tail -n 20 "$QUIL_E2E_STATE/$exe.out" 2>/dev/null)"
+    [ $((SECONDS - start)) -ge 180 ] && fail "$exe: no $cls window: $(robot dialogs)"
+  done
 }
 
 # Runs the test robot; its output (carriage returns removed) on stdout.
