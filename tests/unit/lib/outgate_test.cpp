@@ -565,10 +565,14 @@ TEST_P(GateFolder, AFileReadWhileAnOutputIsWrittenIsNotItsPlace) {
     SafeWrite sw;
     ASSERT_EQ(GateOpen(&sw, c.target, "w", GATE_FILE), 1);
     fputs("DESTROYED", sw.f.get());
-    if (c.readBetween) ASSERT_TRUE(read(c.readBetween));
+    if (c.readBetween) {
+      ASSERT_TRUE(read(c.readBetween));
+    }
     EXPECT_EQ(GateCommit(&sw, 0), c.result);
     EXPECT_EQ(FileText("late.drc"), c.result ? "DESTROYED" : "rules");
-    if (!c.result) EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_PROTECTED);
+    if (!c.result) {
+      EXPECT_EQ(GateLastRefusal(), GATE_REFUSED_PROTECTED);
+    }
     EXPECT_EQ(Leftovers(t.dir), 0);
   }
 }

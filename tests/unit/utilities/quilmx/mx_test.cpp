@@ -678,10 +678,12 @@ void CheckNets(const std::vector<Piece>& pieces, const std::map<std::string, std
     EXPECT_LE(groups.size(), 1u) << what << ": node " << n.first << " is not one piece";
   }
   // Nothing on the routed layers is metal of no pin.
-  for (size_t i = 0; i < pieces.size(); ++i)
-    if (pieces[i].lyr >= 49)
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].lyr >= 49) {
       EXPECT_TRUE(nodesIn.count(Root(up, (int)i))) << what << ": a piece on layer " << pieces[i].lyr << " at "
                                                    << pieces[i].l / 2 << " " << pieces[i].b / 2 << " joins no pin";
+    }
+  }
   // Every piece of a group with a node's pins belongs to that node.
   std::map<int, std::string> owner;
   for (auto& g : nodesIn)
