@@ -56,8 +56,6 @@ void BoxSet(LlMap& m, int64_t y0, int64_t y1, int64_t a, int64_t b) {
   }
 }
 
-inline int Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 void AppendPoint(LlState& st, int64_t x, int64_t y) {
   if (st.npt >= LL_POINTS) return;  // cannot happen: the list holds the widest path
   st.ptX[st.npt] = x;

@@ -318,8 +318,12 @@ TEST_F(ReuseTest, ChecksOfOneLayerPassOverWhatOtherLayersHold) {
         EXPECT_EQ(o.statuses, fresh.statuses) << how;
         EXPECT_EQ(o.messages, fresh.messages) << how;
         EXPECT_EQ(o.progress, fresh.progress) << how;
-        if (!reuse) EXPECT_EQ(o.played, 0) << how;
-        if (reuse && known) EXPECT_EQ(o.playedByCheck, (std::vector<int64_t>{c.played1, c.played2})) << how;
+        if (!reuse) {
+          EXPECT_EQ(o.played, 0) << how;
+        }
+        if (reuse && known) {
+          EXPECT_EQ(o.playedByCheck, (std::vector<int64_t>{c.played1, c.played2})) << how;
+        }
       }
     }
   }

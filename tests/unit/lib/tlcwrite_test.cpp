@@ -245,7 +245,9 @@ TEST(TlcWrite, LongFiguresComeBackAsTheyWere) {
       const auto& q = pieces[k];
       EXPECT_LE(q.size(), (size_t)TLC_EDIT_PATH_MAX) << c.what;
       EXPECT_EQ(widths[k], c.width) << c.what;
-      if (c.width == 0) EXPECT_NE(q.front(), q.back()) << c.what << ": piece " << k << " reads back closed";
+      if (c.width == 0) {
+        EXPECT_NE(q.front(), q.back()) << c.what << ": piece " << k << " reads back closed";
+      }
       // Each piece goes on from the one before: it starts on its last
       // segment or at its last point.
       size_t o = 0;

@@ -187,8 +187,11 @@ TEST(SettingNumbersTable, ATextOfNoFiniteNumberRunsAsZero) {
       EXPECT_EQ(o.ok, zero.ok);
       EXPECT_EQ(o.said, zero.said);
       ASSERT_EQ(o.files.size(), zero.files.size());
-      for (const auto& f : zero.files)
-        if (f.first != "rules.drc") EXPECT_TRUE(o.files[f.first] == f.second) << f.first << " differs";
+      for (const auto& f : zero.files) {
+        if (f.first != "rules.drc") {
+          EXPECT_TRUE(o.files[f.first] == f.second) << f.first << " differs";
+        }
+      }
     }
   }
 }

@@ -98,7 +98,9 @@ TEST(SettingPaths, LongDrivePathsKeepTheirEnds) {
       const std::string tidied = "c:\\" + std::string(len - 2 - 4, 'n') + r.ext;
       EXPECT_TRUE(got == typed || SatStricmp(got.c_str(), tidied.c_str()) == 0) << got;
       // Room for the backslash: tidied as before.
-      if (len <= size - 2) EXPECT_EQ(SatStricmp(got.c_str(), tidied.c_str()), 0) << got;
+      if (len <= size - 2) {
+        EXPECT_EQ(SatStricmp(got.c_str(), tidied.c_str()), 0) << got;
+      }
     }
   }
 }

@@ -397,8 +397,12 @@ TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
       } else {
         EXPECT_FALSE(named) << ::testing::PrintToString(texts);
         for (const std::string& t : texts) EXPECT_EQ(t.find("Deeper"), std::string::npos) << t;
-        if (w.finishes || !d.clean) EXPECT_EQ(o.clean, d.clean) << ::testing::PrintToString(texts);
-        if (w.drawsAll && d.clean) EXPECT_TRUE(w.drawsAll(d, o.output)) << o.output << Dump();
+        if (w.finishes || !d.clean) {
+          EXPECT_EQ(o.clean, d.clean) << ::testing::PrintToString(texts);
+        }
+        if (w.drawsAll && d.clean) {
+          EXPECT_TRUE(w.drawsAll(d, o.output)) << o.output << Dump();
+        }
       }
       HostRecordRemove();
     }
