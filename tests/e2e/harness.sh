@@ -124,21 +124,28 @@ quil_start() {
   QUIL_PIDS="$QUIL_PIDS $QUIL_LAST_PID"
 }
 
+# window_wait PID EXE SECONDS CLASS: the window of that class of the program
+# PID (started as EXE) waited for, at most SECONDS. A program that ends
+# before its window fails the test at once with what it printed, rather than
+# leaving the wait to run into the test's own time limit with nothing said.
+window_wait() {
+  local p="$1" exe="$2" limit="$3" cls="$4" start=$SECONDS
+  until robot wait-class "$cls" 5000 >/dev/null; do
+    kill -0 "$p" 2>/dev/null ||
+      fail "$exe ended before its $cls window: $(tail -n 20 "$QUIL_E2E_STATE/$exe.out" 2>/dev/null)"
+    [ $((SECONDS - start)) -ge "$limit" ] && fail "$exe: no $cls window after $limit s: $(robot dialogs)"
+  done
+}
+
 # start_window PROGRAM.EXE CLASS [args...]: quil_start, then the program's
 # window of that class waited for (180 s: a start on a loaded machine can
-# take minutes); the program's id in pid. A program that ends before its
-# window fails the test at once with what it printed, rather than leaving
-# the wait to run into the test's own time limit with nothing said.
+# take minutes); the program's id in pid.
 start_window() {
-  local exe="$1" cls="$2" start=$SECONDS
+  local exe="$1" cls="$2"
   shift 2
   quil_start "$exe" "$@"
   pid=$QUIL_LAST_PID
-  until robot wait-class "$cls" 5000 >/dev/null; do
-    kill -0 "$pid" 2>/dev/null ||
-      fail "$exe ended before its $cls window: $(tail -n 20 "$QUIL_E2E_STATE/$exe.out" 2>/dev/null)"
-    [ $((SECONDS - start)) -ge 180 ] && fail "$exe: no $cls window: $(robot dialogs)"
-  done
+  window_wait "$pid" "$exe" 180 "$cls"
 }
 
 # Runs the test robot; its output (carriage returns removed) on stdout.

@@ -27,7 +27,7 @@ editor_ready() {
     [ $((SECONDS - start)) -ge 180 ] && fail "editor not ready after 180 s"
     sleep 0.5
   done
-  robot_wait 60 wait-class QUIL7 >/dev/null || fail "no editor window"
+  window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 }
 
 # trace_count PATTERN: lines of the trace matching a pattern.

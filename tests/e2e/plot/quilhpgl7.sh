@@ -23,7 +23,7 @@ start_plot() {
   text=$(robot_wait 60 wait-dialog "Initial Setup ...") || fail "no start-up note: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Please do Main Setup First ..." || fail "start-up note says: $text"
   robot press "Initial Setup ..." OK >/dev/null || fail "start-up note not answered"
-  robot_wait 60 wait-class QuilHpgl7 >/dev/null || fail "QuilHpgl7 window did not appear"
+  window_wait "$pid" QUILHPGL7.EXE 60 QuilHpgl7
 }
 
 go_refused() {
