@@ -21,7 +21,12 @@ ctest --preset native -L outside -j "$jobs"
 echo "== fuzz corpus replay"
 ctest --preset fuzz -L fuzz -j "$jobs" --no-tests=ignore
 echo "== end-to-end tests under Wine"
+rm -f build/native/e2e/starts.log
 ctest --preset native -L e2e
+if [ -s build/native/e2e/starts.log ]; then
+  echo "== programs that ended before their window and were started again"
+  cat build/native/e2e/starts.log
+fi
 echo "== the main job"
 bash scripts/check-main.sh
 echo "== all tests passed"

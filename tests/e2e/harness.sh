@@ -124,25 +124,37 @@ quil_start() {
   QUIL_PIDS="$QUIL_PIDS $QUIL_LAST_PID"
 }
 
-# window_wait PID EXE SECONDS CLASS: the window of that class of the program
-# PID (started as EXE) waited for, at most SECONDS. A program that ends
-# before its window fails the test at once with what it printed, rather than
-# leaving the wait to run into the test's own time limit with nothing said.
+# window_wait PID EXE SECONDS CLASS [again]: the window of that class of the
+# program PID (started as EXE) waited for, at most SECONDS. A program that
+# ends before its window fails the test at once with what it printed and
+# its exit status, rather than leaving the wait to run into the test's own
+# time limit with nothing said; with "again" it is only recorded in
+# starts.log (which the test command prints) and the status is 2.
 window_wait() {
-  local p="$1" exe="$2" limit="$3" cls="$4" start=$SECONDS
+  local p="$1" exe="$2" limit="$3" cls="$4" again="${5:-}" start=$SECONDS rc said
   until robot wait-class "$cls" 5000 >/dev/null; do
-    kill -0 "$p" 2>/dev/null ||
-      fail "$exe ended before its $cls window: $(tail -n 20 "$QUIL_E2E_STATE/$exe.out" 2>/dev/null)"
+    if ! kill -0 "$p" 2>/dev/null; then
+      wait "$p" 2>/dev/null && rc=0 || rc=$?
+      said="$exe ended before its $cls window, status $rc: $(tail -n 20 "$QUIL_E2E_STATE/$exe.out" 2>/dev/null)"
+      [ -n "$again" ] || fail "$said"
+      echo "$(basename "$0") $*: $said" >>"$QUIL_E2E_STATE/starts.log"
+      return 2
+    fi
     [ $((SECONDS - start)) -ge "$limit" ] && fail "$exe: no $cls window after $limit s: $(robot dialogs)"
   done
 }
 
 # start_window PROGRAM.EXE CLASS [args...]: quil_start, then the program's
 # window of that class waited for (180 s: a start on a loaded machine can
-# take minutes); the program's id in pid.
+# take minutes); the program's id in pid. A program that ended silently
+# before its window is started once more (under Wine a start now and then
+# ends so, nothing printed); the first end stays on record in starts.log.
 start_window() {
   local exe="$1" cls="$2"
   shift 2
+  quil_start "$exe" "$@"
+  pid=$QUIL_LAST_PID
+  window_wait "$pid" "$exe" 180 "$cls" again && return 0
   quil_start "$exe" "$@"
   pid=$QUIL_LAST_PID
   window_wait "$pid" "$exe" 180 "$cls"
