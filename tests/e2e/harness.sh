@@ -124,6 +124,17 @@ quil_start() {
   QUIL_PIDS="$QUIL_PIDS $QUIL_LAST_PID"
 }
 
+# still_running PID EXE WHAT: 0 while the program PID (started as EXE) runs;
+# once it has ended, 1 with ENDED saying so: "EXE ended before WHAT", its
+# exit status and the last lines it printed.
+still_running() {
+  local rc
+  kill -0 "$1" 2>/dev/null && return 0
+  wait "$1" 2>/dev/null && rc=0 || rc=$?
+  ENDED="$2 ended before $3, status $rc: $(tail -n 20 "$QUIL_E2E_STATE/$2.out" 2>/dev/null)"
+  return 1
+}
+
 # window_wait PID EXE SECONDS CLASS [again]: the window of that class of the
 # program PID (started as EXE) waited for, at most SECONDS. A program that
 # ends before its window fails the test at once with what it printed and
@@ -131,13 +142,11 @@ quil_start() {
 # time limit with nothing said; with "again" it is only recorded in
 # starts.log (which the test command prints) and the status is 2.
 window_wait() {
-  local p="$1" exe="$2" limit="$3" cls="$4" again="${5:-}" start=$SECONDS rc said
+  local p="$1" exe="$2" limit="$3" cls="$4" again="${5:-}" start=$SECONDS
   until robot wait-class "$cls" 5000 >/dev/null; do
-    if ! kill -0 "$p" 2>/dev/null; then
-      wait "$p" 2>/dev/null && rc=0 || rc=$?
-      said="$exe ended before its $cls window, status $rc: $(tail -n 20 "$QUIL_E2E_STATE/$exe.out" 2>/dev/null)"
-      [ -n "$again" ] || fail "$said"
-      echo "$(basename "$0") $*: $said" >>"$QUIL_E2E_STATE/starts.log"
+    if ! still_running "$p" "$exe" "its $cls window"; then
+      [ -n "$again" ] || fail "$ENDED"
+      echo "$(basename "$0") $*: $ENDED" >>"$QUIL_E2E_STATE/starts.log"
       return 2
     fi
     [ $((SECONDS - start)) -ge "$limit" ] && fail "$exe: no $cls window after $limit s: $(robot dialogs)"

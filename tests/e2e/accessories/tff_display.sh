@@ -51,7 +51,7 @@ grep -q '^W$' TOP.tlc || fail "text not added"
 sed -i 's#^tffname=.*#tffname=W.tff#' QUIL7.USF
 
 editor_start "$dir"
-robot wait-class QUIL7 30000 >/dev/null || fail "editor window did not appear"
+window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"

@@ -22,7 +22,7 @@ lvs_start() {
   cp "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" layout.nod
   sed "$@" layout.nod >schem.nod
   start_ckt
-  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
+  window_wait "$pid" QUILCKT7.EXE 60 QuilCkt7
 }
 
 # lvs_fields LOG: LVS opened and Compare pressed on layout.nod against
@@ -45,7 +45,7 @@ window)
   # The sample has no main setup file of its own.
   [ -f QUIL7.USF ] || printf 'scale=1000\nphysunit=um\n' >QUIL7.USF
   start_ckt
-  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear: $(robot dialogs)"
+  window_wait "$pid" QUILCKT7.EXE 60 QuilCkt7
   [ "$(robot title QuilCkt7)" = "QuilCkt 7.0.91 beta2" ] || fail "title is '$(robot title QuilCkt7)'"
   kids=$(robot children QuilCkt7)
   for b in "Help" "Run" "LVS" "Setup" "Trace" "Cap" "Ant" "Smsh" "Omit" "Go"; do
@@ -88,7 +88,7 @@ nosetup)
   printf '%s\n' "$text" | grep -q "The Main Setup File is Missing" || fail "error box says: $text"
   printf '%s\n' "$text" | grep -q "This Program Should Run from a Drawing Folder" || fail "error box says: $text"
   robot press "Error ..." OK >/dev/null
-  robot wait-class QuilCkt7 20000 >/dev/null || fail "window did not appear after the message"
+  window_wait "$pid" QUILCKT7.EXE 20 QuilCkt7
   robot close QuilCkt7 >/dev/null
   wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
   [ -z "$(ls | grep -i '^quilckt\.usf$')" ] || fail "settings written after a failed start"
@@ -102,7 +102,7 @@ nocrf)
   printf '%s\n' "$text" | grep -q "The Cell Reference File is Missing and is not a Drawing Folder" ||
     fail "error box says: $text"
   robot press "Error ..." OK >/dev/null
-  robot wait-class QuilCkt7 20000 >/dev/null || fail "window did not appear after the message"
+  window_wait "$pid" QUILCKT7.EXE 20 QuilCkt7
   robot close QuilCkt7 >/dev/null
   wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
   [ -z "$(ls | grep -i '^quilckt\.usf$')" ] || fail "settings written after a failed start"
@@ -131,7 +131,7 @@ errors|abort)
   cp -r "$QUIL_SOURCE/tests/fixtures/circuit/open_pin/." "$dir/"
   cd "$dir" || fail "no work folder"
   start_ckt
-  robot wait-class QuilCkt7 30000 >/dev/null || fail "QuilCkt7 window did not appear"
+  window_wait "$pid" QUILCKT7.EXE 60 QuilCkt7
   robot command QuilCkt7 19 >/dev/null
   text=$(robot wait-dialog "Error ..." 60000) || fail "no counted error: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Connector 1 on OPEN at X=0.05 Y=0.05 is Open" || fail "error box says: $text"

@@ -32,7 +32,7 @@ if [ "$case_name" = readonly ]; then
   find "$spare_root" -name QuilTempFiles -prune -exec rm -rf {} +
 fi
 editor_start "$dir"
-robot wait-class QUIL7 30000 >/dev/null || fail "editor window did not appear"
+window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 if [ "$case_name" = missing ]; then
   # The drawing load tells about the cell without its file.
   robot wait-dialog "Warning ..." 30000 >/dev/null || fail "no warning about NMOS.tlc"

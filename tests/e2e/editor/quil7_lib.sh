@@ -24,6 +24,7 @@ editor_ready() {
     for cap in "Empty Drawing" "No Cells" "No Layers"; do
       robot dialog-text "$cap" >/dev/null 2>&1 && robot press "$cap" OK >/dev/null
     done
+    still_running "$EDITOR_PID" QUIL7.EXE "it was ready" || fail "$ENDED"
     [ $((SECONDS - start)) -ge 180 ] && fail "editor not ready after 180 s"
     sleep 0.5
   done

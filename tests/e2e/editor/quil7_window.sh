@@ -7,7 +7,7 @@ source "$(dirname "$0")/quil7_lib.sh"
 case_name="${1:?case}"
 dir=$(sample_drawing "quil7_$case_name")
 editor_start "$dir"
-robot wait-class QUIL7 30000 >/dev/null || fail "editor window did not appear"
+window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 
 readout_at_centre() {

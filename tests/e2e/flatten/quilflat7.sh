@@ -156,7 +156,7 @@ nosetup|nocrf)
   printf '%s\n' "$text" | grep -q "$want" || fail "error box says: $text"
   printf '%s\n' "$text" | grep -q "This Program Should Run from a Drawing Folder" || fail "error box says: $text"
   robot press "Error ..." OK >/dev/null
-  robot wait-class QuilFlat7 20000 >/dev/null || fail "window did not appear after the message"
+  window_wait "$pid" QUILFLAT7.EXE 20 QuilFlat7
   robot close QuilFlat7 >/dev/null
   wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
   [ ! -f QuilFlat.usf ] || fail "settings written after a failed start"

@@ -221,7 +221,7 @@ quilhpgl7)
       sleep 0.2
     done
     robot press "Initial Setup ..." OK >/dev/null
-    robot_wait 60 wait-class QuilHpgl7 >/dev/null || fail "no window"
+    window_wait "$pid" QUILHPGL7.EXE 60 QuilHpgl7
     robot command QuilHpgl7 12 >/dev/null
     robot_wait 60 wait-dialog "Main Setup" >/dev/null || fail "no Main Setup dialog"
     robot press "Main Setup" OK >/dev/null

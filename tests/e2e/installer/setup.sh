@@ -246,7 +246,9 @@ again)
   editor="$(find "$drive_dir/Quil7" -maxdepth 1 -iname quil7.exe)"
   (cd "$mine" && exec "$WINE" "$editor" >"$QUIL_E2E_STATE/QUIL7.setup.out" 2>&1 </dev/null) &
   QUIL_PIDS="$QUIL_PIDS $!"
-  robot_wait 60 wait-class QUIL7 >/dev/null || fail "the installed editor shows no window"
+  # Its output file's name stands in for the program's: window_wait reads
+  # <name>.out when the editor ends before its window.
+  window_wait "$!" QUIL7.setup 60 QUIL7
   ;;
 damaged)
   # The archive's first header spoilt inside a copy of the program.

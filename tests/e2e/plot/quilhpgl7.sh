@@ -188,7 +188,7 @@ missing)
       else want="The Cell Reference File is Missing and is not a Drawing Folder"; fi
       printf '%s\n' "$text" | grep -qF "$want" || fail "error box says: $text"
       robot press "Error ..." OK >/dev/null
-      robot_wait 60 wait-class QuilHpgl7 >/dev/null || fail "window did not appear after the error"
+      window_wait "$pid" QUILHPGL7.EXE 60 QuilHpgl7
       robot dialog-text "Initial Setup ..." >/dev/null 2>&1 && fail "start-up note after a failed start"
     fi
     robot close QuilHpgl7 >/dev/null

@@ -157,7 +157,7 @@ while IFS=$'\x1f' read -r exe args steps folder outputs closes fields message; d
         [ "$step" = Layers ] && id=$layers
         [ "$step" = Go ] && id=$go
         [ "$id" != - ] || fail "$ex: README presses $step, which the program has not"
-        robot_wait 180 wait-class "$class" >/dev/null || fail "$ex: no $class window"
+        window_wait "$pid" "$exe" 180 "$class"
         no_fault
         robot command "$class" "$id" >/dev/null || fail "$ex: $step not posted"
         [ "$step" = Setup ] && [ -n "$fields" ] && fill_setup "$exe" "$fields"
