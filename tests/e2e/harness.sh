@@ -146,7 +146,14 @@ window_wait() {
   until robot wait-class "$cls" 5000 >/dev/null; do
     if ! still_running "$p" "$exe" "its $cls window"; then
       [ -n "$again" ] || fail "$ENDED"
-      echo "$(basename "$0") $*: $ENDED" >>"$QUIL_E2E_STATE/starts.log"
+      # Wine's processes beside it, with their ages, show whether its
+      # server had just been started again (the old one ending as this
+      # program came) or had run all along.
+      {
+        echo "$(basename "$0") $*: $ENDED"
+        echo "  Wine's processes then (id, seconds running, command):"
+        ps -eo pid,etimes,args | grep -iE 'wineserver|\.exe' | grep -vE ' (grep|bash|sh) ' | cut -c1-160 | sed 's/^/    /'
+      } >>"$QUIL_E2E_STATE/starts.log"
       return 2
     fi
     [ $((SECONDS - start)) -ge "$limit" ] && fail "$exe: no $cls window after $limit s: $(robot dialogs)"
