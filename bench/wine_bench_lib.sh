@@ -16,30 +16,20 @@ mkdir -p "$QUIL_E2E_STATE"
 # desktop's resources, here an empty file, end that.
 : >"$QUIL_E2E_STATE/Xresources"
 export XENVIRONMENT="$QUIL_E2E_STATE/Xresources"
-bash "$root/tests/e2e/session.sh" start >/dev/null || exit 1
+# The Wine server and its desktop stay between runs (hold), as they do while
+# the editor that starts the satellites is open: otherwise the server ends
+# three seconds after the last program and the desktop one, and a run that
+# follows its engine's would pay for starting them and Wine's own services
+# again (two seconds on a loaded machine, where a start-up taken between
+# runs pays nothing of it).
+bash "$root/tests/e2e/session.sh" start hold >/dev/null || exit 1
 source "$root/tests/e2e/harness.sh"
-# The Wine server stays between runs, as it does while the editor that
-# starts the satellites is open: otherwise it ends three seconds after the
-# last program, and a run that follows its engine's would pay for starting
-# the server and Wine's own services again (two seconds on a loaded machine,
-# where a start-up taken between runs pays nothing of it).
-"$WINESERVER" -p
 
 # The robot is always this tree's (a QUIL_BIN of an older build may lack
 # the actions below).
 BENCH_ROBOT_BIN="$QUIL_BIN"
 
-# So does the desktop: Wine closes it a second after the last program on it
-# ends, and the next program pays for opening it again, its window a third
-# of a second later under load. Start-ups timed back to back never paid for
-# it, a run that followed its engine and the check of its output did: one
-# robot stays on it (doing nothing) for the whole benchmark.
-"$WINE" "$BENCH_ROBOT_BIN/ROBOT.EXE" hold 86400000 >/dev/null 2>&1 </dev/null &
-bench_holder=$!
-bench_stop() {
-  kill "$bench_holder" 2>/dev/null
-  bash "$root/tests/e2e/session.sh" stop >/dev/null
-}
+bench_stop() { bash "$root/tests/e2e/session.sh" stop >/dev/null; }
 trap bench_stop EXIT
 
 # engines WORK TARGET...: the native engines built optimised in $build

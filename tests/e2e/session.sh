@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The run-wide set-up and clean-up of the end-to-end tests:
-#   session.sh start   Xvfb (when there is no DISPLAY) and the Wine prefix
+#   session.sh start [hold]   Xvfb (when there is no DISPLAY) and the Wine
+#                             prefix; with hold, the Wine server and desktop
+#                             kept up until stop
 #   session.sh stop    wineserver and Xvfb ended
 set -u
 : "${QUIL_E2E_STATE:?}" "${QUIL_PREFIX:?}"
@@ -38,8 +40,27 @@ start)
     timeout 120 "$WINESERVER" -w
   fi
   [ -f "$QUIL_PREFIX/system.reg" ] || { echo "Wine prefix not made" >&2; cat "$QUIL_E2E_STATE/wineboot.log" >&2; exit 1; }
+  # With hold (the tests and benchmarks), Wine's server and its desktop stay
+  # until stop, as they do on a user's machine while the editor that starts
+  # the other programs is open.
+  # Otherwise both end a second or two after each test's last program and
+  # start again with the next test's first: every test pays for that, and a
+  # program that starts just as they are ending can go down with them,
+  # without a word. The robot's hold keeps the desktop (it makes no window).
+  if [ "${2:-}" = hold ]; then
+    : "${QUIL_BIN:?}"
+    # Its own output closed: the daemon would hold the caller's open (ctest
+    # waits for a test's output to close).
+    "$WINESERVER" -p >/dev/null 2>&1 </dev/null
+    setsid /usr/lib/wine/wine64 "$QUIL_BIN/ROBOT.EXE" hold 86400000 >/dev/null 2>&1 </dev/null &
+    echo $! >"$QUIL_E2E_STATE/hold.pid"
+  fi
   ;;
 stop)
+  if [ -s "$QUIL_E2E_STATE/hold.pid" ]; then
+    kill "$(cat "$QUIL_E2E_STATE/hold.pid")" 2>/dev/null
+    rm -f "$QUIL_E2E_STATE/hold.pid"
+  fi
   timeout 30 "$WINESERVER" -k 2>/dev/null
   if [ -s "$QUIL_E2E_STATE/xvfb.pid" ]; then
     kill "$(cat "$QUIL_E2E_STATE/xvfb.pid")" 2>/dev/null
