@@ -42,11 +42,12 @@ start)
   [ -f "$QUIL_PREFIX/system.reg" ] || { echo "Wine prefix not made" >&2; cat "$QUIL_E2E_STATE/wineboot.log" >&2; exit 1; }
   # With hold (the tests and benchmarks), Wine's server and its desktop stay
   # until stop, as they do on a user's machine while the editor that starts
-  # the other programs is open.
-  # Otherwise both end a second or two after each test's last program and
-  # start again with the next test's first: every test pays for that, and a
-  # program that starts just as they are ending can go down with them,
-  # without a word. The robot's hold keeps the desktop (it makes no window).
+  # the other programs is open. Otherwise both end a second or two after a
+  # test's last program and start again with the next test's first: every
+  # test pays for that, and a program started while they are ending meets a
+  # Wine half gone (now and then a program ended at its start without a
+  # word, each time just after another test's program had ended). The
+  # robot's hold keeps the desktop; it makes no window.
   if [ "${2:-}" = hold ]; then
     : "${QUIL_BIN:?}"
     # Its own output closed: the daemon would hold the caller's open (ctest
