@@ -51,7 +51,6 @@ grep -q '^W$' TOP.tlc || fail "text not added"
 sed -i 's#^tffname=.*#tffname=W.tff#' QUIL7.USF
 
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"

@@ -80,7 +80,6 @@ inv=$(found "$dir" inv_ctxt.txt) || fail "no inverter script"
 
 # The editor runs the script through Cmd and saves the cell.
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 trace_wait '^load CONN' 1 || fail "CONN was not loaded: $(cat "$TRACE")"
 robot post QUIL7 1025 77 0 >/dev/null  # Cmd

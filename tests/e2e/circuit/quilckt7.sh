@@ -21,8 +21,7 @@ lvs_start() {
   cd "$dir" || fail "no work folder"
   cp "$QUIL_SOURCE/tests/fixtures/circuit/netlist_expected/CHAIN3.nod" layout.nod
   sed "$@" layout.nod >schem.nod
-  start_ckt
-  window_wait "$pid" QUILCKT7.EXE 60 QuilCkt7
+  start_window QUILCKT7.EXE QuilCkt7
 }
 
 # lvs_fields LOG: LVS opened and Compare pressed on layout.nod against
@@ -44,8 +43,7 @@ window)
   cd "$dir" || fail "no work folder"
   # The sample has no main setup file of its own.
   [ -f QUIL7.USF ] || printf 'scale=1000\nphysunit=um\n' >QUIL7.USF
-  start_ckt
-  window_wait "$pid" QUILCKT7.EXE 60 QuilCkt7
+  start_window QUILCKT7.EXE QuilCkt7
   [ "$(robot title QuilCkt7)" = "QuilCkt 7.0.91 beta2" ] || fail "title is '$(robot title QuilCkt7)'"
   kids=$(robot children QuilCkt7)
   for b in "Help" "Run" "LVS" "Setup" "Trace" "Cap" "Ant" "Smsh" "Omit" "Go"; do
@@ -130,8 +128,7 @@ errors|abort)
   dir=$(work_folder "ckt_$case_name")
   cp -r "$QUIL_SOURCE/tests/fixtures/circuit/open_pin/." "$dir/"
   cd "$dir" || fail "no work folder"
-  start_ckt
-  window_wait "$pid" QUILCKT7.EXE 60 QuilCkt7
+  start_window QUILCKT7.EXE QuilCkt7
   robot command QuilCkt7 19 >/dev/null
   text=$(robot wait-dialog "Error ..." 60000) || fail "no counted error: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Connector 1 on OPEN at X=0.05 Y=0.05 is Open" || fail "error box says: $text"

@@ -21,7 +21,6 @@ sed -i '/^res=/d' "$dir/QUIL7.USF"
 echo "res=20 5 1 0.01 wire" >>"$dir/QUIL7.USF"
 
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 trace_wait '^load NEWC' 1 || fail "NEWC was not loaded: $(cat "$TRACE")"
 

@@ -31,7 +31,6 @@ if [ "$case_name" = fulldisk ]; then
 fi
 
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 [ "$case_name" = script ] || trace_wait '^load NEWC' 1 || fail "NEWC was not loaded: $(cat "$TRACE")"
 

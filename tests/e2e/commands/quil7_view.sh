@@ -19,7 +19,6 @@ dir=$(sample_drawing "quil7view_$case_name")
 [ "$case_name" = step ] || sed -i 's/^objname=.*/objname=P/' "$dir/QUIL7.USF"
 
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 trace_settle || fail "the editor kept writing its trace"

@@ -25,7 +25,6 @@ printf '%s\n' "aput" "obj b" "layr 1" "add 0 0 2 1" "add 10 0 12 4" "obj p" "lay
 cp "$QUIL_SOURCE/editor/store/fonts/Font2.tff" "$dir/Font2.tff"
 
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 trace_wait '^load NEWC' 1 || fail "NEWC was not loaded: $(cat "$TRACE")"
 

@@ -14,7 +14,6 @@ case_name="${1:?case}"
 REF="${2:-}"
 dir=$(sample_drawing "display_edit_$case_name")
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
 

@@ -149,7 +149,6 @@ print_job() {
 
 start() {
   editor_start "$dir"
-  window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
   editor_ready
   trace_wait '^draw ' 1 || fail "nothing drawn: $(cat "$TRACE")"
   trace_settle || fail "the editor kept writing its trace"

@@ -7,7 +7,6 @@ source "$(dirname "$0")/quil7_lib.sh"
 case_name="${1:?case}"
 dir=$(sample_drawing "quil7_$case_name")
 editor_start "$dir"
-window_wait "$EDITOR_PID" QUIL7.EXE 60 QUIL7
 editor_ready
 
 readout_at_centre() {
