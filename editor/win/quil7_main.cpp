@@ -16,6 +16,7 @@
 #include "pending.h"
 #include "printwin.h"
 #include "mainsetup.h"
+#include "msgbox.h"
 #include "redraw.h"
 #include "shellwin.h"
 #include "store.h"
@@ -401,7 +402,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = kClassName;
-  if (!RegisterClassA(&wc)) return 0;
+  if (!RegisterClassA(&wc)) return MainWindowFailed(kProgramTitle);
   Sw.accel = LoadAcceleratorsA(instance, "QUILACC");
 
   char folder[SHELL_PATH_SIZE] = "";
@@ -416,7 +417,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
   Sw.main = CreateWindowExA(WS_EX_CLIENTEDGE, kClassName, kProgramTitle, style, Sw.rect.left, Sw.rect.top,
                             Sw.rect.right - Sw.rect.left, Sw.rect.bottom - Sw.rect.top, nullptr, nullptr,
                             instance, nullptr);
-  if (!Sw.main) return 0;
+  if (!Sw.main) return MainWindowFailed(kProgramTitle);
   EditorHostInstall();
 
   if (!DrawingFolderLoop()) {

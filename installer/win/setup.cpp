@@ -630,12 +630,12 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   wc.lpszClassName = "QUIL Installer";
-  if (!RegisterClassA(&wc)) return 1;
+  if (!RegisterClassA(&wc)) return MainWindowFailed(Setup.caption);
   InitCommonControls();
   OsText();
   if (!CreateWindowA("QUIL Installer", Setup.caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400, 300,
                      nullptr, nullptr, inst, nullptr))
-    return 1;
+    return MainWindowFailed(Setup.caption);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (Setup.display && IsDialogMessageA(Setup.display, &msg)) continue;

@@ -167,3 +167,13 @@ int PauseRun(HINSTANCE inst, HWND owner, int ms) {
   PacedListsFill();
   return (int)DialogBoxParamA(inst, "PAUSE", owner, PauseProc, (LPARAM)ms);
 }
+
+int MainWindowFailed(const char* program) {
+  // No error number: where no desktop answers, Wine sets none, and the one
+  // left from an earlier call would mislead.
+  const char* text = "Unable to Create the Main Window";
+  fprintf(stderr, "%s: %s\n", program, text);
+  fflush(stderr);
+  MessageBoxA(nullptr, text, program, MB_OK | MB_ICONERROR);
+  return 1;
+}

@@ -29,4 +29,10 @@ int MsgBoxRun(const MsgBoxBinding& b, HWND owner, const char* text, const char* 
 // -1 when it could not be shown.
 int PauseRun(HINSTANCE inst, HWND owner, int ms);
 
+// A program whose main window, or its window class, could not be made (no
+// desktop to show it on, say): it says so on its standard error, which
+// whoever started it keeps, and in a system box, which shows when the
+// desktop can. The exit status 1.
+int MainWindowFailed(const char* program);
+
 #endif

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "msgbox.h"
 #include "pacedlist.h"
 #include "runpace.h"
 #include "satres.h"
@@ -644,7 +645,7 @@ int SatWinMain(HINSTANCE instance, const SatWinProgram* win, void* st) {
   if (win->started) win->started();
 
   HWND main = WinCreate(instance, MainProc);
-  if (!main) return 1;
+  if (!main) return MainWindowFailed(SatDisplayName());
   if (win->placed) win->placed(main);
   ShowWindow(main, SW_SHOWNORMAL);
   UpdateWindow(main);

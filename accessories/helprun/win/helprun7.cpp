@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "helprun.h"
+#include "msgbox.h"
 #include "satframe.h"
 #include "satutil.h"
 
@@ -99,10 +100,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int show) {
   wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   wc.lpszMenuName = "HELPRUN7";
   wc.lpszClassName = "HELPRUN7";
-  if (!RegisterClassExA(&wc)) return 1;
+  if (!RegisterClassExA(&wc)) return MainWindowFailed(kCaption);
   HWND main = CreateWindowExA(0, "HELPRUN7", kCaption, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-  if (!main) return 1;
+  if (!main) return MainWindowFailed(kCaption);
   ShowWindow(main, show ? show : SW_SHOWNORMAL);
   PostMessageA(main, WM_HELP_RUN, 0, 0);
   MSG m;

@@ -10,6 +10,7 @@
 
 #include "host.h"
 #include "host_win.h"
+#include "msgbox.h"
 #include "tffbuild.h"
 #include "version.h"
 
@@ -179,11 +180,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
   wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   wc.lpszMenuName = "TFFBUILD7";
   wc.lpszClassName = "TffBuild7";
-  if (!RegisterClassExA(&wc)) return 1;
+  if (!RegisterClassExA(&wc)) return MainWindowFailed(TffWin.title);
   HWND main = CreateWindowExA(0, "TffBuild7", TffWin.title, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
                               CW_USEDEFAULT, 14 * GetSystemMetrics(SM_CXMENUSIZE), GetSystemMetrics(SM_CYMENU),
                               nullptr, nullptr, instance, nullptr);
-  if (!main) return 1;
+  if (!main) return MainWindowFailed(TffWin.title);
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) {
     TranslateMessage(&m);
