@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "comdlg.h"
 #include "drc_map.h"
 #include "drc_oper.h"
 #include "drc_pcx.h"
@@ -416,7 +417,7 @@ void DrcFileSelect(HWND dialog) {
   ofn.lpstrInitialDir = SatFrame.startFolder;
   ofn.lpstrTitle = "DRC File Select";
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
-  if (GetOpenFileNameA(&ofn)) {
+  if (ComDlgOpenFile(&ofn)) {
     file[255] = 0;
     SetDlgItemTextA(dialog, 101, file);
   }
@@ -568,7 +569,7 @@ int ViewerOpen(HWND dialog) {
   ofn.lpstrTitle = "Open Map File";
   ofn.lpstrDefExt = "pcx";
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameA(&ofn)) return 0;
+  if (!ComDlgOpenFile(&ofn)) return 0;
   snprintf(V.path, sizeof V.path, "%s", file);
   SetDlgItemTextA(dialog, IDC_PICTURE, "Mapping ...");
   uint8_t* pix = nullptr;

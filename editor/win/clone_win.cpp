@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "clone.h"
+#include "comdlg.h"
 #include "host.h"
 #include "satutil.h"
 #include "shelllink.h"
@@ -41,7 +42,7 @@ void CloneBrowse(HWND h) {
   ofn.nMaxFile = sizeof file;
   ofn.lpstrTitle = "Available Folders ... Click Open to return Folder";
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_NOVALIDATE | OFN_PATHMUSTEXIST;
-  if (!GetOpenFileNameA(&ofn)) return;
+  if (!ComDlgOpenFile(&ofn)) return;
   if (char* slash = strrchr(file, '\\')) *slash = 0;
   SetDlgItemTextA(h, 1701, file);
 }

@@ -13,6 +13,7 @@
 #include "cmddlgrule.h"
 #include "cmdengine.h"
 #include "cmdwin.h"
+#include "comdlg.h"
 #include "helptopic.h"
 #include "host.h"
 #include "impexp.h"
@@ -60,7 +61,7 @@ void BrowseFile(HWND h, int folderId, int nameId, int tld, const char* title) {
   ofn.lpstrInitialDir = dir[0] ? dir : nullptr;
   ofn.lpstrTitle = title;
   ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameA(&ofn)) return;
+  if (!ComDlgOpenFile(&ofn)) return;
   char* slash = strrchr(file, '\\');
   if (!slash) return;
   *slash = 0;

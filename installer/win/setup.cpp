@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "comdlg.h"
 #include "host.h"
 #include "msgbox.h"
 #include "outgate.h"
@@ -243,7 +244,7 @@ void FolderBrowse(HWND dlg) {
   ofn.nMaxFile = sizeof file;
   ofn.lpstrTitle = "Available Folders ... Click Open to return Folder";
   ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOVALIDATE;
-  if (!GetOpenFileNameA(&ofn)) return;
+  if (!ComDlgOpenFile(&ofn)) return;
   // The chosen file's drive and folder, with the backslash.
   if (ofn.nFileOffset > 0 && ofn.nFileOffset < sizeof file) file[ofn.nFileOffset] = 0;
   SetDlgItemTextA(dlg, IDC_S3_PATH, file);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "comdlg.h"
 #include "msgbox.h"
 #include "satframe.h"
 #include "satres.h"
@@ -43,7 +44,7 @@ int SatBrowse(HWND dialog, int edit, const char* filter, const char* title) {
   ofn.hwndOwner = dialog;
   ofn.lpstrFilter = filter;
   ofn.lpstrTitle = title;
-  if (!GetOpenFileNameA(&ofn)) return 0;
+  if (!ComDlgOpenFile(&ofn)) return 0;
   SetDlgItemTextA(dialog, edit, file);
   return 1;
 }
@@ -83,7 +84,7 @@ void Browse(HWND dialog, int comboId, char* current) {
   FileSelInit(&ofn, file);
   ofn.hwndOwner = dialog;
   ofn.lpstrFilter = comboId == IDC_RUN_APP ? kApps : kFiles;
-  if (!GetOpenFileNameA(&ofn)) return;
+  if (!ComDlgOpenFile(&ofn)) return;
   const char* chosen = SatSetup.winemods ? PathToUnix(file) : file;
   SetDlgItemTextA(dialog, comboId, chosen);
   snprintf(current, SAT_PATH_SIZE, "%s", chosen);

@@ -14,6 +14,7 @@
 #include "cmdengine.h"
 #include "cmdwin.h"
 #include "cmddlgrule.h"
+#include "comdlg.h"
 #include "display.h"
 #include "mainsetup.h"
 #include "namecheck.h"
@@ -119,7 +120,7 @@ INT_PTR CALLBACK CmdProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
           of.nMaxFile = sizeof path;
           of.lpstrTitle = "Available Files ... Click to return Script File";
           of.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-          if (GetOpenFileNameA(&of)) SetDlgItemTextA(dlg, 1325, path);
+          if (ComDlgOpenFile(&of)) SetDlgItemTextA(dlg, 1325, path);
           return TRUE;
         }
         case 1328:

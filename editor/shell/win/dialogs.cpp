@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "comdlg.h"
 #include "host.h"
 #include "mainsetup.h"
 #include "msgbox.h"
@@ -62,7 +63,7 @@ void StartupBrowse(HWND dlg) {
   ofn.lpstrInitialDir = initial;
   ofn.Flags = 0x8080D;
   Sw.modalDepth++;
-  BOOL ok = GetOpenFileNameA(&ofn);
+  BOOL ok = ComDlgOpenFile(&ofn);
   Sw.modalDepth--;
   if (!ok) return;
   char folder[SHELL_PATH_SIZE], cell[SHELL_PATH_SIZE];
@@ -186,7 +187,7 @@ void RunnerBrowse(HWND dlg, int combo, int apps) {
   ofn.lpstrTitle = "File Select";
   ofn.Flags = 0x8080D;
   Sw.modalDepth++;
-  BOOL ok = GetOpenFileNameA(&ofn);
+  BOOL ok = ComDlgOpenFile(&ofn);
   Sw.modalDepth--;
   if (ok) {
     char shown[SHELL_PATH_SIZE];

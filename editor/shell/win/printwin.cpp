@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "canvasgdi.h"
+#include "comdlg.h"
 #include "drawres.h"
 #include "mainsetup.h"
 #include "panes.h"
@@ -201,7 +202,7 @@ int PrinterSetup(HWND owner) {
   pd.Flags = PD_PRINTSETUP | PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS;
   pd.nCopies = 1;
   Sw.modalDepth++;
-  BOOL ok = PrintDlgA(&pd);
+  BOOL ok = ComDlgPrint(&pd);
   Sw.modalDepth--;
   if (!ok || !pd.hDC) {
     if (pd.hDevMode) GlobalFree(pd.hDevMode);

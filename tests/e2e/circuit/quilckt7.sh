@@ -67,6 +67,18 @@ window)
   # The sample's own table traces "2 5"; the edit must reach the file.
   robot set-text "Layer Trace Table" 300 "5 2" || fail "trace field"
   robot press "Layer Trace Table" OK >/dev/null
+  # Setup's Browse: the open dialog, its library loaded only now, with the
+  # title asked for; cancelled, it leaves the setup as it was.
+  robot command QuilCkt7 13 >/dev/null
+  robot wait-dialog "Compile Setup" 20000 >/dev/null || fail "Setup gave no dialog"
+  paf=$(robot get-text "Compile Setup" 101)
+  robot press "Compile Setup" Browse >/dev/null || fail "no Browse button"
+  robot wait-dialog "Alias File Select" 30000 >/dev/null || fail "Browse gave no open dialog: $(robot dialogs)"
+  robot press "Alias File Select" Cancel >/dev/null
+  dialog_gone "Alias File Select" 20 || fail "the open dialog stays"
+  [ "$(robot get-text "Compile Setup" 101)" = "$paf" ] || fail "a cancelled Browse changed the alias file"
+  robot press "Compile Setup" Cancel >/dev/null
+  dialog_gone "Compile Setup" 20 || fail "Setup stays open"
   sleep 0.5
   robot close QuilCkt7 >/dev/null
   wait_gone "$pid" 20 || fail "still running after WM_CLOSE"
