@@ -21,6 +21,9 @@ FARPROC Entry(const char* name) {
       snprintf(path + n, sizeof path - n, "\\comdlg32.dll");
       ComDlg.lib = LoadLibraryA(path);
     }
+    // Said once; the dialog then does nothing, as a cancelled one.
+    if (!ComDlg.lib)
+      MessageBoxA(nullptr, "Unable to Load the Common Dialogs (comdlg32.dll)", "Error ...", MB_OK | MB_ICONERROR);
   }
   return ComDlg.lib ? GetProcAddress(ComDlg.lib, name) : nullptr;
 }

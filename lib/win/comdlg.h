@@ -9,7 +9,7 @@
 #include <commdlg.h>
 
 // GetOpenFileNameA and PrintDlgA; FALSE, as a cancelled dialog, when the
-// library cannot be loaded.
+// library cannot be loaded (which an error box says the first time).
 BOOL ComDlgOpenFile(OPENFILENAMEA* ofn);
 BOOL ComDlgPrint(PRINTDLGA* pd);
 
