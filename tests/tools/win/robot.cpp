@@ -54,6 +54,8 @@
 //                                        those the system makes from others included
 //   ROBOT list-lines CAPTION ID          print every line of a list box (or a combo
 //                                        box's list), one a line
+//   ROBOT list-view CAPTION ID           print a list's line count, its first line shown and
+//                                        how many lines it has room for
 //   ROBOT go CLASS ID CAPTION TEXT [ms]  a whole run in one robot: wait for the window, post
 //                                        command ID, answer each message box of CAPTION with
 //                                        OK until one holding TEXT is answered, then wait
@@ -618,6 +620,20 @@ int main(int argc, char** argv) {
       }
       printf("%s\n", text.c_str());
     }
+    return 0;
+  }
+  if (act == "list-view" && argc >= 4) {
+    // How many lines a list holds, the first it shows and how many it has
+    // room for: whether a run's last line was left in view.
+    HWND d = WaitDialog(argv[2], kDefaultWaitMs);
+    if (!NeedWindow(d, argv[2])) return 1;
+    HWND list = GetDlgItem(d, atoi(argv[3]));
+    if (!NeedWindow(list, argv[3])) return 1;
+    RECT r;
+    GetClientRect(list, &r);
+    LRESULT h = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    printf("%d %d %d\n", (int)ListCount(list), (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0),
+           h > 0 ? (int)((r.bottom - r.top) / h) : -1);
     return 0;
   }
   if (act == "key-state" && argc >= 3) {
