@@ -22,6 +22,7 @@ struct LineList {
   // while it is hidden, so the style cannot say whether to show it again.
   int vbar = 0, hbar = 0;
   HFONT font = nullptr;
+  int lineH = 0, charW = 0;  // 0: not measured since the font was set
 };
 
 LineList* Of(HWND w) { return reinterpret_cast<LineList*>(GetWindowLongPtrA(w, 0)); }
@@ -32,32 +33,34 @@ size_t Length(const LineList& l, int i) {
   return end - l.start[(size_t)i] - 1;
 }
 
-struct Metrics {
-  int lineH, charW;
-};
-
-Metrics Measure(HWND w, const LineList& l) {
+// The font's line height and mean character width, measured when the font
+// is first needed after it was set: a batch of lines asks for them often.
+void Measure(HWND w, LineList& l) {
+  if (l.lineH > 0) return;
   HDC dc = GetDC(w);
   HGDIOBJ old = SelectObject(dc, l.font ? (HGDIOBJ)l.font : GetStockObject(SYSTEM_FONT));
   TEXTMETRICA tm;
-  GetTextMetricsA(dc, &tm);
+  if (!GetTextMetricsA(dc, &tm)) memset(&tm, 0, sizeof tm);
   SelectObject(dc, old);
   ReleaseDC(w, dc);
-  Metrics m = {tm.tmHeight > 0 ? (int)tm.tmHeight : 16, tm.tmAveCharWidth > 0 ? (int)tm.tmAveCharWidth : 8};
-  return m;
+  l.lineH = tm.tmHeight > 0 ? (int)tm.tmHeight : 16;
+  l.charW = tm.tmAveCharWidth > 0 ? (int)tm.tmAveCharWidth : 8;
 }
 
-int LineH(HWND w, const LineList& l) { return Measure(w, l).lineH; }
+int LineH(HWND w, LineList& l) {
+  Measure(w, l);
+  return l.lineH;
+}
 
 // Whole lines the window shows; one at least.
-int Page(HWND w, const LineList& l) {
+int Page(HWND w, LineList& l) {
   RECT r;
   GetClientRect(w, &r);
   int page = (r.bottom - r.top) / LineH(w, l);
   return page > 0 ? page : 1;
 }
 
-int TopMax(HWND w, const LineList& l) {
+int TopMax(HWND w, LineList& l) {
   int m = Count(l) - Page(w, l);
   return m > 0 ? m : 0;
 }
@@ -202,6 +205,7 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return DefWindowProcA(w, msg, wp, lp);
     case WM_SETFONT:
       l->font = (HFONT)wp;
+      l->lineH = 0;
       if (LOWORD(lp)) Changed(w, *l);
       return 0;
     case WM_GETFONT: return (LRESULT)l->font;
@@ -220,7 +224,8 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HSCROLL: {
       RECT r;
       GetClientRect(w, &r);
-      int step = Measure(w, *l).charW, width = r.right - r.left;
+      Measure(w, *l);
+      int step = l->charW, width = r.right - r.left;
       int left = ScrollPos(w, SB_HORZ, LOWORD(wp), l->left, step, width, Extent(w, *l) - width);
       int max = Extent(w, *l) - width;
       if (left > max) left = max;
@@ -250,7 +255,8 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return DefWindowProcA(w, msg, wp, lp);
     case WM_LBUTTONDOWN: {
-      if (GetWindowLongA(w, GWL_STYLE) & WS_TABSTOP) SetFocus(w);
+      // Focus as a list box takes it, so the keys scroll after a click.
+      SetFocus(w);
       if (GetWindowLongA(w, GWL_STYLE) & LBS_NOSEL) return 0;
       int y = (short)HIWORD(lp);
       int i = l->top + (y >= 0 ? y / LineH(w, *l) : 0);
