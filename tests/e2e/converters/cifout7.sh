@@ -73,10 +73,7 @@ notes)
   text=$(robot wait-dialog CifOut 60000) || fail "no closing message"
   echo "$text" | grep -q "Completed" || fail "closing message: $text"
   robot list-lines "Creating NOTES.cif" 1020 | grep "Path Ends Extended" >shown.txt || fail "no notes listed"
-  # The last line is in view, the list full to its bottom.
-  view=$(robot list-view "Creating NOTES.cif" 1020) || fail "the list's view not read"
-  set -- $view
-  [ "$3" -gt 1 ] && [ "$2" -eq $(($1 - $3)) ] || fail "the list holds $1 lines, shows $3 from line $2"
+  run_lists 1 >/dev/null
   robot press CifOut OK >/dev/null
   gone CifOut
   robot close CifOut7 >/dev/null
