@@ -1,8 +1,6 @@
 #include "linelist.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -12,7 +10,7 @@ namespace {
 struct LineList {
   std::string text;
   std::vector<size_t> start;
-  size_t longest = 0;  // the index of the line with the most characters
+  int extent = 0;  // the width the lines may scroll over, as a list box's horizontal extent
   int top = 0;
   int left = 0;
   int sel = -1;
@@ -21,6 +19,8 @@ struct LineList {
   // The scroll bars the template asked for: the window's style loses a bar
   // while it is hidden, so the style cannot say whether to show it again.
   int vbar = 0, hbar = 0;
+  // What the bars were last given: a bar set again repaints at once.
+  SCROLLINFO set[2] = {};
   HFONT font = nullptr;
   int lineH = 0, charW = 0;  // 0: not measured since the font was set
 };
@@ -65,45 +65,37 @@ int TopMax(HWND w, LineList& l) {
   return m > 0 ? m : 0;
 }
 
-// The width the longest line needs, in pixels.
-int Extent(HWND w, const LineList& l) {
-  if (l.start.empty()) return 0;
-  HDC dc = GetDC(w);
-  HGDIOBJ old = SelectObject(dc, l.font ? (HGDIOBJ)l.font : GetStockObject(SYSTEM_FONT));
-  SIZE s = {0, 0};
-  int i = (int)l.longest;
-  GetTextExtentPoint32A(dc, Line(l, i), (int)Length(l, i), &s);
-  SelectObject(dc, old);
-  ReleaseDC(w, dc);
-  return (int)s.cx + 4;
+// A bar given its range, page and position when they changed. Under Wine a
+// bar set with its redraw paints at once, some milliseconds, and one shown
+// or hidden lays the whole list out again: it is repainted with the list
+// instead, once however many batches came between two paints.
+void Bar(HWND w, LineList& l, int bar, int max, int page, int pos) {
+  SCROLLINFO& was = l.set[bar == SB_VERT];
+  if (was.cbSize && was.nMax == max && was.nPage == (UINT)page && was.nPos == pos) return;
+  SCROLLINFO si;
+  memset(&si, 0, sizeof si);
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMax = max;
+  si.nPage = (UINT)page;
+  si.nPos = pos;
+  SetScrollInfo(w, bar, &si, FALSE);
+  was = si;
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 
 void Bars(HWND w, LineList& l) {
   if (!l.redraw) return;
   if (l.top > TopMax(w, l)) l.top = TopMax(w, l);
   if (l.top < 0) l.top = 0;
-  SCROLLINFO si;
-  memset(&si, 0, sizeof si);
-  si.cbSize = sizeof si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-  if (l.vbar) {
-    si.nMin = 0;
-    si.nMax = Count(l) > 0 ? Count(l) - 1 : 0;
-    si.nPage = (UINT)Page(w, l);
-    si.nPos = l.top;
-    SetScrollInfo(w, SB_VERT, &si, TRUE);
-  }
+  if (l.vbar) Bar(w, l, SB_VERT, Count(l) > 0 ? Count(l) - 1 : 0, Page(w, l), l.top);
   if (l.hbar) {
     RECT r;
     GetClientRect(w, &r);
-    int extent = Extent(w, l), width = r.right - r.left;
-    int leftMax = extent > width ? extent - width : 0;
+    int width = r.right - r.left;
+    int leftMax = l.extent > width ? l.extent - width : 0;
     if (l.left > leftMax) l.left = leftMax;
-    si.nMin = 0;
-    si.nMax = extent > 0 ? extent - 1 : 0;
-    si.nPage = (UINT)(width > 0 ? width : 0);
-    si.nPos = l.left;
-    SetScrollInfo(w, SB_HORZ, &si, TRUE);
+    Bar(w, l, SB_HORZ, l.extent > 0 ? l.extent - 1 : 0, width > 0 ? width : 0, l.left);
   }
 }
 
@@ -226,8 +218,8 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       GetClientRect(w, &r);
       Measure(w, *l);
       int step = l->charW, width = r.right - r.left;
-      int left = ScrollPos(w, SB_HORZ, LOWORD(wp), l->left, step, width, Extent(w, *l) - width);
-      int max = Extent(w, *l) - width;
+      int max = l->extent - width;
+      int left = ScrollPos(w, SB_HORZ, LOWORD(wp), l->left, step, width, max);
       if (left > max) left = max;
       if (left < 0) left = 0;
       if (left != l->left) {
@@ -271,7 +263,6 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       size_t n = strlen(s);
       l->start.push_back(l->text.size());
       l->text.append(s, n + 1);
-      if (n > Length(*l, (int)l->longest)) l->longest = l->start.size() - 1;
       Changed(w, *l);
       return (LRESULT)(l->start.size() - 1);
     }
@@ -282,7 +273,6 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_RESETCONTENT:
       l->text.clear();
       l->start.clear();
-      l->longest = 0;
       l->top = l->left = 0;
       l->sel = -1;
       Changed(w, *l);
@@ -292,6 +282,11 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_GETTEXT: return GetText(*l, wp, (char*)lp);
     case LB_GETTOPINDEX: return l->top;
     case LB_GETITEMHEIGHT: return LineH(w, *l);
+    case LB_SETHORIZONTALEXTENT:
+      l->extent = (int)wp;
+      Changed(w, *l);
+      return 0;
+    case LB_GETHORIZONTALEXTENT: return l->extent;
     case LB_SETTOPINDEX:
       if ((int)wp < 0 || (int)wp >= Count(*l)) return LB_ERR;
       ScrollTo(w, *l, (int)wp);
@@ -307,6 +302,23 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+BOOL LineListAppend(HWND w, const std::vector<std::string>& lines) {
+  if (!w || GetWindowLongPtrA(w, GWLP_WNDPROC) != (LONG_PTR)LineListProc) return FALSE;
+  LineList* l = Of(w);
+  if (!l) return FALSE;
+  size_t bytes = 0;
+  for (const std::string& s : lines) bytes += s.size() + 1;
+  l->text.reserve(l->text.size() + bytes);
+  l->start.reserve(l->start.size() + lines.size());
+  for (const std::string& s : lines) {
+    l->start.push_back(l->text.size());
+    l->text.append(s.c_str(), strlen(s.c_str()) + 1);
+  }
+  l->top = TopMax(w, *l);
+  Changed(w, *l);
+  return TRUE;
+}
 
 BOOL LineListRegister() {
   WNDCLASSEXA wc;
