@@ -16,6 +16,7 @@
 #include "pending.h"
 #include "printwin.h"
 #include "mainsetup.h"
+#include "linelist.h"
 #include "msgbox.h"
 #include "redraw.h"
 #include "shellwin.h"
@@ -402,7 +403,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = kClassName;
-  if (!RegisterClassA(&wc)) return MainWindowFailed(kProgramTitle);
+  if (!RegisterClassA(&wc) || !LineListRegister()) return MainWindowFailed(kProgramTitle);
   Sw.accel = LoadAcceleratorsA(instance, "QUILACC");
 
   char folder[SHELL_PATH_SIZE] = "";

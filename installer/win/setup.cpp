@@ -11,6 +11,7 @@
 
 #include "comdlg.h"
 #include "host.h"
+#include "linelist.h"
 #include "msgbox.h"
 #include "outgate.h"
 #include "pacedlist.h"
@@ -631,7 +632,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
   wc.lpszClassName = "QUIL Installer";
-  if (!RegisterClassA(&wc)) return MainWindowFailed(Setup.caption);
+  if (!RegisterClassA(&wc) || !LineListRegister()) return MainWindowFailed(Setup.caption);
   InitCommonControls();
   OsText();
   if (!CreateWindowA("QUIL Installer", Setup.caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400, 300,

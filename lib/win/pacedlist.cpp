@@ -1,5 +1,7 @@
 #include "pacedlist.h"
 
+#include "linelist.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +29,26 @@ PacedList* Find(HWND list) {
   return nullptr;
 }
 
+// A list box's way: one paint for the whole batch, not a line at a time.
+void ListBoxAppend(HWND list, std::vector<std::string>& held) {
+  int many = held.size() > 1;
+  if (many) SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  // Room for the whole batch at once: a list grown a few items at a time
+  // copies all it holds again and again, which long lists pay for per line.
+  if (many) SendMessageA(list, LB_INITSTORAGE, (WPARAM)held.size(), 0);
+  LRESULT last = -1;
+  for (const std::string& s : held) {
+    LRESULT i = SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)s.c_str());
+    if (i >= 0) last = i;
+  }
+  held.clear();
+  if (last >= 0) SendMessageA(list, LB_SETTOPINDEX, (WPARAM)last, 0);
+  if (many) {
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+  }
+}
+
 // The slot of list, a free one taken (or the oldest emptied) when it has none.
 PacedList& Slot(HWND list) {
   if (PacedList* p = Find(list)) return *p;
@@ -45,7 +67,7 @@ PacedList& Slot(HWND list) {
     HWND other = pick->list;
     std::vector<std::string> lines;
     lines.swap(pick->held);
-    for (const std::string& s : lines) SendMessageA(other, LB_ADDSTRING, 0, (LPARAM)s.c_str());
+    if (!LineListAppend(other, lines)) ListBoxAppend(other, lines);
   }
   *pick = PacedList();
   pick->list = list;
@@ -61,24 +83,12 @@ void Fill(PacedList& p, DWORD now) {
     p.held.clear();
     return;
   }
-  // One paint for the whole batch: the list is not redrawn line by line.
-  int many = p.held.size() > 1;
-  if (many) SendMessageA(p.list, WM_SETREDRAW, FALSE, 0);
-  // Room for the whole batch at once: a list grown a few items at a time
-  // copies all it holds again and again, which long lists pay for per line.
-  if (many) SendMessageA(p.list, LB_INITSTORAGE, (WPARAM)p.held.size(), 0);
-  LRESULT last = -1;
-  for (const std::string& s : p.held) {
-    LRESULT i = SendMessageA(p.list, LB_ADDSTRING, 0, (LPARAM)s.c_str());
-    if (i >= 0) last = i;
+  if (LineListAppend(p.list, p.held)) {
+    p.held.clear();
+  } else {
+    ListBoxAppend(p.list, p.held);
   }
-  p.held.clear();
-  if (last >= 0) SendMessageA(p.list, LB_SETTOPINDEX, (WPARAM)last, 0);
-  if (many) {
-    SendMessageA(p.list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(p.list, nullptr, TRUE);
-  }
-  // Turning the redraw on paints the list and its scroll bar at once, some
+  // A fill paints the list and its scroll bar (a list box's at once), some
   // milliseconds under Wine whatever the batch, more on a busy machine: the
   // next batch waits ten times that, so that painting takes no more than a
   // tenth of a run; but a second at most, as one slow paint must not leave

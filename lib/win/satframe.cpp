@@ -8,6 +8,7 @@
 
 #include "host.h"
 #include "msgbox.h"
+#include "linelist.h"
 #include "pacedlist.h"
 #include "runpace.h"
 #include "satres.h"
@@ -497,7 +498,7 @@ HWND WinCreate(HINSTANCE instance, WNDPROC proc) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   wc.lpszClassName = Prog().className;
-  if (!RegisterClassExA(&wc)) return nullptr;
+  if (!RegisterClassExA(&wc) || !LineListRegister()) return nullptr;
   SatWin.accel = LoadAcceleratorsA(instance, Prog().accel);
   for (int i = 0; i < Prog().buttonCount && i < 16; ++i)
     SatWin.bitmaps[i] = (HBITMAP)LoadImageA(instance, Prog().buttons[i].bitmap, IMAGE_BITMAP, 0, 0,

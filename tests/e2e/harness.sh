@@ -231,6 +231,22 @@ first_box() {
   done
 }
 
+# run_lists [MIN]: at a closing message, every run list shown (a
+# converter's, the extractor's, the installer's...) reads whole and has its
+# last line in view, the list full to its bottom: what stands behind the
+# message is the run's end. Prints the lists (caption, id, lines, first
+# shown, room); fails when one is not so, or fewer than MIN lists are shown.
+# Each look is kept in the state's run_lists.log.
+run_lists() {
+  local out
+  out=$(robot run-lists) || fail "the run lists not read"
+  printf '%s\n' "$out" | tee -a "$QUIL_E2E_STATE/run_lists.log"
+  printf '%s\n' "$out" | awk -F'\t' -v min="${1:-0}" '
+    NF == 2 { ++n; split($2, v, " "); want = v[2] - v[4]; if (want < 0) want = 0
+              if (v[5] != "read" || v[4] < 1 || v[3] != want) bad = 1 }
+    END { exit bad || n < min }' || fail "a run list unreadable or its end out of view: $out"
+}
+
 # dialog_gone CAPTION SECONDS: waits until no dialog box of that caption is
 # left (a pressed box can take a while to close); 1 when one stays.
 dialog_gone() {

@@ -193,6 +193,7 @@ lvs)
   lvs_fields "LvsError.log"
   text=$(robot wait-dialog QuilCkt 30000) || fail "no closing message: $(robot dialogs)"
   printf '%s\n' "$text" | grep -q "Compare Finished ... 1 Errors" || fail "closing message: $text"
+  run_lists 1 >/dev/null
   robot dialogs | grep -q "Nodelist Compare" || fail "no compare window: $(robot dialogs)"
   robot press QuilCkt OK >/dev/null
   log=$(ls | grep -i '^lvserror\.log$') || fail "no compare log: $(ls)"

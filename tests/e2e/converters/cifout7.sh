@@ -73,6 +73,7 @@ notes)
   text=$(robot wait-dialog CifOut 60000) || fail "no closing message"
   echo "$text" | grep -q "Completed" || fail "closing message: $text"
   robot list-lines "Creating NOTES.cif" 1020 | grep "Path Ends Extended" >shown.txt || fail "no notes listed"
+  run_lists 1 >/dev/null
   robot press CifOut OK >/dev/null
   gone CifOut
   robot close CifOut7 >/dev/null

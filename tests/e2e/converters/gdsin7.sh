@@ -23,6 +23,7 @@ press_ok() { # caption text-pattern
   local text
   text=$(robot dialog-text "$1")
   echo "$text" | grep -q "$2" || fail "message: $text"
+  case "$2" in Completed*) run_lists 1 >/dev/null ;; esac
   robot press "$1" OK >/dev/null || fail "OK not pressed"
 }
 

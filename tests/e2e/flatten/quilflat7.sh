@@ -30,6 +30,7 @@ answer_until() {
     text=$(box_text QuilFlat 5000)
     [ -n "$text" ] || continue
     if printf '%s' "$text" | grep -q -- "$pat"; then
+      run_lists "$([ "$pat" = Completed ] && echo 1 || echo 0)" >/dev/null
       printf '%s\n' "$text"
       return 0
     fi

@@ -32,6 +32,7 @@ run_to_end() {
       continue
     fi
     BOXES+="$cap: $text"$'\n'
+    if printf '%s' "$text" | grep -qE "Completed|Finished|Aborted"; then run_lists >/dev/null; fi
     buttons=$(robot buttons "$cap" 2>/dev/null)
     if [ "${ANSWER:-}" = Cancel ] && printf '%s\n' "$buttons" | grep -q '^2 Cancel enabled shown'; then
       robot press "$cap" Cancel >/dev/null

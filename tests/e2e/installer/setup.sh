@@ -301,6 +301,7 @@ PY
   robot_wait 60 wait-dialog "Error" >/dev/null || fail "no message for the spoilt member"
   robot dialog-text "Error" | grep -q "compressed data CRC error" || fail "not the CRC message: $(robot dialog-text "Error")"
   lines=$(robot list-lines "Files Expanded" 1034) || fail "the file list not read"
+  run_lists 1 >/dev/null
   printf '%s\n' "$lines" | grep -qi 'f39.txt ... OK' || fail "the list lacks the last good file: $lines"
   count=$(robot get-text "Files Expanded" 110) || fail "the count not read"
   [ "$count" = "$(printf '%s\n' "$lines" | grep -c ' ... OK$') Files" ] ||

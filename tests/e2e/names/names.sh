@@ -87,6 +87,7 @@ answer_until() {
       continue
     fi
     BOXES+="$cap: $body"$'\n'
+    if printf '%s' "$body" | grep -q -- "$pat"; then run_lists >/dev/null; fi
     if printf '%s\n' "$all" | awk -v d="dialog: $cap" '/^dialog: / { on = ($0 == d) } on' | grep -q '^  \[Button 7\] No$' &&
        robot buttons "$cap" | grep -q '^7 No enabled shown'; then
       robot press "$cap" No >/dev/null

@@ -45,6 +45,7 @@ go)
   printf '%s\n' "$text" | head -1 | grep -q "^Routed.tlc Completed" || fail "closing: $text; $(robot dialogs)"
   whole=$(robot dialog-text QuilMx | tr '\n' ' ')
   printf '%s' "$whole" | grep -q "3 Node Buses" || fail "closing: $whole"
+  run_lists 1 >/dev/null
   closing_ok QuilMx
   diff -u <(stamped "$native/$(result_of "$native")") <(stamped "$(result_of .)") ||
     fail "routed cell differs from the native engine's"

@@ -54,6 +54,11 @@
 //                                        those the system makes from others included
 //   ROBOT list-lines CAPTION ID          print every line of a list box (or a combo
 //                                        box's list), one a line
+//   ROBOT list-view CAPTION ID           print a list's line count, its first line shown, how
+//                                        many lines it has room for, and "read" when every
+//                                        line could be read ("unreadable" if not)
+//   ROBOT run-lists                      the same for every run list shown, a line each after
+//                                        its dialog's caption, a tab and its id
 //   ROBOT go CLASS ID CAPTION TEXT [ms]  a whole run in one robot: wait for the window, post
 //                                        command ID, answer each message box of CAPTION with
 //                                        OK until one holding TEXT is answered, then wait
@@ -147,6 +152,29 @@ int ListLine(HWND list, int index, std::string* out) {
   buf[n <= len ? n : len] = L'\0';
   *out = Utf8(buf);
   return 1;
+}
+
+// A list's line count, the first line it shows, how many it has room for,
+// and whether every line could be read: whether a run's last line was left
+// in view and the list reads whole.
+void ListViewPrint(HWND list) {
+  RECT r;
+  GetClientRect(list, &r);
+  LRESULT h = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+  int n = (int)ListCount(list), read = 1;
+  for (int i = 0; i < n && read; ++i) {
+    std::string text;
+    read = ListLine(list, i, &text);
+  }
+  printf("%d %d %d %s\n", n, (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0),
+         h > 0 ? (int)((r.bottom - r.top) / h) : -1, read ? "read" : "unreadable");
+}
+
+BOOL CALLBACK RunListEnum(HWND w, LPARAM lp) {
+  char cls[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (strcmp(cls, "QuilLines") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+  return TRUE;
 }
 
 std::string StripAmp(const std::string& s) {
@@ -617,6 +645,27 @@ int main(int argc, char** argv) {
         return 1;
       }
       printf("%s\n", text.c_str());
+    }
+    return 0;
+  }
+  if (act == "list-view" && argc >= 4) {
+    HWND d = WaitDialog(argv[2], kDefaultWaitMs);
+    if (!NeedWindow(d, argv[2])) return 1;
+    HWND list = GetDlgItem(d, atoi(argv[3]));
+    if (!NeedWindow(list, argv[3])) return 1;
+    ListViewPrint(list);
+    return 0;
+  }
+  if (act == "run-lists") {
+    // Every run list shown now, whatever its dialog: a test asks of them
+    // all at a closing message, each program's alike.
+    for (HWND d : Dialogs(nullptr)) {
+      std::vector<HWND> lists;
+      EnumChildWindows(d, RunListEnum, reinterpret_cast<LPARAM>(&lists));
+      for (HWND list : lists) {
+        printf("%s\t%d ", WindowText(d).c_str(), GetDlgCtrlID(list));
+        ListViewPrint(list);
+      }
     }
     return 0;
   }
