@@ -72,6 +72,7 @@ tld | tld_sysmode)
   echo "$said" | grep -q "Export is Complete ... $cells Cells" || fail "no completion: $said"
   [ "$(robot -has 1600 get-text "Exporting ..." 1602)" = "$cells" ] || fail "files generated not counted"
   [ "$(robot -has 1600 get-text "Exporting ..." 1601)" = " ... OK !" ] || fail "progress window not at its end"
+  run_lists 1 >/dev/null
   robot -lacks 1600 press "Exporting ..." OK >/dev/null
   dialog_gone "Exporting ..." 30 || fail "progress window left open: $(robot dialogs)"
   [ -s "$out/ALL.tld" ] || fail "no TLD file"
