@@ -617,7 +617,12 @@ int Start(const char* commandLine) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+  if (!CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    // The box says only that the program is missing; why it did not start
+    // goes to the record.
+    ShellTrace("start failed %lu %s", (unsigned long)GetLastError(), commandLine);
+    return 0;
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return 1;

@@ -44,7 +44,7 @@ for button in 26:Fit 22:Pan 18:Save 21:List 17:Undo 14:Import_Export 13:Sys 20:R
   lines=$((lines + 1))
   n=0
   until [ "$(wc -l <"$windir/hh_args.txt" 2>/dev/null || echo 0)" -ge $lines ]; do
-    [ $n -ge 300 ] && fail "no viewer started by F1 on button $id: $(robot dialogs)"
+    [ $n -ge 300 ] && fail "no viewer started by F1 on button $id: $(robot dialogs); the editor's record ends: $(tail -n 4 "$TRACE")"
     sleep 0.1
     n=$((n + 1))
   done

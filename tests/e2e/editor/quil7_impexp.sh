@@ -576,6 +576,8 @@ launcher)
   robot command QUIL7 10 >/dev/null
   said=$(robot_wait 30 wait-dialog "Error ...")
   echo "$said" | grep -qF "Can't Find Help" || fail "no help-missing message: $said"
+  # Why it did not start is kept in the record.
+  grep -qi "^start failed [1-9][0-9]* .*helprun7" "$TRACE" || fail "no start failure recorded: $(tail -n 4 "$TRACE")"
   robot press "Error ..." OK >/dev/null
   [ "$(wc -l <"$bin/hh_args.txt")" -eq $lines ] || fail "a program started twice: $(cat "$bin/hh_args.txt")"
   editor_close
