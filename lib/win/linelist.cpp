@@ -4,6 +4,9 @@
 
 namespace {
 
+// The most LB_INITSTORAGE makes room for: a run list's lines and then some.
+enum { kReserveLines = 20001, kReserveBytes = 20001 * 256 };
+
 // One list's lines: their texts end to end, each with its '\0', and where
 // each starts. The view is the first line shown and, with a horizontal
 // scroll bar, how many pixels the texts are moved left.
@@ -28,6 +31,12 @@ struct LineList {
 LineList* Of(HWND w) { return reinterpret_cast<LineList*>(GetWindowLongPtrA(w, 0)); }
 int Count(const LineList& l) { return (int)l.start.size(); }
 const char* Line(const LineList& l, int i) { return l.text.c_str() + l.start[(size_t)i]; }
+// Adds one line at the end, as LB_ADDSTRING and a batch both do.
+void Append(LineList& l, const char* s) {
+  l.start.push_back(l.text.size());
+  l.text.append(s, strlen(s) + 1);
+}
+
 size_t Length(const LineList& l, int i) {
   size_t end = (size_t)i + 1 < l.start.size() ? l.start[(size_t)i + 1] : l.text.size();
   return end - l.start[(size_t)i] - 1;
@@ -258,18 +267,19 @@ LRESULT CALLBACK LineListProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case LB_ADDSTRING: {
-      const char* s = lp ? (const char*)lp : "";
-      size_t n = strlen(s);
-      l->start.push_back(l->text.size());
-      l->text.append(s, n + 1);
+    case LB_ADDSTRING:
+      Append(*l, lp ? (const char*)lp : "");
       Changed(w, *l);
       return (LRESULT)(l->start.size() - 1);
+    case LB_INITSTORAGE: {
+      // The sizes may come from any process: room is made for no more than
+      // a run list ever holds, so a wild request cannot end the program.
+      size_t lines = wp < (WPARAM)kReserveLines ? (size_t)wp : (size_t)kReserveLines;
+      size_t bytes = (size_t)lp < (size_t)kReserveBytes ? (size_t)lp : (size_t)kReserveBytes;
+      if (l->start.size() + lines > l->start.capacity()) l->start.reserve(l->start.size() + lines);
+      if (l->text.size() + bytes > l->text.capacity()) l->text.reserve(l->text.size() + bytes);
+      return (LRESULT)(l->start.capacity() - l->start.size());
     }
-    case LB_INITSTORAGE:
-      l->start.reserve(l->start.size() + wp);
-      l->text.reserve(l->text.size() + (size_t)lp);
-      return (LRESULT)l->start.capacity();
     case LB_RESETCONTENT:
       l->text.clear();
       l->start.clear();
@@ -311,10 +321,7 @@ BOOL LineListAppend(HWND w, const std::vector<std::string>& lines) {
   for (const std::string& s : lines) bytes += s.size() + 1;
   l->text.reserve(l->text.size() + bytes);
   l->start.reserve(l->start.size() + lines.size());
-  for (const std::string& s : lines) {
-    l->start.push_back(l->text.size());
-    l->text.append(s.c_str(), strlen(s.c_str()) + 1);
-  }
+  for (const std::string& s : lines) Append(*l, s.c_str());
   l->top = TopMax(w, *l);
   Changed(w, *l);
   return TRUE;

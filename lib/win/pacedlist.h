@@ -1,10 +1,10 @@
-// The lines and texts a run shows as it goes, every program's. A list box
-// that a run adds a line to for every note it makes: under Wine each
-// LB_ADDSTRING and each scroll repaints the list at once, some milliseconds
-// a line, so a converter giving a note per path spent most of its run
-// painting. Lines are held here and added together, the list painted at
-// most once in PACED_LIST_MS; every line is kept, in order. And a status
-// text set only when it changed.
+// The lines and texts a run shows as it goes, every program's. A run may
+// make a note for every path it writes, tens of thousands, and a list
+// painted for each would cost the run more than its work: lines are held
+// here and handed to the list together (a line list takes a batch in one
+// step; a plain list box gets them one by one behind one repaint), the list
+// painted at most once in PACED_LIST_MS; every line is kept, in order. And
+// a status text set only when it changed.
 #ifndef QUIL_LIB_WIN_PACEDLIST_H
 #define QUIL_LIB_WIN_PACEDLIST_H
 
