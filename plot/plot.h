@@ -226,7 +226,8 @@ int64_t TextHeightRound(double a);
 // output not opened, no geometry), 1 when the trailer was written. The
 // closing text (shown by the caller) goes into text.
 int PlotRun(PlotState& st);
-void PlotClosing(PlotState& st, int result, char* text, size_t size);
+// 1 when the plot is finished, 0 when its text says it may be incomplete.
+int PlotClosing(PlotState& st, int result, char* text, size_t size);
 // Cells come from the drawing folder's cell files through the satellites'
 // record store (released by TlcStoreReset after a run).
 void PlotUseStore(PlotState& st);

@@ -157,12 +157,12 @@ int PlotRun(PlotState& st) {
   return 1;
 }
 
-void PlotClosing(PlotState& st, int result, char* text, size_t size) {
+int PlotClosing(PlotState& st, int result, char* text, size_t size) {
   // A cell that could not be read left its objects out (an outline box
   // stands in its place): such a plot is not finished.
   if (!result || st.abortFlag || st.out.failed || st.walk.readFailed) {
     snprintf(text, size, "Aborted ... Plot may be Incomplete");
-    return;
+    return 0;
   }
   long s = (long)((double)time(nullptr) - st.startSeconds);
   if (s < 0) s = 0;
@@ -171,4 +171,5 @@ void PlotClosing(PlotState& st, int result, char* text, size_t size) {
     snprintf(clipped, sizeof clipped, "Plot Units Clipped:  %lld\n\n", (long long)st.out.clipped);
   snprintf(text, size, "File or Port:  %s\n\nTotal Time:  %ldhr %ldmin %ldsec\n\n%sPlot Finished ...", st.out.name,
            s / 3600, (s % 3600) / 60, s % 60, clipped);
+  return 1;
 }

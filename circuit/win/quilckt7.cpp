@@ -389,6 +389,8 @@ void Go(HWND main) {
   snprintf(counts, sizeof counts, "%d Warnings  %d Errors", Ckt.run.warnCount, Ckt.run.errCount);
   CounterShow(805, counts);
   ckt::CompileFinish(Ckt, result, App.batch);
+  // Files that could not be put in place end the run there.
+  SatRunEnded(result && !Ckt.run.abortFlag);
   SatRunPaceEnd();
   ckt::StoreFreeAll(Ckt);
   CompileDisplayEnd(SatWin.display);
@@ -422,6 +424,7 @@ void NodeCompare(HWND main) {
   ckt::AbortPoll(Ckt, 10);
   if (g_display2) ShowWindow(g_display2, SW_SHOWNORMAL);
   int result = ckt::NodeCompareRun(Ckt);
+  SatRunEnded(result);
   ShowWindow(main, SW_RESTORE);
   char text[64];
   snprintf(text, sizeof text, result ? "Compare Finished ... %d Errors" : "Aborted ... %d Errors", Ckt.compare.errors);

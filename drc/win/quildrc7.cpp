@@ -798,7 +798,7 @@ void CmdGo() {
   // 10 ms under Wine.
   SatRunPause(10);
   DrcStoreReset();
-  DrcGo(Drc);
+  SatRunEnded(DrcGo(Drc));
   RunEnding(Drc);  // when the run stopped before its closing message
   DrcStoreReset();
   SatFrame.running = 0;

@@ -408,9 +408,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
 
   char folder[SHELL_PATH_SIZE] = "";
   if (ArgCellSplit(cmdLine, folder, sizeof folder, Sw.cellToOpen, sizeof Sw.cellToOpen) && folder[0]) {
+    // Whoever started the editor on that folder learns it did not open.
     if (!SetCurrentDirectoryA(folder)) {
       ErrorShow("Unable to Change Folder ... Unknown Reason");
-      return 0;
+      return 1;
     }
   }
 
@@ -436,7 +437,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
   if (!DrawingLoad()) {
     if (logo) DestroyWindow(logo);
     PostMessageA(Sw.main, WM_CLOSE, 0, 0);
-    return 0;
+    return 1;
   }
   Sw.started = 1;
   ShellTrace("loaded %lu ms", (unsigned long)(GetTickCount() - startTick));

@@ -350,7 +350,7 @@ void CmdGo() {
   int result = SatRunWork();
   CountersShowHeld();
   ShowWindow(SatWin.main, SW_RESTORE);
-  SatRunFinish(result);
+  SatRunEnded(SatRunFinish(result));
   if (SatWin.display) DestroyWindow(SatWin.display);
   SatWin.display = nullptr;
   SatWin.displayList = nullptr;
@@ -379,7 +379,7 @@ void SaveAndQuit(HWND hwnd) {
     SlotSetInt("bot=", r.bottom);
     if (!SatFrame.startFail) UsfWrite();
   }
-  PostQuitMessage(0);
+  PostQuitMessage(SatExitStatus());
 }
 
 int Busy() { return SatWin.win->busy ? SatWin.win->busy() : SatWin.display != nullptr; }
@@ -614,6 +614,10 @@ void ToolbarPlace() {
   else
     MoveWindow(SatWin.main, 3 * SatWin.frameW, height, width, height, FALSE);
 }
+
+void SatRunEnded(int result) { SatWin.lastRun = result ? 1 : 0; }
+
+int SatExitStatus() { return SatFrame.startFail || SatWin.lastRun == 0 ? 1 : 0; }
 
 void SatCloseAfterRun() {
   if (SatWin.main) PostMessageA(SatWin.main, WM_SAT_CLOSE, 0, 0);

@@ -67,6 +67,7 @@ struct SatWinState {
   char cmdLine[2 * SAT_PATH_SIZE + 8] = "";
   int goAtStart = 0;  // a command line asked for a run: Go once the window shows
   int closeAsked = 0;  // a close waits for the progress dialog to go
+  int lastRun = -1;    // the last run: -1 none, 0 not completed, 1 completed
 };
 extern SatWinState SatWin;
 
@@ -76,6 +77,15 @@ int SatWinMain(HINSTANCE instance, const SatWinProgram* win, void* st);
 // Closes the main window once the closing message and the progress dialog
 // are gone: a command line that asked for one run ends the program after it.
 void SatCloseAfterRun();
+// Every run's end, whatever window showed it: its result (1 it ran to its
+// end with its files in place, 0 failed, refused or aborted) becomes the
+// program's exit status. Objects a run left out are said in its closing
+// message and log, not here.
+void SatRunEnded(int result);
+// The status the program ends with: 1 when its start failed (no drawing
+// here) or its last run did not complete, else 0. A script that runs a
+// program on a command line learns from it whether the work was done.
+int SatExitStatus();
 // Saves the settings and ends the message loop at once, the window left as
 // it is (a close asked for during a run, once the run is over).
 void SatMainQuit();

@@ -262,7 +262,7 @@ void CmdGo() {
   SatWin.display = nullptr;
   SetWindowTextA(SatWin.main, "QuilHpgl");
   char text[SAT_TEXT_SIZE];
-  PlotClosing(Plot, result, text, sizeof text);
+  SatRunEnded(PlotClosing(Plot, result, text, sizeof text));
   LogNote(text);
   TlcStoreReset();
   W.running = 0;

@@ -280,6 +280,14 @@ wait_gone() {
   return 0
 }
 
+# exit_status PID: the exit status of a program this script started and
+# that has ended (wait_gone first).
+exit_status() {
+  local rc
+  wait "$1" 2>/dev/null && rc=0 || rc=$?
+  echo "$rc"
+}
+
 # wait_file PATH SECONDS [PATTERN]: waits for a file (holding a line that
 # matches PATTERN, when given).
 wait_file() {

@@ -31,6 +31,7 @@ struct TffWinState {
   HINSTANCE inst = nullptr;
   char title[64] = "";
   char picked[TFF_PATHLEN] = "";  // the TLC file picked from the list last time
+  int status = 0;  // the exit status: 1 when the last build did not assign its character
 };
 TffWinState TffWin;
 TffState Tff;  // the program's one font builder state, which TFFDLG fills
@@ -122,14 +123,14 @@ INT_PTR CALLBACK TffDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 
 int TffRun(TffState* st, HWND main) {
   if (st->count > 1) {
-    TffBatch(st, st->count);
+    TffWin.status = TffBatch(st, st->count) ? 0 : 1;
     return 1;
   }
   st->ch = TFF_NO_CHAR;
   for (;;) {
     INT_PTR r = DialogBoxParamA(TffWin.inst, "TFFDLG", main, TffDlgProc, 0);
     if (r == 1 || r < 0) return 1;
-    if (r == 2) TffBuildOnce(st, st->fontPath, st->charPath, st->ch, 1);
+    if (r == 2) TffWin.status = TffBuildOnce(st, st->fontPath, st->charPath, st->ch, 1) ? 0 : 1;
   }
 }
 
@@ -144,7 +145,7 @@ LRESULT CALLBACK TffWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
     case WM_DESTROY:
-      PostQuitMessage(0);
+      PostQuitMessage(TffWin.status);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

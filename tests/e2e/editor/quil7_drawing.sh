@@ -46,6 +46,8 @@ same)
     fail "no same-drawing refusal"
   robot press "Same Drawing" OK >/dev/null
   wait_gone "$second" 120 || fail "second editor still running"
+  rc=$(exit_status "$second")
+  [ "$rc" = 1 ] || fail "the refused editor ended with status $rc, not 1"
   [ "$(stat -c %Y "$dir/QUIL7.USF")" = "$stamp" ] || fail "the refused editor wrote QUIL7.USF"
   [ "$(md5sum <"$dir/QUIL7.USF")" = "$before" ] || fail "QUIL7.USF changed"
   ! grep -q '^shutdown' "$dir/second.trace" || fail "the refused editor ran the shutdown"

@@ -66,6 +66,8 @@ cellarg)
   # The cell's objects are in the store: the counts line after the draw.
   wait_pane 602 "^ 2 Cells  3 Boxes" || fail "counts pane: '$(robot ctl-text QUIL7 602)'"
   editor_close
+  rc=$(exit_status "$EDITOR_PID")
+  [ "$rc" = 0 ] || fail "closed after its work, status $rc, not 0"
   ;;
 badfolder)
   other=$(work_folder quil7_startup_badfolder)
@@ -74,6 +76,8 @@ badfolder)
     fail "no folder error"
   robot press "Error ..." OK >/dev/null
   wait_gone "$EDITOR_PID" 15 || fail "editor still running"
+  rc=$(exit_status "$EDITOR_PID")
+  [ "$rc" = 1 ] || fail "a folder it could not enter ended with status $rc, not 1"
   ;;
 *)
   fail "unknown case $case_name"

@@ -66,9 +66,19 @@ unchanged() {
   [ -z "$(gate_scratch .)" ] || fail "$1: scratch left: $(gate_scratch .)"
 }
 
+# ended_with STATUS WHAT: the program (pid), gone, ended with that status: 1
+# after a run that did not end with its files in place, so that a script
+# running it learns the work was not done.
+ended_with() {
+  local rc
+  rc=$(exit_status "$pid")
+  [ "$rc" = "$1" ] || fail "$2: ended with status $rc, not $1"
+}
+
 # refused WHAT REFUSAL: the run refused its output with that message and
-# claimed nothing.
+# claimed nothing; the program ended with status 1.
 refused() {
+  ended_with 1 "$1"
   said "$2" || fail "$1: no refusal '$2': $BOXES"
   said "Completed" && fail "$1: completed: $BOXES"
   said "Finished" && fail "$1: finished: $BOXES"
@@ -170,6 +180,7 @@ quilckt7_cancel)
   go_to_end QuilCkt7 19 QuilCkt "the first compile"
   said "Finished" || fail "the first compile did not finish: $BOXES"
   finish QuilCkt7
+  ended_with 0 "the first compile"
   [ -s TOP.cir ] && [ -s TOP.nod ] || fail "no circuit or node list: $(ls)"
   { cat sample.usf; printf 'wnf=Y\nhfn=nosuch.hdr\n'; } >QuilCkt.usf
   remember '^quilckt\.(usf|log)$'
@@ -178,6 +189,7 @@ quilckt7_cancel)
   said "Header File is Missing" || fail "no question: $BOXES"
   said "Aborted" || fail "not aborted: $BOXES"
   finish QuilCkt7
+  ended_with 1 "Cancel"
   # The log of the stopped run may be written (whole); the rest is as it was.
   unchanged "Cancel"
   ;;
@@ -243,6 +255,7 @@ quilhpgl7)
     # plotter's own check of the name (a trailing dot): either way Plotfile.plt.
     said "is a Drawing File ... Using Plotfile.plt" || said 'Illegal Character "."' || fail "$t: not refused: $BOXES"
     said "File or Port:  Plotfile.plt" || fail "$t: plotted elsewhere: $BOXES"
+    ended_with 0 "$t: plotted to Plotfile.plt"
     unchanged "$t"
   done
   ;;
@@ -362,6 +375,7 @@ tffbuild7)
       [ $((SECONDS - start_t)) -ge 90 ] && fail "$t: TFFBUILD7 still running: $BOXES $(robot dialogs)"
       sleep 0.2
     done
+    ended_with 1 "$t"
     said "Assigned to Character" && fail "$t: assigned: $BOXES"
     said "Unable to Write" || fail "$t: no refusal: $BOXES"
     unchanged "$t"

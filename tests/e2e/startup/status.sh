@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Every program of the drawing's tool bar ends with a status that says
+# whether it did its work: started where there is no drawing (its error
+# said, the window closed by the user) 1; started in a drawing and closed
+# with no run 0. Runs that fail or stop end with 1 too (the gate table, the
+# extractor's cancel); the editor's own cases are in its start-up tests.
+# Every windowed program of the installer's archive is in the table below
+# or named as done elsewhere, so a program added later is not left out.
+#   status.sh empty|drawing
+source "$(dirname "$0")/../harness.sh"
+where="${1:?empty or drawing}"
+archive="$QUIL_BIN/../installer/win/Quil_setup.zip"
+[ -f "$archive" ] || fail "no installer archive $archive"
+
+# Program and its main window's class.
+declare -A class=(
+  [QUILFLAT7.EXE]=QuilFlat7 [GDSOUT7.EXE]=GdsOut7 [GDSIN7.EXE]=GdsIn7 [CIFOUT7.EXE]=CifOut7
+  [CIFIN7.EXE]=CifIn7 [DXFOUT7.EXE]=DxfOut7 [DXFIN7.EXE]=DxfIn7 [QUILCKT7.EXE]=QuilCkt7
+  [QUILDRC7.EXE]=QuilDrc7 [QUILHPGL7.EXE]=QuilHpgl7 [QUILLL7.EXE]=QuilLL7 [QUIL3D7.EXE]=QUIL3D7
+  [QUILMX7.EXE]=QuilMx7 [QUILCODE7.EXE]=QuilCode7
+)
+# Checked elsewhere: the editor (quil7.startup_badfolder, quil7.drawing_same),
+# the font builder (gate.tffbuild7); the help launcher and the console
+# reader need no drawing.
+elsewhere=" QUIL7.EXE TFFBUILD7.EXE HELPRUN7.EXE GDSIREAD7.EXE "
+for exe in $(unzip -Z1 "$archive" | grep -i '\.exe$'); do
+  [ -n "${class[$exe]:-}" ] || [[ "$elsewhere" == *" $exe "* ]] || fail "$exe is not in the table"
+done
+
+# ended EXE CLASS WANT WHERE: the program started in the current folder,
+# every box it shows answered OK until its window stands alone, then closed
+# (boxes answered) until gone; its status must be WANT.
+ended() {
+  local exe="$1" cls="$2" want="$3" where="$4" start=$SECONDS quiet=0 closed=0 cap rc
+  quil_start "$exe"
+  local p=$QUIL_LAST_PID
+  while kill -0 "$p" 2>/dev/null; do
+    cap=$(robot dialogs | sed -n 's/^dialog: //p' | head -n 1)
+    if [ -n "$cap" ]; then
+      echo "  $exe $where: $cap: $(robot dialog-text "$cap" 2>/dev/null | tr '\n' ' ' | cut -c1-120)"
+      robot press "$cap" OK >/dev/null 2>&1 || robot press "$cap" Cancel >/dev/null 2>&1
+      quiet=0
+    elif [ $closed = 0 ] && robot wait-class "$cls" 200 >/dev/null 2>&1; then
+      # Closed once its window has stood a while with no box over it.
+      quiet=$((quiet + 1))
+      if [ $quiet -ge 3 ]; then
+        robot close "$cls" >/dev/null
+        closed=1
+      fi
+    fi
+    [ $((SECONDS - start)) -ge 90 ] && fail "$exe $where: still running: $(robot dialogs)"
+    sleep 0.2
+  done
+  rc=$(exit_status "$p")
+  echo "$exe $where: status $rc"
+  [ "$rc" = "$want" ] || BAD+=("$exe $where: status $rc, not $want")
+}
+
+BAD=()
+if [ "$where" = empty ]; then
+  cd "$(work_folder status_empty)" || fail "no work folder"
+  for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 1 "without a drawing"; done
+else
+  cd "$(sample_drawing status_drawing)" || fail "no drawing"
+  for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 0 "in a drawing, no run"; done
+fi
+[ ${#BAD[@]} = 0 ] || fail "$(printf '%s; ' "${BAD[@]}")"
