@@ -280,6 +280,21 @@ wait_gone() {
   return 0
 }
 
+# run_check EXE VERDICT WHAT [ARGS...]: a check program of tests/tools run
+# under Wine (two minutes at most), what it said printed; fails with WHAT
+# unless it ended with status 0, and unless a line of it begins with VERDICT.
+run_check() {
+  local exe="$QUIL_BIN/$1" verdict="$2" what="$3" out rc
+  shift 3
+  [ -f "$exe" ] || fail "no $exe"
+  out="$QUIL_E2E_STATE/$(basename "$exe" .EXE).out"
+  timeout 120 "$WINE" "$exe" "$@" >"$out" 2>&1 </dev/null
+  rc=$?
+  tr -d '\r' <"$out"
+  [ $rc = 0 ] || fail "$what (exit $rc)"
+  grep -q "^$verdict" "$out" || fail "no verdict"
+}
+
 # exit_status PID: the exit status of a program this script started and
 # that has ended (wait_gone first).
 exit_status() {
