@@ -503,6 +503,7 @@ void SetupZips() {
     Setup.shortcutFail = 0;
   }
   if (Setup.abort) {
+    Setup.incomplete = 1;
     MessageBoxA(nullptr, "Aborted ... Installation may not be complete", "QUIL Installer", MB_OK);
     Setup.abort = 0;
   }
@@ -532,7 +533,8 @@ LRESULT CALLBACK SetupWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_DESTROY:
       DisplayClose();
-      PostQuitMessage(0);
+      // A script that runs the installer learns whether everything is in.
+      PostQuitMessage(Setup.incomplete ? 1 : 0);
       return 0;
     default:
       return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -600,6 +602,9 @@ void SetupPause(int ms) {
 }
 
 void SetupError(int code) {
+  // Missing shortcuts leave the programs installed; a damaged or fatal
+  // expansion does not.
+  if (code == ZIP_DAMAGED || code == ZIP_FATAL) Setup.incomplete = 1;
   const char* text;
   switch (code) {
     case 1: text = "Non-fatal error occurred ... Installation may not be complete"; break;

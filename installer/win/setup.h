@@ -25,6 +25,7 @@ struct SetupState {
   int escapeForm = 0;    // the progress dialog takes Escape (zip installation)
   int escPending = 0;    // Escape ended a pause; the walk's next question hears it
   int fileCount = 0;
+  int incomplete = 0;    // an error or Escape left the installation short: the exit status
   RunPaceClock pace;     // the repaint waits of the run in the progress dialog
 };
 extern SetupState Setup;

@@ -20,6 +20,7 @@ const char kCaption[] = "QUIL 7 Helper";
 struct HelpRunState {
   char arg[HELP_PATHLEN] = "";
   char drive[3] = "";
+  int status = 0;  // the exit status: 1 when the viewer could not be started
 };
 HelpRunState HelpRun;
 
@@ -30,6 +31,7 @@ void Launch(HWND hwnd) {
   int ok = HelpTarget(HelpRun.arg, HelpRun.drive, target, sizeof target) &&
            HelpViewerLine(windows, target, viewer, sizeof viewer, line, sizeof line) &&
            RunProgram(viewer, target);
+  HelpRun.status = ok ? 0 : 1;
   if (!ok) {
     char text[HELP_PATHLEN + 40];
     snprintf(text, sizeof text, "Can't Run HH.EXE on %s", target);
@@ -64,7 +66,7 @@ LRESULT CALLBACK HelpWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_CLOSE:
     case WM_DESTROY:
-      PostQuitMessage(0);
+      PostQuitMessage(HelpRun.status);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

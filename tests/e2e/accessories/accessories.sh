@@ -182,6 +182,8 @@ helprun)
   quil_start HELPRUN7.EXE 'C:\My Help\QUILHELP.CHM::/QUILDRC.HTM'
   pid=$QUIL_LAST_PID
   wait_gone "$pid" 60 || fail "HELPRUN7 still running"
+  rc=$(exit_status "$pid")
+  [ "$rc" = 0 ] || fail "the viewer started, status $rc, not 0"
   wait_file "$windir/hh_args.txt" 30 || fail "the viewer was not started"
   args=$(tr -d '\r' <"$windir/hh_args.txt")
   # The argument as the command line holds it, quotes and blanks alike.
@@ -203,6 +205,8 @@ helprun)
   [ "$text" = "Help Argument is Longer than 259 Characters" ] || fail "long argument box: $text"
   box_ok HELPRUN7
   wait_gone "$pid" 30 || fail "HELPRUN7 still running after refusing"
+  rc=$(exit_status "$pid")
+  [ "$rc" = 1 ] || fail "a refused argument ended with status $rc, not 1"
   [ ! -e "$windir/hh_args.txt" ] || fail "the viewer was started on a cut target: $(cat "$windir/hh_args.txt")"
   # Without a viewer both boxes show, then the program ends.
   rm -f "$windir/hh.exe" "$windir/hh_args.txt"
@@ -215,6 +219,8 @@ helprun)
   printf '%s\n' "$text" | grep -q "hh.exe -decompile destinationfolder" || fail "second box: $text"
   box_ok "Help for QUIL Help"
   wait_gone "$pid" 30 || fail "HELPRUN7 still running after its boxes"
+  rc=$(exit_status "$pid")
+  [ "$rc" = 1 ] || fail "no viewer, status $rc, not 1"
   ;;
 *)
   fail "unknown case $case_name"

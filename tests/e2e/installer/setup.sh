@@ -124,6 +124,8 @@ install)
   wait_text "Zip files have been detected" 60
   robot press "$caption" "Finish" >/dev/null || fail "Finish not pressed"
   wait_gone "$SETUP_PID" 30 || fail "SETUP.EXE did not end after Finish"
+  rc=$(exit_status "$SETUP_PID")
+  [ "$rc" = 0 ] || fail "a whole installation ended with status $rc, not 0"
 
   # The programs and fonts byte for byte, the inner zips, the folders (the
   # installed names are tidied: QUIL7.EXE lands as Quil7.exe).
@@ -234,6 +236,8 @@ again)
   wait_text "Zip files have been detected" 60
   robot press "$caption" "Finish" >/dev/null || fail "Finish not pressed"
   wait_gone "$SETUP_PID" 30 || fail "SETUP.EXE did not end after Finish"
+  rc=$(exit_status "$SETUP_PID")
+  [ "$rc" = 0 ] || fail "a whole installation ended with status $rc, not 0"
   [ ! -e "$drive_dir/Quil7/quil7.exe.manifest" ] || fail "the stale manifest stayed"
   [ ! -e "$drive_dir/Quil7/Zips/Setup7.zip" ] || fail "the old Setup7.zip stayed"
   [ "$(find "$drive_dir/Quil7" -maxdepth 1 -iname quilckt7.exe | wc -l)" = 1 ] &&
@@ -272,6 +276,8 @@ PY
     fail "not the fatal message: $(robot dialog-text "QUIL Installer")"
   robot press "QUIL Installer" "OK" >/dev/null || fail "the fatal message not answered"
   wait_gone "$SETUP_PID" 30 || fail "SETUP.EXE did not end after the fatal error"
+  rc=$(exit_status "$SETUP_PID")
+  [ "$rc" = 1 ] || fail "the fatal error ended with status $rc, not 1"
   [ -z "$(ls -A "$HOME/Desktop")" ] || fail "desktop shortcuts made: $(ls "$HOME/Desktop")"
   [ ! -e "$start_group" ] || fail "start menu items made: $(ls "$start_group")"
   ;;
@@ -307,6 +313,14 @@ PY
   [ "$count" = "$(printf '%s\n' "$lines" | grep -c ' ... OK$') Files" ] ||
     fail "the count says \"$count\" over $(printf '%s\n' "$lines" | grep -c ' ... OK$') files listed"
   robot press "Error" "OK" >/dev/null || fail "the message not answered"
+  # The other files are in, one is not: the installation is not whole.
+  robot_wait 30 wait-dialog "QUIL Installer" | grep -q "Non-fatal error occurred" || fail "no non-fatal message"
+  robot press "QUIL Installer" "OK" >/dev/null || fail "the non-fatal message not answered"
+  wait_text "Zip files have been detected" 60
+  robot press "$caption" "Finish" >/dev/null || fail "Finish not pressed"
+  wait_gone "$SETUP_PID" 30 || fail "SETUP.EXE did not end after Finish"
+  rc=$(exit_status "$SETUP_PID")
+  [ "$rc" = 1 ] || fail "an installation with a spoilt file ended with status $rc, not 1"
   ;;
 *)
   fail "unknown case $case_name"

@@ -19,9 +19,10 @@ declare -A class=(
   [QUILDRC7.EXE]=QuilDrc7 [QUILHPGL7.EXE]=QuilHpgl7 [QUILLL7.EXE]=QuilLL7 [QUIL3D7.EXE]=QUIL3D7
   [QUILMX7.EXE]=QuilMx7 [QUILCODE7.EXE]=QuilCode7
 )
-# Checked elsewhere: the editor (quil7.startup_badfolder, quil7.drawing_same),
-# the font builder (gate.tffbuild7); the help launcher and the console
-# reader need no drawing.
+# Checked elsewhere, as they need no drawing or start otherwise: the editor
+# (quil7.startup_badfolder, quil7.drawing_same), the font builder
+# (gate.tffbuild7), the help launcher (accessories.helprun); the installer
+# is not in its own archive (setup.*); the console reader returns its own.
 elsewhere=" QUIL7.EXE TFFBUILD7.EXE HELPRUN7.EXE GDSIREAD7.EXE "
 for exe in $(unzip -Z1 "$archive" | grep -i '\.exe$'); do
   [ -n "${class[$exe]:-}" ] || [[ "$elsewhere" == *" $exe "* ]] || fail "$exe is not in the table"
