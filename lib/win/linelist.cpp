@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "satlib.h"
+
 namespace {
 
-// The most LB_INITSTORAGE makes room for: a run list's lines and then some.
-enum { kReserveLines = 20001, kReserveBytes = 20001 * 256 };
+// The most LB_INITSTORAGE makes room for: the lines a run list keeps (its
+// last line says the rest were left out), 256 bytes each.
+enum { kReserveLines = SAT_LIST_MAX + 1, kReserveBytes = kReserveLines * 256 };
 
 // One list's lines: their texts end to end, each with its '\0', and where
 // each starts. The view is the first line shown and, with a horizontal

@@ -130,7 +130,7 @@ quil_start() {
 still_running() {
   local rc
   kill -0 "$1" 2>/dev/null && return 0
-  wait "$1" 2>/dev/null && rc=0 || rc=$?
+  rc=$(exit_status "$1")
   ENDED="$2 ended before $3, status $rc: $(tail -n 20 "$QUIL_E2E_STATE/$2.out" 2>/dev/null)"
   return 1
 }
