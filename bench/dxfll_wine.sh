@@ -145,7 +145,7 @@ done
 echo
 echo "ratio = run / (engine + start-up), ratio+d = run / (engine + start-up + drive),"
 echo "ratio+s = run / (engine + start-up + drive + steps): DXFIN7's steps are Layers and the Layer Map"
-echo "Setup's OK, which read the file's layers and open a dialog of 100 controls whatever the notes,"
+echo "Setup's OK, which read the file's layers and open a dialog of a row per layer whatever the notes,"
 echo "work/e = the program's part from its window to the closing message (robot's marks) / engine:"
 for w in DXFIN7 DXFIN7-notes QUILLL7; do
   for which in before after; do

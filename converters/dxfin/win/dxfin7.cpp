@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cnvcommon.h"
 #include "cnvdlg.h"
@@ -93,6 +94,8 @@ INT_PTR CALLBACK LayersDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   if (SatDlgCancel(dialog, msg, wParam)) return TRUE;
   switch (msg) {
     case WM_INITDIALOG:
+      // Rows past the scan are left out of the dialog; from the whole
+      // template (the fallback) they are blank and take nothing.
       for (int i = 0; i < DXFIN_LAYERROWS; ++i) {
         int used = i < Din.nLayers;
         SetDlgItemTextA(dialog, IDC_MAP_NAME0 + i, used ? Din.layers[i].name : "");
@@ -112,6 +115,59 @@ INT_PTR CALLBACK LayersDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
+// The LAYERS template with only the rows in use. A row past the scanned
+// layers could only ever be blank and disabled, yet each of the 72 row
+// windows costs the dialog's opening time (some 75 ms of a run under Wine
+// for a drawing of a few layers). False when the template cannot be read:
+// the caller then opens the whole one.
+bool LayersTemplate(int rows, std::vector<unsigned char>& out) {
+  HRSRC res = FindResourceA(SatWin.inst, "LAYERS", reinterpret_cast<LPCSTR>(RT_DIALOG));
+  HGLOBAL mem = res ? LoadResource(SatWin.inst, res) : nullptr;
+  const unsigned char* t = mem ? static_cast<const unsigned char*>(LockResource(mem)) : nullptr;
+  size_t size = res ? SizeofResource(SatWin.inst, res) : 0;
+  if (!t || size < 26) return false;
+  auto word = [&](size_t at) { return (unsigned)(t[at] | t[at + 1] << 8); };
+  if (word(0) != 1 || word(2) != 0xFFFF) return false;  // DLGTEMPLATEEX only
+  // Past a name or ordinal field; 0 when it runs off the end.
+  auto skipField = [&](size_t at) -> size_t {
+    if (at + 2 > size) return 0;
+    if (word(at) == 0xFFFF) return at + 4 <= size ? at + 4 : 0;
+    for (; at + 2 <= size; at += 2)
+      if (word(at) == 0) return at + 2;
+    return 0;
+  };
+  const unsigned style = word(12) | word(14) << 16;
+  const unsigned count = word(16);
+  size_t at = 26;
+  at = skipField(at);  // menu
+  if (at) at = skipField(at);  // class
+  if (at) at = skipField(at);  // title
+  if (at && (style & DS_SETFONT)) at = at + 6 <= size ? skipField(at + 6) : 0;
+  if (!at) return false;
+  out.assign(t, t + at);
+  unsigned kept = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    at = (at + 3) & ~size_t(3);
+    const size_t start = at;
+    if (at + 24 > size) return false;
+    const long id = (long)(word(at + 20) | word(at + 22) << 16);
+    at = skipField(at + 24);  // class
+    if (at) at = skipField(at);  // title
+    if (!at || at + 2 > size) return false;
+    at += 2 + word(at);  // creation data
+    if (at > size) return false;
+    const bool rowName = id >= IDC_MAP_NAME0 && id < IDC_MAP_NAME0 + DXFIN_LAYERROWS;
+    const bool rowNumber = id >= IDC_MAP_NUMBER0 && id < IDC_MAP_NUMBER0 + DXFIN_LAYERROWS;
+    if ((rowName && id - IDC_MAP_NAME0 >= rows) || (rowNumber && id - IDC_MAP_NUMBER0 >= rows)) continue;
+    while (out.size() % 4) out.push_back(0);
+    out.insert(out.end(), t + start, t + at);
+    ++kept;
+  }
+  out[16] = (unsigned char)(kept & 0xFF);
+  out[17] = (unsigned char)(kept >> 8);
+  return true;
+}
+
 // ---- commands -------------------------------------------------------------------
 
 int Command(void* st, HWND main, int id) {
@@ -119,7 +175,13 @@ int Command(void* st, HWND main, int id) {
   if (id != ID_LAYERS) return 0;
   CnvSlotsToEngine(cp);
   DxfInSetupApply(&Din, 0);
-  if (DxfInLayerScan(&Din)) DialogBoxParamA(SatWin.inst, "LAYERS", main, LayersDlgProc, 0);
+  if (DxfInLayerScan(&Din)) {
+    std::vector<unsigned char> rows;
+    if (LayersTemplate(Din.nLayers, rows))
+      DialogBoxIndirectParamA(SatWin.inst, reinterpret_cast<LPCDLGTEMPLATEA>(rows.data()), main, LayersDlgProc, 0);
+    else
+      DialogBoxParamA(SatWin.inst, "LAYERS", main, LayersDlgProc, 0);
+  }
   CnvEngineToSlots(cp);
   return 1;
 }

@@ -35,12 +35,11 @@ setup_go)
   robot wait-dialog "Layer Map Setup" 30000 >/dev/null || fail "no LAYERS dialog"
   # Each row's DXF layer LAYER_<n> goes to TLC layer <n>.
   rows=0
-  for i in $(seq 0 35); do
-    name=$(robot get-text "Layer Map Setup" $((200 + i)))
-    case "$name" in LAYER_*) ;; *) break ;; esac
-    robot set-text "Layer Map Setup" $((250 + i)) "${name#LAYER_}" >/dev/null || fail "row $i not set"
+  while read -r id cls name _; do
+    case "$name" in LAYER_*) ;; *) continue ;; esac
+    robot set-text "Layer Map Setup" $((id + 50)) "${name#LAYER_}" >/dev/null || fail "row $id not set"
     rows=$((rows + 1))
-  done
+  done < <(robot controls "Layer Map Setup" | tr -d '\r' | awk '$1 >= 200 && $1 < 236')
   [ "$rows" -gt 0 ] || fail "no layers listed"
   robot press "Layer Map Setup" OK >/dev/null
   dialog_gone "Layer Map Setup" 60 || fail "LAYERS stays"
@@ -85,6 +84,50 @@ setup_go)
     diff <(tr -d '\r' <"$f" | grep -v -E '^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$') \
          <(tr -d '\r' <"Dxf_files/$w" | grep -v -E '^[0-9]{2}[/:][0-9]{2}[/:][0-9]{2}$') || fail "$b differs"
   done
+  ;;
+rows)
+  # Layer Map Setup holds a row for each layer the scan found, up to its 36,
+  # and no blank ones: scans of 1, 36, 40 and then 3 layers in one program,
+  # so that a smaller scan after a larger one shows no row of the earlier.
+  layers_dxf() {  # N: a DXF file whose layer table names ROW_1..ROW_N
+    { printf '0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n%d\n' "$1"
+      for k in $(seq 1 "$1"); do printf '0\nLAYER\n2\nROW_%d\n70\n0\n62\n7\n' "$k"; done
+      printf '0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n'
+      printf '0\nLINE\n8\nROW_1\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n'
+    } >CHIP.dxf
+  }
+  start_window DXFIN7.EXE DxfIn7
+  robot command DxfIn7 12 >/dev/null
+  robot wait-dialog "Conversion Setup" 30000 >/dev/null || fail "no SETUP dialog"
+  robot set-text "Conversion Setup" 100 CHIP.dxf >/dev/null || fail "file name not set"
+  robot press "Conversion Setup" OK >/dev/null
+  dialog_gone "Conversion Setup" 60 || fail "SETUP stays"
+  for n in 1 36 40 3; do
+    layers_dxf "$n"
+    want=$((n < 36 ? n : 36))
+    robot command DxfIn7 13 >/dev/null
+    robot wait-dialog "Layer Map Setup" 30000 >/dev/null || fail "$n layers: no LAYERS dialog"
+    robot controls "Layer Map Setup" | tr -d '\r' >controls.txt
+    # Rows are the controls 200-235 (names) and 250-285 (TLC numbers).
+    awk '$1 >= 200 && $1 <= 285' controls.txt >rows.txt
+    [ "$(wc -l <rows.txt)" -eq $((2 * want)) ] || fail "$n layers: not $want rows: $(cat rows.txt)"
+    for i in $(seq 0 $((want - 1))); do
+      grep -q "^$((200 + i)) Static ROW_$((i + 1)) " rows.txt || fail "$n layers: row $i's name: $(cat rows.txt)"
+      grep -q "^$((250 + i)) Edit .* enabled shown$" rows.txt || fail "$n layers: row $i's number: $(cat rows.txt)"
+    done
+    grep -q "DXF Layer Name --> TLC Layer Number" controls.txt || fail "$n layers: no caption line"
+    robot set-text "Layer Map Setup" $((250 + want - 1)) "$((40 + want))" >/dev/null || fail "$n layers: last row not set"
+    robot press "Layer Map Setup" OK >/dev/null
+    dialog_gone "Layer Map Setup" 60 || fail "$n layers: LAYERS stays"
+  done
+  robot close DxfIn7 >/dev/null
+  wait_gone "$pid" 20 || fail "DxfIn did not close"
+  # The last scan's three rows and the number typed into its last.
+  usf=$(tr -d '\r' <DxfIn.usf)
+  for want in lnum0=ROW_1 lnum1=ROW_2 lnum2=ROW_3 lnam2=43; do
+    echo "$usf" | grep -q -x "$want" || fail "settings lack $want: $(echo "$usf" | grep -E '^ln(am|um)[0-4]=')"
+  done
+  ! echo "$usf" | grep -E '^lnum([3-9]|[12][0-9]|3[0-5])=.' || fail "names of an earlier scan kept"
   ;;
 *)
   fail "unknown case $case_name"

@@ -20,6 +20,7 @@
 //   ROBOT press CAPTION BUTTON [ms]      press the button with that text ('&' ignored); returns once taken (2 s at most)
 //   ROBOT click CAPTION BUTTON [ms]      click it (BM_CLICK: check boxes and radio buttons change)
 //   ROBOT buttons CAPTION                 print each button: id, text, enabled/disabled, shown/hidden
+//   ROBOT controls CAPTION                the same for every control, its class after the id
 //   ROBOT esc-hold MS                     hold Esc down for MS milliseconds (async key state)
 //   ROBOT key-hold VK MS                  hold any key down for MS milliseconds (Ctrl: 0x11)
 //   ROBOT key-state VK                    "down" or "up": the key as every program reads it now
@@ -602,15 +603,17 @@ int main(int argc, char** argv) {
     DialogPrint(d);
     return 0;
   }
-  if (act == "buttons" && argc >= 3) {
+  if ((act == "buttons" || act == "controls") && argc >= 3) {
     HWND d = WaitDialog(argv[2], kDefaultWaitMs);
     if (!NeedWindow(d, argv[2])) return 1;
+    const bool every = act == "controls";
     for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[64];
       GetClassNameA(c, cls, sizeof cls);
-      if (_stricmp(cls, "Button") != 0) continue;
-      printf("%d %s %s %s\n", GetDlgCtrlID(c), StripAmp(WindowText(c)).c_str(),
-             IsWindowEnabled(c) ? "enabled" : "disabled", IsWindowVisible(c) ? "shown" : "hidden");
+      if (!every && _stricmp(cls, "Button") != 0) continue;
+      printf("%d%s%s %s %s %s\n", GetDlgCtrlID(c), every ? " " : "", every ? cls : "",
+             StripAmp(WindowText(c)).c_str(), IsWindowEnabled(c) ? "enabled" : "disabled",
+             IsWindowVisible(c) ? "shown" : "hidden");
     }
     return 0;
   }
