@@ -615,7 +615,10 @@ void ToolbarPlace() {
     MoveWindow(SatWin.main, 3 * SatWin.frameW, height, width, height, FALSE);
 }
 
-void SatRunEnded(int result) { SatWin.lastRun = result ? 1 : 0; }
+void SatRunEnded(int result) {
+  SatWin.lastRun = result && !SatFrame.runShort ? 1 : 0;
+  SatFrame.runShort = 0;
+}
 
 int SatExitStatus() { return SatFrame.startFail || SatWin.lastRun == 0 ? 1 : 0; }
 

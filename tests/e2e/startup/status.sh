@@ -6,7 +6,10 @@
 # extractor's cancel); the editor's own cases are in its start-up tests.
 # Every windowed program of the installer's archive is in the table below
 # or named as done elsewhere, so a program added later is not left out.
-#   status.sh empty|drawing
+# The walk's users that finish a run with placements left out (cells
+# missing from the cell list) say "Incomplete" and end with 1; the same
+# run on the whole drawing says "Completed" and ends with 0.
+#   status.sh empty|drawing|short
 source "$(dirname "$0")/../harness.sh"
 where="${1:?empty or drawing}"
 archive="$QUIL_BIN/../installer/win/Quil_setup.zip"
@@ -57,8 +60,44 @@ ended() {
   [ "$rc" = "$want" ] || BAD+=("$exe $where: status $rc, not $want")
 }
 
+# ran EXE CLASS GO WANT TEXT: the program started here, Go posted, every box
+# answered OK until one holds TEXT, then closed; its status must be WANT.
+ran() {
+  local exe="$1" cls="$2" go="$3" want="$4" seen="$5" start=$SECONDS boxes="" cap text rc
+  start_window "$exe" "$cls"
+  robot command "$cls" "$go" >/dev/null || fail "$exe: Go not posted"
+  while :; do
+    [ $((SECONDS - start)) -ge 120 ] && fail "$exe: no '$seen': $boxes $(robot dialogs)"
+    cap=$(robot dialogs | sed -n 's/^dialog: //p' | grep -v -x -e "Creating .*" -e "Checking .*" | head -n 1)
+    if [ -z "$cap" ] || ! text=$(robot dialog-text "$cap" 2>/dev/null | tr '\n' ' ') || [ -z "$text" ]; then
+      sleep 0.2
+      continue
+    fi
+    boxes+="$cap: $text; "
+    robot press "$cap" OK >/dev/null
+    dialog_gone "$cap" 30 || fail "$exe: box '$cap' stays: $text"
+    case "$text" in *"$seen"*) break ;; esac
+  done
+  robot close "$cls" >/dev/null
+  wait_gone "$pid" 30 || fail "$exe: still running after its close"
+  rc=$(exit_status "$pid")
+  echo "$exe: $boxes status $rc"
+  [ "$rc" = "$want" ] || BAD+=("$exe after '$seen': status $rc, not $want")
+}
+
 BAD=()
-if [ "$where" = empty ]; then
+if [ "$where" = short ]; then
+  cd "$(sample_drawing status_short)" || fail "no drawing"
+  printf 'cln=TOP\ntlc=RES\nres=0.05\nbl=-6\nbb=-5\nbr=31\nbt=15\n' >QuilLL.usf
+  ran QUILLL7.EXE QuilLL7 13 0 "Completed ..."
+  ran QUILDRC7.EXE QuilDrc7 14 0 "DRC Completed"
+  # PMOS out of the cell list: INV's placement of it is left out.
+  tr -d '\r' <QUIL7.CRF | awk 'NR == 1 { print $1 - 1; next } /^PMOS$/ { skip = 1; next } skip { skip = 0; next } 1' >crf &&
+    mv crf QUIL7.CRF
+  rm -f RES.tlc  # no question whether to overwrite the first run's
+  ran QUILLL7.EXE QuilLL7 13 1 "Incomplete ..."
+  ran QUILDRC7.EXE QuilDrc7 14 1 "DRC Incomplete"
+elif [ "$where" = empty ]; then
   cd "$(work_folder status_empty)" || fail "no work folder"
   for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 1 "without a drawing"; done
 else
