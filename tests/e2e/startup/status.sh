@@ -7,8 +7,10 @@
 # Every windowed program of the installer's archive is in the table below
 # or named as done elsewhere, so a program added later is not left out.
 # The walk's users that finish a run with placements left out (cells
-# missing from the cell list) say "Incomplete" and end with 1; the same
-# run on the whole drawing says "Completed" and ends with 0.
+# missing from the cell list) say "Incomplete" and end with 1, and so does
+# the extractor's compile that went on past its error on the same placement;
+# the same runs on the whole drawing say "Completed" (no errors) and end
+# with 0.
 #   status.sh empty|drawing|short
 source "$(dirname "$0")/../harness.sh"
 where="${1:?empty or drawing}"
@@ -61,7 +63,8 @@ ended() {
 }
 
 # ran EXE CLASS GO WANT TEXT: the program started here, Go posted, every box
-# answered OK until one holds TEXT, then closed; its status must be WANT.
+# answered (No to a question whether to stop, else OK) until one holds TEXT,
+# then closed; its status must be WANT.
 ran() {
   local exe="$1" cls="$2" go="$3" want="$4" seen="$5" start=$SECONDS boxes="" cap text rc
   start_window "$exe" "$cls"
@@ -74,7 +77,11 @@ ran() {
       continue
     fi
     boxes+="$cap: $text; "
-    robot press "$cap" OK >/dev/null
+    if robot buttons "$cap" 2>/dev/null | grep -q '^7 No enabled shown'; then
+      robot press "$cap" No >/dev/null
+    else
+      robot press "$cap" OK >/dev/null
+    fi
     dialog_gone "$cap" 30 || fail "$exe: box '$cap' stays: $text"
     case "$text" in *"$seen"*) break ;; esac
   done
@@ -91,12 +98,14 @@ if [ "$where" = short ]; then
   printf 'cln=TOP\ntlc=RES\nres=0.05\nbl=-6\nbb=-5\nbr=31\nbt=15\n' >QuilLL.usf
   ran QUILLL7.EXE QuilLL7 13 0 "Completed ..."
   ran QUILDRC7.EXE QuilDrc7 14 0 "DRC Completed"
+  ran QUILCKT7.EXE QuilCkt7 19 0 "0 Errors"
   # PMOS out of the cell list: INV's placement of it is left out.
   tr -d '\r' <QUIL7.CRF | awk 'NR == 1 { print $1 - 1; next } /^PMOS$/ { skip = 1; next } skip { skip = 0; next } 1' >crf &&
     mv crf QUIL7.CRF
   rm -f RES.tlc  # no question whether to overwrite the first run's
   ran QUILLL7.EXE QuilLL7 13 1 "Incomplete ..."
   ran QUILDRC7.EXE QuilDrc7 14 1 "DRC Incomplete"
+  ran QUILCKT7.EXE QuilCkt7 19 1 "1 Errors"
 elif [ "$where" = empty ]; then
   cd "$(work_folder status_empty)" || fail "no work folder"
   for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 1 "without a drawing"; done
