@@ -376,6 +376,7 @@ void Go(HWND main) {
   CreateDialogParamA(SatWin.inst, "DISPLAY1", main, CompileDisplayProc, 0);
   if (!SatWin.display) {
     HostError("Unable to Show the Progress Dialog");
+    SatRunEnded(0);
     return;
   }
   ShowWindow(SatWin.display, SW_SHOWNORMAL);

@@ -6,11 +6,11 @@
 # extractor's cancel); the editor's own cases are in its start-up tests.
 # Every windowed program of the installer's archive is in the table below
 # or named as done elsewhere, so a program added later is not left out.
-# The walk's users that finish a run with placements left out (cells
-# missing from the cell list) say "Incomplete" and end with 1, and so does
-# the extractor's compile that went on past its error on the same placement;
-# the same runs on the whole drawing say "Completed" (no errors) and end
-# with 0.
+# Runs that fall short end with 1: the walk's users that left out
+# placements (cells missing from the cell list) say "Incomplete"; the
+# extractor's compile went on past its error on the same placement; the 3D
+# builder left out what it does not project; a Go refused before a run. The
+# same runs where nothing is left out end with 0.
 #   status.sh empty|drawing|short
 source "$(dirname "$0")/../harness.sh"
 where="${1:?empty or drawing}"
@@ -82,7 +82,12 @@ ran() {
     else
       robot press "$cap" OK >/dev/null
     fi
-    dialog_gone "$cap" 30 || fail "$exe: box '$cap' stays: $text"
+    # Gone, or the next box of the same caption in its place.
+    local waited=$SECONDS
+    while [ "$(robot dialog-text "$cap" 2>/dev/null | tr '\n' ' ')" = "$text" ]; do
+      [ $((SECONDS - waited)) -ge 30 ] && fail "$exe: box '$cap' stays: $text"
+      sleep 0.2
+    done
     case "$text" in *"$seen"*) break ;; esac
   done
   robot close "$cls" >/dev/null
@@ -99,6 +104,13 @@ if [ "$where" = short ]; then
   ran QUILLL7.EXE QuilLL7 13 0 "Completed ..."
   ran QUILDRC7.EXE QuilDrc7 14 0 "DRC Completed"
   ran QUILCKT7.EXE QuilCkt7 19 0 "0 Errors"
+  printf 'sfn=NMOS\nstp=10\naa1=45\naa2=60\nold=N\nl0=1\nl1=2\n' >Quil3D.usf
+  ran QUIL3D7.EXE QUIL3D7 13 0 "_3D.tlc Created  Use Import"
+  # TOP's own placements are not projected (flattened first, they would be).
+  printf 'sfn=TOP\nstp=10\naa1=45\naa2=60\nold=N\nl0=1\nl1=2\n' >Quil3D.usf
+  ran QUIL3D7.EXE QUIL3D7 13 1 "Objects Left Out"
+  # No setup yet: Go is refused.
+  ran GDSOUT7.EXE GdsOut7 15 1 "Please do Setup first"
   # PMOS out of the cell list: INV's placement of it is left out.
   tr -d '\r' <QUIL7.CRF | awk 'NR == 1 { print $1 - 1; next } /^PMOS$/ { skip = 1; next } skip { skip = 0; next } 1' >crf &&
     mv crf QUIL7.CRF
