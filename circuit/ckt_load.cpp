@@ -106,6 +106,13 @@ int ReadObjs(CktState& st, const char* name, int own, int keepTexts, int64_t dx,
 
 }  // namespace
 
+void CellUnlisted(CktState& st, const char* name) {
+  if (!st.run.unlisted.insert(name).second) return;
+  char msg[200];
+  snprintf(msg, sizeof msg, "Cell %.64s is Placed but is not in the Cell Reference File ... Left Out ", name);
+  ErrorCount(st, msg, 0);
+}
+
 int ReadB(TlcLineIn* in, CktBoxRec* r) { return TlcParseBox(in, &CktRules, r) == TLC_REC_OK ? 1 : 0; }
 
 int ReadP(TlcLineIn* in, CktPathRec* r) { return TlcParsePath(in, &CktRules, r, nullptr) == TLC_REC_OK ? 1 : 0; }
@@ -184,7 +191,9 @@ int TlcReadCFrom(CktState& st, TlcLineIn* in, int level) {
       ReadFailed(st, "Cell Record Read Error", 0);
       continue;
     }
-    if (!st.store->aLim) TlcMakeC(st, level, rec.name, rec.o, rec.x, rec.y, rec.r);
+    int32_t cell = GetCinfo(st, rec.name);
+    if (!cell) CellUnlisted(st, rec.name);
+    if (!st.store->aLim) TlcMakeCOf(st, level, cell, rec.o, rec.x, rec.y, rec.r);
   }
   return 0;
 }

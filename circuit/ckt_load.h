@@ -26,6 +26,11 @@ int CrfRead(CktState& st);
 // The same from one file.
 int CrfReadFile(CktState& st, const char* path);
 
+// A placement of a cell the cell reference file does not list has no
+// extents, rank or file: its devices and wires would be lost without a
+// word. A counted error naming the cell, once a run.
+void CellUnlisted(CktState& st, const char* name);
+
 // Record readers after their tag line; 1 when read. A path of more than
 // 1040 points is refused.
 int ReadB(TlcLineIn* in, CktBoxRec* r);

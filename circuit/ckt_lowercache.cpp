@@ -213,6 +213,7 @@ int LowerCacheReadC(CktState& st, const char* name, int level, int* result) {
   st.store->bankCount[level] = 0;
   for (size_t i = 0; i < e->cells.size(); i++) {
     const CktCellRec& rec = e->cells[i];
+    if (!e->cellIndex[i]) CellUnlisted(st, rec.name);
     if (!st.store->aLim) TlcMakeCOf(st, level, e->cellIndex[i], rec.o, rec.x, rec.y, rec.r);
   }
   fill = BankFill{e, st.store->bankStamp[level]};

@@ -35,6 +35,7 @@ void CktRunBegin(CktState& st) {
   st.run.oomFlag = 0;
   st.run.warnCount = 0;
   st.run.errCount = 0;
+  st.run.unlisted.clear();
   st.run.listCount = 0;
   st.run.lastPollSecond = -1;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "qfile.h"
 #include "version.h"
@@ -43,6 +45,9 @@ struct CktRun {
   // The compile clock: its start (calendar seconds, -1 while no compile
   // runs) and the elapsed second last shown.
   int64_t clockStart = -1, clockShown = -1;
+  // Names of placed cells the cell reference file does not list, each said
+  // once a run.
+  std::set<std::string> unlisted;
 };
 
 

@@ -20,6 +20,7 @@
 #include "namecheck.h"
 #include "outgate.h"
 #include "qfile.h"
+#include "satlib.h"
 #include "satutil.h"
 #include "version.h"
 
@@ -580,9 +581,11 @@ int DrcGo(DrcState& st) {
     // Placements the walk could not map were not checked: not a completed check.
     int64_t skipped = CwSkipped(st.walk);
     char left[100] = "";
-    if (skipped)
+    if (skipped) {
+      SatRunShort();
       std::snprintf(left, sizeof left, "\n%lld Placements of Cells Missing from the Cell List Left Out",
                     (long long)skipped);
+    }
     std::snprintf(text, sizeof text, "DRC %s ...  %d Total Maps%s%s\n\nTotal Run Time:  %dhr %dmin %dsec",
                   skipped ? "Incomplete" : "Completed", st.x.mapsRun, unwritten, left, secs / 3600, secs / 60 % 60,
                   secs % 60);

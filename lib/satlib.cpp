@@ -172,8 +172,11 @@ int LogFailed() { return SatFrame.log && (SatLib.logFailed || ferror(SatFrame.lo
 // A run forgets what the last one read and wrote (lib/outgate.h).
 void SatRunBegin() {
   SatFrame.abortFlag = 0;
+  SatFrame.runShort = 0;
   GateRunBegin();
 }
+
+void SatRunShort() { SatFrame.runShort = 1; }
 
 int SatRunWork() {
   const SatProgram* prog = SatFrame.prog;

@@ -93,6 +93,7 @@ struct SatFrameState {
   int abortFlag = 0;      // set by ErrorShow, a Yes to the abort question, closing DISPLAY
   int startFail = 0;      // main setup or cell reference file missing
   int running = 0;        // a run is going (DISPLAY exists)
+  int runShort = 0;       // this run's output lacks what it left out (SatRunShort)
   char slots[SAT_SLOTS][SAT_SLOT_SIZE] = {};
   char recentApp[SAT_RECENT][SAT_PATH_SIZE] = {};
   char recentFile[SAT_RECENT][SAT_PATH_SIZE] = {};
@@ -184,6 +185,11 @@ int SatGoRun();
 // confirmed from that dialog before the work starts then stops the work.
 void SatRunBegin();
 int SatRunWork();
+// A run that reached its end but left out part of its work (placements of
+// cells missing from the cell list, buses it could not make): its closing
+// message says so, and the program's exit status is not that of a completed
+// run. Cleared by SatRunBegin and as the frame takes the run's end.
+void SatRunShort();
 // Writes the closing message into the log, puts the log in place and shows
 // the message: the run's result, 0 when the log could not be written.
 int SatRunFinish(int result);

@@ -376,6 +376,7 @@ void Go(HWND main) {
   CreateDialogParamA(SatWin.inst, "DISPLAY1", main, CompileDisplayProc, 0);
   if (!SatWin.display) {
     HostError("Unable to Show the Progress Dialog");
+    SatRunEnded(0);
     return;
   }
   ShowWindow(SatWin.display, SW_SHOWNORMAL);
@@ -389,8 +390,10 @@ void Go(HWND main) {
   snprintf(counts, sizeof counts, "%d Warnings  %d Errors", Ckt.run.warnCount, Ckt.run.errCount);
   CounterShow(805, counts);
   ckt::CompileFinish(Ckt, result, App.batch);
-  // Files that could not be put in place end the run there.
-  SatRunEnded(result && !Ckt.run.abortFlag);
+  // Files that could not be put in place end the run there. A compile that
+  // went on past its errors wrote a circuit that is not the layout's: as a
+  // compiler's, its status says so (warnings do not).
+  SatRunEnded(result && !Ckt.run.abortFlag && Ckt.run.errCount == 0);
   SatRunPaceEnd();
   ckt::StoreFreeAll(Ckt);
   CompileDisplayEnd(SatWin.display);

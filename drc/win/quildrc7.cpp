@@ -781,7 +781,10 @@ void RunEnding(DrcState&) {
 
 void CmdGo() {
   SatWin.display = CreateDialogParamA(SatWin.inst, "DISPLAY", SatWin.main, DisplayProc, 0);
-  if (!SatWin.display) return;
+  if (!SatWin.display) {
+    SatRunEnded(0);
+    return;
+  }
   RECT below;
   if (GetWindowRect(SatWin.main, &below))
     SetWindowPos(SatWin.display, nullptr, below.left, below.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

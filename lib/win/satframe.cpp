@@ -341,6 +341,7 @@ void CmdGo() {
   SatWin.display = CreateDialogParamA(SatWin.inst, "DISPLAY", SatWin.main, proc, (LPARAM)SatFrame.st);
   if (!SatWin.display) {
     ErrorShow("Unable to Show the Progress Dialog");
+    SatRunEnded(0);
     return;
   }
   SatRunPaceStart();
@@ -444,10 +445,13 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (SatWin.win->setupProc) DialogBoxParamA(SatWin.inst, "SETUP", hwnd, SatWin.win->setupProc, (LPARAM)SatFrame.st);
       } else if (id == GoId()) {
         const char* refused = SatWin.win->goRefused ? SatWin.win->goRefused(SatFrame.st) : nullptr;
-        if (refused)
+        // A Go refused is a run asked for and not made, to the exit status.
+        if (refused) {
           ErrorShow(refused);
-        else
+          SatRunEnded(0);
+        } else {
           CmdGo();
+        }
       }
       return 0;
     }
@@ -615,7 +619,10 @@ void ToolbarPlace() {
     MoveWindow(SatWin.main, 3 * SatWin.frameW, height, width, height, FALSE);
 }
 
-void SatRunEnded(int result) { SatWin.lastRun = result ? 1 : 0; }
+void SatRunEnded(int result) {
+  SatWin.lastRun = result && !SatFrame.runShort ? 1 : 0;
+  SatFrame.runShort = 0;
+}
 
 int SatExitStatus() { return SatFrame.startFail || SatWin.lastRun == 0 ? 1 : 0; }
 

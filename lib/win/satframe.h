@@ -79,8 +79,8 @@ int SatWinMain(HINSTANCE instance, const SatWinProgram* win, void* st);
 void SatCloseAfterRun();
 // Every run's end, whatever window showed it: its result (1 it ran to its
 // end with its files in place, 0 failed, refused or aborted) becomes the
-// program's exit status. Objects a run left out are said in its closing
-// message and log, not here.
+// program's exit status; a run that left part of its work out
+// (SatRunShort) counts as not completed.
 void SatRunEnded(int result);
 // The status the program ends with: 1 when its start failed (no drawing
 // here) or its last run did not complete, else 0. A script that runs a

@@ -245,7 +245,10 @@ INT_PTR CALLBACK DisplayProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 
 void CmdGo() {
   SatWin.display = CreateDialogParamA(SatWin.inst, "DISPLAY", SatWin.main, DisplayProc, 0);
-  if (!SatWin.display) return;
+  if (!SatWin.display) {
+    SatRunEnded(0);
+    return;
+  }
   ShowWindow(SatWin.display, SW_SHOWNORMAL);
   UpdateWindow(SatWin.display);
   W.running = 1;

@@ -12,6 +12,7 @@
 
 #include "namecheck.h"
 #include "q7tlcrw.h"
+#include "satlib.h"
 #include "satsetup.h"
 #include "satutil.h"
 
@@ -423,6 +424,7 @@ int StackRun(StackState& st) {
     return STACK_ABORTED;
   }
   st.outcome = st.leftOut ? STACK_PARTIAL : STACK_CREATED;
+  if (st.leftOut) SatRunShort();
   return st.outcome;
 }
 

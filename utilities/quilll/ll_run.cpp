@@ -401,6 +401,7 @@ int LlRunSource(LlState& st, const CwCellSource* src, int mainCell) {
   if (!RunAreas(st)) return 0;
   st.skipped = CwSkipped(st.walk);
   if (st.skipped) {
+    SatRunShort();
     char t[120];
     std::snprintf(t, sizeof t, "%lld Placements of Cells Missing from the Cell List Left Out", (long long)st.skipped);
     LogList(t, 3);

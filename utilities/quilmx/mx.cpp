@@ -22,6 +22,7 @@
 #include "outgate.h"
 #include "q7tlcrw.h"
 #include "satsetup.h"
+#include "satlib.h"
 #include "satutil.h"
 
 const char* const MxKeys[MX_SLOTS + 1] = {
@@ -1445,6 +1446,7 @@ int MxRun(MxState& st) {
     return 0;
   }
   st.completed = 1;
+  if (st.skipped) SatRunShort();
   return 1;
 }
 

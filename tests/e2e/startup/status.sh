@@ -6,7 +6,12 @@
 # extractor's cancel); the editor's own cases are in its start-up tests.
 # Every windowed program of the installer's archive is in the table below
 # or named as done elsewhere, so a program added later is not left out.
-#   status.sh empty|drawing
+# Runs that fall short end with 1: the walk's users that left out
+# placements (cells missing from the cell list) say "Incomplete"; the
+# extractor's compile went on past its error on the same placement; the 3D
+# builder left out what it does not project; a Go refused before a run. The
+# same runs where nothing is left out end with 0.
+#   status.sh empty|drawing|short
 source "$(dirname "$0")/../harness.sh"
 where="${1:?empty or drawing}"
 archive="$QUIL_BIN/../installer/win/Quil_setup.zip"
@@ -57,8 +62,63 @@ ended() {
   [ "$rc" = "$want" ] || BAD+=("$exe $where: status $rc, not $want")
 }
 
+# ran EXE CLASS GO WANT TEXT: the program started here, Go posted, every box
+# answered (No to a question whether to stop, else OK) until one holds TEXT,
+# then closed; its status must be WANT.
+ran() {
+  local exe="$1" cls="$2" go="$3" want="$4" seen="$5" start=$SECONDS boxes="" cap text rc
+  start_window "$exe" "$cls"
+  robot command "$cls" "$go" >/dev/null || fail "$exe: Go not posted"
+  while :; do
+    [ $((SECONDS - start)) -ge 120 ] && fail "$exe: no '$seen': $boxes $(robot dialogs)"
+    cap=$(robot dialogs | sed -n 's/^dialog: //p' | grep -v -x -e "Creating .*" -e "Checking .*" | head -n 1)
+    if [ -z "$cap" ] || ! text=$(robot dialog-text "$cap" 2>/dev/null | tr '\n' ' ') || [ -z "$text" ]; then
+      sleep 0.2
+      continue
+    fi
+    boxes+="$cap: $text; "
+    if robot buttons "$cap" 2>/dev/null | grep -q '^7 No enabled shown'; then
+      robot press "$cap" No >/dev/null
+    else
+      robot press "$cap" OK >/dev/null
+    fi
+    # Gone, or the next box of the same caption in its place.
+    local waited=$SECONDS
+    while [ "$(robot dialog-text "$cap" 2>/dev/null | tr '\n' ' ')" = "$text" ]; do
+      [ $((SECONDS - waited)) -ge 30 ] && fail "$exe: box '$cap' stays: $text"
+      sleep 0.2
+    done
+    case "$text" in *"$seen"*) break ;; esac
+  done
+  robot close "$cls" >/dev/null
+  wait_gone "$pid" 30 || fail "$exe: still running after its close"
+  rc=$(exit_status "$pid")
+  echo "$exe: $boxes status $rc"
+  [ "$rc" = "$want" ] || BAD+=("$exe after '$seen': status $rc, not $want")
+}
+
 BAD=()
-if [ "$where" = empty ]; then
+if [ "$where" = short ]; then
+  cd "$(sample_drawing status_short)" || fail "no drawing"
+  printf 'cln=TOP\ntlc=RES\nres=0.05\nbl=-6\nbb=-5\nbr=31\nbt=15\n' >QuilLL.usf
+  ran QUILLL7.EXE QuilLL7 13 0 "Completed ..."
+  ran QUILDRC7.EXE QuilDrc7 14 0 "DRC Completed"
+  ran QUILCKT7.EXE QuilCkt7 19 0 "0 Errors"
+  printf 'sfn=NMOS\nstp=10\naa1=45\naa2=60\nold=N\nl0=1\nl1=2\n' >Quil3D.usf
+  ran QUIL3D7.EXE QUIL3D7 13 0 "_3D.tlc Created  Use Import"
+  # TOP's own placements are not projected (flattened first, they would be).
+  printf 'sfn=TOP\nstp=10\naa1=45\naa2=60\nold=N\nl0=1\nl1=2\n' >Quil3D.usf
+  ran QUIL3D7.EXE QUIL3D7 13 1 "Objects Left Out"
+  # No setup yet: Go is refused.
+  ran GDSOUT7.EXE GdsOut7 15 1 "Please do Setup first"
+  # PMOS out of the cell list: INV's placement of it is left out.
+  tr -d '\r' <QUIL7.CRF | awk 'NR == 1 { print $1 - 1; next } /^PMOS$/ { skip = 1; next } skip { skip = 0; next } 1' >crf &&
+    mv crf QUIL7.CRF
+  rm -f RES.tlc  # no question whether to overwrite the first run's
+  ran QUILLL7.EXE QuilLL7 13 1 "Incomplete ..."
+  ran QUILDRC7.EXE QuilDrc7 14 1 "DRC Incomplete"
+  ran QUILCKT7.EXE QuilCkt7 19 1 "1 Errors"
+elif [ "$where" = empty ]; then
   cd "$(work_folder status_empty)" || fail "no work folder"
   for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 1 "without a drawing"; done
 else

@@ -576,6 +576,11 @@ TEST(CktNetlist, BadInputIsReportedAndCounted) {
       {"a listed cell without its file", "INV", nullptr,
        [](const std::string& f) { fs::remove(f + "NMOS.tlc"); }, std::vector<int>(20, HOST_IDNO), 1,
        "Cell NMOS is in the Cell Reference File but its TLC File is Missing", 1, "Errors"},
+      // Three INVs, each placing NMOS: said once, not lost without a word.
+      {"a placed cell the cell list lacks", "CHAIN3", nullptr,
+       [](const std::string& f) { Replace(f + "QUIL7.CRF", "6\nNMOS\n1 0 -5 30 15 7 4 0 0\n", "5\n"); },
+       std::vector<int>(20, HOST_IDNO), 1, "Cell NMOS is Placed but is not in the Cell Reference File ... Left Out", 1,
+       "Errors"},
       {"a blank in a node name", "INV", nullptr,
        [](const std::string& f) { Replace(f + "INV.tlc", "[OUT]]", "[MY OUT]]"); }, std::vector<int>(20, HOST_IDNO),
        1, "Node Name \"MY OUT\" in INV holds a Blank", 1, "0 Warnings  1 Errors"},

@@ -18,6 +18,7 @@
 #include "drc_setup.h"
 #include "drc_state.h"
 #include "host_record.h"
+#include "satlib.h"
 #include "satsetup.h"
 
 namespace {
@@ -354,11 +355,14 @@ TEST_F(StoreTest, WhatTheWalkCannotDrawIsSaidWhateverTheLayers) {
       std::snprintf(run->set.v[K_CKF], 256, "rules.drc");
       std::snprintf(run->set.v[K_ENP], 256, "N");
       DrcSetupApply(*run, 0);
+      SatRunBegin();
       DrcGo(*run);
       std::vector<std::string> texts = HostRecordTexts();
       ASSERT_FALSE(texts.empty());
       EXPECT_EQ(texts.back().substr(0, texts.back().find("\n\nTotal Run Time")), c.closing)
           << ::testing::PrintToString(texts);
+      // Left out: ended as short of a completed check, for the exit status.
+      EXPECT_EQ(SatFrame.runShort, c.closing == leftOut ? 1 : 0);
       DrcStoreReset();
     }
   }

@@ -11,6 +11,7 @@
 #include "host_record.h"
 #include "q3d.h"
 #include "q7tlcrw.h"
+#include "satlib.h"
 #include "satsetup.h"
 #include "satutil.h"
 #include "temp_folder.h"
@@ -203,8 +204,11 @@ TEST_F(Q3dRun, AnglesZeroLiftEachLevelAndWriteTheResultHeader) {
                        "<P>\n2 0 3\n0 0 10 0 10 10\n</P>\n"
                        "<T>\n1 8 2 0\n5 6\n<![CDATA[A]]>\n</T>\n</TLC>\n");
   auto st = Fresh("Inv", {"1", "", "2"});
-  // The placement of SUB is not drawn: said, and the run not a clean one.
+  // The placement of SUB is not drawn: said, and the run not a clean one
+  // (nor to the exit status).
+  SatRunBegin();
   ASSERT_EQ(StackRun(*st), STACK_PARTIAL);
+  EXPECT_EQ(SatFrame.runShort, 1);
   EXPECT_EQ(HostRecordTexts(), std::vector<std::string>{
                                    "Placement of SUB at X=0.1 Y=0.1 in Inv ... Left Out (Flatten the Cell First)"});
   Cell c = ReadBack("Inv_3D.tlc");
@@ -245,7 +249,9 @@ TEST_F(Q3dRun, LegendPlaces) {
   // Extent x 0..200 (w = 10), y from -50; spacing 2 at scale 100: step 200.
   Write("Leg.tlc", Header("LEG", 100) + "<B>\n4 0 -50 200 0\n</B>\n<B>\n9 0 0 1 1\n</B>\n");
   auto st = Fresh("Leg", {"4", "0", "9", "4"}, "0", "0", "2");
+  SatRunBegin();
   ASSERT_EQ(StackRun(*st), STACK_CREATED);
+  EXPECT_EQ(SatFrame.runShort, 0);
   Cell c = ReadBack("Leg_3D.tlc");
   ASSERT_EQ(c.texts.size(), 2u);  // layer 4 named once
   struct Want {

@@ -8,6 +8,7 @@
 
 #include "drc_memsrc.h"
 #include "host.h"
+#include "satlib.h"
 #include "host_record.h"
 #include "ll_test_support.h"
 #include "orient.h"
@@ -258,10 +259,13 @@ TEST(LlRun, CyclesRanksAndMissingCells) {
     std::vector<LlBox> out;
     st->boxOut = &out;
     rec.messages.clear();
+    SatRunBegin();
     int ok = LlRunSource(*st, &d.src, main);
     char text[400];
     LlResultText(*st, ok, 0, text, sizeof text);
     EXPECT_EQ(std::string(text).rfind(c.result, 0), 0u) << text;
+    // A run that left placements out is not a completed one to a script.
+    EXPECT_EQ(SatFrame.runShort, std::string(c.result).rfind("Incomplete", 0) == 0 ? 1 : 0);
     if (c.error) {
       EXPECT_EQ(ok, 0);
       ASSERT_EQ(rec.messages.size(), 1u);

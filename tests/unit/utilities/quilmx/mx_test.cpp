@@ -17,6 +17,7 @@
 
 #include "cnvtlc.h"
 #include "host.h"
+#include "satlib.h"
 #include "host_record.h"
 #include "mx.h"
 #include "satsetup.h"
@@ -890,7 +891,9 @@ TEST_F(MxRunFx, NoPieceOfANodeComesNearAnotherNode) {
     std::vector<std::pair<int, const char*>> slots = common;
     slots.insert(slots.end(), c.slots.begin(), c.slots.end());
     auto st = Fresh(slots, 1000);
+    SatRunBegin();
     ASSERT_EQ(MxRun(*st), 1) << c.what << ::testing::PrintToString(HostRecordTexts());
+    EXPECT_EQ(SatFrame.runShort, c.skipped ? 1 : 0) << c.what;
     std::string log = LogText();
     Rec r = ReadBack("Routed.tlc");
     ASSERT_TRUE(r.there) << c.what;
