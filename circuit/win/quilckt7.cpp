@@ -551,6 +551,7 @@ void Placed(HWND main) {
   int width = goW * 284 / 24;
   int byTitle = goW + (int)strlen(SatWin.title) * SatWin.charW + 4 * SatWin.capBtnW;
   if (byTitle > width) width = byTitle;
+  if (SatToolbarWidth() > width) width = SatToolbarWidth();
   int x = 3 * SatWin.frameW, y = r.top;
   if (Ckt.set.winLeft > 0 && Ckt.set.winTop > 0 && Ckt.set.winRight > Ckt.set.winLeft) {
     x = Ckt.set.winLeft;

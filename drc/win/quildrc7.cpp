@@ -845,6 +845,7 @@ HWND* const kDialogs[] = {&W.mapper, &SatWin.display, &W.viewer, nullptr};
 
 SatWinProgram WinTable() {
   SatWinProgram w = {};
+  w.leastWidth24 = 152;
   w.prog = &kProg;
   w.command = Command;
   w.created = Created;

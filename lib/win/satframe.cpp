@@ -597,6 +597,15 @@ INT_PTR CALLBACK ToolbarProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   }
 }
 
+int SatToolbarWidth() {
+  RECT bar;
+  if (!SatWin.toolbar || !SatWin.main || !GetWindowRect(SatWin.toolbar, &bar)) return 0;
+  RECT outer = {0, 0, bar.right - bar.left, bar.bottom - bar.top};
+  AdjustWindowRectEx(&outer, (DWORD)GetWindowLongA(SatWin.main, GWL_STYLE), FALSE,
+                     (DWORD)GetWindowLongA(SatWin.main, GWL_EXSTYLE));
+  return outer.right - outer.left;
+}
+
 void ToolbarPlace() {
   SatWin.toolbar = CreateDialogParamA(SatWin.inst, SatSetup.texttoolbar ? "TOOLBAR1" : "TOOLBAR2", SatWin.main,
                                       ToolbarProc, 0);
@@ -610,7 +619,9 @@ void ToolbarPlace() {
     }
   }
   int width = (int)strlen(SatWin.title) * SatWin.charW + btnW + 4 * SatWin.capBtnW;
-  if (width < btnW * 124 / 24) width = btnW * 124 / 24;
+  int least = btnW * SatWin.win->leastWidth24 / 24;
+  if (least < SatToolbarWidth()) least = SatToolbarWidth();
+  if (width < least) width = least;
   int height = SatWin.capH + 2 * SatWin.frameH + btnH + 10;
   int l = SlotInt("lft="), t = SlotInt("top="), r = SlotInt("rgt=");
   if (l > 0 && t > 0)

@@ -28,6 +28,10 @@ struct SatWinProgram {
   // program is not ready for a run, null when Go may go.
   void (*created)(void* st);
   const char* (*goRefused)(void* st);
+  // The main window's least width in 24ths of the Go button's width: room
+  // for the program's buttons (the bitmap bar's own width). Never narrower
+  // than the bar in use, whatever this says.
+  int leastWidth24 = 124;
   // Optional, for the programs that carry more than the common frame (the
   // rule checker, the extractor); null keeps the frame's own way.
   const HostOps* host = nullptr;  // the program's message seam instead of the frame's
@@ -77,6 +81,10 @@ int SatWinMain(HINSTANCE instance, const SatWinProgram* win, void* st);
 // Closes the main window once the closing message and the progress dialog
 // are gone: a command line that asked for one run ends the program after it.
 void SatCloseAfterRun();
+// The main window's outer width that shows the whole tool bar (0 before it
+// is made): a bar wider than a program's least width (the text bar, a large
+// font) keeps its last button whole.
+int SatToolbarWidth();
 // Every run's end, whatever window showed it: its result (1 it ran to its
 // end with its files in place, 0 failed, refused or aborted) becomes the
 // program's exit status; a run that left part of its work out

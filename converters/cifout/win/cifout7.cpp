@@ -126,7 +126,7 @@ int Command(void* st, HWND main, int id) {
   return 1;
 }
 
-const SatWinProgram kWin = {&kProgram, SetupDlgProc, CnvDisplayDlgProc, CnvDisplayInit, Command, CnvCreated, CnvGoRefused};
+const SatWinProgram kWin = {&kProgram, SetupDlgProc, CnvDisplayDlgProc, CnvDisplayInit, Command, CnvCreated, CnvGoRefused, 152};
 
 }  // namespace
 

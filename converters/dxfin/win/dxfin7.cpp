@@ -189,7 +189,7 @@ int Command(void* st, HWND main, int id) {
 // Go waits for a layer scan that found layers, in every run of the program.
 const char* GoRefused(void*) { return Din.nLayers ? nullptr : DxfInLayersFirst; }
 
-const SatWinProgram kWin = {&kProgram, CnvSetupDlgProc, CnvDisplayDlgProc, CnvDisplayInit, Command, CnvCreated, GoRefused};
+const SatWinProgram kWin = {&kProgram, CnvSetupDlgProc, CnvDisplayDlgProc, CnvDisplayInit, Command, CnvCreated, GoRefused, 152};
 
 }  // namespace
 

@@ -172,7 +172,7 @@ int Command(void*, HWND main, int id) {
   return 0;
 }
 
-const SatWinProgram kWin = {&kProgram, CnvSetupDlgProc, nullptr, CnvDisplayInit, Command, CnvCreated, CnvGoRefused};
+const SatWinProgram kWin = {&kProgram, CnvSetupDlgProc, nullptr, CnvDisplayInit, Command, CnvCreated, CnvGoRefused, 164};
 
 }  // namespace
 

@@ -168,7 +168,7 @@ int Command(void* st, HWND main, int id) {
   return 0;
 }
 
-const SatWinProgram kWin = {&kProgram, SetupDlgProc, CnvDisplayDlgProc, CnvDisplayInit, Command, CnvCreated, CnvGoRefused};
+const SatWinProgram kWin = {&kProgram, SetupDlgProc, CnvDisplayDlgProc, CnvDisplayInit, Command, CnvCreated, CnvGoRefused, 176};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every program of the drawing's tool bar ends with a status that says
-# whether it did its work: started where there is no drawing (its error
+# Every program of the drawing's tool bar opens in a drawing with its tool
+# bar whole in its window (the text bar and the bitmap one), and ends with
+# a status that says whether it did its work: started where there is no drawing (its error
 # said, the window closed by the user) 1; started in a drawing and closed
 # with no run 0. Runs that fail or stop end with 1 too (the gate table, the
 # extractor's cancel); the editor's own cases are in its start-up tests.
@@ -37,7 +38,7 @@ done
 # every box it shows answered OK until its window stands alone, then closed
 # (boxes answered) until gone; its status must be WANT.
 ended() {
-  local exe="$1" cls="$2" want="$3" where="$4" start=$SECONDS quiet=0 closed=0 cap rc
+  local exe="$1" cls="$2" want="$3" where="$4" start=$SECONDS quiet=0 closed=0 cap rc cut
   quil_start "$exe"
   local p=$QUIL_LAST_PID
   while kill -0 "$p" 2>/dev/null; do
@@ -47,9 +48,14 @@ ended() {
       robot press "$cap" OK >/dev/null 2>&1 || robot press "$cap" Cancel >/dev/null 2>&1
       quiet=0
     elif [ $closed = 0 ] && robot wait-class "$cls" 200 >/dev/null 2>&1; then
-      # Closed once its window has stood a while with no box over it.
+      # Closed once its window has stood a while with no box over it; in a
+      # drawing its tool bar shows whole in the window it opened with.
       quiet=$((quiet + 1))
       if [ $quiet -ge 3 ]; then
+        if [ "$want" = 0 ]; then
+          cut=$(robot cut-off "$cls")
+          [ -z "$cut" ] || BAD+=("$exe: cut off by its window:$cut")
+        fi
         robot close "$cls" >/dev/null
         closed=1
       fi
@@ -123,6 +129,14 @@ elif [ "$where" = empty ]; then
   for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 1 "without a drawing"; done
 else
   cd "$(sample_drawing status_drawing)" || fail "no drawing"
-  for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 0 "in a drawing, no run"; done
+  # The sample's text tool bar, then the bitmap one (the setting's default).
+  for bar in text bitmap; do
+    if [ $bar = bitmap ]; then
+      sed -i 's/^texttoolbar=1/texttoolbar=0/' QUIL7.USF
+      # Each program's own settings now hold the window the text bar gave.
+      rm -f ./*.usf
+    fi
+    for exe in "${!class[@]}"; do ended "$exe" "${class[$exe]}" 0 "in a drawing, no run, $bar bar"; done
+  done
 fi
 [ ${#BAD[@]} = 0 ] || fail "$(printf '%s; ' "${BAD[@]}")"

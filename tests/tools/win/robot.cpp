@@ -40,6 +40,7 @@
 //   ROBOT click-id CLASS ID              click a button anywhere inside the window
 //                                        (a visible one first)
 //   ROBOT tree CLASS                     list the window's visible descendants
+//   ROBOT cut-off CLASS                  list those not wholly inside its client area
 //   ROBOT resize CLASS W H               give the window this outer size
 //   ROBOT client CLASS                   print the client area's width and height
 //   ROBOT origin CLASS                   print the client area's top-left screen point
@@ -314,6 +315,24 @@ HWND FindCtl(HWND top, int id) {
   CtlSearch s{id, nullptr, nullptr};
   EnumChildWindows(top, CtlEnum, reinterpret_cast<LPARAM>(&s));
   return s.visible ? s.visible : s.any;
+}
+
+// A visible descendant that reaches past the client area of the window
+// (the top window's handle in lp): a button the user sees only in part.
+BOOL CALLBACK CutOffPrint(HWND w, LPARAM lp) {
+  if (!IsWindowVisible(w)) return TRUE;
+  HWND top = reinterpret_cast<HWND>(lp);
+  RECT client, r;
+  GetClientRect(top, &client);
+  MapWindowPoints(top, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetWindowRect(w, &r);
+  if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom) {
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    printf("  [%s %d] %s: %ld..%ld of %ld..%ld\n", cls, GetDlgCtrlID(w), WindowText(w).c_str(), r.left, r.right,
+           client.left, client.right);
+  }
+  return TRUE;
 }
 
 BOOL CALLBACK TreePrint(HWND w, LPARAM) {
@@ -854,6 +873,10 @@ int main(int argc, char** argv) {
   }
   if (act == "tree") {
     EnumChildWindows(w, TreePrint, 0);
+    return 0;
+  }
+  if (act == "cut-off") {
+    EnumChildWindows(w, CutOffPrint, reinterpret_cast<LPARAM>(w));
     return 0;
   }
   if (act == "resize" && argc >= 5) {
