@@ -10,7 +10,8 @@
 # Runs that fall short end with 1: the walk's users that left out
 # placements (cells missing from the cell list) say "Incomplete"; the
 # extractor's compile went on past its error on the same placement; the 3D
-# builder left out what it does not project; a Go refused before a run. The
+# builder left out what it does not project; a Go refused before a run, or
+# a run without settings that stops at once. The
 # same runs where nothing is left out end with 0.
 #   status.sh empty|drawing|short
 source "$(dirname "$0")/../harness.sh"
@@ -115,8 +116,10 @@ if [ "$where" = short ]; then
   # TOP's own placements are not projected (flattened first, they would be).
   printf 'sfn=TOP\nstp=10\naa1=45\naa2=60\nold=N\nl0=1\nl1=2\n' >Quil3D.usf
   ran QUIL3D7.EXE QUIL3D7 13 1 "Objects Left Out"
-  # No setup yet: Go is refused.
+  # No setup yet: Go is refused, or the run stops on the cell no one chose
+  # (the flattener's defaults completed without a settings file).
   ran GDSOUT7.EXE GdsOut7 15 1 "Please do Setup first"
+  ran QUILFLAT7.EXE QuilFlat7 13 1 'Cell "" does Not Exist'
   # PMOS out of the cell list: INV's placement of it is left out.
   tr -d '\r' <QUIL7.CRF | awk 'NR == 1 { print $1 - 1; next } /^PMOS$/ { skip = 1; next } skip { skip = 0; next } 1' >crf &&
     mv crf QUIL7.CRF
