@@ -445,6 +445,10 @@ void SetupApply(FlatState* st, int flag) {
 // A fresh run: counters cleared, then the settings and the chosen cell
 // checked and the output folder made.
 static int RunCheck(FlatState* st) {
+  // The run takes the settings as they stand: a drawing the program never
+  // ran in has no settings file and no Setup yet, and its folders were
+  // never made from the defaults (said as a path too long before).
+  SetupApply(st, 0);
   SatDateTime(st->date, st->timeText);
   st->total = FlatCounts();
   for (auto& d : st->depth) d = FlatCounts();

@@ -129,13 +129,7 @@ int UsfRead() {
   snprintf(name, sizeof name, "%s.usf", prog->displayName);
   GateProtectAlways(name);  // only its own writer (UsfWrite) replaces it
   FILE* f = SatOpen(name, "r");
-  if (!f) {
-    // No settings yet (a drawing the program never ran in): the defaults
-    // are completed and checked as read ones are, or a first Go would meet
-    // settings no one had set up (the flattener's output folder empty).
-    if (prog->setupApply) prog->setupApply(SatFrame.st, 0);
-    return 1;
-  }
+  if (!f) return 1;
   char line[SAT_SLOT_SIZE + 8];
   while (fGetLine(line, SAT_SLOT_SIZE, f)) {
     strclip(line, 255);

@@ -635,7 +635,9 @@ void SatRunEnded(int result) {
   SatFrame.runShort = 0;
 }
 
-int SatExitStatus() { return SatFrame.startFail || SatWin.lastRun == 0 ? 1 : 0; }
+// A close that ends the program while a run still goes (an aborting run's
+// boxes not yet answered) ends it as a run that did not complete.
+int SatExitStatus() { return SatFrame.startFail || SatWin.lastRun == 0 || SatFrame.running ? 1 : 0; }
 
 void SatCloseAfterRun() {
   if (SatWin.main) PostMessageA(SatWin.main, WM_SAT_CLOSE, 0, 0);

@@ -69,11 +69,12 @@ ended() {
   [ "$rc" = "$want" ] || BAD+=("$exe $where: status $rc, not $want")
 }
 
-# ran EXE CLASS GO WANT TEXT: the program started here, Go posted, every box
-# answered (No to a question whether to stop, else OK) until one holds TEXT,
-# then closed; its status must be WANT.
+# ran EXE CLASS GO WANT TEXT [SAID]: the program started here, Go posted,
+# every box answered (No to a question whether to stop, else OK) until one
+# holds TEXT, then closed; its status must be WANT, and a box before must
+# have held SAID.
 ran() {
-  local exe="$1" cls="$2" go="$3" want="$4" seen="$5" start=$SECONDS boxes="" cap text rc
+  local exe="$1" cls="$2" go="$3" want="$4" seen="$5" said="${6:-}" start=$SECONDS boxes="" cap text rc
   start_window "$exe" "$cls"
   robot command "$cls" "$go" >/dev/null || fail "$exe: Go not posted"
   while :; do
@@ -102,6 +103,7 @@ ran() {
   rc=$(exit_status "$pid")
   echo "$exe: $boxes status $rc"
   [ "$rc" = "$want" ] || BAD+=("$exe after '$seen': status $rc, not $want")
+  [ -z "$said" ] || [[ "$boxes" == *"$said"* ]] || BAD+=("$exe: never said '$said'")
 }
 
 BAD=()
@@ -119,7 +121,9 @@ if [ "$where" = short ]; then
   # No setup yet: Go is refused, or the run stops on the cell no one chose
   # (the flattener's defaults completed without a settings file).
   ran GDSOUT7.EXE GdsOut7 15 1 "Please do Setup first"
-  ran QUILFLAT7.EXE QuilFlat7 13 1 'Cell "" does Not Exist'
+  ran QUILFLAT7.EXE QuilFlat7 13 1 "Aborted" 'Cell "?" does Not Exist'
+  # Closed while that run still goes (its closing box not yet answered).
+  ran QUILFLAT7.EXE QuilFlat7 13 1 'Cell "?" does Not Exist'
   # PMOS out of the cell list: INV's placement of it is left out.
   tr -d '\r' <QUIL7.CRF | awk 'NR == 1 { print $1 - 1; next } /^PMOS$/ { skip = 1; next } skip { skip = 0; next } 1' >crf &&
     mv crf QUIL7.CRF

@@ -61,7 +61,7 @@ struct FlatRunResult {
 // Starts the program as the frame does and presses Go once.
 // prepare, when given, runs once the cell reference file is read.
 int Go(FlatState* st, const std::map<int, std::string>& settings, HostRecord** rec = nullptr,
-       const std::function<void()>& prepare = nullptr) {
+       const std::function<void()>& prepare = nullptr, bool applied = true) {
   FlatReset(st);
   SatSetupReset();
   TlcStoreReset();
@@ -72,7 +72,7 @@ int Go(FlatState* st, const std::map<int, std::string>& settings, HostRecord** r
   EXPECT_EQ(SatCrfRead(), 0);
   if (prepare) prepare();
   for (auto& kv : settings) snprintf(UsfSlot(kv.first), SAT_SLOT_SIZE, "%s", kv.second.c_str());
-  SetupApply(st, 0);
+  if (applied) SetupApply(st, 0);
   return SatGoRun();
 }
 
@@ -278,6 +278,32 @@ TEST_F(Flatten, SettingsThatCannotWorkStopBeforeWriting) {
     EXPECT_TRUE(HasMessage(*rec, c.message)) << c.name << ": " << ::testing::PrintToString(HostRecordTexts());
     EXPECT_EQ(LastMessage(*rec), "Aborted ... Files may be Incomplete") << c.name;
     EXPECT_FALSE(fs::exists("Flat_files/Top_flat.tlc")) << c.name;
+  }
+}
+
+// A drawing the program never ran in: no settings file, no Setup, so the
+// settings were never completed before Go. The run takes them as they
+// stand, the output folder following the flatten flag.
+TEST_F(Flatten, GoWithoutSetupTakesTheSettingsAsTheyStand) {
+  struct Case {
+    const char* name;
+    std::map<int, std::string> settings;
+    int result;
+    std::string message;  // said, when not empty
+    const char* written;  // when the run ends well
+  } cases[] = {
+      {"no settings at all", {}, 0, "Cell \"?\" does Not Exist ... Can't Continue", nullptr},
+      {"smash", {{FLAT_MCN, "TOP"}, {FLAT_FLT, "N"}}, 1, "", "Smsh_files/Top_smsh.tlc"},
+      {"flatten", {{FLAT_MCN, "TOP"}, {FLAT_FLT, "Y"}}, 1, "", "Flat_files/Top_flat.tlc"},
+  };
+  for (const Case& c : cases) {
+    Drawing d("nested");
+    HostRecord* rec;
+    EXPECT_EQ(Go(st, c.settings, &rec, nullptr, false), c.result) << c.name;
+    if (!c.message.empty())
+      EXPECT_TRUE(HasMessage(*rec, c.message)) << c.name << ": " << ::testing::PrintToString(HostRecordTexts());
+    EXPECT_FALSE(HasMessage(*rec, "Path of Cell Files is too Long ... Can't Continue")) << c.name;
+    if (c.written) EXPECT_TRUE(fs::exists(c.written)) << c.name;
   }
 }
 

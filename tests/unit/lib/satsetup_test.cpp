@@ -119,14 +119,6 @@ TEST(Usf, SettingsRoundTripWithTheKeyTableAndLists) {
   EXPECT_STREQ(UsfSlot(2), "N");
 }
 
-TEST(Usf, NoSettingsFileStillCompletesTheDefaults) {
-  TempFolder t;
-  Fresh();
-  EXPECT_EQ(UsfRead(), 1);
-  EXPECT_EQ(Applied, 10);  // SetupApply (0), as after a read
-  EXPECT_STREQ(UsfSlot(3), "0");
-}
-
 TEST(Usf, LongLinesAreCutNotOverrun) {
   TempFolder t;
   t.Write("TestProg.usf", "mcn=" + std::string(600, 'z') + "\nltc=1-3\n");
