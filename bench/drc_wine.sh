@@ -6,7 +6,9 @@
 #   maps   a 5-level hierarchy of 28 distinct cells on six layers with
 #          geometry on every level (bench/drc_mapshow_make.py), ten checks
 #          each displaying and copying every area with results to a map
-#          file (dspr and hcpy): 371 map files a run
+#          file (dspr and hcpy): 440 map files a run
+#   deepmaps a 6-level hierarchy of the deep kind (drc_deep_make.py 5 3) with
+#          dspr and hcpy added to both checks: 456 map files a run
 #   leaf   4 x 4 blocks of the leaf-cell hierarchy of bench/drc_leaf_make.py
 #          (1,749 cells, geometry in leaf cells alone, seven checks on four
 #          layers)
@@ -67,6 +69,7 @@ make_drawing() {
   array) /usr/bin/python3 "$root/bench/drc_hier_make.py" "$d" 300 && mv "$d/array.gds" "$d/in.gds" ;;
   deep) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 7 2 && mv "$d/deep.gds" "$d/in.gds" ;;
   maps) /usr/bin/python3 "$root/bench/drc_mapshow_make.py" "$d" && mv "$d/mapshow.gds" "$d/in.gds" ;;
+  deepmaps) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 5 3 maps && mv "$d/deep.gds" "$d/in.gds" ;;
   leaf) /usr/bin/python3 "$root/bench/drc_leaf_make.py" "$d" 4 4 && mv "$d/leaf.gds" "$d/in.gds" ;;
   multi) /usr/bin/python3 "$root/bench/drc_multi_make.py" "$d" 4 4 && mv "$d/multi.gds" "$d/in.gds" ;;
   esac || exit 1
