@@ -70,8 +70,8 @@ struct DrcWinState {
   // The MAPPER is made at a run's first display and kept; what it should
   // show (the latest display, or nothing once an area ended without one)
   // reaches the window at most once in 50 ms: under Wine making and
-  // unmaking it for every run of displaying areas cost more than the
-  // engine's own work.
+  // unmaking it for every run of displaying areas cost a run whose results
+  // lie apart a quarter of its time.
   int mapperStale = 0;       // its area ended and no display came since
   int mapperWanted = 0;      // the latest state: 1 a display to show, 0 the window hidden
   int mapperVisible = 0;     // what the window stands at
