@@ -3,9 +3,12 @@
 # optimised) and its own start-up, on three drawings:
 #   array  the 300 x 300 array of a 100-box cell (bench/drc_hier_make.py)
 #   deep   an 8-level hierarchy of distinct cells (bench/drc_deep_make.py 7 2)
-#   maps   a 6-level hierarchy of the same kind (drc_deep_make.py 5 3) with
-#          every area with results displayed and copied to a map file (dspr
-#          and hcpy added to both checks): 456 map files a run
+#   maps   a 5-level hierarchy of 28 distinct cells on six layers with
+#          geometry on every level (bench/drc_mapshow_make.py), ten checks
+#          each displaying and copying every area with results to a map
+#          file (dspr and hcpy): 440 map files a run
+#   deepmaps a 6-level hierarchy of the deep kind (drc_deep_make.py 5 3) with
+#          dspr and hcpy added to both checks: 456 map files a run
 #   leaf   4 x 4 blocks of the leaf-cell hierarchy of bench/drc_leaf_make.py
 #          (1,749 cells, geometry in leaf cells alone, seven checks on four
 #          layers)
@@ -65,7 +68,8 @@ make_drawing() {
   case "$1" in
   array) /usr/bin/python3 "$root/bench/drc_hier_make.py" "$d" 300 && mv "$d/array.gds" "$d/in.gds" ;;
   deep) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 7 2 && mv "$d/deep.gds" "$d/in.gds" ;;
-  maps) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 5 3 maps && mv "$d/deep.gds" "$d/in.gds" ;;
+  maps) /usr/bin/python3 "$root/bench/drc_mapshow_make.py" "$d" && mv "$d/mapshow.gds" "$d/in.gds" ;;
+  deepmaps) /usr/bin/python3 "$root/bench/drc_deep_make.py" "$d" 5 3 maps && mv "$d/deep.gds" "$d/in.gds" ;;
   leaf) /usr/bin/python3 "$root/bench/drc_leaf_make.py" "$d" 4 4 && mv "$d/leaf.gds" "$d/in.gds" ;;
   multi) /usr/bin/python3 "$root/bench/drc_multi_make.py" "$d" 4 4 && mv "$d/multi.gds" "$d/in.gds" ;;
   esac || exit 1
@@ -107,6 +111,7 @@ for d in $drawings; do
     t0=$(now)
     deck=drc_hier_klayout.drc
     [ "$d" = leaf ] || [ "$d" = multi ] && deck="drc_${d}_klayout.drc"
+    [ "$d" = maps ] && deck=drc_mapshow_klayout.drc
     klayout -b -r "$root/bench/$deck" -rd input="$work/$d/in.gds" \
       -rd output="$work/$d/markers.lyrdb" >/dev/null 2>&1
     printf "%-6s %-7s %9s %9s %9s %9.3f\n" "$d" klayout - - - "$(since "$t0")" | tee -a "$res"

@@ -67,7 +67,14 @@ struct DrcWinState {
   // the end.
   SatPaced progressPace, mapperPace;
   int titleSet = 0;
+  // The MAPPER is made at a run's first display and kept; what it should
+  // show (the latest display, or nothing once an area ended without one)
+  // reaches the window at most once in 50 ms: under Wine making and
+  // unmaking it for every run of displaying areas cost a run whose results
+  // lie apart a quarter of its time.
   int mapperStale = 0;       // its area ended and no display came since
+  int mapperWanted = 0;      // the latest state: 1 a display to show, 0 the window hidden
+  int mapperVisible = 0;     // what the window stands at
   int mapperW = 0, mapperH = 0;  // the picture size it was made for
   // The controls the run sets, found once a window (each look-up by id is
   // a request to the server under Wine, several an area): DISPLAY's status
@@ -255,7 +262,8 @@ INT_PTR CALLBACK MapperProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
 void MapperEnd() {
   if (W.mapper) DestroyWindow(W.mapper);
   W.mapper = nullptr;
-  W.mapperStale = 0;
+  W.mapperStale = W.mapperWanted = W.mapperVisible = 0;
+  W.mapperPace.held = 0;
   for (HWND& h : W.mapperItem) h = nullptr;
 }
 
@@ -276,10 +284,31 @@ void MapperPaintNow() {
   ReleaseDC(W.mapper, dc);
 }
 
-// A display kept from an earlier area is shown again (its window made for a
-// picture of the same size); a new window shows at once.
+// The window to the latest state: shown with the latest picture, or hidden.
+void MapperApply() {
+  W.mapperPace.held = 0;
+  if (!W.mapper) return;
+  if (!W.mapperWanted) {
+    if (W.mapperVisible) ShowWindow(W.mapper, SW_HIDE);
+    W.mapperVisible = 0;
+    return;
+  }
+  if (!W.mapperVisible) ShowWindow(W.mapper, SW_SHOWNOACTIVATE);
+  W.mapperVisible = 1;
+  MapperPaintNow();
+}
+
+// The latest state shown when 50 ms have passed since the window last
+// changed; else held for an area's end, a message or the run's end.
+void MapperPaced() {
+  if (SatPacedDue(W.mapperPace)) MapperApply();
+}
+
+// A display: the window is made for the picture's size at the first (and
+// again when a check's maps are of another size), then shows the latest.
 void MapperShown(DrcState&) {
   W.mapperStale = 0;
+  W.mapperWanted = 1;
   if (W.mapper && (W.mapperW != Drc.mapper.w || W.mapperH != Drc.mapper.hm)) MapperEnd();
   if (!W.mapper) {
     W.mapper = CreateDialogParamA(SatWin.inst, "MAPPER", SatOwner(), MapperProc, 0);
@@ -287,26 +316,25 @@ void MapperShown(DrcState&) {
     for (int i = 0; i < 3; ++i) W.mapperItem[i] = GetDlgItem(W.mapper, 501 + i);
     W.mapperW = Drc.mapper.w;
     W.mapperH = Drc.mapper.hm;
+    W.mapperWanted = W.mapperVisible = 1;  // its template makes it visible
     W.mapperPace = SatPaced();
   }
-  if (SatPacedDue(W.mapperPace)) MapperPaintNow();
+  MapperPaced();
 }
 
-// The MAPPER stays from one area to the next (making and unmaking the
-// window each area cost a run of map-writing areas a sixth of its time
-// under Wine): the next area's display paints into it, and it goes at the
-// end of an area that showed none, before a message, and at the end.
+// The window shows an area's display until the end of an area that showed
+// none, when it hides (paced as the displays are), and goes at the end.
 void AreaDone(DrcState&) {
-  if (W.mapper && W.mapperStale) MapperEnd();
+  if (W.mapper && W.mapperStale) W.mapperWanted = 0;
   else if (W.mapper) W.mapperStale = 1;
+  if (W.mapper && (W.mapperPace.held || W.mapperVisible != W.mapperWanted)) MapperPaced();
   ProgressPaced();
 }
 
 // What the pace held back, shown before a message and at the end.
 void HeldShow() {
-  if (W.mapper && W.mapperStale) MapperEnd();
-  else if (W.mapper && W.mapperPace.held) MapperPaintNow();
-  W.mapperPace.held = 0;
+  if (W.mapper && W.mapperStale) W.mapperWanted = 0;
+  if (W.mapper && (W.mapperPace.held || W.mapperVisible != W.mapperWanted)) MapperApply();
   if (W.progressPace.held) ProgressLines();
   W.progressPace.held = 0;
 }

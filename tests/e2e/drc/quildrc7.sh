@@ -3,6 +3,7 @@
 # Go pressed by the robot: the same log and map files as the native engine
 # on a copy of the same drawing.
 #   quildrc7.sh go DRCRUN
+#   quildrc7.sh shown DRCRUN   the map window at a PAUSE against the map file
 #   quildrc7.sh maps_full|maps_readonly DRCRUN   no map file can be written
 source "$(dirname "$0")/../harness.sh"
 
@@ -22,6 +23,16 @@ resume | close | pause)
   for d in "$dir" "$native"; do
     sed -i 's/^\( *testr\)$/\1\n  pause/' "$d/rules.drc"
     sed -i 's/^enp=N$/enp=Y\nptm=1/' "$d/QuilDrc.usf"
+  done
+  ;;
+shown)
+  # Two displays in a row, then the person's PAUSE and the copy to a map
+  # file, in the one area of check 1 with results: the window the person
+  # looks at during the pause must hold what the file holds, both maps.
+  args="TOP 0 -10 20"
+  for d in "$dir" "$native"; do
+    sed -i '0,/^ *dspr,r,1/s//  dsps,g,1\n  dspr,r,1\n  pause/' "$d/rules.drc"
+    sed -i 's/^enp=N$/enp=Y\nptm=3/' "$d/QuilDrc.usf"
   done
   ;;
 esac
@@ -78,6 +89,30 @@ go)
   md5sum -c --quiet "$dir/native.md5" || fail "map files differ"
   grep -q '^wl=-25um' QuilDrc.usf || fail "window of the command line not kept: $(grep '^w' QuilDrc.usf)"
   note "$n map files alike"
+  ;;
+shown)
+  robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
+  # The pause's own dialog is a blank one of one pixel.
+  start=$SECONDS
+  until up=$(robot dialogs) && grep -qx 'dialog: Map' <<<"$up" && grep -qx 'dialog: ' <<<"$up"; do
+    [ $((SECONDS - start)) -ge 60 ] && fail "no map window during the pause: $up"
+    sleep 0.1
+  done
+  read -r x y w h < <(robot dialog-origin Map) || fail "no map window"
+  screenshot "$dir/shot.png"
+  # msz=1: maps of 512 x 320 pixels, the window's map part 336 rows high
+  # and the file's 536 pixels wide.
+  convert "$dir/shot.png" -crop "536x336+$x+$y" +repage -depth 8 "rgb:$dir/shown.rgb" || fail "no crop of the screen"
+  wait_file QuilDrc.log 120 "DRC Completed" || fail "no completed log: $(tail -5 QuilDrc.log 2>/dev/null)"
+  robot press QuilDrc OK 10000 >/dev/null || fail "no closing message: $(robot dialogs)"
+  robot close QuilDrc7 >/dev/null || fail "close not posted"
+  wait_gone "$pid" 20 || fail "rule checker still running 20 s after WM_CLOSE"
+  [ "$(ls TOP_*.pcx | tr '\n' ' ')" = "TOP_1_1.pcx " ] || fail "map files: $(ls TOP_*.pcx)"
+  cmp -s TOP_1_1.pcx "$native/TOP_1_1.pcx" || fail "the map file differs from the engine's"
+  /usr/bin/python3 "$QUIL_SOURCE/tests/e2e/drc/pcx_rgb.py" TOP_1_1.pcx 536 336 >"$dir/file.rgb" || fail "map file unread"
+  cmp -s "$dir/file.rgb" "$dir/shown.rgb" ||
+    fail "the map window ($w x $h at $x,$y) does not show the map file's picture: $(cmp -l "$dir/file.rgb" "$dir/shown.rgb" | wc -l) bytes differ"
+  note "the map window at the pause is the map file's picture"
   ;;
 pause)
   # The PAUSE operator's wait is the person's: whole for every area with

@@ -17,6 +17,8 @@
 //   ROBOT dialogs                        list dialog boxes: caption and texts
 //   ROBOT wait-dialog CAPTION [ms]       wait for a dialog box of that caption
 //   ROBOT dialog-text CAPTION            print a dialog box's texts
+//   ROBOT dialog-origin CAPTION          print a shown dialog box's client top-left screen
+//                                        point and client width and height
 //   ROBOT press CAPTION BUTTON [ms]      press the button with that text ('&' ignored); returns once taken (2 s at most)
 //   ROBOT click CAPTION BUTTON [ms]      click it (BM_CLICK: check boxes and radio buttons change)
 //   ROBOT buttons CAPTION                 print each button: id, text, enabled/disabled, shown/hidden
@@ -614,6 +616,16 @@ int main(int argc, char** argv) {
     HWND d = WaitDialog(argv[2], WaitMs(argc, argv, 3));
     if (!NeedWindow(d, argv[2])) return 1;
     DialogPrint(d);
+    return 0;
+  }
+  if (act == "dialog-origin" && argc >= 3) {
+    HWND d = WaitDialog(argv[2], 0);
+    if (!NeedWindow(d, argv[2])) return 1;
+    POINT p = {0, 0};
+    ClientToScreen(d, &p);
+    RECT r;
+    GetClientRect(d, &r);
+    printf("%ld %ld %ld %ld\n", p.x, p.y, r.right - r.left, r.bottom - r.top);
     return 0;
   }
   if (act == "dialog-text" && argc >= 3) {
