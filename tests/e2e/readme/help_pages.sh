@@ -327,6 +327,62 @@ FIELDS
   robot close QuilMx7 >/dev/null
   wait_gone "$pid" 30 || fail "QUILMX7 still running"
   ;;
+nosetup)
+  page_says Utility.htm "Go before Setup: what each program does."
+  # The page's name of a program, the program, its window class, Go's id
+  # and the settings file a drawing may carry for it (the sample does for
+  # some), taken away: a drawing it has not run in.
+  while read -r name exe class go usf; do
+    # The page's item naming the program: "NAME, NAME and NAME: "box",
+    # then "box"".
+    item=$(sed -n 's/^<li>\(.*\)<\/li>$/\1/p' "$QUIL_SOURCE/help/pages/Utility.htm" |
+      awk -v n="$name" '{ i = index($0, ": "); if (!i) next; names = substr($0, 1, i - 1)
+        gsub(/ and /, ", ", names); k = split(names, a, ", ")
+        for (j = 1; j <= k; j++) if (a[j] == n) { print substr($0, i + 2); exit } }')
+    [[ "$item" == '"'* ]] || fail "Utility.htm says nothing of $name's Go before Setup"
+    item=${item#\"}
+    item=${item%\"*}
+    dir=$(sample_drawing "help_nosetup_$name")
+    rm -f "$dir/$usf"
+    cd "$dir" || fail "no drawing"
+    start_window "$exe" "$class"
+    robot command "$class" "$go" >/dev/null
+    rest=$item start=$SECONDS
+    while [ -n "$rest" ]; do
+      want=${rest%%\", then \"*}
+      [ "$want" = "$rest" ] && rest="" || rest=${rest#*\", then \"}
+      # The box comes as an error or under the program's own caption.
+      said=""
+      until [ -n "$said" ]; do
+        for cap in "Error ..." "$name"; do
+          said=$(robot -has 1 dialog-text "$cap" 2>/dev/null | words) && [ -n "$said" ] && break
+        done
+        [ $((SECONDS - start)) -ge 60 ] && fail "$name: no box \"$want\" after Go: $(robot dialogs)"
+        [ -n "$said" ] || sleep 0.2
+      done
+      [ "$said" = "$(tr -s ' ' <<<"$want")" ] || fail "$name: Go before Setup says \"$said\", the page \"$want\""
+      robot -has 1 press "$cap" OK >/dev/null || fail "$name: OK on \"$said\" not pressed"
+    done
+    note "$name: $item"
+    robot close "$class" >/dev/null
+    wait_gone "$pid" 30 || fail "$exe still running"
+    if ls -d Flat_files Smsh_files TOP.gds TOP.cif TOP.dxf TOP.uue 2>/dev/null | grep -q .; then fail "$name wrote: $(ls)"; fi
+  done <<'PROGRAMS'
+GdsOut GDSOUT7.EXE GdsOut7 15 GdsOut.usf
+CifOut CIFOUT7.EXE CifOut7 14 CifOut.usf
+DxfOut DXFOUT7.EXE DxfOut7 14 DxfOut.usf
+GdsIn GDSIN7.EXE GdsIn7 15 GdsIn.usf
+CifIn CIFIN7.EXE CifIn7 13 CifIn.usf
+QuilCode QUILCODE7.EXE QuilCode7 13 QuilCode.usf
+DxfIn DXFIN7.EXE DxfIn7 14 DxfIn.usf
+QuilFlat QUILFLAT7.EXE QuilFlat7 13 QuilFlat.usf
+QuilCkt QUILCKT7.EXE QuilCkt7 19 QuilCkt.usf
+QuilDrc QUILDRC7.EXE QuilDrc7 14 QuilDrc.usf
+QuilLL QUILLL7.EXE QuilLL7 13 QuilLL.usf
+QuilMx QUILMX7.EXE QuilMx7 14 QuilMx.usf
+Quil3D QUIL3D7.EXE QUIL3D7 13 Quil3D.usf
+PROGRAMS
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
