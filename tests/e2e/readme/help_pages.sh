@@ -383,6 +383,76 @@ QuilMx QUILMX7.EXE QuilMx7 14 QuilMx.usf
 Quil3D QUIL3D7.EXE QUIL3D7 13 Quil3D.usf
 PROGRAMS
   ;;
+quil3d)
+  page_says Utility.htm "Example: smash INV with QuilFlat (Go writes Smsh_files\Inv_smsh.tlc), Import it with Source Path Smsh_files\, TLC and Filename or Wildcard Inv_smsh; then Quil3D with TLC File Name Inv_smsh.tlc and the layers 2 (ACTIVE), 5 (POLY), 6 (CONTACT), 7 (METAL1): Go writes INV_SMSH_3D"
+  page_says Command.htm "a name with .tlc or a folder in it is refused with \"Reserved or Incorrect Cellname\""
+  dir=$(sample_drawing help_quil3d)
+  cd "$dir" || fail "no drawing"
+  start_window QUILFLAT7.EXE QuilFlat7
+  robot command QuilFlat7 12 >/dev/null
+  dialog "Process Setup"
+  robot fill "Process Setup" "Cell to Flatten/Smash" INV >/dev/null || fail "no cell field"
+  robot click "Process Setup" Smash >/dev/null || fail "no Smash"
+  press "Process Setup" OK
+  robot command QuilFlat7 13 >/dev/null
+  while said=$(closing QuilFlat) && [[ "$said" == "Folder "*" was Created" ]]; do
+    robot -has 1 press QuilFlat OK >/dev/null || fail "OK on \"$said\" not pressed"
+  done
+  [[ "$said" == "Completed ..."* ]] || fail "the smash of INV: \"$said\""
+  robot -has 1 press QuilFlat OK >/dev/null
+  robot close QuilFlat7 >/dev/null
+  wait_gone "$pid" 30 || fail "QUILFLAT7 still running"
+  [ -f 'Smsh_files/Inv_smsh.tlc' ] || fail "no Smsh_files\\Inv_smsh.tlc: $(ls -R)"
+
+  # Import in System Mode: the file's name as a file is refused, the
+  # cell's name taken.
+  editor_start "$dir"
+  editor_ready
+  robot command QUIL7 13 >/dev/null
+  dialog "System Mode"
+  for name in Inv_smsh.tlc Inv_smsh; do
+    robot press "System Mode" Import >/dev/null || fail "no Import in System Mode"
+    dialog Import
+    robot set-text Import 1101 'Smsh_files\' >/dev/null || fail "no Source Path"
+    robot click Import TLC >/dev/null || fail "no TLC"
+    robot fill Import "Filename or Wildcard" "$name" >/dev/null || fail "no field \"Filename or Wildcard\""
+    press Import OK
+    # Every box of the import answered OK until its window is gone.
+    said="" start=$SECONDS
+    while robot dialog-text "Importing ..." >/dev/null 2>&1; do
+      if box=$(robot -lacks 1600 dialog-text "Importing ..." 2>/dev/null | words) && [ -n "$box" ]; then
+        said="$said${said:+ | }$box"
+        robot -lacks 1600 press "Importing ..." OK >/dev/null
+      fi
+      [ $((SECONDS - start)) -ge 60 ] && fail "the import's window stays: $(robot dialogs | grep -v '^  \[Button')"
+      sleep 0.2
+    done
+    case "$name" in
+    *.tlc) [[ "$said" == "Reserved or Incorrect Cellname"* ]] || fail "Import of $name: \"$said\"" ;;
+    *) [[ "$said" == *"Import Complete ... 1 Cells"* ]] || fail "Import of $name: \"$said\"" ;;
+    esac
+    note "Import $name: $said"
+  done
+  robot press "System Mode" Exit >/dev/null
+  dialog_gone "System Mode" 30 || fail "System Mode stays"
+  editor_close
+  tr -d '\r' <QUIL7.CRF | grep -qx INV_SMSH || fail "INV_SMSH not in the cell list: $(cat QUIL7.CRF)"
+
+  start_window QUIL3D7.EXE QUIL3D7
+  robot command QUIL3D7 12 >/dev/null
+  dialog "Quil3D Setup"
+  robot fill "Quil3D Setup" "TLC File Name" Inv_smsh.tlc >/dev/null || fail "no TLC File Name"
+  robot fill "Quil3D Setup" "Layer List" 2 5 6 7 >/dev/null || fail "no Layer List"
+  press "Quil3D Setup" OK
+  robot command QUIL3D7 13 >/dev/null
+  said=$(closing Quil3D 60000) || fail "no closing message: $(robot dialogs)"
+  [[ "$said" == "Inv_smsh_3D.tlc Created"* ]] || fail "QUIL3D7 says \"$said\""
+  robot -has 1 press Quil3D OK >/dev/null
+  robot close QUIL3D7 >/dev/null
+  wait_gone "$pid" 30 || fail "QUIL3D7 still running"
+  [ "$(awk '/^<H>/ {getline; print}' "$(ls | grep -ix 'inv_smsh_3d\.tlc')" | tr -d '\r')" = INV_SMSH_3D ] ||
+    fail "no INV_SMSH_3D written: $(ls)"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;
