@@ -17,7 +17,8 @@
 #            OK, the page's closing message and VIAEND's boxes at VDD's three
 #            ends; again with Ignore Spacing Errors: no box.
 #   nosetup  Utility.htm's "Go before Setup": Go in a drawing where the
-#            program has no settings yet brings the page's boxes, in order.
+#            program has no settings yet brings the page's boxes, in order,
+#            writes nothing, and the program closed then ends with status 1.
 #   quil3d   Utility.htm's Quil3D example: INV smashed by QUILFLAT7, Imported
 #            in the editor's System Mode with the fields the page gives,
 #            QUIL3D7 on the page's file name: the view is written.
@@ -346,6 +347,11 @@ nosetup)
     rm -f "$dir/$usf"
     cd "$dir" || fail "no drawing"
     start_window "$exe" "$class"
+    if [ "$name" = QuilHpgl ]; then
+      page_says Utility.htm "QuilHpgl asks for its Main Setup at every start: \"Please do Main Setup First ...\" stands before its window until OK."
+      robot_wait 60 wait-dialog "Initial Setup ..." | grep -qF "Please do Main Setup First ..." || fail "QuilHpgl: no start note: $(robot dialogs)"
+      robot press "Initial Setup ..." OK >/dev/null
+    fi
     robot command "$class" "$go" >/dev/null
     rest=$item start=$SECONDS
     while [ -n "$rest" ]; do
@@ -354,7 +360,7 @@ nosetup)
       # The box comes as an error or under the program's own caption.
       said=""
       until [ -n "$said" ]; do
-        for cap in "Error ..." "$name"; do
+        for cap in "Error ..." "$name" "Setup Changed ..."; do
           said=$(robot -has 1 dialog-text "$cap" 2>/dev/null | words) && [ -n "$said" ] && break
         done
         [ $((SECONDS - start)) -ge 60 ] && fail "$name: no box \"$want\" after Go: $(robot dialogs)"
@@ -366,6 +372,9 @@ nosetup)
     note "$name: $item"
     robot close "$class" >/dev/null
     wait_gone "$pid" 30 || fail "$exe still running"
+    page_says Utility.htm "a program closed after it ends with status 1 (a run refused)"
+    rc=$(exit_status "$pid")
+    [ "$rc" = 1 ] || fail "$name: closed after a refused Go, ended with status $rc"
     if ls -d Flat_files Smsh_files TOP.gds TOP.cif TOP.dxf TOP.uue 2>/dev/null | grep -q .; then fail "$name wrote: $(ls)"; fi
   done <<'PROGRAMS'
 GdsOut GDSOUT7.EXE GdsOut7 15 GdsOut.usf
@@ -381,6 +390,7 @@ QuilDrc QUILDRC7.EXE QuilDrc7 14 QuilDrc.usf
 QuilLL QUILLL7.EXE QuilLL7 13 QuilLL.usf
 QuilMx QUILMX7.EXE QuilMx7 14 QuilMx.usf
 Quil3D QUIL3D7.EXE QUIL3D7 13 Quil3D.usf
+QuilHpgl QUILHPGL7.EXE QuilHpgl7 16 QuilHpgl.usf
 PROGRAMS
   ;;
 quil3d)
