@@ -289,7 +289,11 @@ int Command(void*, HWND hwnd, int id) {
       PlotSetupCheck(Plot);
       return 1;
     case CMD_GO:
-      if (PlotSetupCheck(Plot) || SatFrame.startFail) return 1;
+      // A Go refused is a run asked for and not made, to the exit status.
+      if (PlotSetupCheck(Plot) || SatFrame.startFail) {
+        SatRunEnded(0);
+        return 1;
+      }
       CmdGo();
       return 1;
     default:

@@ -136,8 +136,10 @@ INT_PTR CALLBACK DisplayDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 // ---- Go -----------------------------------------------------------------------
 
 void Go(CodeState* st, HWND main) {
+  // A Go refused is a run asked for and not made, to the exit status.
   if (!st->setupDone) {
     ErrorShow("??? ... Please do Setup");
+    SatRunEnded(0);
     return;
   }
   if (st->showCode && st->action != CODE_CRC) {
@@ -159,6 +161,7 @@ void Go(CodeState* st, HWND main) {
   st->showCode = shown;
   char text[SAT_TEXT_SIZE];
   CodeResultText(st, result, text, sizeof text);
+  SatRunEnded(result > 0 && result <= CODE_B64_DECODED);
   LogNote(text);
   if (CodeWin.display) DestroyWindow(CodeWin.display);
   DisplayGone();

@@ -197,6 +197,15 @@ for unchecked in ("Chars", "UU"):
 if bad:
     sys.exit("missing or different: " + ", ".join(bad))
 PY
+  # Every Resource file the help names, as a user types it in a shell that
+  # minds case: the names are the installed ones.
+  named=$(sed -e 's/<[^>]*>//g' "$QUIL_SOURCE"/help/pages/*.htm "$QUIL_SOURCE"/help/tutor/*.htm | tr '\n' ' ' | tr -s ' ' |
+    grep -oE '(Copy [A-Za-z0-9_.]+( and [A-Za-z0-9_.]+)? from the Resource|Resource folder has [A-Za-z0-9_.]+)' |
+    sed -E 's/^Copy //; s/ from the Resource$//; s/^Resource folder has //; s/ and /\n/')
+  [ "$(wc -l <<<"$named")" -ge 3 ] || fail "the help names no Resource files to copy: $named"
+  for f in $named; do
+    [ -f "$drive_dir/Quil7/Resource/$f" ] || fail "the help names Resource\\$f; installed: $(ls "$drive_dir/Quil7/Resource" | tr '\n' ' ')"
+  done
   # Installed zips take the tidied name: TeachLib.zip becomes Teachlib.
   check_link "$start_group/Teachlib.lnk" "$Q\\Quil7.exe" "QUIL 7 Drawing" "$Q\\Teachlib"
   [ ! -e "$start_group/Quilhelp.lnk" ] || fail "a Start-menu item for a help zip"

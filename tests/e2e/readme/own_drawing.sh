@@ -40,9 +40,21 @@ run_line() {
   QUIL_PIDS="$EDITOR_PID $QUIL_PIDS"
 }
 
+# The boxes the editor shows in an empty folder, in turn, as the README
+# names them (a caption, or the question's text): each must be named, in
+# this order.
+para=$(awk '/^\*\*Your own drawing\.\*\*/ {on = 1} on && /^    / {exit} on' "$readme" | tr '\n' ' ' | tr -s ' ')
+rest=$para
+for named in "QUIL 7 Startup" "Make it into an EMPTY Drawing Folder ?" "New Drawing Folder" "Empty Drawing" \
+  "Load Cell" "New Cell Rank"; do
+  [[ "$rest" == *"\"$named\""* ]] || fail "README.md's own drawing does not name \"$named\" where the editor shows it: $para"
+  rest=${rest#*"\"$named\""}
+done
+
 note "$start_line"
 run_line "$start_line"
-# An empty folder: "QUIL 7 Startup", OK, Yes to the question, OK.
+# An empty folder: "QUIL 7 Startup", OK, Yes to the question, OK, OK to the
+# note of an empty drawing.
 robot_wait 180 wait-dialog "QUIL 7 Startup" >/dev/null || fail "no \"QUIL 7 Startup\" in the empty folder"
 robot press "QUIL 7 Startup" OK >/dev/null
 robot_wait 60 wait-dialog "Drawing Folder ?" | grep -qF "Make it into an EMPTY Drawing Folder ?" ||
@@ -50,6 +62,9 @@ robot_wait 60 wait-dialog "Drawing Folder ?" | grep -qF "Make it into an EMPTY D
 robot press "Drawing Folder ?" Yes >/dev/null
 robot_wait 60 wait-dialog "New Drawing Folder" >/dev/null || fail "no note of the new drawing"
 robot press "New Drawing Folder" OK >/dev/null
+robot_wait 60 wait-dialog "Empty Drawing" >/dev/null || fail "no \"Empty Drawing\" note: $(robot dialogs)"
+robot dialogs | grep -qx "dialog: Load Cell" && fail "\"Load Cell\" asks before \"Empty Drawing\" is answered"
+robot press "Empty Drawing" OK >/dev/null
 editor_ready
 [ "$(tr -d '\r' <"$home/chip/QUIL7.CRF")" = 0 ] || fail "~/chip is no empty drawing: $(ls "$home/chip")"
 

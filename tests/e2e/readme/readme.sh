@@ -140,6 +140,15 @@ while IFS=$'\x1f' read -r exe args steps folder outputs closes fields message; d
   fi
   cd "$dir" || fail "no folder $dir"
   note "$ex${steps:+ (then $steps)}"
+  # Quil3D reads its cell file in the drawing folder, registered or not: the
+  # README's example reads one no Import has brought in, and says so.
+  if [ "$exe" = QUIL3D7.EXE ]; then
+    f=$(tr '\036' '\n' <<<"$fields" | sed -n 's/^TLC File Name\x1d//p')
+    [ -n "$(find . -maxdepth 1 -iname "$f")" ] || fail "$ex: $f is not in the drawing folder"
+    ! tr -d '\r' <QUIL7.CRF | grep -qix "${f%.*}" || fail "$ex: ${f%.*} is registered: the example would not show Quil3D reads it unregistered"
+    grep '^| `QUIL3D7.EXE`' "$readme" | grep -qF "read with no Import" ||
+      fail "README.md: the QUIL3D7 row does not say its example's file is read with no Import"
+  fi
   # shellcheck disable=SC2086 # the README's arguments, split as a shell splits them
   if [ "$class" = console ]; then
     timeout 120 "$WINE" "$QUIL_BIN/$exe" $args </dev/null >"$QUIL_E2E_STATE/readme.out" 2>&1 &

@@ -25,6 +25,19 @@ page_says() {
 }
 # ran_says OUTPUT TEXT: the run's closing message holds TEXT (blanks as one).
 ran_says() { tr '\n' ' ' <"$1" | tr -s ' ' | grep -qF -- "$2" || fail "the run did not say \"$2\": $(cat "$1")"; }
+# page_count PAGE LEAD FILE: the byte count the page quotes after LEAD
+# ("Completed ... N Bytes") is the size of FILE as the Windows program writes
+# it, a carriage return before each line end, and the engine's run said
+# FILE's size here.
+page_count() {
+  local said bytes lines
+  said=$(sed -e 's/<[^>]*>//g' "$pages/$1" | tr '\n' ' ' | tr -s ' ' | grep -o -- "$2[0-9]* Bytes" | head -n1 | tr -dc 0-9)
+  [ -n "$said" ] || fail "$1 quotes no byte count after $2"
+  bytes=$(stat -c %s "$3") lines=$(wc -l <"$3")
+  ran_says run.txt "Completed ... $bytes Bytes in TLC File"
+  [ "$said" = $((bytes + lines)) ] ||
+    fail "$1 says $said bytes; $3 is $bytes bytes in $lines lines here, $((bytes + lines)) with Windows line ends"
+}
 # boxes FILE: "layer l b r t" of every box of a TLC file, one a line.
 boxes() { awk '/^<B>/ {getline; print}' "$1"; }
 # counts FILE: boxes, paths (texts apart), texts and placements.
@@ -69,14 +82,14 @@ quilll)
 quil3d)
   # Smash INV, Import the smash, Quil3D on that file with ACTIVE, POLY,
   # CONTACT and METAL1, Import the view.
-  page_says Utility.htm "smash INV with QuilFlat and Import Smsh_files\Inv_smsh.tlc"
-  page_says Utility.htm "the layers 2 (ACTIVE), 5 (POLY), 6 (CONTACT), 7 (METAL1): Go writes INV_SMSH_3D; Import it and Fit"
+  page_says Utility.htm "smash INV with QuilFlat (Go writes Smsh_files\Inv_smsh.tlc), Import it with Source Path Smsh_files\, TLC and Filename or Wildcard Inv_smsh; then Quil3D with TLC File Name Inv_smsh.tlc"
+  page_says Utility.htm "and the layers 2 (ACTIVE), 5 (POLY), 6 (CONTACT), 7 (METAL1): Go writes INV_SMSH_3D; Import it and Fit"
   "$bin/flat_run" . mcn=INV flt=N >run.txt 2>&1 || fail "smash of INV: $(cat run.txt)"
   # Windows finds a cell file in any case; the engine run here on Linux
   # needs the case it asks for.
   mv Smsh_files/Inv_smsh.tlc Smsh_files/INV_SMSH.tlc || fail "no Smsh_files\Inv_smsh.tlc: $(ls Smsh_files)"
   "$bin/impexp_run" import Smsh_files/ ./ INV_SMSH tlc >run.txt 2>&1 || fail "Import of the smash: $(cat run.txt)"
-  "$bin/q3drun" . 'sfn=Smsh_files\Inv_smsh.tlc' l0=2 l1=5 l2=6 l3=7 >run.txt 2>&1 || fail "Quil3D: $(cat run.txt)"
+  "$bin/q3drun" . 'sfn=Inv_smsh.tlc' l0=2 l1=5 l2=6 l3=7 >run.txt 2>&1 || fail "Quil3D: $(cat run.txt)"
   ran_says run.txt "Inv_smsh_3D.tlc Created"
   view=$(ls | grep -ix 'inv_smsh_3d\.tlc') || fail "no INV_SMSH_3D cell file: $(ls)"
   [ "$(awk '/^<H>/ {getline; print}' "$view")" = INV_SMSH_3D ] || fail "header of $view: $(grep -A1 '<H>' "$view")"
@@ -91,7 +104,7 @@ tutor_drc)
   # Load TOP, Fit, QuilDrc from System Mode: the editor hands over TOP and
   # Fit's view, its centre and 1.1 times its wider side; Go with the
   # sample's rule file.
-  page_says Tutorhelp.htm "Load TOP, Fit, then Sys and QuilDrc: the editor hands over the cell and the view"
+  page_says Tutorhelp.htm "Load TOP, Fit, then System and QuilDrc: the editor hands over the cell and the view"
   page_says Tutorhelp.htm "(TOP_2_1.pcx: check 2, METAL1 spacing, and the first map file that check wrote)"
   read -r l b r t < <(awk '/^<H>/ {for (i = 0; i < 8; i++) getline; print $2, $3, $4, $5}' TOP.tlc)
   view=$(awk -v l="$l" -v b="$b" -v r="$r" -v t="$t" 'BEGIN {printf "%.9g %.9g %.9g", (l + r) / 2000, (b + t) / 2000, 1.1 * (r - l) / 1000}')
@@ -103,12 +116,10 @@ tutor_drc)
   [ -f TOP_2_1.pcx ] || fail "no TOP_2_1.pcx: $(ls)"
   ;;
 quilflat)
-  msg="Completed ... 2770 Bytes in TLC File"
-  page_says Quilflat.htm "$msg"
   page_says Quilflat.htm "rank 2: 19 boxes, 25 paths, 14 texts and 6 placements"
   "$bin/flat_run" . mcn=TOP nly=11 cly=12 dly=13 ply=14 >run.txt 2>&1 || fail "flat_run: $(cat run.txt)"
-  ran_says run.txt "$msg"
   flat=Flat_files/Top_flat.tlc
+  page_count Quilflat.htm "then Go: \"Completed ... " $flat
   [ "$(ls Flat_files | tr '\n' ' ')" = "Nmos.tlc Pmos.tlc Top_flat.tlc " ] || fail "Flat_files: $(ls Flat_files)"
   [ "$(counts $flat)" = "19 25 14 6" ] || fail "Top_flat counts: $(counts $flat)"
   texts=$(awk '/^<T>/ {getline; getline; getline; print}' $flat | sed 's/.*CDATA\[\(.*\)\]\].*/\1/' | sort | tr '\n' ' ')
@@ -125,11 +136,9 @@ quilflat)
   rm -rf Flat_files
   "$bin/flat_run" . mcn=TOP >run.txt 2>&1 || fail "flat_run with the default layers: $(cat run.txt)"
   [ "$(counts Flat_files/Top_flat.tlc | cut -d' ' -f3)" = 38 ] || fail "default layers: $(counts Flat_files/Top_flat.tlc)"
-  msg="Completed ... 6920 Bytes in TLC File"
-  page_says Quilflat.htm "$msg"
   page_says Quilflat.htm "holds 67 boxes, 28 paths and 68 texts"
   "$bin/flat_run" . mcn=TOP flt=N >run.txt 2>&1 || fail "smash: $(cat run.txt)"
-  ran_says run.txt "$msg"
+  page_count Quilflat.htm "Go says \"Completed ... " Smsh_files/Top_smsh.tlc
   [ "$(counts Smsh_files/Top_smsh.tlc)" = "67 28 68 0" ] || fail "Top_smsh counts: $(counts Smsh_files/Top_smsh.tlc)"
   # Smash may write into the drawing folder; Flatten may not.
   "$bin/flat_run" . mcn=TOP flt=N 'ffp=.\' >run.txt 2>&1 || fail "smash into the drawing folder: $(cat run.txt)"
@@ -154,22 +163,7 @@ quilmx)
   page_says Quilmx.htm "five \"Node Bus of Node ... Would Join None of its Pins ... Node not Made\" of IN, OUT, vn1, vn2 and VSS"
   page_says Quilmx.htm "to its node bus on METAL2 at Y= 24"
   # Device texts X1..X3 on the INV placements, then the node list of TOP.
-  /usr/bin/python3 - <<'PY' || fail "sample not as expected"
-s = open("TOP.tlc").read()
-texts = "".join("<T>\n13 600 2 0\n%d 2000\n<![CDATA[X%d]]>\n</T>\n" % (x - 2500, i + 1)
-                for i, x in enumerate((0, 12000, 24000)))
-open("TOP.tlc", "w").write(s.replace("</TLC>", texts + "</TLC>"))
-# TOPBARE: TOP without its METAL2 paths and VIA boxes; VIAEND: the via.
-import re
-recs = re.findall(r"<([A-Z])>\n(.*?)</\1>\n", s.replace("</TLC>", texts + "</TLC>"), re.S)
-head = s[:s.index("<C>")].replace("\nTOP\n", "\nTOPBARE\n", 1).replace("10 9 18 3", "0 7 14 3")
-body = "".join("<%s>\n%s</%s>\n" % (k, v, k) for k, v in recs if k in "CT")
-open("TOPBARE.tlc", "w").write(head + body + "</TLC>\n")
-layers = s[s.index("<L>"):s.index("</L>") + 5]
-boxes = "".join("<B>\n%s\n</B>\n" % b for b in ("7 -750 -750 750 750", "8 -500 -500 500 500", "9 -750 -750 750 750"))
-open("VIAEND.tlc", "w").write('<?xml version="1.0"?>\n<TLC>\n%s\n<H>\nVIAEND\n7.0.91\n7.0.91\n1000\num\n12/10/26\n'
-                              '12:00:00\n1 -750 -750 750 750\n3 0 0 0\n</H>\n%s</TLC>\n' % (layers, boxes))
-PY
+  /usr/bin/python3 "$src/tests/fixtures/quilmx/help_example.py" . || fail "sample not as expected"
   mapfile -t ck < <(ckt_settings)
   "$bin/cktnod" . TOP "${ck[@]}" >ckt.txt 2>&1 || fail "compile of TOP: $(tail -3 ckt.txt)"
   want=$(nets TOP.nod TOP | awk '{print $1}' | uniq | tr '\n' ' ')

@@ -141,6 +141,28 @@ for page in sorted(named):
     if page.lower() not in ("command.htm", "quilhelp.htm") and "<h2>Example</h2>" not in text:
         faults.append(f"{page} has no example")
 
+# A tool-strip button is named in the steps as the widest strip and the
+# README show it (System, not Sys): a reader of the page looks for that
+# caption. The short one may stand as a heading or be named as the
+# narrowest strip's.
+tools = re.findall(r'\(\d+, "([^"]*)", "([^"]*)", "([^"]*)", "M[A-Z]+"\)',
+                   open(os.path.join(source, "editor", "win", "gen_rc.py")).read())
+if not tools:
+    faults.append("the tool strip's captions not found in gen_rc.py: the search is broken")
+for folder in ("pages", "tutor"):
+    for f in sorted(os.listdir(os.path.join(source, "help", folder))):
+        if not f.endswith(".htm"):
+            continue
+        text = open(os.path.join(source, "help", folder, f), encoding="latin-1").read()
+        text = re.sub(r"<h[1-4]>.*?</h[1-4]>", " ", text, flags=re.S)
+        text = re.sub(r"<[^>]+>", " ", text)
+        for short2, wide in ((t[1], t[2]) for t in tools):
+            if short2 == wide or not re.fullmatch(r"[A-Za-z]{3,}", short2):
+                continue
+            for m in re.finditer(r"\b%s\b(?! on the narrowest)" % re.escape(short2), text):
+                faults.append(f"{folder}/{f} names the button {short2}, which the tool strip shows as {wide}: "
+                              f"...{text[max(0, m.start() - 30):m.end() + 20]}...")
+
 # Links between pages land; outside links are not followed.
 for name, p in pages.items():
     for href in p.links:
