@@ -79,7 +79,15 @@ ran() {
   robot command "$cls" "$go" >/dev/null || fail "$exe: Go not posted"
   while :; do
     [ $((SECONDS - start)) -ge 120 ] && fail "$exe: no '$seen': $boxes $(robot dialogs)"
-    cap=$(robot dialogs | sed -n 's/^dialog: //p' | grep -v -x -e "Creating .*" -e "Checking .*" | head -n 1)
+    # A box to answer, not a progress window (under load one may be listed
+    # before the box it shows): it has an OK or a No to press.
+    cap=""
+    while IFS= read -r c; do
+      if robot buttons "$c" 2>/dev/null | grep -q -e '^1 OK enabled shown' -e '^7 No enabled shown'; then
+        cap=$c
+        break
+      fi
+    done < <(robot dialogs | sed -n 's/^dialog: //p' | grep -v -x -e "Creating .*" -e "Checking .*")
     if [ -z "$cap" ] || ! text=$(robot dialog-text "$cap" 2>/dev/null | tr '\n' ' ') || [ -z "$text" ]; then
       sleep 0.2
       continue
