@@ -70,8 +70,7 @@ double Compile(CktState& st, const std::string& folder, int* errors, long* cirBy
   StoreReset(st);
   SetupDefaults(st);
   ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = getenv("CKT_BENCH_SEED") ? atoi(getenv("CKT_BENCH_SEED")) : 1;
+  if (getenv("CKT_BENCH_SEED")) st.nodes.seed = atoi(getenv("CKT_BENCH_SEED"));
   NodesReset(st);
   CompileReset(st);
   snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());

@@ -50,7 +50,8 @@ struct CktNodes {
   int schematic;         // schematic rules for the cell being extracted
   int levelDepth;
   // Indexes of the target scans and of the per-node measures (off = the
-  // literal walks, the reference the indexed ones must match).
+  // literal walks, the reference the indexed ones must match). Both on
+  // from the state's making on, and kept by NodesReset.
   int useIndex;
   int seed;              // repeated placements loaded and grouped once (off = each flattened, relaxation)
   // Connection counts of the pins: real, direct, virtual, symbol.

@@ -324,6 +324,41 @@ TEST(CktSeed, UnnamedRowsNumberAlikeWithPlacementsKeptOut) {
   }
 }
 
+// A state as a front end makes it, nothing chosen: the compile takes the
+// shipped engine (groups, placements kept out of the store), not the
+// reference walks a tool left them to when it forgot to choose.
+TEST(CktSeed, AFreshStateTakesTheShippedEngine) {
+  TempDir dir;
+  ASSERT_TRUE(cktfix::InverterStrappedRows(4).Write(dir.path));
+  HostRecord& rec = HostRecordInstall();
+  rec.answers.assign(100, HOST_IDNO);
+  std::unique_ptr<CktState> own(new CktState());
+  CktState& st = *own;
+  CktRunReset(st);
+  StoreReset(st);
+  SetupDefaults(st);
+  ScanReset(st);
+  NodesReset(st);
+  CompileReset(st);
+  snprintf(st.store->folder, sizeof st.store->folder, "%s", dir.path.c_str());
+  ASSERT_EQ(CrfRead(st), 0);
+  StandardTrace(st);
+  for (std::string k : kPlain) {
+    std::vector<char> line(k.begin(), k.end());
+    line.push_back(0);
+    UsfReadLine(st, line.data());
+  }
+  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
+  int32_t seeded = SeededCells(st), ghosted = GhostedPlacements(st);
+  int ok = CompileRun(st);
+  CompileFinish(st, ok, 1);
+  EXPECT_TRUE(ok);
+  EXPECT_GT(SeededCells(st), seeded);
+  EXPECT_GT(GhostedPlacements(st), ghosted);
+  StoreFreeAll(st);
+  HostRecordRemove();
+}
+
 // A random hierarchy: two devices, a global symbol, a block cell placing
 // them turned and overlapping with its own wiring, and TOP placing blocks
 // turned, overlapping and abutting, with rails, node texts (some naming
