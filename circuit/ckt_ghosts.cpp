@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ckt_extract.h"
+#include "ckt_ghosts.h"
 #include "ckt_load.h"
 #include "ckt_nodes.h"
 #include "ckt_run.h"
@@ -538,13 +539,13 @@ int GhostsTouchJoin(CktState& st) {
 // objects but the tracing, the numbering, the pins and the tracking script:
 // no connector script, listing of objects, node list of every object,
 // antenna table or connector text diagnostics.
+namespace {
+
 int GhostsWanted(CktState& st) {
   return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass && !st.extract.storeWhole &&
          !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_CVL] &&
          !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
-
-namespace {
 
 // Bounds every object's outline lies in: a box's corners, a text's
 // position, a path's vertices widened by its width. 0 when a record or a
@@ -636,8 +637,6 @@ int CellPoints(CktState& st, std::vector<Span>& points) {
   return 1;
 }
 
-}  // namespace
-
 // Of the repeats that do not stand apart, those whose extent holds no
 // text and no symbol placement of the cell: every search by a point then
 // finds their objects only among the store's, and they can be kept out of
@@ -695,9 +694,6 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
   return apart;
 }
 
-
-namespace {
-
 // The span of a block's objects in the store (empty when it has none);
 // 0 when a record cannot be had.
 int BlockSpan(CktState& st, int32_t block, Span* out) {
@@ -712,8 +708,6 @@ int BlockSpan(CktState& st, int32_t block, Span* out) {
     }
   return 1;
 }
-
-}  // namespace
 
 // With every placement loaded, whether each ghost standing apart, by its
 // objects (its source's moved) and its pins, still meets no object of the
@@ -790,9 +784,6 @@ int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
   }
   return 1;
 }
-
-
-namespace {
 
 // Ghost gi copied to the store's end from block src (its source's objects
 // there), with the numbers texts put on its objects; its block.
@@ -918,12 +909,58 @@ void GhostsMaterialize(CktState& st) {
   }
 }
 
-}  // namespace
-
 int GhostsTouching(CktState& st) {
   int touching = 0;
   for (const CktGhost& g : st.trace->seed.ghosts) touching |= g.touch;
   return touching;
+}
+
+}  // namespace
+
+void GhostsChoose(CktState& st, const std::vector<int32_t>& insts) {
+  Seed::Choice& c = st.trace->seed.choice;
+  c.apart.clear();
+  c.touchable.clear();
+  c.extent.clear();
+  c.round = 0;
+  if (!GhostsWanted(st) || insts.size() < 2) return;
+  c.apart = PlacementsApart(st, insts, c.extent);
+  c.touchable = PlacementsTouchable(st, insts, c.extent, c.apart);
+}
+
+int GhostKeepOut(CktState& st, size_t k, const GhostSource& s) {
+  Seed& sd = st.trace->seed;
+  const Seed::Choice& c = sd.choice;
+  if (!st.nodes.seed || k >= c.apart.size() || k >= c.extent.size()) return 0;
+  int touch = k < c.touchable.size() && c.touchable[k];
+  if (!c.apart[k] && !touch) return 0;
+  if (sd.ghosts.empty())
+    st.extract.mark = {(int32_t)k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
+                       st.extract.lowerCells};
+  const Span& e = c.extent[k];
+  sd.ghosts.push_back(CktGhost{s.inst, s.block, SeedBlockCount(st), s.dx, s.dy, s.boxes, s.paths, s.verts, 0, 0, -1,
+                               s.cell, s.orient, e.l, e.b, e.r, e.t, c.apart[k] ? 0 : 1});
+  return 1;
+}
+
+int GhostsLoadAgain(CktState& st, const std::vector<int32_t>& insts, int over) {
+  Seed& sd = st.trace->seed;
+  if (sd.ghosts.empty() || CktStopped(st)) return 0;
+  if (!over && GhostsStillApart(st, insts)) return 0;
+  // Where a guess from the extents fails, the placements from the first
+  // ghost on are loaded again as they come: with the ghosts standing
+  // apart alone when some touched, then with none.
+  int touched = GhostsTouching(st);
+  sd.choice.touchable.clear();
+  if (!(touched && !over && sd.choice.round == 0)) sd.choice.apart.clear();
+  sd.choice.round++;
+  sd.ghosts.clear();
+  return 1;
+}
+
+void GhostsLoaded(CktState& st) {
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
+  GhostsCounted(st, (int32_t)st.trace->seed.ghosts.size());
 }
 
 void GhostsSettle(CktState& st, int ready) {

@@ -104,58 +104,8 @@ int SeedGroups(CktState& st);
 void SeedRelax(CktState& st, int kind);
 // Cells whose numbers came from groups since the program began.
 int32_t SeededCells(CktState& st);
-
-// Placements kept out of the store: a later placement of a cell the same
-// way round that meets nothing of the cell (its area, by the cell's
-// extent, holds no other object, placement, text or symbol, and its pins)
-// is numbered from the groups of the first placement, which stands in the
-// store, instead of being copied there. Its objects would take virtual
-// numbers in the order of loading, so each keeps the count of numbers made
-// before its boxes and before its paths.
-struct CktGhost {
-  int32_t inst;        // its instance in bank 0
-  int32_t src;         // the block (SeedBlockAdd order) whose objects these are, moved
-  int32_t before;      // blocks in the store loaded before it
-  int64_t dx, dy;      // from the source's objects to its own
-  int32_t boxes, paths, verts;
-  int32_t boxBase, pathBase;  // virtual numbers made before its boxes, its paths
-  int32_t block;       // its block once copied into the store (-1: not)
-  int32_t cell;
-  int orient;
-  int64_t l, b, r, t;  // its extent
-  // It meets something of the cell (a strap, a neighbour): joined to the
-  // rest only through its objects that meet something outside it.
-  int touch;
-};
-// Placements may be kept out of the store (only where nothing reads their
-// objects but the tracing, the numbering, the pins and the tracking
-// script).
-int GhostsWanted(CktState& st);
-// Of the lower placements insts (bank 0), first guesses from their
-// extents (filled in extent) before their objects are loaded: those that
-// stand apart, and of the others those that may be kept out joined where
-// they touch.
-std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent);
-std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
-                                         const std::vector<uint8_t>& apart);
-// With every placement loaded: 1 when the guesses hold by the ghosts'
-// objects and pins (each ghost's extent is then its objects').
-int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts);
-// Some ghost meets something of the cell.
-int GhostsTouching(CktState& st);
-// After SeedGroups (ready: its result): the ghosts numbered from their
-// sources' groups where the groups decide, else brought into the store
-// (in the order of loading, or at its end) and the index built again.
-void GhostsSettle(CktState& st, int ready);
-// The placements kept out of the cell's store, in the order of loading.
-std::vector<CktGhost>& Ghosts(CktState& st);
 // Placements kept out of the store since the program began.
 int32_t GhostedPlacements(CktState& st);
-void GhostsCounted(CktState& st, int32_t n);
-// A block's ranges in the store (first, last + 1).
-void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
-// Blocks in the store before any ghost was copied in.
-void GhostStoredBlocksSet(CktState& st, int32_t n);
 
 // The objects at a point as the readers see them, placements kept out of
 // the store included. On such a placement the candidates are its source's
