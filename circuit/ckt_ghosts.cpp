@@ -713,9 +713,9 @@ int BlockSpan(CktState& st, int32_t block, Span* out) {
 // objects (its source's moved) and its pins, still meets no object of the
 // cell, no block in the store and no other ghost: the guess from the
 // extents held. Each ghost then answers for the points of its area. A
-// ghost that touches must still hold no text or symbol of the cell, and
-// no pin may lie in the area of another placement where either of the two
-// is such a ghost (the pins are looked for among its objects alone).
+// ghost that touches must still hold no text or symbol of the cell; a pin
+// in the area of another placement where either of the two is such a
+// ghost is noted, to be looked for among every placement there.
 int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
   std::vector<CktGhost>& ghosts = Ghosts(st);
   std::vector<Span> items(ghosts.size());
@@ -723,6 +723,8 @@ int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
   for (int32_t k = 0; k < SeedBlockCount(st); k++)
     if (!BlockSpan(st, k, &blockSpan[(size_t)k])) return 0;
   std::unordered_map<int32_t, size_t> ghostOf;
+  std::vector<uint8_t> shared((size_t)std::max(st.nodes.devCount, 0), 0);
+  st.trace->seed.sharedPin.clear();
   int touching = 0;
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& s = blockSpan[(size_t)ghosts[g].src];
@@ -767,6 +769,8 @@ int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
     SpanGrid byTouch(touched);
     for (const Span& q : points)
       if (!byTouch.Each(q, [&](size_t k) { return !SpanMeets(touched[k], q); })) return 0;
+    // A pin in another placement's area where either is such a ghost is
+    // looked for among every placement there (see ViewAtSharedPin).
     SpanGrid byArea(areas);
     for (int32_t e = 0; e < st.nodes.devCount; e++) {
       const CktDevice& d = st.nodes.dev[e];
@@ -775,9 +779,10 @@ int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
       if (!byArea.Each(q, [&](size_t k) {
             return !(instOf[k] != d.inst && (mine || touches[k]) && SpanMeets(areas[k], q));
           }))
-        return 0;
+        shared[(size_t)e] = 1;
     }
   }
+  st.trace->seed.sharedPin.swap(shared);
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& a = items[g];
     ghosts[g].l = a.l, ghosts[g].b = a.b, ghosts[g].r = a.r, ghosts[g].t = a.t;

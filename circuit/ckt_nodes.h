@@ -172,6 +172,20 @@ struct CktLoadOrder {
 };
 void ViewLoadOrder(CktState& st, CktLoadOrder& o);
 int64_t ViewLoadedAt(const CktLoadOrder& o, int isPath, int32_t i);
+// A pin that lies where a placement kept out of the store meets another
+// placement (its own kept out, or the other): its candidates are the
+// lower objects of every placement at the point, boxes then paths, each
+// list in the order of loading, each object with the view its number is
+// read through, as the store would give them had every placement been
+// copied in. ViewPinShared: pin e is such a pin.
+struct CktViewHit {
+  int64_t at;
+  CktPointView v;
+  int32_t i;
+};
+int ViewPinShared(CktState& st, int32_t e);
+void ViewAtSharedPin(CktState& st, const CktLoadOrder& o, int32_t x, int32_t y, std::vector<CktViewHit>& boxes,
+                     std::vector<CktViewHit>& paths);
 // f(at, number) for every group of the placements kept out holding a real
 // number (which f may change), at: its first object's place in o (0
 // without o). The count of them.

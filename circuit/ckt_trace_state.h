@@ -201,6 +201,9 @@ struct Seed {
   std::vector<uint8_t> pathSrc, alone, met;
   // Placements kept out of the store, and the groups of their sources.
   std::vector<CktGhost> ghosts;
+  // Per pin: it lies in the area of another placement where either is a
+  // ghost that touches (GhostsStillApart).
+  std::vector<uint8_t> sharedPin;
   // Which placements of the cell may be kept out (by index among its lower
   // placements), guessed from their extents before loading: those
   // standing apart, and those that may be joined where they touch (empty:

@@ -154,8 +154,14 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"abutting rows, the main cell on an output unnamed", cktfix::InverterStrappedRows(5), kFull, 8},
       {"abutting inverters apart from the first, unnamed", cktfix::InverterStrappedRows(2), kFull, 0},
       {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 5},
-      {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 0},
+      {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 5},
       {"abutting inverters in the main cell, a later cell on an output", cktfix::InverterStrappedRows(2), kFull, 2},
+      // Chained rows, every other one mirrored, under three straps (one
+      // through the rows' middle): the rows are kept out, joined to the
+      // straps; sharing their rails, each meets its neighbours too and
+      // every row's pins lie on a neighbour's rail.
+      {"chained rows, mirrored, three straps", cktfix::InverterChainedRows(5), kFull, 7},
+      {"chained rows, mirrored, on each other's rails", cktfix::InverterChainedRows(5, true), kFull, 7},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
@@ -256,7 +262,8 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   // TOP abutting the inverters itself, its names on the first one's rails:
   // every later one meets its neighbours (joined ghost to ghost) and the
   // rails take their names through the chain. With a pin of one inverter
-  // on its neighbour's metal, the pin is looked for among every placement.
+  // on its neighbour's metal alone, the pin is looked for among every
+  // placement there, in the order of loading.
   for (int pin = 0; pin < 2; pin++) {
     cktfix::Drawing& d = drawing(pin ? "abutting inverters in the main cell, a pin on a neighbour"
                                      : "abutting inverters in the main cell, both rails named");
