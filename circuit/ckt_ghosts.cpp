@@ -361,6 +361,12 @@ struct TouchSearch {
   // The objects of a ghost's source near a window moved back, by (source,
   // window): the ghosts of one source meet their neighbours alike.
   std::map<std::array<int64_t, 5>, std::vector<int32_t>> nearSource;
+  // Two ghosts that touch, by their sources and the offset of the second
+  // from the first: the groups of the first's source joined to those of
+  // the second's (rows under rows meet alike however many there are).
+  std::map<std::array<int64_t, 4>, std::vector<std::pair<int32_t, int32_t>>> pairJoins;
+  // While a pair of ghosts is tested: the groups its touches joined.
+  std::vector<std::pair<int64_t, int64_t>>* joins = nullptr;
 };
 
 TouchBounds TouchBoundsOf(const Grid& g, const TouchObj& o) {
@@ -417,7 +423,9 @@ void TouchPair(CktState& st, TouchSearch& s, const TouchObj& a, const TouchObj& 
     return;
   }
   if (!ab) return;
-  int32_t x = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, a))), y = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, b)));
+  int64_t ka = TouchGroupOf(st, a), kb = TouchGroupOf(st, b);
+  if (s.joins) s.joins->emplace_back(ka, kb);
+  int32_t x = TouchFind(s.u, TouchNode(s.u, ka)), y = TouchFind(s.u, TouchNode(s.u, kb));
   if (x != y) s.u.up[(size_t)std::max(x, y)] = std::min(x, y);
 }
 
@@ -483,6 +491,22 @@ int TouchGhostPairs(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<in
       if (stamp[j] == round || !SpanMeets(s.areas[i], s.areas[j])) return 1;
       stamp[j] = round;
       if (j < i) return 1;  // the pair was met from the other side
+      const CktGhost &gi = st.trace->seed.ghosts[s.touching[i]], &gj = st.trace->seed.ghosts[s.touching[j]];
+      int64_t ni = (int64_t)s.touching[i] + 1, nj = (int64_t)s.touching[j] + 1;
+      // A pair of ghosts lying as one met before takes the joins found
+      // there, each touch test made once.
+      std::array<int64_t, 4> key{gi.src, gj.src, gj.dx - gi.dx, gj.dy - gi.dy};
+      auto known = s.pairJoins.find(key);
+      if (known != s.pairJoins.end()) {
+        for (const auto& e : known->second) {
+          int32_t x = TouchFind(s.u, TouchNode(s.u, (ni << 32) | e.first));
+          int32_t y = TouchFind(s.u, TouchNode(s.u, (nj << 32) | e.second));
+          if (x != y) s.u.up[(size_t)std::max(x, y)] = std::min(x, y);
+        }
+        return CktStopped(st) ? 0 : 1;
+      }
+      std::vector<std::pair<int64_t, int64_t>> joins;
+      s.joins = &joins;
       TouchBounds w = TouchCut(TouchAreaOf(s.areas[i]), TouchAreaOf(s.areas[j]));
       TouchGhostObjects(st, s, s.touching[j], w, other);
       std::vector<TouchObj> theirs(other);
@@ -492,8 +516,22 @@ int TouchGhostPairs(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<in
         if (v.l > v.r || v.b > v.t) continue;
         TouchGhostObjects(st, s, s.touching[i], v, near);
         for (const TouchObj& x : near) TouchPair(st, s, x, y);
-        if (s.fail || CktStopped(st)) return 0;
+        if (s.fail || CktStopped(st)) {
+          s.joins = nullptr;
+          return 0;
+        }
       }
+      s.joins = nullptr;
+      // The joins by the groups of the two sources, each pair once.
+      std::vector<std::pair<int32_t, int32_t>> groups;
+      for (const auto& e : joins) {
+        int64_t a = e.first, b = e.second;
+        if ((a >> 32) != ni) std::swap(a, b);
+        groups.emplace_back((int32_t)(a & 0xffffffff), (int32_t)(b & 0xffffffff));
+      }
+      std::sort(groups.begin(), groups.end());
+      groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+      s.pairJoins.emplace(key, std::move(groups));
       return 1;
     });
     if (!ok) return 0;

@@ -161,7 +161,8 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       // straps; sharing their rails, each meets its neighbours too and
       // every row's pins lie on a neighbour's rail.
       {"chained rows, mirrored, three straps", cktfix::InverterChainedRows(5), kFull, 7},
-      {"chained rows, mirrored, on each other's rails", cktfix::InverterChainedRows(5, true), kFull, 7},
+      {"chained rows, mirrored, on each other's rails", cktfix::InverterChainedRows(8, true), kFull, 13},
+      {"chained rows on each other's rails, a via a shared rail", cktfix::InverterChainedRows(8, true), kFull, 13},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
@@ -273,6 +274,25 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     for (int c = 0; c < 6; c++) line.Inst("INVR", 0, c * 60L, 0);
     line.Text(10, -12, 50, "VDD").Text(10, -12, -10, "GND");
     if (pin) d.Get("INVR").Text(11, 46, 50, "5 EDGE");
+  }
+  // Rows on each other's rails with one via a shared rail: each mirrored
+  // row's VDD rail, and each even row's GND rail above the first, is named
+  // only through the neighbour it shares the rail with (rows lying alike
+  // join alike).
+  {
+    cktfix::Cell& t = top("chained rows on each other's rails, a via a shared rail");
+    t.body.clear();
+    t.nb = t.np = t.nc = 0;
+    long mid = 4 * 60 + 35;
+    for (int r = 0; r < 8; r++) {
+      long at = r / 2 * 120L + (r % 2 ? 100 : 0);
+      t.Inst("ROW", r % 2 ? 4 : 0, 0, at);
+      if (r % 2) t.Box(8, mid, at + 8, mid + 5, at + 12);
+      else t.Box(8, -15, at + 48, -10, at + 52);
+    }
+    t.Box(8, mid, -12, mid + 5, -8);
+    t.Box(9, -15, -40, -10, t.t).Box(9, mid, -40, mid + 5, t.t);
+    t.Text(10, -12, -30, "VDD").Text(10, mid + 2, -30, "GND");
   }
   int32_t seeded = 0, ghosted = 0;
   for (Case& k : cases) {
