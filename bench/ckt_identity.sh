@@ -21,6 +21,12 @@ git archive "$rev" | tar -x -C "$work/old-tree"
 # This tree's drawings in both (an older tree may lack the strapped rows).
 cp tests/fixtures/circuit/ckt_fixture.h "$work/old-tree/tests/fixtures/circuit/ckt_fixture.h"
 cp bench/ckt_compile.cpp "$work/old-tree/bench/ckt_compile.cpp"
+# A tree from before the state chose the shipped engine itself left it to
+# each front end: the old engine is run as it shipped, not its reference.
+if ! grep -q "nodes.seed = 1" "$work/old-tree/circuit/ckt_state.cpp"; then
+  sed -i 's/^  memset(&nodes, 0, sizeof nodes);$/&\n  nodes.useIndex = 1;\n  nodes.seed = 1;/' "$work/old-tree/circuit/ckt_state.cpp"
+  grep -q "nodes.seed = 1" "$work/old-tree/circuit/ckt_state.cpp" || { echo "cannot choose the old engine"; exit 1; }
+fi
 cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/old-build" --target ckt_compile -- -j3 >/dev/null
 
