@@ -582,8 +582,7 @@ void PassBack(CktState& st) {
   ConductorMemoReset(cond);
   CktPinView pins;
   PinViewBegin(st, pins);
-  CktLoadOrder order;
-  int ordered = 0;
+  CktSharedPins shared;
   std::vector<CktViewHit> hitBoxes, hitPaths;
   std::vector<int32_t> one(1);
   for (int32_t e = 0; e < st.nodes.devCount && !CktStopped(st); e++) {
@@ -593,8 +592,7 @@ void PassBack(CktState& st) {
       LinesAtPoint(st, 1, d.x, d.y, e);
     } else if (ViewPinShared(st, e)) {
       // Where placements meet, every one's objects there, in their order.
-      if (!ordered) ViewLoadOrder(st, order), ordered = 1;
-      ViewAtSharedPin(st, order, d.x, d.y, hitBoxes, hitPaths);
+      ViewAtSharedPin(st, shared, d.x, d.y, hitBoxes, hitPaths);
       for (const CktViewHit& h : hitBoxes) one[0] = h.i, BoxesAmong(st, one, 3, h.v, e, cond);
       for (const CktViewHit& h : hitPaths) one[0] = h.i, AreaPathsAmong(st, one, 3, h.v, e, cond);
     } else {

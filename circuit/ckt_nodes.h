@@ -184,7 +184,15 @@ struct CktViewHit {
   int32_t i;
 };
 int ViewPinShared(CktState& st, int32_t e);
-void ViewAtSharedPin(CktState& st, const CktLoadOrder& o, int32_t x, int32_t y, std::vector<CktViewHit>& boxes,
+// Made on the first such pin of a pass: the order of loading and the
+// ghosts not copied in by their extents.
+struct CktSharedPins {
+  int ready = 0;
+  CktLoadOrder order;
+  std::vector<int32_t> ghost;
+  SpanGrid grid{std::vector<Span>()};
+};
+void ViewAtSharedPin(CktState& st, CktSharedPins& s, int32_t x, int32_t y, std::vector<CktViewHit>& boxes,
                      std::vector<CktViewHit>& paths);
 // f(at, number) for every group of the placements kept out holding a real
 // number (which f may change), at: its first object's place in o (0
