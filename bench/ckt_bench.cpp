@@ -33,8 +33,6 @@ double Extract(const cktfix::Drawing& d, int* boxes, int* errors) {
   StoreReset(st);
   SetupDefaults(st);
   ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = 1;
   NodesReset(st);
   snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
   CrfRead(st);

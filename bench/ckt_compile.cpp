@@ -1,12 +1,15 @@
 // Compile time (circuit file, node list file and log) of N x N inverter
 // arrays: the time per transistor must stay flat as the array grows.
-//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows | --straps] [--connectors] [--set KEY=V ...] [N ...]
+//   ckt_compile [--keep DIR] [--best R] [--outputs] [--rows | --straps | --chained | --shared] [--connectors] [--set KEY=V ...] [N ...]
 //   ckt_compile --cold DIR [--set KEY=V ...]
 //   (default 10 30 100, best of 3; each --set adds a setting to every compile,
 //   e.g. --set tts=N to leave the tracking script out)
 // With --rows each drawing is N placements of a row cell of N inverters.
 // With --straps the rows are of abutting inverters carrying their own rails,
-// each row tied to supply straps of the main cell.
+// each row tied to supply straps of the main cell. With --chained the rows'
+// inverters are chained output to gate, every other row is mirrored and
+// three straps run over every row (one through the rows' middle); with
+// --shared too, each mirrored row lies on its neighbours' rails.
 // With --keep each drawing stays in DIR/N for the outside comparison
 // (bench/ckt_compile.sh writes its GDSII file and runs klayout on it).
 // With --connectors the main cell first gets a connector text at every
@@ -70,8 +73,7 @@ double Compile(CktState& st, const std::string& folder, int* errors, long* cirBy
   StoreReset(st);
   SetupDefaults(st);
   ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = getenv("CKT_BENCH_SEED") ? atoi(getenv("CKT_BENCH_SEED")) : 1;
+  if (getenv("CKT_BENCH_SEED")) st.nodes.seed = atoi(getenv("CKT_BENCH_SEED"));
   NodesReset(st);
   CompileReset(st);
   snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
@@ -181,6 +183,8 @@ int main(int argc, char** argv) {
   bool outputs = false;
   bool rows = false;  // N rows of a row cell instead of a flat array
   bool straps = false;  // rows of abutting inverters tied to straps
+  bool chained = false;  // the same chained, mirrored by turns, three straps
+  bool shared = false;   // and each mirrored row on its neighbours' rails
   bool connectors = false;
   std::string cold;
   std::vector<int> sizes;
@@ -190,6 +194,8 @@ int main(int argc, char** argv) {
     else if (strcmp(argv[i], "--outputs") == 0) outputs = true;
     else if (strcmp(argv[i], "--rows") == 0) rows = true;
     else if (strcmp(argv[i], "--straps") == 0) straps = true;
+    else if (strcmp(argv[i], "--chained") == 0) chained = true;
+    else if (strcmp(argv[i], "--shared") == 0) chained = shared = true;
     else if (strcmp(argv[i], "--connectors") == 0) connectors = true;
     else if (strcmp(argv[i], "--cold") == 0 && i + 1 < argc) cold = argv[++i];
     else if (strcmp(argv[i], "--set") == 0 && i + 1 < argc) g_setKeys.push_back(argv[++i]);
@@ -203,8 +209,8 @@ int main(int argc, char** argv) {
     return errors < 0;
   }
   if (sizes.empty()) sizes = {10, 30, 100};
-  printf("%-16s %12s %10s %12s %14s %8s\n", "drawing", "transistors", "seconds", "cir bytes", "us/transistor",
-         "errors");
+  printf("%-16s %12s %10s %12s %14s %8s %9s\n", "drawing", "transistors", "seconds", "cir bytes", "us/transistor",
+         "errors", "kept out");
   double prevPer = 0;
   for (int n : sizes) {
     std::string folder;
@@ -218,7 +224,8 @@ int main(int argc, char** argv) {
       if (!scratch->ok()) return 1;
       folder = scratch->path().string() + "/";
     }
-    cktfix::Drawing d = straps ? cktfix::InverterStrappedRows(n)
+    cktfix::Drawing d = chained ? cktfix::InverterChainedRows(n, shared)
+                        : straps ? cktfix::InverterStrappedRows(n)
                         : rows ? cktfix::InverterRows(n) : cktfix::InverterArray(n);
     d.Get("INV").Text(12, 2, -3, "MN").Text(12, 2, 33, "MP");  // device texts
     d.Write(folder);
@@ -230,12 +237,14 @@ int main(int argc, char** argv) {
     if (connectors) ConnectorsAdd(*st, folder, &d);
     int errors;
     long bytes;
+    int32_t ghosted = GhostedPlacements(*st);
     double s = BestCompile(*st, folder, best, &errors, &bytes);
+    ghosted = (GhostedPlacements(*st) - ghosted) / best;  // placements kept out of the store a compile
     long transistors = 2L * n * n;
     double per = s * 1e6 / (double)transistors;
     char name[40];
-    snprintf(name, sizeof name, straps ? "straps %dx%d" : rows ? "rows %dx%d" : "array %dx%d", n, n);
-    printf("%-16s %12ld %10.4f %12ld %14.2f %8d\n", name, transistors, s, bytes, per, errors);
+    snprintf(name, sizeof name, shared ? "shared %dx%d" : chained ? "chained %dx%d" : straps ? "straps %dx%d" : rows ? "rows %dx%d" : "array %dx%d", n, n);
+    printf("%-16s %12ld %10.4f %12ld %14.2f %8d %9d\n", name, transistors, s, bytes, per, errors, (int)ghosted);
     if (prevPer > 0) printf("%-16s growth of time per transistor: %.2f\n", "", per / prevPer);
     prevPer = per;
     if (outputs) {

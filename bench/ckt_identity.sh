@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The extractor of this tree against the one of an earlier revision (default
 # b7267ed), taken out with git archive and built optimised: both compile the
-# benchmark's drawings (strapped rows of abutting inverters, rows standing
-# apart, the flat array; each with and without the tracking script) and the
-# circuit files, node lists, logs and tracking scripts must be byte for byte
-# the same, dates, times and the run's length aside. Exit 1 on any
+# benchmark's drawings (strapped rows of abutting inverters, chained and
+# mirrored rows under three straps, apart and on each other's rails, rows
+# standing apart, the flat array; each with and without the tracking
+# script) and the circuit files, node lists, logs and tracking scripts
+# must be byte for byte the same, dates, times and the run's length aside. Exit 1 on any
 # difference. (The literal trace against the groups is compared on the
 # fixtures by the unit tests, CktSeed.)
 #   bash bench/ckt_identity.sh [REVISION]
@@ -20,12 +21,19 @@ git archive "$rev" | tar -x -C "$work/old-tree"
 # This tree's drawings in both (an older tree may lack the strapped rows).
 cp tests/fixtures/circuit/ckt_fixture.h "$work/old-tree/tests/fixtures/circuit/ckt_fixture.h"
 cp bench/ckt_compile.cpp "$work/old-tree/bench/ckt_compile.cpp"
+# A tree from before the state chose the shipped engine itself left it to
+# each front end: the old engine is run as it shipped, not its reference.
+if ! grep -q "nodes.seed = 1" "$work/old-tree/circuit/ckt_state.cpp"; then
+  sed -i 's/^  memset(&nodes, 0, sizeof nodes);$/&\n  nodes.useIndex = 1;\n  nodes.seed = 1;/' "$work/old-tree/circuit/ckt_state.cpp"
+  grep -q "nodes.seed = 1" "$work/old-tree/circuit/ckt_state.cpp" || { echo "cannot choose the old engine"; exit 1; }
+fi
 cmake -S "$work/old-tree" -B "$work/old-build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/old-build" --target ckt_compile -- -j3 >/dev/null
 
 steady() { sed -E 's#[0-9]{2}/[0-9]{2}/[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}##g; s#Final Compile Time:.*##' "$1"; }
 bad=0
-for run in "--straps 3" "--straps 10" "--straps 50" "--straps 200" "--rows 12" "--rows 200" "4" "30"; do
+for run in "--straps 3" "--straps 10" "--straps 50" "--straps 200" "--chained 5" "--chained 200" "--shared 5" \
+  "--shared 200" "--rows 12" "--rows 200" "4" "30"; do
   for tts in Y N; do
     for side in old new; do
       if [ "$side" = old ]; then bin="$work/old-build/bin/ckt_compile"; else bin="$build/bin/ckt_compile"; fi

@@ -8,13 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ckt_ghosts.h"
 #include "ckt_load.h"
 #include "ckt_nodes.h"
 #include "ckt_run.h"
 #include "ckt_script.h"
 #include "ckt_scan.h"
 #include "ckt_settings.h"
-#include "ckt_spans.h"
 #include "ckt_state.h"
 #include "ckt_store.h"
 #include "host.h"
@@ -270,17 +270,12 @@ void LowerFlatten(CktState& st, int d) { Flatten(st, d, AnySmash(st)); }
 
 namespace {
 
-// Loads the placements from `from` on. With `apart`, a repeat of a first
-// placement that stands apart is kept out of the store (a ghost); the
-// store as it was before the first ghost is noted in the run's mark. With
-// `touchable` too, a repeat that meets something but no text or symbol is
-// kept out as well (a ghost that touches).
-void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from, const std::vector<uint8_t>* apart,
-                    const std::vector<uint8_t>* touchable, const std::vector<Span>& extent,
+// Loads the placements from `from` on. A repeat of a first placement may
+// be kept out of the store (a ghost), as the ghosts' choice says.
+void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from,
                     std::unordered_map<int64_t, Source>& sources, NestedSources& nestedSources, int64_t lit[3]) {
   int anySmash = AnySmash(st);
   NestedSources* nested = st.nodes.seed ? &nestedSources : nullptr;
-  std::vector<CktGhost>& ghosts = Ghosts(st);
   for (size_t k = from; k < insts.size() && !CktStopped(st); k++) {
     InstanceFetch(st, 0, insts[k]);
     const CktPlace& p = st.store->place[0];
@@ -304,15 +299,9 @@ void LoadPlacements(CktState& st, const std::vector<int32_t>& insts, size_t from
                                  s.t + dy < INT32_MAX && s.l > INT32_MIN && s.r < INT32_MAX &&
                                  s.b > INT32_MIN && s.t < INT32_MAX);
       int32_t boxes = s.box1 - s.box0, paths = s.path1 - s.path0;
-      int touch = touchable && k < touchable->size() && (*touchable)[k];
-      if (s.usable && inside && st.nodes.seed && apart && ((*apart)[k] || touch) && lit[0] + boxes < CKT_MAX_BOXES &&
-          lit[1] + paths < CKT_MAX_PATHS && lit[2] + s.verts < CKT_MAX_VERTICES) {
-        if (ghosts.empty())
-          st.extract.mark = {(int32_t)k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
-                             st.extract.lowerCells};
-        ghosts.push_back(CktGhost{insts[k], s.block, SeedBlockCount(st), dx, dy, boxes, paths, s.verts, 0, 0, -1,
-                                  p.cell, p.orient, extent[k].l, extent[k].b, extent[k].r, extent[k].t,
-                                  (*apart)[k] ? 0 : 1});
+      if (s.usable && inside && st.nodes.seed && lit[0] + boxes < CKT_MAX_BOXES && lit[1] + paths < CKT_MAX_PATHS &&
+          lit[2] + s.verts < CKT_MAX_VERTICES &&
+          GhostKeepOut(st, k, GhostSource{insts[k], s.block, p.cell, p.orient, dx, dy, boxes, paths, s.verts})) {
         lit[0] += boxes, lit[1] += paths, lit[2] += s.verts;
         st.extract.lowerCells++;
         continue;
@@ -341,7 +330,6 @@ void BackToMark(CktState& st, std::unordered_map<int64_t, Source>& sources, Nest
   st.store->nt = mark.nt;
   st.extract.lowerCells = mark.lowerCells;
   SeedBlocksTruncate(st, mark.blocks);
-  Ghosts(st).clear();
   for (auto it = sources.begin(); it != sources.end();)
     if (it->second.block >= mark.blocks) it = sources.erase(it);
     else ++it;
@@ -362,32 +350,17 @@ std::vector<int32_t> LowerInstances(CktState& st) {
 void LowerLoad(CktState& st) {
   SeedBlocksBegin(st);
   std::vector<int32_t> insts = LowerInstances(st);
-  std::vector<Span> extent;
-  std::vector<uint8_t> apart, touchable;
-  if (GhostsWanted(st) && insts.size() > 1) {
-    apart = PlacementsApart(st, insts, extent);
-    touchable = PlacementsTouchable(st, insts, extent, apart);
-  }
+  GhostsChoose(st, insts);
   // By cell, turn and outline flag.
   std::unordered_map<int64_t, Source> sources;
   int64_t lit[3] = {st.store->nb, st.store->np, st.store->nv};
   NestedSources nested;
-  LoadPlacements(st, insts, 0, apart.empty() ? nullptr : &apart, touchable.empty() ? nullptr : &touchable, extent,
-                 sources, nested, lit);
-  std::vector<CktGhost>& ghosts = Ghosts(st);
-  // Where a guess from the extents fails, the placements from the first
-  // ghost on are loaded again as they come: with the ghosts standing
-  // apart alone when some touched, then with none.
-  for (int round = 0; !ghosts.empty() && !CktStopped(st); round++) {
-    int over = lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES;
-    if (!over && GhostsStillApart(st, insts)) break;
-    int touched = GhostsTouching(st);
+  LoadPlacements(st, insts, 0, sources, nested, lit);
+  while (GhostsLoadAgain(st, insts, lit[0] >= CKT_MAX_BOXES || lit[1] >= CKT_MAX_PATHS || lit[2] >= CKT_MAX_VERTICES)) {
     BackToMark(st, sources, nested, lit);
-    LoadPlacements(st, insts, (size_t)st.extract.mark.next, touched && !over && round == 0 ? &apart : nullptr,
-                   nullptr, extent, sources, nested, lit);
+    LoadPlacements(st, insts, (size_t)st.extract.mark.next, sources, nested, lit);
   }
-  GhostStoredBlocksSet(st, SeedBlockCount(st));
-  GhostsCounted(st, (int32_t)ghosts.size());
+  GhostsLoaded(st);
   AbortPoll(st, 10);
 }
 

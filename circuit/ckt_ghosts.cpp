@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ckt_extract.h"
+#include "ckt_ghosts.h"
 #include "ckt_load.h"
 #include "ckt_nodes.h"
 #include "ckt_run.h"
@@ -360,6 +361,12 @@ struct TouchSearch {
   // The objects of a ghost's source near a window moved back, by (source,
   // window): the ghosts of one source meet their neighbours alike.
   std::map<std::array<int64_t, 5>, std::vector<int32_t>> nearSource;
+  // Two ghosts that touch, by their sources and the offset of the second
+  // from the first: the groups of the first's source joined to those of
+  // the second's (rows under rows meet alike however many there are).
+  std::map<std::array<int64_t, 4>, std::vector<std::pair<int32_t, int32_t>>> pairJoins;
+  // While a pair of ghosts is tested: the groups its touches joined.
+  std::vector<std::pair<int64_t, int64_t>>* joins = nullptr;
 };
 
 TouchBounds TouchBoundsOf(const Grid& g, const TouchObj& o) {
@@ -416,7 +423,9 @@ void TouchPair(CktState& st, TouchSearch& s, const TouchObj& a, const TouchObj& 
     return;
   }
   if (!ab) return;
-  int32_t x = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, a))), y = TouchFind(s.u, TouchNode(s.u, TouchGroupOf(st, b)));
+  int64_t ka = TouchGroupOf(st, a), kb = TouchGroupOf(st, b);
+  if (s.joins) s.joins->emplace_back(ka, kb);
+  int32_t x = TouchFind(s.u, TouchNode(s.u, ka)), y = TouchFind(s.u, TouchNode(s.u, kb));
   if (x != y) s.u.up[(size_t)std::max(x, y)] = std::min(x, y);
 }
 
@@ -482,6 +491,22 @@ int TouchGhostPairs(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<in
       if (stamp[j] == round || !SpanMeets(s.areas[i], s.areas[j])) return 1;
       stamp[j] = round;
       if (j < i) return 1;  // the pair was met from the other side
+      const CktGhost &gi = st.trace->seed.ghosts[s.touching[i]], &gj = st.trace->seed.ghosts[s.touching[j]];
+      int64_t ni = (int64_t)s.touching[i] + 1, nj = (int64_t)s.touching[j] + 1;
+      // A pair of ghosts lying as one met before takes the joins found
+      // there, each touch test made once.
+      std::array<int64_t, 4> key{gi.src, gj.src, gj.dx - gi.dx, gj.dy - gi.dy};
+      auto known = s.pairJoins.find(key);
+      if (known != s.pairJoins.end()) {
+        for (const auto& e : known->second) {
+          int32_t x = TouchFind(s.u, TouchNode(s.u, (ni << 32) | e.first));
+          int32_t y = TouchFind(s.u, TouchNode(s.u, (nj << 32) | e.second));
+          if (x != y) s.u.up[(size_t)std::max(x, y)] = std::min(x, y);
+        }
+        return CktStopped(st) ? 0 : 1;
+      }
+      std::vector<std::pair<int64_t, int64_t>> joins;
+      s.joins = &joins;
       TouchBounds w = TouchCut(TouchAreaOf(s.areas[i]), TouchAreaOf(s.areas[j]));
       TouchGhostObjects(st, s, s.touching[j], w, other);
       std::vector<TouchObj> theirs(other);
@@ -491,8 +516,22 @@ int TouchGhostPairs(CktState& st, TouchSearch& s, SpanGrid& grid, std::vector<in
         if (v.l > v.r || v.b > v.t) continue;
         TouchGhostObjects(st, s, s.touching[i], v, near);
         for (const TouchObj& x : near) TouchPair(st, s, x, y);
-        if (s.fail || CktStopped(st)) return 0;
+        if (s.fail || CktStopped(st)) {
+          s.joins = nullptr;
+          return 0;
+        }
       }
+      s.joins = nullptr;
+      // The joins by the groups of the two sources, each pair once.
+      std::vector<std::pair<int32_t, int32_t>> groups;
+      for (const auto& e : joins) {
+        int64_t a = e.first, b = e.second;
+        if ((a >> 32) != ni) std::swap(a, b);
+        groups.emplace_back((int32_t)(a & 0xffffffff), (int32_t)(b & 0xffffffff));
+      }
+      std::sort(groups.begin(), groups.end());
+      groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+      s.pairJoins.emplace(key, std::move(groups));
       return 1;
     });
     if (!ok) return 0;
@@ -538,13 +577,13 @@ int GhostsTouchJoin(CktState& st) {
 // objects but the tracing, the numbering, the pins and the tracking script:
 // no connector script, listing of objects, node list of every object,
 // antenna table or connector text diagnostics.
+namespace {
+
 int GhostsWanted(CktState& st) {
   return st.nodes.seed && st.nodes.useIndex && !st.nodes.schematic && !st.extract.scriptPass && !st.extract.storeWhole &&
          !st.compile.scriptPass && !st.compile.scriptsRead && !st.set.flag[S_CVL] &&
          !st.set.antOn && !(st.set.capFlags & 4) && !st.set.flag[S_CCL] && !st.set.flag[S_CCT];
 }
-
-namespace {
 
 // Bounds every object's outline lies in: a box's corners, a text's
 // position, a path's vertices widened by its width. 0 when a record or a
@@ -636,8 +675,6 @@ int CellPoints(CktState& st, std::vector<Span>& points) {
   return 1;
 }
 
-}  // namespace
-
 // Of the repeats that do not stand apart, those whose extent holds no
 // text and no symbol placement of the cell: every search by a point then
 // finds their objects only among the store's, and they can be kept out of
@@ -695,9 +732,6 @@ std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& i
   return apart;
 }
 
-
-namespace {
-
 // The span of a block's objects in the store (empty when it has none);
 // 0 when a record cannot be had.
 int BlockSpan(CktState& st, int32_t block, Span* out) {
@@ -713,15 +747,13 @@ int BlockSpan(CktState& st, int32_t block, Span* out) {
   return 1;
 }
 
-}  // namespace
-
 // With every placement loaded, whether each ghost standing apart, by its
 // objects (its source's moved) and its pins, still meets no object of the
 // cell, no block in the store and no other ghost: the guess from the
 // extents held. Each ghost then answers for the points of its area. A
-// ghost that touches must still hold no text or symbol of the cell, and
-// no pin may lie in the area of another placement where either of the two
-// is such a ghost (the pins are looked for among its objects alone).
+// ghost that touches must still hold no text or symbol of the cell; a pin
+// in the area of another placement where either of the two is such a
+// ghost is noted, to be looked for among every placement there.
 int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
   std::vector<CktGhost>& ghosts = Ghosts(st);
   std::vector<Span> items(ghosts.size());
@@ -729,6 +761,8 @@ int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
   for (int32_t k = 0; k < SeedBlockCount(st); k++)
     if (!BlockSpan(st, k, &blockSpan[(size_t)k])) return 0;
   std::unordered_map<int32_t, size_t> ghostOf;
+  std::vector<uint8_t> shared((size_t)std::max(st.nodes.devCount, 0), 0);
+  st.trace->seed.sharedPin.clear();
   int touching = 0;
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& s = blockSpan[(size_t)ghosts[g].src];
@@ -773,6 +807,8 @@ int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
     SpanGrid byTouch(touched);
     for (const Span& q : points)
       if (!byTouch.Each(q, [&](size_t k) { return !SpanMeets(touched[k], q); })) return 0;
+    // A pin in another placement's area where either is such a ghost is
+    // looked for among every placement there (see ViewAtSharedPin).
     SpanGrid byArea(areas);
     for (int32_t e = 0; e < st.nodes.devCount; e++) {
       const CktDevice& d = st.nodes.dev[e];
@@ -781,18 +817,16 @@ int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts) {
       if (!byArea.Each(q, [&](size_t k) {
             return !(instOf[k] != d.inst && (mine || touches[k]) && SpanMeets(areas[k], q));
           }))
-        return 0;
+        shared[(size_t)e] = 1;
     }
   }
+  st.trace->seed.sharedPin.swap(shared);
   for (size_t g = 0; g < ghosts.size(); g++) {
     const Span& a = items[g];
     ghosts[g].l = a.l, ghosts[g].b = a.b, ghosts[g].r = a.r, ghosts[g].t = a.t;
   }
   return 1;
 }
-
-
-namespace {
 
 // Ghost gi copied to the store's end from block src (its source's objects
 // there), with the numbers texts put on its objects; its block.
@@ -918,12 +952,58 @@ void GhostsMaterialize(CktState& st) {
   }
 }
 
-}  // namespace
-
 int GhostsTouching(CktState& st) {
   int touching = 0;
   for (const CktGhost& g : st.trace->seed.ghosts) touching |= g.touch;
   return touching;
+}
+
+}  // namespace
+
+void GhostsChoose(CktState& st, const std::vector<int32_t>& insts) {
+  Seed::Choice& c = st.trace->seed.choice;
+  c.apart.clear();
+  c.touchable.clear();
+  c.extent.clear();
+  c.round = 0;
+  if (!GhostsWanted(st) || insts.size() < 2) return;
+  c.apart = PlacementsApart(st, insts, c.extent);
+  c.touchable = PlacementsTouchable(st, insts, c.extent, c.apart);
+}
+
+int GhostKeepOut(CktState& st, size_t k, const GhostSource& s) {
+  Seed& sd = st.trace->seed;
+  const Seed::Choice& c = sd.choice;
+  if (!st.nodes.seed || k >= c.apart.size() || k >= c.extent.size()) return 0;
+  int touch = k < c.touchable.size() && c.touchable[k];
+  if (!c.apart[k] && !touch) return 0;
+  if (sd.ghosts.empty())
+    st.extract.mark = {(int32_t)k, st.store->nb, st.store->np, st.store->nv, st.store->nt, SeedBlockCount(st),
+                       st.extract.lowerCells};
+  const Span& e = c.extent[k];
+  sd.ghosts.push_back(CktGhost{s.inst, s.block, SeedBlockCount(st), s.dx, s.dy, s.boxes, s.paths, s.verts, 0, 0, -1,
+                               s.cell, s.orient, e.l, e.b, e.r, e.t, c.apart[k] ? 0 : 1});
+  return 1;
+}
+
+int GhostsLoadAgain(CktState& st, const std::vector<int32_t>& insts, int over) {
+  Seed& sd = st.trace->seed;
+  if (sd.ghosts.empty() || CktStopped(st)) return 0;
+  if (!over && GhostsStillApart(st, insts)) return 0;
+  // Where a guess from the extents fails, the placements from the first
+  // ghost on are loaded again as they come: with the ghosts standing
+  // apart alone when some touched, then with none.
+  int touched = GhostsTouching(st);
+  sd.choice.touchable.clear();
+  if (!(touched && !over && sd.choice.round == 0)) sd.choice.apart.clear();
+  sd.choice.round++;
+  sd.ghosts.clear();
+  return 1;
+}
+
+void GhostsLoaded(CktState& st) {
+  GhostStoredBlocksSet(st, SeedBlockCount(st));
+  GhostsCounted(st, (int32_t)st.trace->seed.ghosts.size());
 }
 
 void GhostsSettle(CktState& st, int ready) {

@@ -582,11 +582,19 @@ void PassBack(CktState& st) {
   ConductorMemoReset(cond);
   CktPinView pins;
   PinViewBegin(st, pins);
+  CktSharedPins shared;
+  std::vector<CktViewHit> hitBoxes, hitPaths;
+  std::vector<int32_t> one(1);
   for (int32_t e = 0; e < st.nodes.devCount && !CktStopped(st); e++) {
     CktDevice& d = st.nodes.dev[e];
     if (d.node > 0) continue;
     if (st.nodes.schematic) {
       LinesAtPoint(st, 1, d.x, d.y, e);
+    } else if (ViewPinShared(st, e)) {
+      // Where placements meet, every one's objects there, in their order.
+      ViewAtSharedPin(st, shared, d.x, d.y, hitBoxes, hitPaths);
+      for (const CktViewHit& h : hitBoxes) one[0] = h.i, BoxesAmong(st, one, 3, h.v, e, cond);
+      for (const CktViewHit& h : hitPaths) one[0] = h.i, AreaPathsAmong(st, one, 3, h.v, e, cond);
     } else {
       // One look-up of the candidates serves the boxes and the paths.
       const std::vector<int32_t>* boxes;

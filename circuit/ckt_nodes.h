@@ -50,7 +50,8 @@ struct CktNodes {
   int schematic;         // schematic rules for the cell being extracted
   int levelDepth;
   // Indexes of the target scans and of the per-node measures (off = the
-  // literal walks, the reference the indexed ones must match).
+  // literal walks, the reference the indexed ones must match). Both on
+  // from the state's making on, and kept by NodesReset.
   int useIndex;
   int seed;              // repeated placements loaded and grouped once (off = each flattened, relaxation)
   // Connection counts of the pins: real, direct, virtual, symbol.
@@ -103,58 +104,8 @@ int SeedGroups(CktState& st);
 void SeedRelax(CktState& st, int kind);
 // Cells whose numbers came from groups since the program began.
 int32_t SeededCells(CktState& st);
-
-// Placements kept out of the store: a later placement of a cell the same
-// way round that meets nothing of the cell (its area, by the cell's
-// extent, holds no other object, placement, text or symbol, and its pins)
-// is numbered from the groups of the first placement, which stands in the
-// store, instead of being copied there. Its objects would take virtual
-// numbers in the order of loading, so each keeps the count of numbers made
-// before its boxes and before its paths.
-struct CktGhost {
-  int32_t inst;        // its instance in bank 0
-  int32_t src;         // the block (SeedBlockAdd order) whose objects these are, moved
-  int32_t before;      // blocks in the store loaded before it
-  int64_t dx, dy;      // from the source's objects to its own
-  int32_t boxes, paths, verts;
-  int32_t boxBase, pathBase;  // virtual numbers made before its boxes, its paths
-  int32_t block;       // its block once copied into the store (-1: not)
-  int32_t cell;
-  int orient;
-  int64_t l, b, r, t;  // its extent
-  // It meets something of the cell (a strap, a neighbour): joined to the
-  // rest only through its objects that meet something outside it.
-  int touch;
-};
-// Placements may be kept out of the store (only where nothing reads their
-// objects but the tracing, the numbering, the pins and the tracking
-// script).
-int GhostsWanted(CktState& st);
-// Of the lower placements insts (bank 0), first guesses from their
-// extents (filled in extent) before their objects are loaded: those that
-// stand apart, and of the others those that may be kept out joined where
-// they touch.
-std::vector<uint8_t> PlacementsApart(CktState& st, const std::vector<int32_t>& insts, std::vector<Span>& extent);
-std::vector<uint8_t> PlacementsTouchable(CktState& st, const std::vector<int32_t>& insts, const std::vector<Span>& extent,
-                                         const std::vector<uint8_t>& apart);
-// With every placement loaded: 1 when the guesses hold by the ghosts'
-// objects and pins (each ghost's extent is then its objects').
-int GhostsStillApart(CktState& st, const std::vector<int32_t>& insts);
-// Some ghost meets something of the cell.
-int GhostsTouching(CktState& st);
-// After SeedGroups (ready: its result): the ghosts numbered from their
-// sources' groups where the groups decide, else brought into the store
-// (in the order of loading, or at its end) and the index built again.
-void GhostsSettle(CktState& st, int ready);
-// The placements kept out of the cell's store, in the order of loading.
-std::vector<CktGhost>& Ghosts(CktState& st);
 // Placements kept out of the store since the program began.
 int32_t GhostedPlacements(CktState& st);
-void GhostsCounted(CktState& st, int32_t n);
-// A block's ranges in the store (first, last + 1).
-void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
-// Blocks in the store before any ghost was copied in.
-void GhostStoredBlocksSet(CktState& st, int32_t n);
 
 // The objects at a point as the readers see them, placements kept out of
 // the store included. On such a placement the candidates are its source's
@@ -221,6 +172,28 @@ struct CktLoadOrder {
 };
 void ViewLoadOrder(CktState& st, CktLoadOrder& o);
 int64_t ViewLoadedAt(const CktLoadOrder& o, int isPath, int32_t i);
+// A pin that lies where a placement kept out of the store meets another
+// placement (its own kept out, or the other): its candidates are the
+// lower objects of every placement at the point, boxes then paths, each
+// list in the order of loading, each object with the view its number is
+// read through, as the store would give them had every placement been
+// copied in. ViewPinShared: pin e is such a pin.
+struct CktViewHit {
+  int64_t at;
+  CktPointView v;
+  int32_t i;
+};
+int ViewPinShared(CktState& st, int32_t e);
+// Made on the first such pin of a pass: the order of loading and the
+// ghosts not copied in by their extents.
+struct CktSharedPins {
+  int ready = 0;
+  CktLoadOrder order;
+  std::vector<int32_t> ghost;
+  SpanGrid grid{std::vector<Span>()};
+};
+void ViewAtSharedPin(CktState& st, CktSharedPins& s, int32_t x, int32_t y, std::vector<CktViewHit>& boxes,
+                     std::vector<CktViewHit>& paths);
 // f(at, number) for every group of the placements kept out holding a real
 // number (which f may change), at: its first object's place in o (0
 // without o). The count of them.

@@ -19,6 +19,11 @@ CktState::CktState()
       trace(CktTraceStateNew()) {
   memset(&set, 0, sizeof set);
   memset(&nodes, 0, sizeof nodes);
+  // The engine every program ships: the indexed searches, and repeated
+  // placements loaded and grouped once. Only the tests' reference walks
+  // turn these off.
+  nodes.useIndex = 1;
+  nodes.seed = 1;
   memset(&scan, 0, sizeof scan);
   memset(&extract, 0, sizeof extract);
   CktRunReset(*this);

@@ -157,6 +157,29 @@ struct Contacts {
   std::vector<int32_t> changes;
 };
 
+// Placements kept out of the store: a later placement of a cell the same
+// way round that meets nothing of the cell (its area, by the cell's
+// extent, holds no other object, placement, text or symbol, and its pins)
+// is numbered from the groups of the first placement, which stands in the
+// store, instead of being copied there. Its objects would take virtual
+// numbers in the order of loading, so each keeps the count of numbers made
+// before its boxes and before its paths.
+struct CktGhost {
+  int32_t inst;        // its instance in bank 0
+  int32_t src;         // the block (SeedBlockAdd order) whose objects these are, moved
+  int32_t before;      // blocks in the store loaded before it
+  int64_t dx, dy;      // from the source's objects to its own
+  int32_t boxes, paths, verts;
+  int32_t boxBase, pathBase;  // virtual numbers made before its boxes, its paths
+  int32_t block;       // its block once copied into the store (-1: not)
+  int32_t cell;
+  int orient;
+  int64_t l, b, r, t;  // its extent
+  // It meets something of the cell (a strap, a neighbour): joined to the
+  // rest only through its objects that meet something outside it.
+  int touch;
+};
+
 // The objects of each lower placement loaded into the cell being traced,
 // and the connected groups of the cell's objects when they were found
 // without the relaxation (see SeedGroups).
@@ -178,6 +201,18 @@ struct Seed {
   std::vector<uint8_t> pathSrc, alone, met;
   // Placements kept out of the store, and the groups of their sources.
   std::vector<CktGhost> ghosts;
+  // Per pin: it lies in the area of another placement where either is a
+  // ghost that touches (GhostsStillApart).
+  std::vector<uint8_t> sharedPin;
+  // Which placements of the cell may be kept out (by index among its lower
+  // placements), guessed from their extents before loading: those
+  // standing apart, and those that may be joined where they touch (empty:
+  // none of that kind). round counts the loads from the mark.
+  struct Choice {
+    std::vector<uint8_t> apart, touchable;
+    std::vector<Span> extent;
+    int round = 0;
+  } choice;
   int32_t storedBlocks = 0;
   struct Template {
     int32_t block = -1;           // the source block
@@ -285,7 +320,14 @@ void GroupsFlatten(std::vector<int32_t>& parent);
 // The offset of a twin from the placement it repeats.
 int TwinShift(CktState& st, const SeedBlock& a, const SeedBlock& b, int64_t* dx, int64_t* dy);
 
-// The ghosts (ckt_ghosts.cpp).
+// The ghosts (ckt_ghosts.cpp, their counts and blocks ckt_seed.cpp).
+// The placements kept out of the cell's store, in the order of loading.
+std::vector<CktGhost>& Ghosts(CktState& st);
+void GhostsCounted(CktState& st, int32_t n);
+// A block's ranges in the store (first, last + 1).
+void SeedBlockRange(CktState& st, int32_t block, int32_t* box0, int32_t* box1, int32_t* path0, int32_t* path1);
+// Blocks in the store before any ghost was copied in.
+void GhostStoredBlocksSet(CktState& st, int32_t n);
 // Blocks in the store before any ghost was copied in.
 int32_t GhostStoredBlocks(CktState& st);
 // Groups are not to be used (the ghosts were copied in after SeedGroups).

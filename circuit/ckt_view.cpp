@@ -373,6 +373,49 @@ CktPointView ViewAtPin(CktState& st, CktPinView& pins, int32_t inst, int32_t x, 
   return v;
 }
 
+int ViewPinShared(CktState& st, int32_t e) {
+  const Seed& sd = st.trace->seed;
+  if (e < 0 || (size_t)e >= sd.sharedPin.size() || !sd.sharedPin[(size_t)e]) return 0;
+  for (const CktGhost& g : sd.ghosts)
+    if (g.block < 0) return 1;
+  return 0;
+}
+
+void ViewAtSharedPin(CktState& st, CktSharedPins& s, int32_t x, int32_t y, std::vector<CktViewHit>& boxes,
+                     std::vector<CktViewHit>& paths) {
+  const std::vector<CktGhost>& ghosts = st.trace->seed.ghosts;
+  if (!s.ready) {
+    ViewLoadOrder(st, s.order);
+    // A ghost's extent holds its objects and pins by now.
+    std::vector<Span> areas;
+    for (size_t gk = 0; gk < ghosts.size(); gk++)
+      if (ghosts[gk].block < 0) {
+        s.ghost.push_back((int32_t)gk);
+        areas.push_back(Span{ghosts[gk].l, ghosts[gk].b, ghosts[gk].r, ghosts[gk].t});
+      }
+    s.grid = SpanGrid(areas);
+    s.ready = 1;
+  }
+  static std::vector<int32_t> b, p;
+  boxes.clear();
+  paths.clear();
+  PointCandidates(st, x, y, 1, b, p);
+  for (int32_t i : b) boxes.push_back(CktViewHit{ViewLoadedAt(s.order, 0, i), StoreView(x, y), i});
+  for (int32_t i : p) paths.push_back(CktViewHit{ViewLoadedAt(s.order, 1, i), StoreView(x, y), i});
+  s.grid.Each(Span{x, y, x, y}, [&](size_t k) {
+    size_t gk = (size_t)s.ghost[k];
+    const CktGhost& g = ghosts[gk];
+    if (x < g.l || x > g.r || y < g.b || y > g.t) return 1;
+    CktPointView v = GhostCandidates(st, (int32_t)gk, 1, 0, x, y, b, p);
+    for (int32_t i : b) boxes.push_back(CktViewHit{s.order.ghostAt[0][gk] + (i - v.box0), v, i});
+    for (int32_t i : p) paths.push_back(CktViewHit{kLoadedPaths + s.order.ghostAt[1][gk] + (i - v.path0), v, i});
+    return 1;
+  });
+  auto byLoad = [](const CktViewHit& a, const CktViewHit& c) { return a.at < c.at; };
+  std::sort(boxes.begin(), boxes.end(), byLoad);
+  std::sort(paths.begin(), paths.end(), byLoad);
+}
+
 int32_t* ViewNode(CktState& st, const CktPointView& v, int isPath, int32_t i, int32_t* own, int32_t* tmp) {
   if (v.ghost < 0) return own;
   int32_t rel = i - (isPath ? v.path0 : v.box0);

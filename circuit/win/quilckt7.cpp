@@ -607,8 +607,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int) {
   Ckt.run.field = DisplayText;
   Ckt.compare.listAdd = CompareListAdd;
   Ckt.extract.cellDone = CountersShow;
-  Ckt.nodes.useIndex = 1;
-  Ckt.nodes.seed = 1;
   ckt::NodesReset(Ckt);
   TablesInit();
   snprintf(App.cmdLine, sizeof App.cmdLine, "%s", cmdLine ? cmdLine : "");

@@ -24,8 +24,6 @@ inline std::unique_ptr<ckt::CktState> CktFreshInFolder() {
   StoreReset(st);
   SetupDefaults(st);
   ScanReset(st);
-  st.nodes.useIndex = 1;
-  st.nodes.seed = 1;
   NodesReset(st);
   CktRunBegin(st);
   StoreRunBegin(st);

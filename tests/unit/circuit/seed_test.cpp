@@ -154,8 +154,15 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
       {"abutting rows, the main cell on an output unnamed", cktfix::InverterStrappedRows(5), kFull, 8},
       {"abutting inverters apart from the first, unnamed", cktfix::InverterStrappedRows(2), kFull, 0},
       {"abutting inverters in the main cell, both rails named", cktfix::InverterStrappedRows(2), kFull, 5},
-      {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 0},
+      {"abutting inverters in the main cell, a pin on a neighbour", cktfix::InverterStrappedRows(2), kFull, 5},
       {"abutting inverters in the main cell, a later cell on an output", cktfix::InverterStrappedRows(2), kFull, 2},
+      // Chained rows, every other one mirrored, under three straps (one
+      // through the rows' middle): the rows are kept out, joined to the
+      // straps; sharing their rails, each meets its neighbours too and
+      // every row's pins lie on a neighbour's rail.
+      {"chained rows, mirrored, three straps", cktfix::InverterChainedRows(5), kFull, 7},
+      {"chained rows, mirrored, on each other's rails", cktfix::InverterChainedRows(8, true), kFull, 13},
+      {"chained rows on each other's rails, a via a shared rail", cktfix::InverterChainedRows(8, true), kFull, 13},
   };
   auto drawing = [&](const char* name) -> cktfix::Drawing& {
     for (Case& k : cases)
@@ -256,7 +263,8 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
   // TOP abutting the inverters itself, its names on the first one's rails:
   // every later one meets its neighbours (joined ghost to ghost) and the
   // rails take their names through the chain. With a pin of one inverter
-  // on its neighbour's metal, the pin is looked for among every placement.
+  // on its neighbour's metal alone, the pin is looked for among every
+  // placement there, in the order of loading.
   for (int pin = 0; pin < 2; pin++) {
     cktfix::Drawing& d = drawing(pin ? "abutting inverters in the main cell, a pin on a neighbour"
                                      : "abutting inverters in the main cell, both rails named");
@@ -266,6 +274,25 @@ TEST(CktSeed, FixturesCompileAlikeEitherWay) {
     for (int c = 0; c < 6; c++) line.Inst("INVR", 0, c * 60L, 0);
     line.Text(10, -12, 50, "VDD").Text(10, -12, -10, "GND");
     if (pin) d.Get("INVR").Text(11, 46, 50, "5 EDGE");
+  }
+  // Rows on each other's rails with one via a shared rail: each mirrored
+  // row's VDD rail, and each even row's GND rail above the first, is named
+  // only through the neighbour it shares the rail with (rows lying alike
+  // join alike).
+  {
+    cktfix::Cell& t = top("chained rows on each other's rails, a via a shared rail");
+    t.body.clear();
+    t.nb = t.np = t.nc = 0;
+    long mid = 4 * 60 + 35;
+    for (int r = 0; r < 8; r++) {
+      long at = r / 2 * 120L + (r % 2 ? 100 : 0);
+      t.Inst("ROW", r % 2 ? 4 : 0, 0, at);
+      if (r % 2) t.Box(8, mid, at + 8, mid + 5, at + 12);
+      else t.Box(8, -15, at + 48, -10, at + 52);
+    }
+    t.Box(8, mid, -12, mid + 5, -8);
+    t.Box(9, -15, -40, -10, t.t).Box(9, mid, -40, mid + 5, t.t);
+    t.Text(10, -12, -30, "VDD").Text(10, mid + 2, -30, "GND");
   }
   int32_t seeded = 0, ghosted = 0;
   for (Case& k : cases) {
@@ -322,6 +349,41 @@ TEST(CktSeed, UnnamedRowsNumberAlikeWithPlacementsKeptOut) {
     EXPECT_EQ(on.messages, off.messages);
     EXPECT_EQ(on.track, off.track);
   }
+}
+
+// A state as a front end makes it, nothing chosen: the compile takes the
+// shipped engine (groups, placements kept out of the store), not the
+// reference walks a tool left them to when it forgot to choose.
+TEST(CktSeed, AFreshStateTakesTheShippedEngine) {
+  TempDir dir;
+  ASSERT_TRUE(cktfix::InverterStrappedRows(4).Write(dir.path));
+  HostRecord& rec = HostRecordInstall();
+  rec.answers.assign(100, HOST_IDNO);
+  std::unique_ptr<CktState> own(new CktState());
+  CktState& st = *own;
+  CktRunReset(st);
+  StoreReset(st);
+  SetupDefaults(st);
+  ScanReset(st);
+  NodesReset(st);
+  CompileReset(st);
+  snprintf(st.store->folder, sizeof st.store->folder, "%s", dir.path.c_str());
+  ASSERT_EQ(CrfRead(st), 0);
+  StandardTrace(st);
+  for (std::string k : kPlain) {
+    std::vector<char> line(k.begin(), k.end());
+    line.push_back(0);
+    UsfReadLine(st, line.data());
+  }
+  for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
+  int32_t seeded = SeededCells(st), ghosted = GhostedPlacements(st);
+  int ok = CompileRun(st);
+  CompileFinish(st, ok, 1);
+  EXPECT_TRUE(ok);
+  EXPECT_GT(SeededCells(st), seeded);
+  EXPECT_GT(GhostedPlacements(st), ghosted);
+  StoreFreeAll(st);
+  HostRecordRemove();
 }
 
 // A random hierarchy: two devices, a global symbol, a block cell placing
