@@ -1555,31 +1555,57 @@ void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) { 
 namespace {
 
 // Rows half of the face gauge: runs of p ending at x against q rising at
-// x + j (j < g).
+// x + j (j < g). A row of q without a pixel rises nowhere and marks nothing;
+// otherwise q's rises are found once and the run ends still open are
+// followed only over the words that hold them.
 void FaceRows(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
-  uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *e = st.maps.tmp[3];
+  uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *rise = st.maps.tmp[3];
   RowLimit(st.maps, lim, (int64_t)st.maps.mapw - 1 - g);
   for (int y = 0; y < h; ++y) {
     const uint64_t* pr = MapRow(st.maps, p, y);
     const uint64_t* qr = MapRow(st.maps, q, y);
-    uint64_t* o = MapRow(st.maps, dst, y);
+    if (!RowAnySet(st.maps, pr) || !RowAnySet(st.maps, qr)) continue;
     RowGet(st.maps, pr, 1, t);
-    bool any = RunEnds(z, pr, t, lim, nw);
-    for (int64_t k = 0; any && k < g; ++k) {
-      RowGet(st.maps, qr, k, t);
-      RowGet(st.maps, qr, k + 1, e);
-      bool hit = false;
-      any = false;
-      for (int j = 0; j < nw; ++j) {
-        uint64_t edge = ~t[j] & e[j];
+    if (!RunEnds(z, pr, t, lim, nw)) continue;
+    // rise(x): q(x) set, q(x - 1) clear; the edge k pixels on is rise(x + k + 1).
+    RowGet(st.maps, qr, -1, t);
+    for (int j = 0; j < nw; ++j) rise[j] = qr[j] & ~t[j];
+    // A run end in word j meets rises of words j .. j + reach only.
+    const int reach = (int)std::min<int64_t>(nw, (g + 63) / 64);
+    for (int j = 0; j < nw; ++j) {
+      if (!z[j]) continue;
+      uint64_t near = 0;
+      for (int i = j; i <= j + reach && i < nw; ++i) near |= rise[i];
+      if (!near) z[j] = 0;
+    }
+    int lo = 0, hi = nw - 1;
+    while (lo <= hi && !z[lo]) ++lo;
+    while (hi >= lo && !z[hi]) --hi;
+    uint64_t* o = MapRow(st.maps, dst, y);
+    Shifter sh;
+    for (int64_t k = 0; lo <= hi && k < g; ++k) {
+      sh.Set(k + 1);
+      const int64_t d = k / 2, dq = d / 64;
+      const int ds = (int)(d % 64);
+      int nlo = nw, nhi = -1;
+      for (int j = lo; j <= hi; ++j) {
+        if (!z[j]) continue;
+        uint64_t edge = sh.At(rise, nw, j);
         uint64_t m = z[j] & edge;
         z[j] &= ~edge;
-        e[j] = m;
-        hit |= m != 0;
-        any |= z[j] != 0;
+        if (z[j]) {
+          if (nlo == nw) nlo = j;
+          nhi = j;
+        }
+        if (!m) continue;
+        // The marks d pixels further on (pixels past the row's end dropped).
+        int64_t w0 = j + dq;
+        if (w0 < nw) o[w0] |= m >> ds;
+        if (ds && w0 + 1 < nw) o[w0 + 1] |= m << (64 - ds);
       }
-      if (hit) RowOrMoved(st.maps, o, e, k / 2);
+      lo = nlo;
+      hi = nhi;
     }
   }
 }
@@ -1587,7 +1613,12 @@ void FaceRows(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const D
 void FaceCols(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst) {
   const int nw = st.maps.nw, h = st.maps.maph;
   uint64_t* z = st.maps.tmp[1];
+  // Rows of q holding a pixel, counted from the top: a run end of p can only
+  // be marked where q rises within the g rows after it.
+  std::vector<int> qSet((size_t)h + 1, 0);
+  for (int y = 0; y < h; ++y) qSet[(size_t)y + 1] = qSet[(size_t)y] + (RowAnySet(st.maps, MapRow(st.maps, q, y)) ? 1 : 0);
   for (int64_t y = 0; y <= (int64_t)h - 1 - g; ++y) {
+    if (qSet[(size_t)std::min<int64_t>(h, y + g + 1)] == qSet[(size_t)y]) continue;
     const uint64_t* pr = MapRow(st.maps, p, (int)y);
     const uint64_t* p1 = MapRow(st.maps, p, (int)y + 1);
     bool any = RunEnds(z, pr, p1, nullptr, nw);

@@ -537,12 +537,22 @@ TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
     RefGap(st, p, g, w);
     EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W))) << "gap";
 
-    ToMap(st, q, st.maps.S);
-    MapClear(st, st.maps.W);
-    MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
-    w = Blank(st);
-    RefFace(st, p, q, g, w);
-    EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W))) << "face";
+    // The face gauge against a layer as dense as p, and against a few small
+    // boxes (most rows of the map without one: an enclosure's inner layer).
+    Img few = Boxes(st, rng, 8, 6);
+    for (const Img* other : {&q, &few}) {
+      ToMap(st, p, st.maps.R);
+      ToMap(st, *other, st.maps.S);
+      for (int swap = 0; swap < 2; ++swap) {
+        MapClear(st, st.maps.W);
+        if (swap) MapFaceGauge(st, st.maps.S, st.maps.R, g, st.maps.W);
+        else MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
+        w = Blank(st);
+        if (swap) RefFace(st, *other, p, g, w);
+        else RefFace(st, p, *other, g, w);
+        EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W))) << "face " << (other == &q ? "dense" : "few") << swap;
+      }
+    }
 
     ToMap(st, p, st.maps.W);
     MapClear(st, st.maps.R);
