@@ -538,21 +538,29 @@ TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
     EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W))) << "gap";
 
     // The face gauge against a layer as dense as p, and against a few small
-    // boxes (most rows of the map without one: an enclosure's inner layer).
+    // boxes (most rows of the map without one: an enclosure's inner layer),
+    // on one lane and split over three.
     Img few = Boxes(st, rng, 8, 6);
-    for (const Img* other : {&q, &few}) {
-      ToMap(st, p, st.maps.R);
-      ToMap(st, *other, st.maps.S);
-      for (int swap = 0; swap < 2; ++swap) {
-        MapClear(st, st.maps.W);
-        if (swap) MapFaceGauge(st, st.maps.S, st.maps.R, g, st.maps.W);
-        else MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
-        w = Blank(st);
-        if (swap) RefFace(st, *other, p, g, w);
-        else RefFace(st, p, *other, g, w);
-        EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W))) << "face " << (other == &q ? "dense" : "few") << swap;
+    for (int lanes : {1, 3}) {
+      DrcPoolReset(st);
+      st.pool.forced = lanes;
+      for (const Img* other : {&q, &few}) {
+        ToMap(st, p, st.maps.R);
+        ToMap(st, *other, st.maps.S);
+        for (int swap = 0; swap < 2; ++swap) {
+          MapClear(st, st.maps.W);
+          if (swap) MapFaceGauge(st, st.maps.S, st.maps.R, g, st.maps.W);
+          else MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
+          w = Blank(st);
+          if (swap) RefFace(st, *other, p, g, w);
+          else RefFace(st, p, *other, g, w);
+          EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W)))
+              << "face, " << (other == &q ? "dense" : "few") << (swap ? " swapped, " : ", ") << lanes << " lanes";
+        }
       }
     }
+    DrcPoolReset(st);
+    st.pool.forced = 0;
 
     ToMap(st, p, st.maps.W);
     MapClear(st, st.maps.R);
