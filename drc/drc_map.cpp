@@ -1554,6 +1554,14 @@ void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) { 
 
 namespace {
 
+// Whether a row holds a pixel, without an early way out: most rows asked
+// are empty, and the whole row ORed goes in vector words.
+inline uint64_t RowOr(const uint64_t* r, int nw) {
+  uint64_t a = 0;
+  for (int j = 0; j < nw; ++j) a |= r[j];
+  return a;
+}
+
 // Rows half of the face gauge over rows y0 .. y1 - 1: runs of p ending at x
 // against q rising at x + j (j < g). A row of q without a pixel rises
 // nowhere and marks nothing; otherwise q's rises are found once and the run
@@ -1569,7 +1577,7 @@ void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, 
   for (int y = y0; y < y1; ++y) {
     const uint64_t* pr = MapRow(ms, p, y);
     const uint64_t* qr = MapRow(ms, q, y);
-    if (!RowAnySet(ms, pr) || !RowAnySet(ms, qr)) continue;
+    if (!RowOr(pr, nw) || !RowOr(qr, nw)) continue;
     RowGet(ms, pr, 1, t);
     if (!RunEnds(z, pr, t, lim, nw)) continue;
     // rise(x): q(x) set, q(x - 1) clear; the edge k pixels on is rise(x + k + 1).
@@ -1612,21 +1620,19 @@ void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, 
   }
 }
 
-// Columns half of the face gauge. qCnt counts, for each word column, q's
-// rows holding a pixel there from the top ((h + 1) x nw): a run end of p can
-// only be marked where q rises within the g rows after it, so only the words
-// with such a row are followed. `z` and `at` hold nw entries.
+// Columns half of the face gauge. qRows counts q's rows holding a pixel
+// from the top (h + 1 counts): a run end of p can only be marked where q
+// rises within the g rows after it, so only such rows are looked at, and in
+// them the words holding a run end. `z` and `at` hold nw entries.
 void FaceCols(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst,
-              const std::vector<int>& qCnt, uint64_t* z, int* at) {
+              const std::vector<int>& qRows, uint64_t* z, int* at) {
   const int nw = ms.nw, h = ms.maph;
   for (int64_t y = 0; y <= (int64_t)h - 1 - g; ++y) {
-    const int* c0 = &qCnt[(size_t)y * (size_t)nw];
-    const int* c1 = &qCnt[(size_t)std::min<int64_t>(h, y + g + 1) * (size_t)nw];
+    if (qRows[(size_t)std::min<int64_t>(h, y + g + 1)] == qRows[(size_t)y]) continue;
     const uint64_t* pr = MapRow(ms, p, (int)y);
     const uint64_t* p1 = MapRow(ms, p, (int)y + 1);
     int n = 0;
     for (int j = 0; j < nw; ++j) {
-      if (c1[j] == c0[j]) continue;
       uint64_t e = pr[j] & ~p1[j];
       if (e) {
         z[n] = e;
@@ -1653,17 +1659,10 @@ void FaceCols(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, 
   }
 }
 
-// For each word column of m, its rows holding a pixel there counted from
-// the top: (h + 1) x nw counts.
-void WordRowCounts(const DrcMapSet& ms, const DrcMap& m, std::vector<int>& out) {
-  const int nw = ms.nw;
-  out.assign((size_t)(ms.maph + 1) * (size_t)nw, 0);
-  for (int y = 0; y < ms.maph; ++y) {
-    const uint64_t* r = MapRow(ms, m, y);
-    const int* before = &out[(size_t)y * (size_t)nw];
-    int* after = &out[(size_t)(y + 1) * (size_t)nw];
-    for (int j = 0; j < nw; ++j) after[j] = before[j] + (r[j] != 0);
-  }
+// The rows of m holding a pixel counted from the top: h + 1 counts.
+void RowCounts(const DrcMapSet& ms, const DrcMap& m, std::vector<int>& out) {
+  out.assign((size_t)ms.maph + 1, 0);
+  for (int y = 0; y < ms.maph; ++y) out[(size_t)y + 1] = out[(size_t)y] + (RowOr(MapRow(ms, m, y), ms.nw) != 0);
 }
 
 // The passes of the face gauge along the rows split over the lanes by rows
@@ -1690,9 +1689,9 @@ void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, con
   std::vector<int> cnt;
   std::vector<uint64_t> z((size_t)st.maps.nw);
   std::vector<int> at((size_t)st.maps.nw);
-  WordRowCounts(st.maps, q, cnt);
+  RowCounts(st.maps, q, cnt);
   FaceCols(st.maps, p, q, g, dst, cnt, z.data(), at.data());
-  WordRowCounts(st.maps, p, cnt);
+  RowCounts(st.maps, p, cnt);
   FaceCols(st.maps, q, p, g, dst, cnt, z.data(), at.data());
 }
 
