@@ -16,8 +16,10 @@
 # bench/drc_multi_make.py (eight checks on four layers) with a map file for
 # every area with results; and a 3 x 3 block case of bench/drc_leaf_make.py
 # (geometry in leaf cells alone, seven checks on four layers) read through
-# the program's cell source with a map file for every area with results.
-# Exit 1 on any difference.
+# the program's cell source with a map file for every area with results;
+# and one quad of bench/drc_levels_make.py (geometry on every level in all
+# eight orientations, ten checks on six layers, two of them enclosures)
+# the same way. Exit 1 on any difference.
 #   bash bench/drc_identity.sh [REVISION] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,15 +48,16 @@ mkdir "$work/flat" "$work/hier" "$work/array" "$work/chip" "$work/tested"
 /usr/bin/python3 bench/drc_hier_make.py "$work/array" "$n"
 /usr/bin/python3 bench/drc_multi_make.py "$work/multi" 3 3 60 12
 /usr/bin/python3 bench/drc_leaf_make.py "$work/leaf" 3 3 60 12
+/usr/bin/python3 bench/drc_levels_make.py "$work/levels" 1 1 40 8 4
 # The array's and the chip case's checks show and copy their maps, with room
 # for every area's file.
-for case in array chip multi leaf; do
+for case in array chip multi leaf levels; do
   sed -i -e 's/^ testr$/ testr\n dspr,r,1\n hcpy/' "$work/$case/rules.drc"
   sed -i -e 's/^enh=N$/enh=Y/' -e '$a hcl=100000' "$work/$case/QuilDrc.usf"
 done
 
 bad=0
-cases="flat hier array deep chip tested leaf"
+cases="flat hier array deep chip tested leaf levels"
 [ -x "$work/old-build/bin/drc_deep" ] && cases="$cases multi"
 for case in $cases; do
   cp -r "$work/$case" "$work/$case.old"

@@ -1554,66 +1554,145 @@ void MapGapGauge(DrcState& st, const DrcMap& p, int64_t g, const DrcMap& dst) { 
 
 namespace {
 
-// Rows half of the face gauge: runs of p ending at x against q rising at
-// x + j (j < g).
-void FaceRows(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst) {
-  const int nw = st.maps.nw, h = st.maps.maph;
-  uint64_t *lim = st.maps.tmp[0], *z = st.maps.tmp[1], *t = st.maps.tmp[2], *e = st.maps.tmp[3];
-  RowLimit(st.maps, lim, (int64_t)st.maps.mapw - 1 - g);
-  for (int y = 0; y < h; ++y) {
-    const uint64_t* pr = MapRow(st.maps, p, y);
-    const uint64_t* qr = MapRow(st.maps, q, y);
-    uint64_t* o = MapRow(st.maps, dst, y);
-    RowGet(st.maps, pr, 1, t);
-    bool any = RunEnds(z, pr, t, lim, nw);
-    for (int64_t k = 0; any && k < g; ++k) {
-      RowGet(st.maps, qr, k, t);
-      RowGet(st.maps, qr, k + 1, e);
-      bool hit = false;
-      any = false;
-      for (int j = 0; j < nw; ++j) {
-        uint64_t edge = ~t[j] & e[j];
+// Whether a row holds a pixel, without an early way out: most rows asked
+// are empty, and the whole row ORed goes in vector words.
+inline uint64_t RowOr(const uint64_t* r, int nw) {
+  uint64_t a = 0;
+  for (int j = 0; j < nw; ++j) a |= r[j];
+  return a;
+}
+
+// Rows half of the face gauge over rows y0 .. y1 - 1: runs of p ending at x
+// against q rising at x + j (j < g). A row of q without a pixel rises
+// nowhere and marks nothing; otherwise q's rises are found once and the run
+// ends still open are followed only over the words near a rise. `scratch`
+// holds four rows.
+void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst, int y0, int y1,
+              uint64_t* scratch) {
+  const int nw = ms.nw;
+  uint64_t *lim = scratch, *z = scratch + nw, *t = scratch + 2 * nw, *rise = scratch + 3 * nw;
+  RowLimit(ms, lim, (int64_t)ms.mapw - 1 - g);
+  // A run end in word j meets rises of words j .. j + reach only.
+  const int reach = (int)std::min<int64_t>(nw, (g + 63) / 64);
+  for (int y = y0; y < y1; ++y) {
+    const uint64_t* pr = MapRow(ms, p, y);
+    const uint64_t* qr = MapRow(ms, q, y);
+    if (!RowOr(pr, nw) || !RowOr(qr, nw)) continue;
+    RowGet(ms, pr, 1, t);
+    if (!RunEnds(z, pr, t, lim, nw)) continue;
+    // rise(x): q(x) set, q(x - 1) clear; the edge k pixels on is rise(x + k + 1).
+    RowGet(ms, qr, -1, t);
+    for (int j = 0; j < nw; ++j) rise[j] = qr[j] & ~t[j];
+    for (int j = 0; j < nw; ++j) {
+      if (!z[j]) continue;
+      uint64_t near = 0;
+      for (int i = j; i <= j + reach && i < nw; ++i) near |= rise[i];
+      if (!near) z[j] = 0;
+    }
+    int lo = 0, hi = nw - 1;
+    while (lo <= hi && !z[lo]) ++lo;
+    while (hi >= lo && !z[hi]) --hi;
+    uint64_t* o = MapRow(ms, dst, y);
+    Shifter sh;
+    for (int64_t k = 0; lo <= hi && k < g; ++k) {
+      sh.Set(k + 1);
+      const int64_t d = k / 2, dq = d / 64;
+      const int ds = (int)(d % 64);
+      int nlo = nw, nhi = -1;
+      for (int j = lo; j <= hi; ++j) {
+        if (!z[j]) continue;
+        uint64_t edge = sh.At(rise, nw, j);
         uint64_t m = z[j] & edge;
         z[j] &= ~edge;
-        e[j] = m;
-        hit |= m != 0;
-        any |= z[j] != 0;
+        if (z[j]) {
+          if (nlo == nw) nlo = j;
+          nhi = j;
+        }
+        if (!m) continue;
+        // The marks d pixels further on (pixels past the row's end dropped).
+        int64_t w0 = j + dq;
+        if (w0 < nw) o[w0] |= m >> ds;
+        if (ds && w0 + 1 < nw) o[w0 + 1] |= m << (64 - ds);
       }
-      if (hit) RowOrMoved(st.maps, o, e, k / 2);
+      lo = nlo;
+      hi = nhi;
     }
   }
 }
 
-void FaceCols(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst) {
-  const int nw = st.maps.nw, h = st.maps.maph;
-  uint64_t* z = st.maps.tmp[1];
+// Columns half of the face gauge. qRows counts q's rows holding a pixel
+// from the top (h + 1 counts): a run end of p can only be marked where q
+// rises within the g rows after it, so only such rows are looked at, and in
+// them the words holding a run end. `z` and `at` hold nw entries.
+void FaceCols(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst,
+              const std::vector<int>& qRows, uint64_t* z, int* at) {
+  const int nw = ms.nw, h = ms.maph;
   for (int64_t y = 0; y <= (int64_t)h - 1 - g; ++y) {
-    const uint64_t* pr = MapRow(st.maps, p, (int)y);
-    const uint64_t* p1 = MapRow(st.maps, p, (int)y + 1);
-    bool any = RunEnds(z, pr, p1, nullptr, nw);
-    for (int64_t k = 0; any && k < g; ++k) {
-      const uint64_t* qk = MapRow(st.maps, q, (int)(y + k));
-      const uint64_t* qk1 = MapRow(st.maps, q, (int)(y + k + 1));
-      uint64_t* o = MapRow(st.maps, dst, (int)(y + k / 2));
-      any = false;
-      for (int j = 0; j < nw; ++j) {
-        uint64_t edge = ~qk[j] & qk1[j];
-        o[j] |= z[j] & edge;
-        z[j] &= ~edge;
-        any |= z[j] != 0;
+    if (qRows[(size_t)std::min<int64_t>(h, y + g + 1)] == qRows[(size_t)y]) continue;
+    const uint64_t* pr = MapRow(ms, p, (int)y);
+    const uint64_t* p1 = MapRow(ms, p, (int)y + 1);
+    int n = 0;
+    for (int j = 0; j < nw; ++j) {
+      uint64_t e = pr[j] & ~p1[j];
+      if (e) {
+        z[n] = e;
+        at[n++] = j;
       }
+    }
+    for (int64_t k = 0; n && k < g; ++k) {
+      const uint64_t* qk = MapRow(ms, q, (int)(y + k));
+      const uint64_t* qk1 = MapRow(ms, q, (int)(y + k + 1));
+      uint64_t* o = MapRow(ms, dst, (int)(y + k / 2));
+      int left = 0;
+      for (int i = 0; i < n; ++i) {
+        const int j = at[i];
+        uint64_t edge = ~qk[j] & qk1[j];
+        o[j] |= z[i] & edge;
+        uint64_t open = z[i] & ~edge;
+        if (open) {
+          z[left] = open;
+          at[left++] = j;
+        }
+      }
+      n = left;
     }
   }
 }
+
+// The rows of m holding a pixel counted from the top: h + 1 counts.
+void RowCounts(const DrcMapSet& ms, const DrcMap& m, std::vector<int>& out) {
+  out.assign((size_t)ms.maph + 1, 0);
+  for (int y = 0; y < ms.maph; ++y) out[(size_t)y + 1] = out[(size_t)y] + (RowOr(MapRow(ms, m, y), ms.nw) != 0);
+}
+
+// The passes of the face gauge along the rows split over the lanes by rows
+// (each marks its own row only).
+struct FaceJob {
+  const DrcMapSet* ms;
+  DrcMap p, q, dst;
+  int64_t g;
+  static void Rows(void* ctx, int y0, int y1) {
+    const FaceJob& f = *static_cast<const FaceJob*>(ctx);
+    std::vector<uint64_t> scratch(4 * (size_t)f.ms->nw);
+    FaceRows(*f.ms, f.p, f.q, f.g, f.dst, y0, y1, scratch.data());
+    FaceRows(*f.ms, f.q, f.p, f.g, f.dst, y0, y1, scratch.data());
+  }
+};
 
 }  // namespace
 
 void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst) {
   if (g <= 0 || g > kMaxG) return;
-  FaceRows(st, p, q, g, dst);
-  FaceRows(st, q, p, g, dst);
-  FaceCols(st, p, q, g, dst);
-  FaceCols(st, q, p, g, dst);
+  FaceJob f{&st.maps, p, q, dst, g};
+  if (MapLanes(st) > 1) DrcPoolRows(st, st.maps.maph, &FaceJob::Rows, &f);
+  else FaceJob::Rows(&f, 0, st.maps.maph);
+  std::vector<int> cnt;
+  std::vector<uint64_t> z((size_t)st.maps.nw);
+  std::vector<int> at((size_t)st.maps.nw);
+  RowCounts(st.maps, q, cnt);
+  FaceCols(st.maps, p, q, g, dst, cnt, z.data(), at.data());
+  RowCounts(st.maps, p, cnt);
+  FaceCols(st.maps, q, p, g, dst, cnt, z.data(), at.data());
 }
 
 namespace {

@@ -537,12 +537,43 @@ TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
     RefGap(st, p, g, w);
     EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W))) << "gap";
 
-    ToMap(st, q, st.maps.S);
-    MapClear(st, st.maps.W);
-    MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
-    w = Blank(st);
-    RefFace(st, p, q, g, w);
-    EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W))) << "face";
+    // The face gauge against a layer as dense as p, against a few small
+    // boxes (most rows of the map without one: an enclosure's inner layer),
+    // and a box whose run ends meet the other's first pixels at the
+    // gauge's last step along the row and along the column (nothing of the
+    // other between), on one lane and split over three.
+    Img few = Boxes(st, rng, 8, 6), box = Blank(st), atReach = Blank(st);
+    for (int y = 10; y < 20; ++y)
+      for (int x = 10; x < 20; ++x) box.set(x, y);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        atReach.set(20 + g - 1 + i, 12 + j);
+        atReach.set(12 + j, 20 + g - 1 + i);
+      }
+    const struct {
+      const char* what;
+      const Img *a, *b;
+    } pairs[] = {{"dense", &p, &q}, {"few", &p, &few}, {"at reach", &box, &atReach}};
+    for (int lanes : {1, 3}) {
+      DrcPoolReset(st);
+      st.pool.forced = lanes;
+      for (const auto& pair : pairs) {
+        ToMap(st, *pair.a, st.maps.R);
+        ToMap(st, *pair.b, st.maps.S);
+        for (int swap = 0; swap < 2; ++swap) {
+          MapClear(st, st.maps.W);
+          if (swap) MapFaceGauge(st, st.maps.S, st.maps.R, g, st.maps.W);
+          else MapFaceGauge(st, st.maps.R, st.maps.S, g, st.maps.W);
+          w = Blank(st);
+          if (swap) RefFace(st, *pair.b, *pair.a, g, w);
+          else RefFace(st, *pair.a, *pair.b, g, w);
+          EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W)))
+              << "face, " << pair.what << (swap ? " swapped, " : ", ") << lanes << " lanes";
+        }
+      }
+    }
+    DrcPoolReset(st);
+    st.pool.forced = 0;
 
     ToMap(st, p, st.maps.W);
     MapClear(st, st.maps.R);

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Ten checks on six layers over the hierarchy of drc_levels_make.py (geometry
+# on every one of its five levels, placed in all eight orientations: width
+# and space of M1, M2 and POLY, space of DIFF, CONT enclosed by M1, VIA1
+# enclosed by M2, VIA1 outside M1), the checks alone in both tools: the
+# native rule checker (optimised, cells read into memory first, drc_deep)
+# and klayout's deep DRC on 8 threads (drc_levels_klayout.drc, timed after
+# the layout is read and before its markers are written). Paired rounds, the
+# order within a round alternating; the medians and the worst pair, with the
+# machine's load at each round. "again" is the same program run a second
+# time in each round: the control pair, one program against itself.
+# DRC_LEVELS_BEFORE names a drc_deep of another tree to run in the same
+# rounds; its log must be ours. Then every klayout marker must lie in the
+# core of an area ours logs for that check, and every logged area's core
+# must hold one. DRC_LEVELS_CLEAN=1 places none of the errors.
+#   bash bench/drc_levels.sh [ROUNDS] [GX GY NR NB NQ]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds="${1:-5}"
+gx="${2:-6}" gy="${3:-6}" nr="${4:-400}" nb="${5:-60}" nq="${6:-24}"
+checks="1=m1w 2=m1s 3=m2w 4=m2s 5=pw 6=ps 7=ds 8=ce 9=ve 10=vo"
+. bench/drc_rounds_lib.sh
+drc_deep_build
+before="${DRC_LEVELS_BEFORE:-}"
+temp_work
+
+clean=()
+[ -n "${DRC_LEVELS_CLEAN:-}" ] && clean=(clean)
+/usr/bin/python3 bench/drc_levels_make.py "$work" "$gx" "$gy" "$nr" "$nb" "$nq" "${clean[@]}"
+echo "== ${gx} x ${gy} quads of ${nq} kinds, ${nb} kinds of block, ${nr} kinds of row, $(ls "$work"/*.TLC | wc -l) cells," \
+  "$(grep -c '^<B>' "$work"/*.TLC | awk -F: '{s += $2} END {print s}') boxes in the cells"
+figures="$work/figures"
+: >"$figures"
+ours() { # TOOL NAME
+  local line
+  line="$("$1" "$work" | grep '^quil ')"
+  echo "$2 ${line#quil }"
+  echo "$2 $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
+  tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$2.log"
+}
+theirs() { drc_klayout_round bench/drc_levels_klayout.drc "$work/levels.gds"; }
+for ((i = 1; i <= rounds; ++i)); do
+  echo "-- round $i (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  if ((i % 2)); then
+    ours "$quil" quil
+    theirs
+    [[ -n "$before" ]] && ours "$before" before
+    ours "$quil" again
+  else
+    ours "$quil" again
+    [[ -n "$before" ]] && ours "$before" before
+    theirs
+    ours "$quil" quil
+  fi
+done
+if [[ -n "$before" ]]; then
+  cmp -s "$work/quil.log" "$work/before.log" && echo "logs: ours and before identical" ||
+    { echo "logs: ours and before DIFFER"; exit 1; }
+fi
+guard="$(/usr/bin/python3 - "$work/QuilDrc.log" <<'PY'
+import re, sys
+areas = [tuple(map(float, m.groups())) for m in
+         (re.match(r"Area: L= (\S+) B= (\S+) R= (\S+) T= ", l) for l in open(sys.argv[1])) if m]
+laps = [a[2] - b[0] for a in areas for b in areas if a[1] == b[1] and a[0] < b[0] < a[2]]
+print("%.6g" % (min(laps) / 2 if laps else 0.07))
+PY
+)"
+/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
+  $checks | grep '^check' || true
+/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
+  $checks >/dev/null && echo "results: every marker in a logged area, every logged area holds one" ||
+  echo "results: DISAGREE"
+drc_rounds_report "$figures" quil again before
+/usr/bin/python3 - "$figures" <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    name, secs = line.split()
+    runs.setdefault(name, []).append(float(secs))
+for a, b in (("quil", "again"), ("quil", "before")):
+    if a in runs and b in runs:
+        r = [x / y for x, y in zip(runs[a], runs[b])]
+        print("%s / %s paired: median %.2f, range %.2f-%.2f" % (a, b, statistics.median(r), min(r), max(r)))
+PY
