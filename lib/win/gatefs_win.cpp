@@ -47,6 +47,7 @@ int Identity(HANDLE h, GateFileId* id) {
   if (id) {
     id->volume = (uint64_t)info.dwVolumeSerialNumber + 1;  // never 0: 0 means not known
     id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    id->readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
   return KindOf(info.dwFileAttributes);
 }
@@ -75,7 +76,9 @@ int GateFsKind(const char* path, GateFileId* id) {
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return GATEFS_OTHER;
     if (!id) return KindOf(basic.FileAttributes);
-    return IndexOf(h, id, KindOf(basic.FileAttributes));
+    int kind = IndexOf(h, id, KindOf(basic.FileAttributes));
+    id->readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return kind;
   });
 }
 
@@ -207,6 +210,102 @@ void GateFsRelease(intptr_t hold) {
   if (hold) CloseHandle((HANDLE)hold);
 }
 
+namespace {
+
+// The system's own final name of the file or folder open as h (links and
+// reparse points followed to their end, as Wine does for every open): ""
+// when it can't be had.
+std::wstring FinalName(HANDLE h) {
+  DWORD n = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (!n) return L"";
+  std::wstring out((size_t)n, L'\0');
+  DWORD got = GetFinalPathNameByHandleW(h, &out[0], n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (!got || got >= n) return L"";
+  out.resize(got);
+  return out;
+}
+
+// The final name of folder, with a separator at its end: "" when it can't
+// be had.
+std::wstring FolderFinal(const std::string& folder) {
+  HANDLE h = CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return L"";
+  std::wstring name = FinalName(h);
+  CloseHandle(h);
+  if (!name.empty() && name.back() != L'\\') name += L'\\';
+  return name;
+}
+
+std::wstring Wide(const std::string& s) {
+  UINT cp = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  int n = MultiByteToWideChar(cp, 0, s.c_str(), -1, nullptr, 0);
+  if (n <= 0) return L"";
+  std::wstring w((size_t)n, L'\0');
+  if (MultiByteToWideChar(cp, 0, s.c_str(), -1, &w[0], n) != n) return L"";
+  w.resize((size_t)n - 1);
+  return w;
+}
+
+// Removes folder\leaf (folderFinal its folder's final name) when it is a
+// plain file of that folder: not a folder nor a reparse point, a file of
+// one name (a second name is some other file's content, never a file a
+// program made and clears), and named where it is, not reached through a
+// link -- Wine follows a link to its end in every open, and a removal by
+// name removes the file the link leads to. Opened sharing share only
+// (nothing: a file open nowhere else) and removed through that very open,
+// so what was checked is what goes.
+int RemovePlain(const std::string& folder, const std::string& leaf, const std::wstring& folderFinal, DWORD share) {
+  if (folderFinal.empty() || leaf.empty()) return 0;
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  path += leaf;
+  HANDLE h = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool plain = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+               !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+               info.nNumberOfLinks == 1;
+  if (plain) {
+    std::wstring expect = folderFinal + Wide(leaf);
+    std::wstring got = FinalName(h);
+    plain = !got.empty() && CompareStringOrdinal(got.c_str(), (int)got.size(), expect.c_str(), (int)expect.size(),
+                                                 TRUE) == CSTR_EQUAL;
+  }
+  if (plain) {
+    FILE_DISPOSITION_INFO gone;
+    gone.DeleteFile = TRUE;
+    plain = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone) != 0;
+  }
+  CloseHandle(h);
+  return plain ? 1 : 0;
+}
+
+// The folder part of path ("." for a bare name) and its leaf.
+void Split(const char* path, std::string* folder, std::string* leaf) {
+  std::string p = path ? path : "";
+  size_t k = p.find_last_of("/\\");
+  if (k == std::string::npos && p.size() >= 2 && p[1] == ':') k = 1;
+  if (k == std::string::npos) {
+    *folder = ".";
+    *leaf = p;
+  } else {
+    *folder = p.substr(0, k + 1);
+    *leaf = p.substr(k + 1);
+    if (k == 1 && p[1] == ':') *folder += ".";
+  }
+}
+
+}  // namespace
+
+int GateFsRemoveOwn(const char* path) {
+  std::string folder, leaf;
+  Split(path, &folder, &leaf);
+  const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  return RemovePlain(folder, leaf, FolderFinal(folder), all);
+}
+
 int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix) {
   std::string dir = folder && *folder ? folder : ".";
   if (dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
@@ -215,19 +314,54 @@ int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix
   if (find == INVALID_HANDLE_VALUE) return 0;
   size_t np = strlen(prefix), ns = strlen(suffix);
   int removed = 0;
+  std::wstring final;  // the folder's, asked for at the first match
+  bool asked = false;
   do {
     size_t n = strlen(fd.cFileName);
-    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || n < np + ns || _strnicmp(fd.cFileName, prefix, np) != 0 ||
-        _stricmp(fd.cFileName + n - ns, suffix) != 0)
+    if ((fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || n < np + ns ||
+        _strnicmp(fd.cFileName, prefix, np) != 0 || _stricmp(fd.cFileName + n - ns, suffix) != 0)
       continue;
-    // Opened sharing nothing, it is open nowhere else: a killed run's. Closing
-    // the handle removes it.
-    HANDLE h = CreateFileA((dir + fd.cFileName).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    CloseHandle(h);
-    ++removed;
+    if (!asked) {
+      final = FolderFinal(dir);
+      asked = true;
+    }
+    // Opened sharing nothing, it is open nowhere else: a killed run's.
+    removed += RemovePlain(dir, fd.cFileName, final, 0);
   } while (FindNextFileA(find, &fd));
   FindClose(find);
   return removed;
 }
+
+int GateFsLock(const char* path, intptr_t* lock) {
+  *lock = 0;
+  // Writing asked for and not shared: a second such open fails while this
+  // one lasts; readers still read, and deleting is shared so that the file
+  // can be replaced under it.
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND) return GATEFS_LOCK_MISSING;
+    return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ? GATEFS_LOCK_BUSY : GATEFS_LOCK_FAILED;
+  }
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return GATEFS_LOCK_FAILED;
+  }
+  *lock = (intptr_t)h;
+  return GATEFS_LOCK_HELD;
+}
+
+void GateFsUnlock(intptr_t lock) {
+  if (lock) CloseHandle((HANDLE)lock);
+}
+
+int GateFsPlaceNew(const char* from, const char* to, int* clash) {
+  *clash = 0;
+  if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH)) return 1;
+  DWORD e = GetLastError();
+  *clash = e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS;
+  return 0;
+}
+
+void GateFsWait(unsigned ms) { Sleep(ms); }
