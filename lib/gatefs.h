@@ -88,9 +88,10 @@ int GateFsRemoveOwn(const char* path);
 // GateFsRemoveOwn would not remove. How many were removed.
 int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix);
 
-// Appending to a file another process may append to at once: the lock on
-// an existing file, taken by one process at a time (readers still read, and
-// the file can still be replaced under it, by the holder's own commit too).
+// Appending to a file another process may append to at once: the lock of
+// an existing file's name, taken by one process at a time (readers still
+// read, and the file can still be replaced under it, by the holder's own
+// commit too).
 enum { GATEFS_LOCK_HELD = 1, GATEFS_LOCK_MISSING = 0, GATEFS_LOCK_BUSY = -1, GATEFS_LOCK_FAILED = -2 };
 // Takes it: GATEFS_LOCK_HELD with *lock set, GATEFS_LOCK_MISSING when no file
 // has the name, GATEFS_LOCK_BUSY while another holds it, GATEFS_LOCK_FAILED

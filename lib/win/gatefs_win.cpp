@@ -10,6 +10,7 @@
 #include <io.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -332,28 +333,49 @@ int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix
   return removed;
 }
 
+// The lock is a named mutex of the session, not the file: a file open in
+// any process can't be replaced under Wine, the holder's own commit
+// included. It is named after the file's final folder name and its name in
+// upper case (hashed: a mutex name has no backslash), so that every spelling
+// of the folder meets the same lock.
 int GateFsLock(const char* path, intptr_t* lock) {
   *lock = 0;
-  // Writing asked for and not shared: a second such open fails while this
-  // one lasts; readers still read, and deleting is shared so that the file
-  // can be replaced under it.
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  std::string folder, leaf;
+  Split(path, &folder, &leaf);
+  std::wstring name = FolderFinal(folder);
+  if (name.empty()) return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? GATEFS_LOCK_MISSING : GATEFS_LOCK_FAILED;
+  name += Wide(leaf);
+  CharUpperBuffW(&name[0], (DWORD)name.size());
+  uint64_t h = 1469598103934665603ull;
+  for (wchar_t c : name) {
+    h ^= (uint64_t)c;
+    h *= 1099511628211ull;
+  }
+  wchar_t mutexName[64];
+  swprintf(mutexName, 64, L"Local\\quil7-append-%016llx", (unsigned long long)h);
+  HANDLE m = CreateMutexW(nullptr, FALSE, mutexName);
+  if (!m) return GATEFS_LOCK_FAILED;
+  DWORD got = WaitForSingleObject(m, 0);
+  if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {  // abandoned: its holder ended, it is ours
+    CloseHandle(m);
+    return got == WAIT_TIMEOUT ? GATEFS_LOCK_BUSY : GATEFS_LOCK_FAILED;
+  }
+  DWORD a = GetFileAttributesA(path);
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) {
     DWORD e = GetLastError();
-    if (e == ERROR_FILE_NOT_FOUND) return GATEFS_LOCK_MISSING;
-    return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ? GATEFS_LOCK_BUSY : GATEFS_LOCK_FAILED;
+    ReleaseMutex(m);
+    CloseHandle(m);
+    if (a != INVALID_FILE_ATTRIBUTES) return GATEFS_LOCK_FAILED;
+    return e == ERROR_FILE_NOT_FOUND ? GATEFS_LOCK_MISSING : GATEFS_LOCK_FAILED;
   }
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return GATEFS_LOCK_FAILED;
-  }
-  *lock = (intptr_t)h;
+  *lock = (intptr_t)m;
   return GATEFS_LOCK_HELD;
 }
 
 void GateFsUnlock(intptr_t lock) {
-  if (lock) CloseHandle((HANDLE)lock);
+  if (!lock) return;
+  ReleaseMutex((HANDLE)lock);
+  CloseHandle((HANDLE)lock);
 }
 
 int GateFsPlaceNew(const char* from, const char* to, int* clash) {

@@ -413,7 +413,7 @@ links)
   # md5_all FILE [REGEX]: the md5 of every file of the folder (through its
   # links) and outside, but the outputs matching REGEX; md5_same checks.
   md5_all() {
-    for f in * '~q7w'*; do
+    for f in *; do
       [ -e "$f" ] || continue
       printf '%s\n' "$f" | grep -qiE "${2:-^$}|^~q7w55555555" && continue
       md5sum -- "$f"
@@ -481,6 +481,58 @@ links)
   [ -L TOP_1_9.pcx ] || fail "QUILDRC7: the link to the kept map is gone"
   [ -L '~q7w22222222.$q7' ] || fail "QUILDRC7: a link is gone"
   [ -e '~q7w55555555.$q7' ] && fail "QUILDRC7: the plain leftover stays"
+  ;;
+two_logs)
+  # Two rule checks in one drawing folder appending to one log (issue 71):
+  # the first held at its question about the map file limit while its part
+  # of the log is being written, the second run from start to end in a
+  # second window meanwhile, then the first goes on. The log holds both
+  # runs' entries.
+  dir=$(work_folder gate_two_logs)
+  /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$dir" || fail "fixture"
+  cd "$dir" || fail "no work folder"
+  rm -f QuilDrc.log
+  sed -i 's/^ers=Y/ers=N/; s/^epx=Y/epx=N/; s/^hcl=50/hcl=1/' QuilDrc.usf
+  grep -q '^hcl=1' QuilDrc.usf && grep -q '^ers=N' QuilDrc.usf || fail "settings not made: $(cat QuilDrc.usf)"
+  title="QuilDrc 7.0.91 beta2"
+  windows() { xwininfo -root -tree 2>/dev/null | grep -cF "\"$title\"" || true; }
+  start_window QUILDRC7.EXE QuilDrc7 TOP 100 50 250
+  first=$pid
+  robot command QuilDrc7 14 >/dev/null || fail "first Go not posted"
+  robot_wait 120 wait-dialog "Warning ..." >/dev/null || fail "the first run asked nothing: $(robot dialogs)"
+  robot dialog-text "Warning ..." | grep -q "exceed Limit" || fail "another question: $(robot dialogs)"
+  [ -n "$(gate_scratch .)" ] || fail "the first run's log is not being written"
+  # The second run asks nothing.
+  sed -i 's/^hcl=1$/hcl=50/' QuilDrc.usf
+  quil_start QUILDRC7.EXE TOP 100 50 250
+  second=$QUIL_LAST_PID
+  start=$SECONDS
+  until [ "$(windows)" -ge 2 ]; do
+    [ $((SECONDS - start)) -ge 120 ] && fail "no second window"
+    sleep 0.2
+  done
+  robot command QuilDrc7 14 >/dev/null || fail "second Go not posted"
+  robot_wait 120 wait-dialog QuilDrc >/dev/null || fail "the second run did not end: $(robot dialogs)"
+  robot dialog-text QuilDrc | grep -q "DRC Completed" || fail "the second run: $(robot dialog-text QuilDrc)"
+  robot press QuilDrc OK >/dev/null
+  dialog_gone QuilDrc 30 || fail "the second run's closing message stays"
+  robot dialog-text "Warning ..." >/dev/null 2>&1 || fail "the first run no longer waits"
+  # It asks again at each map beyond the limit: Yes each time.
+  start=$SECONDS
+  until robot dialog-text QuilDrc >/dev/null 2>&1; do
+    if robot dialog-text "Warning ..." >/dev/null 2>&1; then
+      robot press "Warning ..." Yes >/dev/null  # the next one may be up at once
+    fi
+    [ $((SECONDS - start)) -ge 120 ] && fail "the first run did not end: $(robot dialogs) $(robot dialog-text "Error ..." 2>/dev/null)"
+    sleep 0.2
+  done
+  robot dialog-text QuilDrc | grep -q "DRC Completed" || fail "the first run: $(robot dialog-text QuilDrc)"
+  robot press QuilDrc OK >/dev/null
+  dialog_gone QuilDrc 30 || fail "the first run's closing message stays"
+  n=$(grep -c '^\*\*\* QUIL Design Rule Check Map Log' QuilDrc.log)
+  [ "$n" = 2 ] || fail "the log holds $n entries, not 2"
+  for p in "$first" "$second"; do kill "$p" 2>/dev/null; done
+  [ -z "$(gate_scratch .)" ] || fail "scratch left: $(gate_scratch .)"
   ;;
 *)
   fail "unknown case $case_name"
