@@ -32,7 +32,11 @@
 //     removes the scratch and leaves the earlier file as it was. A scratch
 //     file is held by its process until it is put in place or removed; the
 //     ones a killed run left (held by nobody) are removed when a later run
-//     first writes in their folder.
+//     first writes in their folder -- plain files only: a link of that
+//     shape, or a second name of another file, stays with what it leads to.
+//     An append is written whole too, and after the file as it is at the
+//     commit, under a lock of the file's name: two runs appending to one
+//     log at once each keep their entry.
 //
 // Paths are given in the system's form (drive letters, backslashes); off
 // Windows they are matched the way the programs' reads match them
