@@ -271,14 +271,18 @@ TEST(GateTable, OrdinaryNamesAreWritten) {
 
 // No output is a device or a stream of a file, whatever its kind: a device
 // under Wine looked like a file whose final rename failed, and a stream made
-// a file of that literal name in the drawing folder.
+// a file of that literal name in the drawing folder. Nor is it named like
+// the gate's scratch: written and reported, it went at the next run.
 TEST(GateTable, NoOutputIsADeviceOrAStream) {
   DrawingFolder d;
   HostRecordInstall();
   const std::map<std::string, std::string> before = d.Files();
   const char* const names[] = {"CON",        "con.txt",        "LPT1",          "lpt9.log",   "Nul .log", "aux",
                                "COM1.cir",   "prn.",           "sub\\Con.Log", "TOP.tlc:alt", "TOP.tlc::$DATA",
-                               "models.hdr:alt", "new.log:alt", ".\\out:x"};
+                               "models.hdr:alt", "new.log:alt", ".\\out:x",
+                               // The gate's scratch shape (the next run would sweep
+                               // it) and the superscript-numbered devices.
+                               "~q7wlog.$q7", "~Q7WFONT.$Q7", "COM\xc2\xb9.log", "lpt\xc2\xb3"};
   for (const Output& o : Outputs()) {
     SCOPED_TRACE(o.what);
     for (const char* name : names) {
