@@ -315,7 +315,7 @@ int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix
   if (find == INVALID_HANDLE_VALUE) return 0;
   size_t np = strlen(prefix), ns = strlen(suffix);
   int removed = 0;
-  std::wstring final;  // the folder's, asked for at the first match
+  std::wstring folderName;  // the folder's final name, asked for at the first match
   bool asked = false;
   do {
     size_t n = strlen(fd.cFileName);
@@ -323,11 +323,11 @@ int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix
         _strnicmp(fd.cFileName, prefix, np) != 0 || _stricmp(fd.cFileName + n - ns, suffix) != 0)
       continue;
     if (!asked) {
-      final = FolderFinal(dir);
+      folderName = FolderFinal(dir);
       asked = true;
     }
     // Opened sharing nothing, it is open nowhere else: a killed run's.
-    removed += RemovePlain(dir, fd.cFileName, final, 0);
+    removed += RemovePlain(dir, fd.cFileName, folderName, 0);
   } while (FindNextFileA(find, &fd));
   FindClose(find);
   return removed;
@@ -343,7 +343,8 @@ int GateFsLock(const char* path, intptr_t* lock) {
   std::string folder, leaf;
   Split(path, &folder, &leaf);
   std::wstring name = FolderFinal(folder);
-  if (name.empty()) return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? GATEFS_LOCK_MISSING : GATEFS_LOCK_FAILED;
+  if (name.empty())
+    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? GATEFS_LOCK_MISSING : GATEFS_LOCK_FAILED;
   name += Wide(leaf);
   CharUpperBuffW(&name[0], (DWORD)name.size());
   uint64_t h = 1469598103934665603ull;
