@@ -348,8 +348,10 @@ int PcxDeleteOwn(const char* folder, const char* cell) {
     if (!OwnName(it->path().filename().string(), cell, &c, &s)) continue;
     if (HeaderOfFile(it->path())) own.push_back(it->path());
   }
+  // A map of this name that is a link (or another name of a file kept
+  // elsewhere) is not this run's to clear: the gate leaves it.
   for (const fs::path& p : own)
-    if (fs::remove(p, ec)) ++n;
+    if (GateRemoveOwn(p.string().c_str())) ++n;
   return n;
 }
 

@@ -62,7 +62,9 @@ int PcxHeaderOk(const uint8_t* h, PcxInfo* info);
 int PcxDecode(const uint8_t* data, size_t size, PcxInfo* info, uint8_t** pixels);
 
 // Map files of this program in a folder: "<cell>_<check>_<n>.pcx" whose
-// header passes the check. Deletes them; returns how many.
+// header passes the check. Deletes those that are plain files of the
+// folder (never through a link: lib/outgate.h GateRemoveOwn); returns how
+// many.
 int PcxDeleteOwn(const char* folder, const char* cell);
 // Highest n of "<cell>_<check>_<n>.pcx" in the folder, 0 when none.
 int PcxHighestSeq(const char* folder, const char* cell, int check);

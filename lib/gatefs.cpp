@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -132,6 +133,26 @@ void GateFsRelease(intptr_t hold) {
   if (hold > 0) close((int)(hold - 1));
 }
 
+namespace {
+
+// fd, open as path, is a plain file of one name that path names itself.
+bool PlainByName(int fd, const char* path) {
+  struct stat a, b;
+  return fstat(fd, &a) == 0 && S_ISREG(a.st_mode) && a.st_nlink == 1 && lstat(path, &b) == 0 && a.st_ino == b.st_ino &&
+         a.st_dev == b.st_dev;
+}
+
+}  // namespace
+
+int GateFsRemoveOwn(const char* path) {
+  if (!path || !*path) return 0;
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 0;
+  int done = PlainByName(fd, path) && unlink(path) == 0;
+  close(fd);
+  return done;
+}
+
 int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix) {
   DIR* d = opendir(folder && *folder ? folder : ".");
   if (!d) return 0;
@@ -143,15 +164,61 @@ int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix
     std::string path = std::string(folder && *folder ? folder : ".") + "/" + e->d_name;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
-    struct stat a, b;
     // Nobody holds it, and the name is still this file.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &a) == 0 && S_ISREG(a.st_mode) &&
-        lstat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev && unlink(path.c_str()) == 0)
-      ++removed;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && PlainByName(fd, path.c_str()) && unlink(path.c_str()) == 0) ++removed;
     close(fd);
   }
   closedir(d);
   return removed;
+}
+
+// The lock is the whole lock of the file's descriptor (a scratch file's
+// holds are shared ones, and a scratch put in place is held a moment more):
+// taken, the name must still be that file, not one put in its place since.
+int GateFsLock(const char* path, intptr_t* lock) {
+  *lock = 0;
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? GATEFS_LOCK_MISSING : GATEFS_LOCK_FAILED;
+  struct stat a, b;
+  if (fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
+    close(fd);
+    return GATEFS_LOCK_FAILED;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return GATEFS_LOCK_BUSY;
+  }
+  if (stat(path, &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
+    close(fd);
+    return GATEFS_LOCK_BUSY;  // replaced meanwhile: the next try takes the new one
+  }
+  *lock = (intptr_t)fd + 1;
+  return GATEFS_LOCK_HELD;
+}
+
+void GateFsUnlock(intptr_t lock) {
+  if (lock > 0) close((int)(lock - 1));
+}
+
+int GateFsPlaceNew(const char* from, const char* to, int* clash) {
+  *clash = 0;
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 1;
+  if (errno != EINVAL && errno != ENOSYS) {
+    *clash = errno == EEXIST;
+    return 0;
+  }
+  // A file system that can't rename so: a second name, then the first goes.
+  if (link(from, to) == 0) {
+    unlink(from);
+    return 1;
+  }
+  *clash = errno == EEXIST;
+  return 0;
+}
+
+void GateFsWait(unsigned ms) {
+  struct timespec t = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
 }
 
 #endif

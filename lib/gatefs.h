@@ -17,6 +17,9 @@
 struct GateFileId {
   uint64_t volume = 0;
   uint64_t index = 0;
+  // Marked read-only (Windows' attribute, had with the index at no cost):
+  // Windows refuses to replace such a file, Wine would do it silently.
+  int readOnly = 0;
 };
 
 enum { GATEFS_MISSING = 0, GATEFS_FILE = 1, GATEFS_FOLDER = 2, GATEFS_OTHER = 3 };
@@ -74,9 +77,31 @@ unsigned GateFsProcessNumber();
 // handle. 0 when it can't be had.
 intptr_t GateFsHold(const char* path);
 void GateFsRelease(intptr_t hold);
+// Removes path when it is a plain file of its own folder: never a link or
+// reparse point (nor what it leads to), never a file that has other names
+// (a hard link: some other name's content, never a file a program made).
+// 1 when removed.
+int GateFsRemoveOwn(const char* path);
 // Removes the files of folder whose names begin with prefix and end with
 // suffix that no process holds or has open (the scratch files of runs that
-// were killed); a file held or open anywhere stays. How many were removed.
+// were killed); a file held or open anywhere stays, and so does anything
+// GateFsRemoveOwn would not remove. How many were removed.
 int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix);
+
+// Appending to a file another process may append to at once: the lock of
+// an existing file's name, taken by one process at a time (readers still
+// read, and the file can still be replaced under it, by the holder's own
+// commit too).
+enum { GATEFS_LOCK_HELD = 1, GATEFS_LOCK_MISSING = 0, GATEFS_LOCK_BUSY = -1, GATEFS_LOCK_FAILED = -2 };
+// Takes it: GATEFS_LOCK_HELD with *lock set, GATEFS_LOCK_MISSING when no file
+// has the name, GATEFS_LOCK_BUSY while another holds it, GATEFS_LOCK_FAILED
+// when it can't be opened at all.
+int GateFsLock(const char* path, intptr_t* lock);
+void GateFsUnlock(intptr_t lock);
+// Puts from at to only when no file has that name: 1 done; else *clash is
+// 1 when a file had it, and from stays.
+int GateFsPlaceNew(const char* from, const char* to, int* clash);
+// Waits ms milliseconds (between tries for a lock).
+void GateFsWait(unsigned ms);
 
 #endif

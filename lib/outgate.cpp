@@ -98,8 +98,24 @@ bool DeviceName(const std::string& tidy) {
   static const char* const fixed[] = {"con", "prn", "aux", "nul", "clock$", "conin$", "conout$"};
   for (const char* d : fixed)
     if (base == d) return true;
-  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) && base[3] >= '1' &&
-         base[3] <= '9';
+  if (base.size() < 4 || (base.compare(0, 3, "com") != 0 && base.compare(0, 3, "lpt") != 0)) return false;
+  std::string n = base.substr(3);
+  if (n.size() == 1 && n[0] >= '1' && n[0] <= '9') return true;
+  // The superscript digits one to three are devices too: one byte in the
+  // Windows code page, two in UTF-8.
+  static const char* const sup[] = {"\xb9", "\xb2", "\xb3", "\xc2\xb9", "\xc2\xb2", "\xc2\xb3"};
+  for (const char* d : sup)
+    if (n == d) return true;
+  return false;
+}
+
+// A name of the gate's own scratch files: the next run's sweep would take
+// such an output for a killed run's leftover and remove it.
+bool ScratchName(const std::string& tidy) {
+  std::string leaf = Lower(LeafOf(tidy));
+  size_t np = strlen(GATE_SCRATCH_PREFIX), ns = strlen(GATE_SCRATCH_SUFFIX);
+  return leaf.size() >= np + ns && leaf.compare(0, np, GATE_SCRATCH_PREFIX) == 0 &&
+         leaf.compare(leaf.size() - ns, ns, GATE_SCRATCH_SUFFIX) == 0;
 }
 
 // A colon anywhere but after a drive letter names a stream of a file
@@ -364,7 +380,9 @@ bool IsPort(const std::string& tidy, const Where& w) {
 // What a name can't be whatever is on the disk: a stream, a device.
 int NameRule(const char* path, int kind) {
   if (StreamName(path)) return GATE_REFUSED_BAD_NAME;
-  if (kind != GATE_REPORT_OR_PORT && DeviceName(DropTrailing(path))) return GATE_REFUSED_NOT_A_FILE;
+  std::string tidy = DropTrailing(path);
+  if (ScratchName(tidy)) return GATE_REFUSED_BAD_NAME;
+  if (kind != GATE_REPORT_OR_PORT && DeviceName(tidy)) return GATE_REFUSED_NOT_A_FILE;
   return GATE_OPEN_OK;
 }
 
@@ -378,6 +396,7 @@ int CheckHost(const std::string& host, const std::string& tidy, int kind, Where*
     kind = GATE_REPORT;
   }
   if (w.kind == GATEFS_FOLDER || w.kind == GATEFS_OTHER) return GATE_REFUSED_NOT_A_FILE;
+  if (w.kind == GATEFS_FILE && w.id.readOnly) return GATE_REFUSED_READ_ONLY;
   if (kind == GATE_OWN) return GATE_OPEN_OK;
   if (Gate().always.Has(w) || Gate().run.Has(w) || Gate().outputs.Has(w)) return GATE_REFUSED_PROTECTED;
   int drawing = DrawingKind(w.leaf);
@@ -391,6 +410,7 @@ int CheckHost(const std::string& host, const std::string& tidy, int kind, Where*
 
 int FaultOf(const std::string& host);
 int ReplaceAs(const char* scratch, const char* path, int kind, int rights);
+int AppendAs(const char* scratch, const char* path);
 
 // The files the run may not write, as many as were ever taken in: a commit
 // that finds the count as its open did needs no second look at its target.
@@ -507,7 +527,7 @@ void Drop(SafeWrite* sw) {
 }  // namespace
 
 SafeWrite::SafeWrite(SafeWrite&& o) noexcept
-    : f(std::move(o.f)), kind(o.kind), targetKind(o.targetKind), protectedAt(o.protectedAt) {
+    : f(std::move(o.f)), kind(o.kind), append(o.append), targetKind(o.targetKind), protectedAt(o.protectedAt) {
   memcpy(path, o.path, sizeof path);
   memcpy(scratch, o.scratch, sizeof scratch);
   o.path[0] = o.scratch[0] = 0;
@@ -518,6 +538,7 @@ SafeWrite& SafeWrite::operator=(SafeWrite&& o) noexcept {
     Drop(this);
     f = std::move(o.f);
     kind = o.kind;
+    append = o.append;
     targetKind = o.targetKind;
     protectedAt = o.protectedAt;
     memcpy(path, o.path, sizeof path);
@@ -645,30 +666,17 @@ int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind) {
     return sw->f ? 1 : 0;
   }
   if (kind == GATE_REPORT_OR_PORT) sw->kind = kind = GATE_REPORT;
-  int append = mode[0] == 'a';
-  int text = TextMode(mode);
-  FILE* f = MakeScratch(host, append ? 0 : text, sw->scratch, sizeof sw->scratch);
+  // An append writes only what this run adds: the file as it is at the
+  // commit goes before it then (AppendAs), so that another run appending
+  // meanwhile keeps its part.
+  sw->append = mode[0] == 'a';
+  FILE* f = MakeScratch(host, TextMode(mode), sw->scratch, sizeof sw->scratch);
   if (!f) {
     sw->path[0] = sw->scratch[0] = 0;
     g.lastRefusal = GATE_CANT_CREATE;
     return 0;
   }
   sw->f = QFile(f);
-  if (append) {
-    // The earlier content first, byte for byte; then the file goes on in the
-    // mode asked for.
-    int ok = w.kind != GATEFS_FILE || CopyInto(host.c_str(), f);
-    Hold(sw->scratch);  // the reopened file does not hold it
-    if (!CloseOwn(&sw->f)) ok = 0;
-    if (ok) sw->f = QFile(fopen(sw->scratch, mode));
-    if (!ok || !sw->f) {
-      Drop(sw);
-      RemoveScratch(sw->scratch);
-      sw->path[0] = sw->scratch[0] = 0;
-      g.lastRefusal = GATE_CANT_CREATE;
-      return 0;
-    }
-  }
   if (kind == GATE_REPORT && g.inRun) g.outputs.Add(w);  // an earlier output of this run from now on
   sw->targetKind = w.kind;
   sw->protectedAt = ProtectedAdds();
@@ -724,6 +732,18 @@ int GateCommit(SafeWrite* sw, int failed) {
   }
   int ok;
   bool file = kind != GATEFS_FOLDER && kind != GATEFS_OTHER;
+  if (sw->append) {
+    Hold(sw->scratch);
+    if (!CloseOwn(&sw->f)) {
+      RemoveScratch(sw->scratch);
+      sw->scratch[0] = 0;
+      return 0;
+    }
+    ok = file && AppendAs(sw->scratch, sw->path);
+    sw->scratch[0] = 0;
+    if (ok && sw->kind == GATE_REPORT && Gate().inRun) Gate().outputs.Add(Locate(sw->path));
+    return ok;
+  }
   if (file && kind == GATEFS_FILE) GateFsCopyRights(sw->path, sw->scratch);
   if (file && FaultOf(sw->path) != GATE_FAULT_REPLACE && GateFsReplaceOpen(sw->f.get(), sw->path)) {
     // Every byte was written by the flush; where the system renames an open
@@ -757,6 +777,11 @@ void GateDiscardScratch(const char* scratch) {
 
 int SafeWriteReplace(const char* scratch, const char* path) { return ReplaceAs(scratch, path, -1, 1); }
 
+int GateRemoveOwn(const char* path) {
+  std::string host = HostOf(path);
+  return !host.empty() && GateFsRemoveOwn(host.c_str());
+}
+
 namespace {
 
 // SafeWriteReplace with what path is when the caller has just located it
@@ -785,6 +810,53 @@ int ReplaceAs(const char* scratch, const char* path, int kind, int rights) {
   }
   GateDiscardScratch(scratch);
   return 0;
+}
+
+// How long a commit waits for another run's append to the same file: tries
+// and the pause between them.
+enum { kAppendTries = 500, kAppendPauseMs = 20 };
+
+// Puts the earlier content of path and then the part scratch holds (a
+// complete scratch file, removed in any case) in the place of path: 1 done.
+// The file is read and replaced under its lock, so that two runs appending
+// at once each keep their part; one that finds no file there puts its part
+// there only while none is.
+int AppendAs(const char* scratch, const char* path) {
+  int ok = 0;
+  for (int tries = 0; tries < kAppendTries; ++tries) {
+    intptr_t lock = 0;
+    int state = GateFsLock(path, &lock);
+    if (state == GATEFS_LOCK_BUSY) {
+      GateFsWait(kAppendPauseMs);
+      continue;
+    }
+    if (state == GATEFS_LOCK_MISSING) {
+      int clash = 0;
+      if (FaultOf(path) != GATE_FAULT_REPLACE && GateFsPlaceNew(scratch, path, &clash)) {
+        Release(scratch);
+        return 1;
+      }
+      if (clash) continue;  // another run's part is there now: after it
+      break;
+    }
+    if (state != GATEFS_LOCK_HELD) break;
+    char whole[GATE_PATH_SIZE] = "";
+    FILE* f = MakeScratch(path, 0, whole, sizeof whole);
+    if (f) {
+      QFile q(f);
+      int copied = CopyInto(path, f) && CopyInto(scratch, f);
+      Hold(whole);
+      if (!CloseOwn(&q)) copied = 0;
+      if (copied)
+        ok = ReplaceAs(whole, path, GATEFS_FILE, 1);
+      else
+        RemoveScratch(whole);
+    }
+    GateFsUnlock(lock);
+    break;
+  }
+  RemoveScratch(scratch);
+  return ok;
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 //     a report (a log, a netlist, a plot, a converter's output ...) is
 //     moreover never given the name of a drawing file (*.tlc, *.usf, *.ldm,
 //     *.crf, *.dbd). A name that is no file at all is refused whatever the
-//     kind: a folder, a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any
-//     extension and in any case: Windows opens the device for each) and a
+//     kind: a folder, a device (CON, PRN, AUX, NUL, COM1-9, LPT1-9, COM and
+//     LPT with a superscript 1-3, with any extension and in any case:
+//     Windows opens the device for each) and a
 //     stream of a file (a colon anywhere but after a drive letter:
-//     "TOP.tlc:alt"). A refused target gets no byte: the open fails and the
+//     "TOP.tlc:alt"), nor a name shaped like the gate's own scratch files,
+//     which a later run would remove. A file marked read-only is refused
+//     as Windows refuses to replace it (Wine would). A refused target gets no byte: the open fails and the
 //     program says its own "unable to write" message; so does a program
 //     whose commit fails (the run is then not complete).
 //     Two drive letters mapped to one folder under Wine give one file two
@@ -29,7 +32,11 @@
 //     removes the scratch and leaves the earlier file as it was. A scratch
 //     file is held by its process until it is put in place or removed; the
 //     ones a killed run left (held by nobody) are removed when a later run
-//     first writes in their folder.
+//     first writes in their folder -- plain files only: a link of that
+//     shape, or a second name of another file, stays with what it leads to.
+//     An append is written whole too, and after the file as it is at the
+//     commit, under a lock of the file's name: two runs appending to one
+//     log at once each keep their entry.
 //
 // Paths are given in the system's form (drive letters, backslashes); off
 // Windows they are matched the way the programs' reads match them
@@ -86,6 +93,7 @@ enum {
   GATE_REFUSED_NOT_A_FILE = 3, // a folder or a device has the name
   GATE_REFUSED_BAD_NAME = 4,   // empty, too long, or a stream of a file
   GATE_CANT_CREATE = 5,        // no scratch could be made (read-only folder, missing folder)
+  GATE_REFUSED_READ_ONLY = 6,  // the file there is marked read-only (Windows)
 };
 
 // Scratch files begin and end with these (tests look for leftovers with them).
@@ -98,6 +106,7 @@ struct SafeWrite {
   char path[GATE_PATH_SIZE] = "";     // the target, host form
   char scratch[GATE_PATH_SIZE] = "";  // the scratch file, host form
   int kind = GATE_FILE;
+  int append = 0;  // opened to append: the scratch holds this run's part alone
   // What the target was as it opened (gatefs.h GATEFS_*, -1 not known) and
   // how many files the protected sets had taken in by then: unchanged at the
   // commit, the open's check stands.
@@ -144,8 +153,10 @@ int GateLastRefusal();
 
 // ---- Writing ----
 // Opens the scratch file for path: 1 when open (sw->f is ready). mode is
-// "w"/"wt" (text), "wb", or "a"/"at"/"ab" (the earlier content is copied
-// into the scratch first). 0 when refused or the scratch can't be made.
+// "w"/"wt" (text), "wb", or "a"/"at"/"ab": what is written goes after the
+// file's content as it is at the commit, so that two runs appending to one
+// log at once each keep their part (a file opened so is committed with
+// GateCommit, never set aside). 0 when refused or the scratch can't be made.
 int GateOpen(SafeWrite* sw, const char* path, const char* mode, int kind);
 // Closes; with failed unset and a clean close, puts the scratch file in the
 // place of path. 1 when path now holds the new content, 0 when the old one
@@ -184,6 +195,13 @@ inline int SafeWriteOpen(SafeWrite* sw, const char* path, const char* mode = "wb
 }
 inline int SafeWriteCommit(SafeWrite* sw, int failed) { return GateCommit(sw, failed); }
 inline int SafeWriteSetAside(SafeWrite* sw, int failed) { return GateSetAside(sw, failed); }
+// Removes a file the program made and now clears (an old map file, a file
+// of its own it no longer needs), system form: only a plain file of the
+// folder named, never what a link or reparse point of that name leads to,
+// and never a file that has other names too (a hard link: its content is
+// another name's as well). 1 when removed.
+int GateRemoveOwn(const char* path);
+
 // Puts a complete scratch file (from GateSetAside) in the place of path in
 // one step; on failure the scratch is removed and path kept. 1 when path
 // holds the new content. Paths in host form, as SafeWrite holds them.

@@ -273,7 +273,7 @@ int RewriteInstances(const char* file, const char* oldName, const char* newName,
 }
 
 void PendingDrop(std::vector<PendingFile>* pending) {
-  for (const PendingFile& p : *pending) remove(p.scratch);
+  for (const PendingFile& p : *pending) GateDiscardScratch(p.scratch);
   pending->clear();
 }
 

@@ -283,7 +283,7 @@ static void SlotFile(char* out, size_t size, const char* stem, int n) {
 void BackupStackPush(const char* stem) {
   char from[400], to[400];
   SlotFile(to, sizeof to, stem, BACKUP_SLOTS - 1);
-  remove(to);
+  GateRemoveOwn(to);
   for (int i = BACKUP_SLOTS - 2; i >= 0; --i) {
     SlotFile(from, sizeof from, stem, i);
     SlotFile(to, sizeof to, stem, i + 1);
@@ -294,7 +294,7 @@ void BackupStackPush(const char* stem) {
 void BackupStackPop(const char* stem) {
   char from[400], to[400];
   SlotFile(to, sizeof to, stem, 0);
-  remove(to);
+  GateRemoveOwn(to);
   for (int i = 1; i < BACKUP_SLOTS; ++i) {
     SlotFile(from, sizeof from, stem, i);
     SlotFile(to, sizeof to, stem, i - 1);

@@ -11,6 +11,7 @@
 #include "mainsetup.h"
 #include "namecheck.h"
 #include "objkind.h"
+#include "outgate.h"
 #include "store.h"
 #include "redraw.h"
 #include "tlcread.h"
@@ -234,9 +235,9 @@ void BackupFilesDelete() {
   for (const char* stem : stems)
     for (int i = 0; i < 10; ++i) {
       snprintf(path, sizeof path, "%s%s%d.tlc", Store.tempFolder, stem, i);
-      remove(path);
+      GateRemoveOwn(path);
     }
   snprintf(path, sizeof path, "%sSwap.bpv", Store.tempFolder);
-  remove(path);
-  remove("Copybkup.tlc");
+  GateRemoveOwn(path);
+  GateRemoveOwn("Copybkup.tlc");
 }

@@ -11,6 +11,7 @@
 #include "layerview.h"
 #include "mainsetup.h"
 #include "orient.h"
+#include "outgate.h"
 #include "palette.h"
 #include "render.h"
 #include "swap.h"
@@ -48,7 +49,7 @@ void SwapFileDelete() {
   if (!Store.tempFolder[0]) return;
   char path[300];
   int n = snprintf(path, sizeof path, "%sSwap.bpv", Store.tempFolder);
-  if (n > 0 && (size_t)n < sizeof path) remove(path);
+  if (n > 0 && (size_t)n < sizeof path) GateRemoveOwn(path);
   Store.swapCell = 0;
 }
 

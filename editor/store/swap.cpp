@@ -127,7 +127,7 @@ int SwapWriteIn(const char* folder) {
   o.f = nullptr;
   if (!code && o.failed) code = 5;
   // A file cut short by a full disk is no use to anyone.
-  if (code == 5) remove(path);
+  if (code == 5) GateRemoveOwn(path);
   return code;
 }
 
@@ -152,7 +152,7 @@ int SwapWrite() {
 
 void SwapSpareDelete() {
   char path[300];
-  if (Store.spareFolder[0] && SwapPathIn(path, sizeof path, Store.spareFolder)) remove(path);
+  if (Store.spareFolder[0] && SwapPathIn(path, sizeof path, Store.spareFolder)) GateRemoveOwn(path);
   Store.swapSpare = 0;
 }
 

@@ -13,6 +13,7 @@
 #include "host.h"
 #include "mainsetup.h"
 #include "namecheck.h"
+#include "outgate.h"
 #include "qfile.h"
 #include "store.h"
 
@@ -455,7 +456,7 @@ int TlcFinishBareAside(char* scratch, char* path, size_t size) {
   TlcWrite.used = 0;
   if (ok && (snprintf(scratch, size, "%s", TlcWrite.out.scratch) >= static_cast<int>(size) ||
              snprintf(path, size, "%s", TlcWrite.out.path) >= static_cast<int>(size))) {
-    remove(TlcWrite.out.scratch);
+    GateDiscardScratch(TlcWrite.out.scratch);
     ok = 0;
   }
   if (!ok) TlcWrite.lastWriteFailed = 1;

@@ -10,6 +10,7 @@
 #include <io.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ int Identity(HANDLE h, GateFileId* id) {
   if (id) {
     id->volume = (uint64_t)info.dwVolumeSerialNumber + 1;  // never 0: 0 means not known
     id->index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    id->readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   }
   return KindOf(info.dwFileAttributes);
 }
@@ -75,7 +77,9 @@ int GateFsKind(const char* path, GateFileId* id) {
     FILE_BASIC_INFO basic;
     if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return GATEFS_OTHER;
     if (!id) return KindOf(basic.FileAttributes);
-    return IndexOf(h, id, KindOf(basic.FileAttributes));
+    int kind = IndexOf(h, id, KindOf(basic.FileAttributes));
+    id->readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return kind;
   });
 }
 
@@ -207,6 +211,102 @@ void GateFsRelease(intptr_t hold) {
   if (hold) CloseHandle((HANDLE)hold);
 }
 
+namespace {
+
+// The system's own final name of the file or folder open as h (links and
+// reparse points followed to their end, as Wine does for every open): ""
+// when it can't be had.
+std::wstring FinalName(HANDLE h) {
+  DWORD n = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (!n) return L"";
+  std::wstring out((size_t)n, L'\0');
+  DWORD got = GetFinalPathNameByHandleW(h, &out[0], n, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (!got || got >= n) return L"";
+  out.resize(got);
+  return out;
+}
+
+// The final name of folder, with a separator at its end: "" when it can't
+// be had.
+std::wstring FolderFinal(const std::string& folder) {
+  HANDLE h = CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return L"";
+  std::wstring name = FinalName(h);
+  CloseHandle(h);
+  if (!name.empty() && name.back() != L'\\') name += L'\\';
+  return name;
+}
+
+std::wstring Wide(const std::string& s) {
+  UINT cp = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  int n = MultiByteToWideChar(cp, 0, s.c_str(), -1, nullptr, 0);
+  if (n <= 0) return L"";
+  std::wstring w((size_t)n, L'\0');
+  if (MultiByteToWideChar(cp, 0, s.c_str(), -1, &w[0], n) != n) return L"";
+  w.resize((size_t)n - 1);
+  return w;
+}
+
+// Removes folder\leaf (folderFinal its folder's final name) when it is a
+// plain file of that folder: not a folder nor a reparse point, a file of
+// one name (a second name is some other file's content, never a file a
+// program made and clears), and named where it is, not reached through a
+// link -- Wine follows a link to its end in every open, and a removal by
+// name removes the file the link leads to. Opened sharing share only
+// (nothing: a file open nowhere else) and removed through that very open,
+// so what was checked is what goes.
+int RemovePlain(const std::string& folder, const std::string& leaf, const std::wstring& folderFinal, DWORD share) {
+  if (folderFinal.empty() || leaf.empty()) return 0;
+  std::string path = folder;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  path += leaf;
+  HANDLE h = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool plain = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+               !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+               info.nNumberOfLinks == 1;
+  if (plain) {
+    std::wstring expect = folderFinal + Wide(leaf);
+    std::wstring got = FinalName(h);
+    plain = !got.empty() && CompareStringOrdinal(got.c_str(), (int)got.size(), expect.c_str(), (int)expect.size(),
+                                                 TRUE) == CSTR_EQUAL;
+  }
+  if (plain) {
+    FILE_DISPOSITION_INFO gone;
+    gone.DeleteFile = TRUE;
+    plain = SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone) != 0;
+  }
+  CloseHandle(h);
+  return plain ? 1 : 0;
+}
+
+// The folder part of path ("." for a bare name) and its leaf.
+void Split(const char* path, std::string* folder, std::string* leaf) {
+  std::string p = path ? path : "";
+  size_t k = p.find_last_of("/\\");
+  if (k == std::string::npos && p.size() >= 2 && p[1] == ':') k = 1;
+  if (k == std::string::npos) {
+    *folder = ".";
+    *leaf = p;
+  } else {
+    *folder = p.substr(0, k + 1);
+    *leaf = p.substr(k + 1);
+    if (k == 1 && p[1] == ':') *folder += ".";
+  }
+}
+
+}  // namespace
+
+int GateFsRemoveOwn(const char* path) {
+  std::string folder, leaf;
+  Split(path, &folder, &leaf);
+  const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  return RemovePlain(folder, leaf, FolderFinal(folder), all);
+}
+
 int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix) {
   std::string dir = folder && *folder ? folder : ".";
   if (dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
@@ -215,19 +315,76 @@ int GateFsRemoveStale(const char* folder, const char* prefix, const char* suffix
   if (find == INVALID_HANDLE_VALUE) return 0;
   size_t np = strlen(prefix), ns = strlen(suffix);
   int removed = 0;
+  std::wstring folderName;  // the folder's final name, asked for at the first match
+  bool asked = false;
   do {
     size_t n = strlen(fd.cFileName);
-    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || n < np + ns || _strnicmp(fd.cFileName, prefix, np) != 0 ||
-        _stricmp(fd.cFileName + n - ns, suffix) != 0)
+    if ((fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) || n < np + ns ||
+        _strnicmp(fd.cFileName, prefix, np) != 0 || _stricmp(fd.cFileName + n - ns, suffix) != 0)
       continue;
-    // Opened sharing nothing, it is open nowhere else: a killed run's. Closing
-    // the handle removes it.
-    HANDLE h = CreateFileA((dir + fd.cFileName).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    CloseHandle(h);
-    ++removed;
+    if (!asked) {
+      folderName = FolderFinal(dir);
+      asked = true;
+    }
+    // Opened sharing nothing, it is open nowhere else: a killed run's.
+    removed += RemovePlain(dir, fd.cFileName, folderName, 0);
   } while (FindNextFileA(find, &fd));
   FindClose(find);
   return removed;
 }
+
+// The lock is a named mutex of the session, not the file: a file open in
+// any process can't be replaced under Wine, the holder's own commit
+// included. It is named after the file's final folder name and its name in
+// upper case (hashed: a mutex name has no backslash), so that every spelling
+// of the folder meets the same lock.
+int GateFsLock(const char* path, intptr_t* lock) {
+  *lock = 0;
+  std::string folder, leaf;
+  Split(path, &folder, &leaf);
+  std::wstring name = FolderFinal(folder);
+  if (name.empty())
+    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? GATEFS_LOCK_MISSING : GATEFS_LOCK_FAILED;
+  name += Wide(leaf);
+  CharUpperBuffW(&name[0], (DWORD)name.size());
+  uint64_t h = 1469598103934665603ull;
+  for (wchar_t c : name) {
+    h ^= (uint64_t)c;
+    h *= 1099511628211ull;
+  }
+  wchar_t mutexName[64];
+  swprintf(mutexName, 64, L"Local\\quil7-append-%016llx", (unsigned long long)h);
+  HANDLE m = CreateMutexW(nullptr, FALSE, mutexName);
+  if (!m) return GATEFS_LOCK_FAILED;
+  DWORD got = WaitForSingleObject(m, 0);
+  if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {  // abandoned: its holder ended, it is ours
+    CloseHandle(m);
+    return got == WAIT_TIMEOUT ? GATEFS_LOCK_BUSY : GATEFS_LOCK_FAILED;
+  }
+  DWORD a = GetFileAttributesA(path);
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) {
+    DWORD e = GetLastError();
+    ReleaseMutex(m);
+    CloseHandle(m);
+    if (a != INVALID_FILE_ATTRIBUTES) return GATEFS_LOCK_FAILED;
+    return e == ERROR_FILE_NOT_FOUND ? GATEFS_LOCK_MISSING : GATEFS_LOCK_FAILED;
+  }
+  *lock = (intptr_t)m;
+  return GATEFS_LOCK_HELD;
+}
+
+void GateFsUnlock(intptr_t lock) {
+  if (!lock) return;
+  ReleaseMutex((HANDLE)lock);
+  CloseHandle((HANDLE)lock);
+}
+
+int GateFsPlaceNew(const char* from, const char* to, int* clash) {
+  *clash = 0;
+  if (MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH)) return 1;
+  DWORD e = GetLastError();
+  *clash = e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS;
+  return 0;
+}
+
+void GateFsWait(unsigned ms) { Sleep(ms); }

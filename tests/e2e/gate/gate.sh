@@ -393,6 +393,147 @@ gdsout7_stale)
   said "Completed" || fail "the run did not complete: $BOXES"
   [ -z "$(gate_scratch .)" ] || fail "scratch left: $(gate_scratch .)"
   ;;
+links)
+  # Removals of what a program made never go through a link (issue 71):
+  # links made here into the drawing folder, of the gate's scratch shape, to
+  # a file of the folder, to one outside it, and a second name (hard link)
+  # of a cell; a plain leftover beside them. The run removes the leftover
+  # alone: every other file, in the folder and outside, keeps its md5.
+  outside=$(work_folder gate_links_outside)
+  printf 'kept outside the drawing\n' >"$outside/KEEP.tlc"
+  gdsout_folder gate_links
+  cp TOP.tlc KEEP.tlc
+  make_links() {
+    rm -f '~q7w11111111.$q7' '~q7w22222222.$q7' '~q7w33333333.$q7'
+    ln -s KEEP.tlc '~q7w11111111.$q7'
+    ln -s "$outside/KEEP.tlc" '~q7w22222222.$q7'
+    ln LEAF.tlc '~q7w33333333.$q7'
+    printf 'left by a killed run\n' >'~q7w55555555.$q7'
+  }
+  # md5_all FILE [REGEX]: the md5 of every file of the folder (through its
+  # links) and outside, but the outputs matching REGEX; md5_same checks.
+  md5_all() {
+    for f in *; do
+      [ -e "$f" ] || continue
+      printf '%s\n' "$f" | grep -qiE "${2:-^$}|^~q7w55555555" && continue
+      md5sum -- "$f"
+    done >"$1"
+    md5sum -- "$outside"/* >>"$1"
+  }
+  md5_same() {
+    md5sum -c --quiet "$1" || fail "$2: a file changed or is gone"
+    [ -L '~q7w11111111.$q7' ] && [ -L '~q7w22222222.$q7' ] || fail "$2: a link is gone"
+    [ "$(stat -c %h LEAF.tlc)" = 2 ] || fail "$2: the second name of LEAF.tlc is gone"
+  }
+  printf 'wr2=GdsOut.log\n' >GdsOut.usf
+  make_links
+  md5_all "$QUIL_E2E_STATE/links_before.md5" '^gdsout\.(usf|log)$|^gdswrite\.txt$|\.gds$'
+  start_window GDSOUT7.EXE GdsOut7 TOP.tlc
+  go_to_end GdsOut7 15 GdsOut "links"
+  wait_gone "$pid" 30 || finish GdsOut7
+  said "Completed" || fail "GDSOUT7 did not complete: $BOXES"
+  md5_same "$QUIL_E2E_STATE/links_before.md5" GDSOUT7
+  [ -e '~q7w55555555.$q7' ] && fail "GDSOUT7: the plain leftover stays"
+  # An earlier output marked read-only: refused as Windows refuses it.
+  chmod a-w GdsOut.log
+  md5_all "$QUIL_E2E_STATE/links_ro.md5" '^gdsout\.usf$|^gdswrite\.txt$|\.gds$'
+  start_window GDSOUT7.EXE GdsOut7 TOP.tlc
+  go_to_end GdsOut7 15 GdsOut "read-only log"
+  wait_gone "$pid" 30 || finish GdsOut7
+  ended_with 1 "read-only log"
+  said "Unable to Write Log File" || fail "read-only log: no refusal: $BOXES"
+  said "Completed" && fail "read-only log: completed: $BOXES"
+  md5_same "$QUIL_E2E_STATE/links_ro.md5" "read-only log"
+  chmod u+w GdsOut.log
+  rm -f '~q7w'*
+  # Names of the gate's scratch shape (the next run would sweep them) and
+  # the devices COM and LPT with a superscript digit (Windows code page).
+  for t in '~q7wlog.$q7' $'COM\xb9.log' $'lpt\xb3.txt'; do
+    printf 'wr2=%s\n' "$t" >GdsOut.usf
+    remember '^gdsout\.usf$|^gdswrite\.txt$|\.gds$'
+    start_window GDSOUT7.EXE GdsOut7 TOP.tlc
+    go_to_end GdsOut7 15 GdsOut "$t"
+    wait_gone "$pid" 30 || finish GdsOut7
+    refused "$t" "Unable to Write Log File"
+  done
+  # The rule checker erasing its old maps: a map of its name that is a link
+  # to a map kept in another folder stays, and so does that map.
+  dir=$(work_folder gate_links_drc)
+  /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$dir" || fail "fixture"
+  cd "$dir" || fail "no work folder"
+  grep -q '^epx=Y' QuilDrc.usf || fail "the fixture does not erase old maps"
+  start_window QUILDRC7.EXE QuilDrc7 TOP 100 50 250
+  go_to_end QuilDrc7 14 QuilDrc "maps"
+  finish QuilDrc7
+  map=$(ls TOP_*.pcx 2>/dev/null | head -1)
+  [ -n "$map" ] || fail "the first run made no map"
+  mv "$map" "$outside/KEPT.pcx"
+  ln -s "$outside/KEPT.pcx" TOP_1_9.pcx
+  printf 'keep\n' >KEEP.tlc
+  printf 'leaf\n' >LEAF.tlc
+  make_links
+  md5_all "$QUIL_E2E_STATE/links_drc.md5" '^quildrc\.(usf|log)$|^top_.*\.pcx$'
+  start_window QUILDRC7.EXE QuilDrc7 TOP 100 50 250
+  go_to_end QuilDrc7 14 QuilDrc "erasing old maps"
+  finish QuilDrc7
+  said "DRC Completed" || fail "the second run did not complete: $BOXES"
+  md5sum -c --quiet "$QUIL_E2E_STATE/links_drc.md5" || fail "QUILDRC7: a file changed or is gone"
+  [ -L TOP_1_9.pcx ] || fail "QUILDRC7: the link to the kept map is gone"
+  [ -L '~q7w22222222.$q7' ] || fail "QUILDRC7: a link is gone"
+  [ -e '~q7w55555555.$q7' ] && fail "QUILDRC7: the plain leftover stays"
+  ;;
+two_logs)
+  # Two rule checks in one drawing folder appending to one log (issue 71):
+  # the first held at its question about the map file limit while its part
+  # of the log is being written, the second run from start to end in a
+  # second window meanwhile, then the first goes on. The log holds both
+  # runs' entries.
+  dir=$(work_folder gate_two_logs)
+  /usr/bin/python3 "$QUIL_SOURCE/tests/fixtures/drc/make_fixture.py" "$dir" || fail "fixture"
+  cd "$dir" || fail "no work folder"
+  rm -f QuilDrc.log
+  sed -i 's/^ers=Y/ers=N/; s/^epx=Y/epx=N/; s/^hcl=50/hcl=1/' QuilDrc.usf
+  grep -q '^hcl=1' QuilDrc.usf && grep -q '^ers=N' QuilDrc.usf || fail "settings not made: $(cat QuilDrc.usf)"
+  title="QuilDrc 7.0.91 beta2"
+  windows() { xwininfo -root -tree 2>/dev/null | grep -cF "\"$title\"" || true; }
+  start_window QUILDRC7.EXE QuilDrc7 TOP 100 50 250
+  first=$pid
+  robot command QuilDrc7 14 >/dev/null || fail "first Go not posted"
+  robot_wait 120 wait-dialog "Warning ..." >/dev/null || fail "the first run asked nothing: $(robot dialogs)"
+  robot dialog-text "Warning ..." | grep -q "exceed Limit" || fail "another question: $(robot dialogs)"
+  [ -n "$(gate_scratch .)" ] || fail "the first run's log is not being written"
+  # The second run asks nothing.
+  sed -i 's/^hcl=1$/hcl=50/' QuilDrc.usf
+  quil_start QUILDRC7.EXE TOP 100 50 250
+  second=$QUIL_LAST_PID
+  start=$SECONDS
+  until [ "$(windows)" -ge 2 ]; do
+    [ $((SECONDS - start)) -ge 120 ] && fail "no second window"
+    sleep 0.2
+  done
+  robot command QuilDrc7 14 >/dev/null || fail "second Go not posted"
+  robot_wait 120 wait-dialog QuilDrc >/dev/null || fail "the second run did not end: $(robot dialogs)"
+  robot dialog-text QuilDrc | grep -q "DRC Completed" || fail "the second run: $(robot dialog-text QuilDrc)"
+  robot press QuilDrc OK >/dev/null
+  dialog_gone QuilDrc 30 || fail "the second run's closing message stays"
+  robot dialog-text "Warning ..." >/dev/null 2>&1 || fail "the first run no longer waits"
+  # It asks again at each map beyond the limit: Yes each time.
+  start=$SECONDS
+  until robot dialog-text QuilDrc >/dev/null 2>&1; do
+    if robot dialog-text "Warning ..." >/dev/null 2>&1; then
+      robot press "Warning ..." Yes >/dev/null  # the next one may be up at once
+    fi
+    [ $((SECONDS - start)) -ge 120 ] && fail "the first run did not end: $(robot dialogs) $(robot dialog-text "Error ..." 2>/dev/null)"
+    sleep 0.2
+  done
+  robot dialog-text QuilDrc | grep -q "DRC Completed" || fail "the first run: $(robot dialog-text QuilDrc)"
+  robot press QuilDrc OK >/dev/null
+  dialog_gone QuilDrc 30 || fail "the first run's closing message stays"
+  n=$(grep -c '^\*\*\* QUIL Design Rule Check Map Log' QuilDrc.log)
+  [ "$n" = 2 ] || fail "the log holds $n entries, not 2"
+  for p in "$first" "$second"; do kill "$p" 2>/dev/null; done
+  [ -z "$(gate_scratch .)" ] || fail "scratch left: $(gate_scratch .)"
+  ;;
 *)
   fail "unknown case $case_name"
   ;;

@@ -271,14 +271,18 @@ TEST(GateTable, OrdinaryNamesAreWritten) {
 
 // No output is a device or a stream of a file, whatever its kind: a device
 // under Wine looked like a file whose final rename failed, and a stream made
-// a file of that literal name in the drawing folder.
+// a file of that literal name in the drawing folder. Nor is it named like
+// the gate's scratch: written and reported, it went at the next run.
 TEST(GateTable, NoOutputIsADeviceOrAStream) {
   DrawingFolder d;
   HostRecordInstall();
   const std::map<std::string, std::string> before = d.Files();
   const char* const names[] = {"CON",        "con.txt",        "LPT1",          "lpt9.log",   "Nul .log", "aux",
                                "COM1.cir",   "prn.",           "sub\\Con.Log", "TOP.tlc:alt", "TOP.tlc::$DATA",
-                               "models.hdr:alt", "new.log:alt", ".\\out:x"};
+                               "models.hdr:alt", "new.log:alt", ".\\out:x",
+                               // The gate's scratch shape (the next run would sweep
+                               // it) and the superscript-numbered devices.
+                               "~q7wlog.$q7", "~Q7WFONT.$Q7", "COM\xc2\xb9.log", "lpt\xc2\xb3"};
   for (const Output& o : Outputs()) {
     SCOPED_TRACE(o.what);
     for (const char* name : names) {
@@ -338,6 +342,87 @@ TEST(GateTable, AFailedCommitIsNeverReportedAsSuccess) {
     EXPECT_EQ(Scratches(d.dir), 0);
     GateTestFault(nullptr, 0);
   }
+  HostRecordRemove();
+}
+
+// No program's removal of a file it made goes through a link: a link of a
+// scratch file's shape to a cell of the drawing, one to a file outside the
+// folder and a second name of a cell (a hard link) are no killed run's
+// leftovers, and an old map that is a link to a map kept elsewhere is not
+// the rule checker's to erase. Each program runs as a new process would
+// (its gate fresh, so its first write sweeps the folder): the plain
+// leftover beside them goes, the links stay and every file they lead to is
+// byte-identical.
+TEST(GateTable, NoProgramRemovesThroughALink) {
+  DrawingFolder d;
+  HostRecordInstall();
+  const fs::path outside = d.dir.string() + "_outside";
+  fs::create_directories(outside);
+  Put(outside / "KEEP.tlc", "kept outside the drawing");
+  // Every piece of metal a result: a map for every area that has metal.
+  Put(d.dir / "maps.drc", "title= Metal\ndistance= 1\nresolution= 0.1\noperators= {\n map,7\n push,7\n testr\n"
+                          " dspr,r,1\n hcpy\n}\n");
+  ASSERT_EQ(DrcGoInFolder("TOP", "maps.drc", "drc.log", nullptr, "N"), 1);
+  fs::path map;
+  for (const auto& e : fs::directory_iterator(d.dir))
+    if (e.path().extension() == ".pcx") map = e.path();
+  ASSERT_FALSE(map.empty()) << "the rule check made no map: " << FileText(d.dir / "drc.log");
+  fs::copy_file(map, outside / "KEPT.pcx");
+  struct Link {
+    const char* name;
+    fs::path to;
+    bool hard;
+  };
+  const std::vector<Link> links = {{"~q7w11111111.$q7", "INV.tlc", false},
+                                   {"~q7w22222222.$q7", outside / "KEEP.tlc", false},
+                                   {"~q7w33333333.$q7", "TOP.tlc", true},
+                                   {"TOP_1_9.pcx", outside / "KEPT.pcx", false}};
+  auto make = [&] {
+    for (const Link& l : links) {
+      fs::remove(l.name);
+      if (l.hard)
+        fs::create_hard_link(l.to, l.name);
+      else
+        fs::create_symlink(l.to, l.name);
+    }
+    Put(d.dir / "~q7w55555555.$q7", "left by a killed run");
+  };
+  auto kept = [&] {
+    std::map<std::string, std::string> all;
+    for (const std::string& f : kDrawingFiles) all[f] = FileText(d.dir / f);
+    for (const char* f : {"KEEP.tlc", "KEPT.pcx"}) all["outside/" + std::string(f)] = FileText(outside / f);
+    return all;
+  };
+  const std::map<std::string, std::string> before = kept();
+  auto check = [&](const std::string& what) {
+    EXPECT_EQ(kept(), before) << what;
+    for (const Link& l : links) {
+      fs::file_status st = fs::symlink_status(l.name);
+      EXPECT_TRUE(l.hard ? fs::is_regular_file(st) : fs::is_symlink(st)) << l.name << " after " << what;
+    }
+    EXPECT_FALSE(fs::exists("~q7w55555555.$q7")) << "the plain leftover stays after " << what;
+  };
+  for (const Ordinary& c : kOrdinary) {
+    const Output& o = Outputs()[(size_t)c.index];
+    SCOPED_TRACE(o.what);
+    make();
+    GateReset();
+    HostRecordGet().messages.clear();
+    HostRecordGet().answers.clear();
+    EXPECT_EQ(o.run(c.name), 1);
+    check(o.what);
+  }
+  // The rule checker erasing its old maps: its own plain ones go.
+  make();
+  GateReset();
+  ASSERT_TRUE(fs::exists(map));
+  EXPECT_EQ(DrcGoInFolder("TOP", "maps.drc", "drc.log", nullptr, "Y"), 1);
+  check("erasing old maps");
+  int maps = 0;
+  for (const auto& e : fs::directory_iterator(d.dir))
+    if (e.path().extension() == ".pcx" && !fs::is_symlink(e.symlink_status())) ++maps;
+  EXPECT_GT(maps, 0);
+  fs::remove_all(outside);
   HostRecordRemove();
 }
 

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gatefs.h"
@@ -149,6 +151,50 @@ TEST_P(GateFolder, ScratchNamesAreNeverAUsersFile) {
   EXPECT_TRUE(fs::exists("TOP.tlc.tmp"));
   EXPECT_EQ(Leftovers(t.dir), 0);
   EXPECT_EQ(Leftovers(t.dir / "sub"), 0);
+}
+
+// Two runs appending to one log at once: each keeps its part, whichever
+// commits first, on a file that was there and on one that was not.
+TEST_P(GateFolder, TwoAppendsAtOnceKeepBothParts) {
+  for (const char* earlier : {"first\n", ""}) {
+    SCOPED_TRACE(*earlier ? "log there" : "no log yet");
+    fs::remove("run.log");
+    if (*earlier) WriteAll("run.log", earlier);
+    GateRunBegin();
+    SafeWrite a, b;
+    ASSERT_EQ(GateOpen(&a, "run.log", "ab", GATE_REPORT), 1);
+    GateRunBegin();  // the second run's own gate, as another process has
+    ASSERT_EQ(GateOpen(&b, "run.log", "ab", GATE_REPORT), 1);
+    fputs("run A\n", a.f.get());
+    fputs("run B\n", b.f.get());
+    EXPECT_EQ(GateCommit(&b, 0), 1);
+    EXPECT_EQ(GateCommit(&a, 0), 1);
+    EXPECT_EQ(FileText("run.log"), std::string(earlier) + "run B\nrun A\n");
+    EXPECT_EQ(Leftovers(t.dir), 0);
+  }
+}
+
+// While another process holds the log's lock, an append's commit waits for
+// it and then goes after that process's part; a lock taken twice is busy.
+TEST_P(GateFolder, AnAppendWaitsForTheLogsLock) {
+  WriteAll("run.log", "first\n");
+  intptr_t held = 0, again = 0;
+  ASSERT_EQ(GateFsLock("run.log", &held), GATEFS_LOCK_HELD);
+  EXPECT_EQ(GateFsLock("run.log", &again), GATEFS_LOCK_BUSY);
+  EXPECT_EQ(GateFsLock("none.log", &again), GATEFS_LOCK_MISSING);
+  SafeWrite a;
+  ASSERT_EQ(GateOpen(&a, "run.log", "ab", GATE_REPORT), 1);
+  fputs("run A\n", a.f.get());
+  std::atomic<int> committed(-1);
+  std::thread other([&] { committed = GateCommit(&a, 0); });
+  GateFsWait(150);
+  EXPECT_EQ(committed, -1) << "committed under another's lock";
+  WriteAll("run.log", "first\nrun B\n");  // the holder's part, written in place
+  GateFsUnlock(held);
+  other.join();
+  EXPECT_EQ(committed, 1);
+  EXPECT_EQ(FileText("run.log"), "first\nrun B\nrun A\n");
+  EXPECT_EQ(Leftovers(t.dir), 0);
 }
 
 TEST_P(GateFolder, AppendCopiesTheEarlierContentFirst) {
@@ -391,6 +437,14 @@ TEST_P(GateFolder, DevicesAndStreamsAreNoFiles) {
       {"1:x.log", GATE_REFUSED_BAD_NAME},      {"console.log", GATE_OPEN_OK},
       {"com10.log", GATE_OPEN_OK},             {"lpt.txt", GATE_OPEN_OK},
       {"xcon.txt", GATE_OPEN_OK},              {"auxiliary", GATE_OPEN_OK},
+      // The superscript digits one to three, in UTF-8 and in the Windows
+      // code page; a superscript four is no device.
+      {"COM\xc2\xb9", GATE_REFUSED_NOT_A_FILE},  {"lpt\xc2\xb3.log", GATE_REFUSED_NOT_A_FILE},
+      {"com\xb2.cir", GATE_REFUSED_NOT_A_FILE},   {"LPT\xb9", GATE_REFUSED_NOT_A_FILE},
+      {"com\xe2\x81\xb4.log", GATE_OPEN_OK},
+      // The gate's own scratch names: the next run's sweep would remove them.
+      {"~q7wfont.$q7", GATE_REFUSED_BAD_NAME},  {"sub\\~Q7WLOG.$Q7.", GATE_REFUSED_BAD_NAME},
+      {"~q7log.$q7", GATE_OPEN_OK},             {"q7wlog.$q7", GATE_OPEN_OK},
   };
   for (const Case& c : cases) {
     for (int kind : {GATE_REPORT, GATE_FILE, GATE_OWN, GATE_DECODED, GATE_USER, GATE_LAYER_MAP}) {
@@ -501,6 +555,49 @@ TEST_P(GateFolder, ScratchLeftByAKilledRunIsRemovedNotALiveOne) {
   fs::remove("~q7w notes.txt");
   EXPECT_EQ(Leftovers(t.dir), 0);
   EXPECT_EQ(Leftovers(t.dir / "sub"), 0);
+}
+
+// A scratch-shaped name that is a link -- to a file of the folder, to one
+// outside it, to a folder -- or a second name of a file (a hard link) is no
+// killed run's scratch: the sweep leaves the name and what it leads to, and
+// so does a removal of a file the program made. Only the plain file goes.
+TEST_P(GateFolder, NoRemovalGoesThroughALink) {
+  struct Outside {
+    fs::path dir = fs::temp_directory_path() / ("quilout" + std::to_string(getpid()));
+    Outside() { fs::create_directories(dir); }
+    ~Outside() { fs::remove_all(dir); }
+  } outside;
+  WriteAll(outside.dir / "KEPT.pcx", "kept elsewhere");
+  fs::create_directory(outside.dir / "away");
+  WriteAll("KEEP.tlc", "keep");
+  WriteAll("LEAF.tlc", "leaf");
+  fs::create_symlink("KEEP.tlc", "~q7w11111111.$q7");
+  fs::create_symlink(outside.dir / "KEPT.pcx", "~q7w22222222.$q7");
+  fs::create_hard_link("LEAF.tlc", "~q7w33333333.$q7");
+  fs::create_directory_symlink(outside.dir / "away", "~q7w44444444.$q7");
+  WriteAll("~q7w55555555.$q7", "killed");
+  EXPECT_EQ(Through("run.log", "x", GATE_REPORT), 1);
+  EXPECT_FALSE(fs::exists("~q7w55555555.$q7"));
+  for (const char* link : {"~q7w11111111.$q7", "~q7w22222222.$q7", "~q7w33333333.$q7", "~q7w44444444.$q7"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(link))) << link;
+  EXPECT_EQ(FileText("KEEP.tlc"), "keep");
+  EXPECT_EQ(FileText("LEAF.tlc"), "leaf");
+  EXPECT_EQ(FileText(outside.dir / "KEPT.pcx"), "kept elsewhere");
+  EXPECT_TRUE(fs::is_directory(outside.dir / "away"));
+  // The same names cleared on purpose.
+  fs::create_symlink(outside.dir / "KEPT.pcx", "TOP_1_9.pcx");
+  WriteAll("TOP_1_8.pcx", "old map");
+  struct Case {
+    const char* name;
+    int removed;
+  } cases[] = {{"~q7w11111111.$q7", 0}, {"~q7w22222222.$q7", 0}, {"~q7w33333333.$q7", 0},
+               {"~q7w44444444.$q7", 0}, {"TOP_1_9.pcx", 0},      {"TOP_1_8.pcx", 1},
+               {"missing.pcx", 0}};
+  for (const Case& c : cases) EXPECT_EQ(GateRemoveOwn(c.name), c.removed) << c.name;
+  EXPECT_FALSE(fs::exists("TOP_1_8.pcx"));
+  EXPECT_EQ(FileText("KEEP.tlc"), "keep");
+  EXPECT_EQ(FileText("LEAF.tlc"), "leaf");
+  EXPECT_EQ(FileText(outside.dir / "KEPT.pcx"), "kept elsewhere");
 }
 
 // A run that writes a map file an area and reads its cells again for the

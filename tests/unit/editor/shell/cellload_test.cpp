@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "celltable.h"
@@ -202,3 +203,47 @@ TEST_F(SampleFolder, OnlyAnOperationThatRanReloadsTheCell) {
   EXPECT_STREQ(Cell.name, "");
   EXPECT_EQ(Store.boxCount, 0);
 }
+
+namespace {
+
+// The editor's own backup files cleared at a cell load: a plain one goes; a
+// link of such a name (to a cell of the drawing, to a file outside it) or a
+// second name of a cell stays, and so does what it leads to.
+TEST_F(SampleFolder, BackupFilesClearedNeverThroughALink) {
+  std::string outside = dir + "_outside";
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  FILE* f = fopen((outside + "/KEEP.tlc").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("kept outside", f);
+  fclose(f);
+  auto text = [](const std::string& p) {
+    std::string s;
+    if (FILE* in = fopen(p.c_str(), "rb")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, in)) > 0) s.append(buf, n);
+      fclose(in);
+    }
+    return s;
+  };
+  const std::string inv = text("INV.tlc"), top = text("TOP.tlc");
+  ASSERT_EQ(symlink("INV.tlc", "Copybkup.tlc"), 0);
+  ASSERT_EQ(symlink((outside + "/KEEP.tlc").c_str(), "Undobkup0.tlc"), 0);
+  ASSERT_EQ(link("TOP.tlc", "Redobkup0.tlc"), 0);
+  f = fopen("Undobkup1.tlc", "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  Store.tempFolder[0] = 0;
+  BackupFilesDelete();
+  struct stat st;
+  EXPECT_NE(lstat("Undobkup1.tlc", &st), 0) << "the plain backup stays";
+  for (const char* name : {"Copybkup.tlc", "Undobkup0.tlc", "Redobkup0.tlc"})
+    EXPECT_EQ(lstat(name, &st), 0) << name << " gone";
+  EXPECT_EQ(text("INV.tlc"), inv);
+  EXPECT_EQ(text("TOP.tlc"), top);
+  EXPECT_EQ(text(outside + "/KEEP.tlc"), "kept outside");
+  std::string cmd = "rm -rf '" + outside + "'";
+  EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+}  // namespace
