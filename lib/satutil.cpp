@@ -397,6 +397,32 @@ int TypedValue(const char* text, double* v) {
   return 1;
 }
 
+int TypedFieldRead(const char* label, const char* field, int kind, long lo, long hi, double* v, char* text,
+                   size_t size) {
+  char name[64];
+  snprintf(name, sizeof name, "%s", label && label[0] ? label : "Field");
+  size_t n = strlen(name);
+  while (n && (name[n - 1] == '=' || name[n - 1] == ':' || name[n - 1] == ' ')) name[--n] = 0;
+  if (!field) field = "";
+  const char* p = field;
+  while (*p == ' ' || *p == '\t') ++p;
+  double d = 0;
+  if (!*p) {
+    snprintf(text, size, "%s is Empty", name);
+    return 0;
+  }
+  if (!TypedNumber(field, &d)) {
+    snprintf(text, size, "%s is Not a Number: \"%.40s\"", name, field);
+    return 0;
+  }
+  if (kind == FIELD_WHOLE && (d != std::floor(d) || d < (double)lo || d > (double)hi)) {
+    snprintf(text, size, "%s must be a Whole Number from %ld to %ld: \"%.40s\"", name, lo, hi, field);
+    return 0;
+  }
+  *v = d;
+  return 1;
+}
+
 int SatStricmp(const char* a, const char* b) {
   if (!a) a = "";
   if (!b) b = "";

@@ -12,6 +12,7 @@
 #include "mainsetup.h"
 #include "pending.h"
 #include "redraw.h"
+#include "satutil.h"
 #include "shellwin.h"
 
 namespace {
@@ -167,8 +168,12 @@ INT_PTR CALLBACK ScaleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         // Anything but a whole number in range asks again, the field
         // marked for the correction.
         if (!ScaleAccept(t, &scale)) {
-          SetFocus(GetDlgItem(dlg, 1021));
-          SendDlgItemMessageA(dlg, 1021, EM_SETSEL, 0, -1);
+          char label[64], why[256];
+          DlgFieldLabel(dlg, 1021, label, sizeof label);
+          double v;
+          if (TypedFieldRead(label, t, FIELD_WHOLE, 1, SCALE_MAX, &v, why, sizeof why))
+            snprintf(why, sizeof why, "%s must be a Whole Number from 1 to %d: \"%.40s\"", label, SCALE_MAX, t);
+          DlgFieldRefuse(dlg, 1021, why);
           return TRUE;
         }
         MainSetup.scale = scale;
@@ -204,9 +209,15 @@ INT_PTR CALLBACK StepProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         char f[4][64];
         static const int ids[4] = {2025, 2029, 2027, 2030};
         for (int i = 0; i < 4; ++i) GetDlgItemTextA(dlg, ids[i], f[i], sizeof f[i]);
+        // A field that is no number is named; one out of range too.
+        double v;
+        for (int i = 0; i < 4; ++i)
+          if (!DlgFieldRead(dlg, ids[i], FIELD_NUMBER, 0, 0, &v)) return TRUE;
         if (!StepAccept(f[0], f[1], f[2], f[3], IsDlgButtonChecked(dlg, 1310) == BST_CHECKED, MainSetup.scale,
-                        s))
-          return TRUE;  // a field that is no number in range: the dialog stays
+                        s)) {
+          DlgFieldRefuse(dlg, ids[0], "Step Count or Distance is Out of Range");
+          return TRUE;
+        }
         EndDialog(dlg, 1);
         return TRUE;
       }

@@ -395,6 +395,55 @@ TEST(SettingNumber, DecimalAsWrittenOrWhyNot) {
   EXPECT_EQ(SettingNumber(std::string(400, '9').c_str(), &v), SETNUM_RANGE);
 }
 
+// A typed field read for a dialog: the value, or why it is refused, the
+// field named by its label. Before, Polar Angle, New Cell Rank, Import's
+// Missing Cell Layer and ReRank's New Rank read "1e3", "0x10", "+5", "1,5"
+// as 0, 1, 5, 1 without a word.
+TEST(TypedFieldRead, ValueOrWhyNamingTheField) {
+  struct Case {
+    const char* label;
+    const char* text;
+    int kind;
+    long lo, hi;
+    double want;      // when read
+    const char* why;  // "" when read
+  } cases[] = {
+      {"Angle=", "22.5", FIELD_NUMBER, 0, 0, 22.5, ""},
+      {"Angle=", " -45 ", FIELD_NUMBER, 0, 0, -45, ""},
+      {"Angle=", "1e3", FIELD_NUMBER, 0, 0, 0, "Angle is Not a Number: \"1e3\""},
+      {"Angle=", "1,5", FIELD_NUMBER, 0, 0, 0, "Angle is Not a Number: \"1,5\""},
+      {"Angle=", "0x10", FIELD_NUMBER, 0, 0, 0, "Angle is Not a Number: \"0x10\""},
+      {"Angle=", "", FIELD_NUMBER, 0, 0, 0, "Angle is Empty"},
+      {"Rank:", "5", FIELD_WHOLE, 1, 24, 5, ""},
+      {"Rank:", "+5", FIELD_WHOLE, 1, 24, 0, "Rank is Not a Number: \"+5\""},
+      {"Rank:", "abc", FIELD_WHOLE, 1, 24, 0, "Rank is Not a Number: \"abc\""},
+      {"Rank:", "2.9", FIELD_WHOLE, 1, 24, 0, "Rank must be a Whole Number from 1 to 24: \"2.9\""},
+      {"Rank:", "25", FIELD_WHOLE, 1, 24, 0, "Rank must be a Whole Number from 1 to 24: \"25\""},
+      {"Rank:", "0", FIELD_WHOLE, 1, 24, 0, "Rank must be a Whole Number from 1 to 24: \"0\""},
+      {"Missing Cell Layer", "7.9", FIELD_WHOLE, 1, 256, 0,
+       "Missing Cell Layer must be a Whole Number from 1 to 256: \"7.9\""},
+      {"", "x", FIELD_NUMBER, 0, 0, 0, "Field is Not a Number: \"x\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.text);
+    double v = -7;
+    char why[128] = "unchanged";
+    int ok = TypedFieldRead(c.label, c.text, c.kind, c.lo, c.hi, &v, why, sizeof why);
+    EXPECT_EQ(ok, c.why[0] == 0);
+    if (ok) {
+      EXPECT_EQ(v, c.want);
+    } else {
+      EXPECT_STREQ(why, c.why);
+      EXPECT_EQ(v, -7);
+    }
+  }
+  // A long field is named by its start, within the message's room.
+  char why[40];
+  double v;
+  EXPECT_EQ(TypedFieldRead("Angle", std::string(300, 'x').c_str(), FIELD_NUMBER, 0, 0, &v, why, sizeof why), 0);
+  EXPECT_EQ(std::strlen(why), sizeof why - 1);
+}
+
 TEST(RealWrite, SameAsPrintf) {
   const double cases[] = {0.0,   -0.0,   0.4,     -1.5,       2.0,       0.0001,   0.00001,  123456789.0, 1234567890.0,
                           1e9,   -1e-5,  1e-300,  1.7976931348623157e308,  5e-324,   0.1 + 0.2, 2.675,    1.0 / 3,
