@@ -195,8 +195,11 @@ step)
   robot_wait 30 wait-dialog "Step" >/dev/null || fail "no STEP dialog"
   robot set-text "Step" 2025 x >/dev/null || fail "no Nx field"
   robot press "Step" OK >/dev/null
-  sleep 1
-  robot dialog-text "Step" >/dev/null 2>&1 || fail "STEP closed on a count that is no number"
+  # Refused by name over the dialog, which stays.
+  said=$(robot_wait 30 -lacks 2025 wait-dialog "Step") || fail "a count that is no number was not said"
+  echo "$said" | grep -qF 'Nx is Not a Number: "x"' || fail "Step said: $said"
+  robot -lacks 2025 press "Step" OK >/dev/null
+  robot -has 2025 dialog-text "Step" >/dev/null 2>&1 || fail "STEP closed on a count that is no number"
   robot set-text "Step" 2025 3 >/dev/null || fail "Step field 2025 not set"
   robot set-text "Step" 2029 2 >/dev/null || fail "Step field 2029 not set"
   robot set-text "Step" 2027 2 >/dev/null || fail "Step field 2027 not set"
