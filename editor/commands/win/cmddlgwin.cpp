@@ -102,6 +102,21 @@ INT_PTR CALLBACK FieldProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == 1) {
         char typed[CMD_LINE_SIZE];
         GetDlgItemTextA(dlg, d->edit, typed, sizeof typed);
+        if (d->edit == 2006) {
+          // A custom grid that is no positive length is named here, the
+          // typed text kept for the correction (the dialog came back with
+          // the old grid, the text lost).
+          double v;
+          int32_t g;
+          if (!DlgFieldRead(dlg, d->edit, FIELD_NUMBER, 0, 0, &v)) return TRUE;
+          if (!CmdCoordConvert(v, MainSetup.scale, &g) || g < 1) {
+            char label[64], why[256];
+            DlgFieldLabel(dlg, d->edit, label, sizeof label);
+            snprintf(why, sizeof why, "%s must be a Length above 0 within the Drawing: \"%.40s\"", label, typed);
+            DlgFieldRefuse(dlg, d->edit, why);
+            return TRUE;
+          }
+        }
         if (d->extended >= 0) {
           d->extended = IsDlgButtonChecked(dlg, 1412) == BST_CHECKED;
           WidthDlgText(typed, d->extended, d->text, sizeof d->text);
@@ -276,6 +291,14 @@ INT_PTR CALLBACK CnfgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         CnfgFields(&f, FieldRead, dlg);
         for (int i = 0; i < 17; ++i) f.checks[i] = IsDlgButtonChecked(dlg, CnfgChecks[i].id) == BST_CHECKED;
         for (int i = 0; i < 3; ++i) f.outline[i] = IsDlgButtonChecked(dlg, CnfgOutlineIds[i]) == BST_CHECKED;
+        // A numeric field that is no number is named (it was refused
+        // without a word); the common text is no number.
+        double v;
+        for (int i = 0; i < GRID_PRESETS; ++i)
+          if (!DlgFieldRead(dlg, 1100 + i, FIELD_NUMBER, 0, 0, &v) || !DlgFieldRead(dlg, 1110 + i, FIELD_NUMBER, 0, 0, &v))
+            return TRUE;
+        for (int id : {1337, 2101, 1338})
+          if (!DlgFieldRead(dlg, id, FIELD_NUMBER, 0, 0, &v)) return TRUE;
         int r = CnfgApply(f);
         if (r == CNFG_AGAIN) return TRUE;
         if (r & CNFG_RELAYOUT) PostMessageA(Sw.main, WM_RELAYOUT, 0, 0);

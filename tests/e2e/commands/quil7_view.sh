@@ -110,8 +110,15 @@ dialogs)
 
   # Wgrd with Ctrl held opens WDGRD; its value becomes the working grid.
   ctrl_dialog 165 "Custom Grid"
-  robot set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
+  # A typo is named over the dialog, which keeps the typed text.
+  robot set-text "Custom Grid" 2006 "1,5" >/dev/null || fail "Custom Grid field 2006 not set"
   robot press "Custom Grid" OK >/dev/null
+  said=$(robot_wait 30 -lacks 2006 wait-dialog "Custom Grid") || fail "a grid of \"1,5\" was not refused"
+  echo "$said" | grep -qF 'Grid is Not a Number: "1,5"' || fail "Custom Grid said: $said"
+  robot -lacks 2006 press "Custom Grid" OK >/dev/null
+  [ "$(robot -has 2006 get-text "Custom Grid" 2006)" = "1,5" ] || fail "the typed grid was lost"
+  robot -has 2006 set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
+  robot -has 2006 press "Custom Grid" OK >/dev/null
   wait_no_dialog "Custom Grid"
   sleep 0.5
   case "$(pane 603)" in " Wgrd=0.25um "*) ;; *) fail "pane 603 after Ctrl+Wgrd: '$(pane 603)'" ;; esac
