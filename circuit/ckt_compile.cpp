@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "satlib.h"
 #include "cellwalk.h"
 #include "ckt_ant.h"
 #include "ckt_cap.h"
@@ -154,6 +155,7 @@ void CellWrite(CktState& st, int32_t cell, int isMain) {
 // per-run memories cleared, the node list's memory, the main cell in the
 // collection. The main cell's index, or 0 when the run cannot start.
 int32_t CompileCheck(CktState& st) {
+  if (SettingsRefuse()) return 0;
   FilesClose(st, 1);
   QFileDrop(&st.run.log);
   time_t now = time(nullptr);

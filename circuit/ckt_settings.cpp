@@ -13,6 +13,7 @@
 #include "host.h"
 #include "namecheck.h"
 #include "outgate.h"
+#include "satlib.h"
 #include "satutil.h"
 
 namespace ckt {
@@ -113,13 +114,21 @@ int IntOf(const char* s) {
   return (int)v;
 }
 
+// A numeric setting of group g: read through the one reader, by its key.
+// One that is no number keeps its text (the Rewrites below leave it): the
+// run is refused by its name.
+int IntAt(CktState& st, int g, int s) { return (int)SettingInt(SetupKey(g, s), Val(st, g, s)); }
+double RealAt(CktState& st, int g, int s) { return SettingReal(SetupKey(g, s), Val(st, g, s)); }
+
 void RewriteInt(CktState& st, int g, int s, int v) {
+  if (SettingBad(SetupKey(g, s))) return;
   char b[16];
   snprintf(b, sizeof b, "%d", v);
   SetVal(st, g, s, b);
 }
 
 void RewriteG8(CktState& st, int g, int s, double v) {
+  if (SettingBad(SetupKey(g, s))) return;
   char b[40];
   snprintf(b, sizeof b, "%.8g", v);
   SetVal(st, g, s, b);
@@ -151,26 +160,26 @@ void ApplyMain(CktState& st, int check) {
   const char* emptyDefaults[] = {"1", "2", "3", "4"};
   for (int i = 0; i < 4; i++) {
     if (!Val(st, GRP_MAIN, textSlots[i])[0]) SetVal(st, GRP_MAIN, textSlots[i], emptyDefaults[i]);
-    RewriteInt(st, GRP_MAIN, textSlots[i], IntOf(Val(st, GRP_MAIN, textSlots[i])));
+    RewriteInt(st, GRP_MAIN, textSlots[i], IntAt(st, GRP_MAIN, textSlots[i]));
   }
   if (!Val(st, GRP_MAIN, S_TTL)[0]) SetVal(st, GRP_MAIN, S_TTL, "0");
-  RewriteInt(st, GRP_MAIN, S_TTL, IntOf(Val(st, GRP_MAIN, S_TTL)));
+  RewriteInt(st, GRP_MAIN, S_TTL, IntAt(st, GRP_MAIN, S_TTL));
   memset(st.set.hidden, 0, sizeof st.set.hidden);
   DigitRuns(Val(st, GRP_MAIN, S_HCL), st.set.hidden, CKT_LIST);
   for (int s = S_CNL; s <= S_ALD; s++) st.set.flag[s] = UsfFlag(st, GRP_MAIN, s);
-  st.set.nnl = IntOf(Val(st, GRP_MAIN, S_NNL));
-  st.set.col = IntOf(Val(st, GRP_MAIN, S_COL));
-  st.set.dvl = IntOf(Val(st, GRP_MAIN, S_DVL));
-  st.set.pml = IntOf(Val(st, GRP_MAIN, S_PML));
-  st.set.ttl = IntOf(Val(st, GRP_MAIN, S_TTL));
-  double stm = fabs(SettingReal(Val(st, GRP_MAIN, S_STM)));
+  st.set.nnl = IntAt(st, GRP_MAIN, S_NNL);
+  st.set.col = IntAt(st, GRP_MAIN, S_COL);
+  st.set.dvl = IntAt(st, GRP_MAIN, S_DVL);
+  st.set.pml = IntAt(st, GRP_MAIN, S_PML);
+  st.set.ttl = IntAt(st, GRP_MAIN, S_TTL);
+  double stm = fabs(RealAt(st, GRP_MAIN, S_STM));
   if (!(stm > 0) || !std::isfinite(stm)) stm = 1.0;
   st.set.stm = stm;
   RewriteG8(st, GRP_MAIN, S_STM, stm);
   if (!Val(st, GRP_MAIN, S_VNP)[0]) SetVal(st, GRP_MAIN, S_VNP, "vn");
   if (!Val(st, GRP_MAIN, S_WR2)[0]) SetVal(st, GRP_MAIN, S_WR2, "QuilCkt.log");
   else SettingPathPut(Val(st, GRP_MAIN, S_WR2), CKT_VALUE, PathFix(Val(st, GRP_MAIN, S_WR2)));
-  int cld = IntOf(Val(st, GRP_MAIN, S_CLD));
+  int cld = IntAt(st, GRP_MAIN, S_CLD);
   if (cld <= 1) cld = 1;
   if (cld > 23) cld = 24;
   st.set.cld = cld;
@@ -206,21 +215,21 @@ void ApplyLvs(CktState& st) {
 void ApplyCap(CktState& st) {
   const char* u = Val(st, GRP_CAP, 0);
   if (strcasecmp(u, "pF") && strcasecmp(u, "fF") && strcasecmp(u, "aF")) SetVal(st, GRP_CAP, 0, "pF");
-  int n = IntOf(Val(st, GRP_CAP, 1));
+  int n = IntAt(st, GRP_CAP, 1);
   if (n < 1 || n > 7) n = 0;
   st.set.capFlags = n;
   RewriteInt(st, GRP_CAP, 1, n);
   for (int i = 0; i < 16; i++) {
     for (int k = 0; k < 2; k++) {
       int s = 2 + k * 16 + i;
-      int v = IntOf(Val(st, GRP_CAP, s));
+      int v = IntAt(st, GRP_CAP, s);
       if (v < 0) v = 0;
       if (v > 255) v = 256;
       RewriteInt(st, GRP_CAP, s, v);
       if (k == 0) st.set.cap[i].layer1 = v; else st.set.cap[i].layer2 = v;
     }
-    st.set.cap[i].area = SettingReal(Val(st, GRP_CAP, 34 + i));
-    st.set.cap[i].fringe = SettingReal(Val(st, GRP_CAP, 50 + i));
+    st.set.cap[i].area = RealAt(st, GRP_CAP, 34 + i);
+    st.set.cap[i].fringe = RealAt(st, GRP_CAP, 50 + i);
   }
 }
 
@@ -230,9 +239,11 @@ void ApplyAnt(CktState& st) {
   for (int i = 0; i < 9; i++) {
     int s = 2 + i;
     // The channel layer may be written as a real number ("1.0").
-    double d = SettingReal(Val(st, GRP_ANT, s));
-    int v = !(d >= 1) ? 0 : d > 256 ? 256 : (int)d;  // NaN and huge values stay in range
-    if (v < 1) {
+    double d = RealAt(st, GRP_ANT, s);
+    int v = !(d >= 1) ? 0 : d > 256 ? 256 : (int)d;
+    if (SettingBad(SetupKey(GRP_ANT, s))) {
+      v = 0;
+    } else if (v < 1) {
       v = 0;
       SetVal(st, GRP_ANT, s, "");
     } else {
@@ -243,9 +254,9 @@ void ApplyAnt(CktState& st) {
   }
   for (int i = 0; i < 8; i++) {
     int s = 11 + i;
-    double t = fabs(SettingReal(Val(st, GRP_ANT, s)));
-    if (t > 0 && std::isfinite(t)) RewriteG8(st, GRP_ANT, s, t);
-    else { t = 0; SetVal(st, GRP_ANT, s, ""); }
+    double t = fabs(RealAt(st, GRP_ANT, s));
+    if (t > 0) RewriteG8(st, GRP_ANT, s, t);
+    else if (!SettingBad(SetupKey(GRP_ANT, s))) SetVal(st, GRP_ANT, s, "");
     st.set.antThick[i] = t;
   }
 }
@@ -329,6 +340,7 @@ void SetupApply(CktState& st, int group, int check) {
 }
 
 void SetupDefaults(CktState& st) {
+  SettingFaultsReset();  // the settings start afresh
   BuildKeys();
   int sw = st.set.screenW, sh = st.set.screenH;
   memset(&st.set, 0, sizeof st.set);
@@ -418,6 +430,7 @@ int UsfWrite(CktState& st, const char* path) {
 int UsfMainRead(CktState& st, const char* path) {
   FILE* f = fopen(path, "rb");
   if (!f) return 2;
+  SatSetup.scaleBad[0] = 0;
   char line[1024];
   int c;
   for (;;) {
@@ -432,9 +445,15 @@ int UsfMainRead(CktState& st, const char* path) {
     if (any && eq) {
       const char* v = eq + 1;
       if (strncasecmp(line, "scale=", 6) == 0) {
-        double s = SettingReal(v);
-        // A whole number of units; absurd values leave the scale as it was.
-        if (s >= 1 && s < 1e15) st.run.scale = floor(s);
+        // A whole number of units; one below 1 leaves the scale as it was,
+        // one that is no scale is named when a run is asked for.
+        double s = 0;
+        if (SatScaleRead(v, &s)) {
+          SatSetup.scaleBad[0] = 0;
+          if (s >= 1) st.run.scale = floor(s);
+        } else {
+          snprintf(SatSetup.scaleBad, sizeof SatSetup.scaleBad, "%.24s", v);
+        }
       } else if (strncasecmp(line, "physunit=", 9) == 0) {
         snprintf(st.run.physUnit, sizeof st.run.physUnit, "%s", v);
       } else if (strncasecmp(line, "notips=", 7) == 0) {

@@ -25,6 +25,12 @@ bool Filled(const char* t) {
   return *t != 0;
 }
 
+// A setting's text as the setup judged it: the number and the drawing's
+// unit after it ("0.1um"). The setup refuses a run on one that is no number;
+// here any text stays a value.
+double Number(const char* t) { return std::atof(t); }
+double Finite(double v) { return std::isfinite(v) ? v : 0; }
+
 }  // namespace
 
 int DrcPixelGeometry(const DrcGeomInput& in, DrcGeom* g) {
@@ -41,12 +47,12 @@ int DrcPixelGeometry(const DrcGeomInput& in, DrcGeom* g) {
   double resolution = DrcRound(RES * in.rescale * sc) / sc;
   g->resGiven = in.resolutionGiven ? 1 : 0;
   if (Filled(in.res)) {
-    RES = std::fabs(SettingReal(in.res));
+    RES = std::fabs(Finite(Number(in.res)));
     resolution = DrcRound(RES * sc) / sc;
     g->resGiven = 1;
   }
   if (Filled(in.dis)) {
-    DIST = std::fabs(SettingReal(in.dis));
+    DIST = std::fabs(Finite(Number(in.dis)));
     distance = DrcRound(DIST * sc) / sc;
   }
   resolution = std::fmax(resolution, 1.0 / sc);
@@ -86,7 +92,7 @@ int DrcPixelGeometry(const DrcGeomInput& in, DrcGeom* g) {
   // First area. A restart point is read as a number and must lie on the
   // window (a stale one from another window would skip or invent areas).
   bool l = Filled(in.ckl), b = Filled(in.ckb);
-  double dl = l ? DrcRound(std::atof(in.ckl) * sc) : 0, db = b ? DrcRound(std::atof(in.ckb) * sc) : 0;
+  double dl = l ? DrcRound(Number(in.ckl) * sc) : 0, db = b ? DrcRound(Number(in.ckb) * sc) : 0;
   // One from a settings file may be any number: off every coordinate it is
   // off the window too, and is never made an integer.
   const double far = 4294967296.0;

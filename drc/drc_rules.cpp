@@ -56,7 +56,9 @@ void SkipLine(DrcRuleSrc* s) {
 double Value(DrcRuleSrc* s) {
   char v[DRC_VALUE];
   RestOfLine(s, v, sizeof v);
-  return std::fabs(SettingReal(v));
+  double d = 0;
+  SettingNumber(v, &d);  // a value that is no number reads as 0
+  return std::fabs(d);
 }
 
 void Trim(char* t);

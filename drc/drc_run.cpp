@@ -170,7 +170,10 @@ void DrcApplyArguments(DrcState& st, const char* args) {
   if (st.run.findCell && st.run.src && st.run.findCell(st.run.src->ctx, tok[1]))
     std::snprintf(st.set.v[K_CLN], sizeof st.set.v[K_CLN], "%s", tok[1]);
   if (n >= 5) {
-    double x = SettingReal(tok[2]), y = SettingReal(tok[3]), w = SettingReal(tok[4]);
+    double x = 0, y = 0, w = 0;
+    SettingNumber(tok[2], &x);
+    SettingNumber(tok[3], &y);
+    SettingNumber(tok[4], &w);
     st.set.pending = 1;
     st.set.pendL = x - 0.5 * w;
     st.set.pendR = x + 0.5 * w;
@@ -377,7 +380,7 @@ bool Fits(double physical, double scale) { return std::fabs(physical * scale) <=
 double Override(const DrcState& st, int key, double ruleValue) {
   const char* p = st.set.v[key];
   while (*p == ' ' || *p == '\t') ++p;
-  return *p ? std::fabs(SettingReal(p)) : ruleValue * DrcNum(st, K_RSCL);
+  return *p ? std::fabs(DrcNum(st, key)) : ruleValue * DrcNum(st, K_RSCL);
 }
 
 bool RangesOk(DrcState& st) {
@@ -553,7 +556,7 @@ int ChecksRun(DrcState& st, DrcRuleSrc* src, int cfn) {
 int DrcRun(DrcState& st) {
   GateRunBegin();  // a run of its own (lib/outgate.h)
   RunBegin(st);
-  if (!ScaleOk(st)) return 0;
+  if (SettingsRefuse() || !ScaleOk(st)) return 0;
   QFile rules = RulesOpen(st);
   if (!rules || !MainCellOpen(st) || !LogOpen(st)) return 0;
   LogHeader(st);

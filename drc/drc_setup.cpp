@@ -10,6 +10,7 @@
 #include "drc_state.h"
 #include "host.h"
 #include "outgate.h"
+#include "satlib.h"
 #include "satutil.h"
 
 
@@ -27,7 +28,10 @@ const char* const kDefault[K_COUNT] = {
 
 void Set(DrcState& st, int key, const char* text) { std::snprintf(st.set.v[key], sizeof st.set.v[key], "%s", text); }
 
+// A setting that is no number keeps its text: the run is refused by its
+// name, not made with what 0 would give.
 void SetNum(DrcState& st, int key, double v) {
+  if (SettingBad(DrcKeyName[key])) return;
   char t[64];
   std::snprintf(t, sizeof t, "%.*g", 9, v);
   Set(st, key, t);
@@ -58,13 +62,22 @@ void Owner(DrcState& st, char* out, size_t cap) {
 }  // namespace
 
 void DrcSetupReset(DrcState& st) {
+  SettingFaultsReset();  // the settings start afresh
   std::memset(&st.set, 0, sizeof st.set);
   for (int k = 0; k < K_COUNT; ++k) Set(st, k, kDefault[k]);
   st.set.pauseSeconds = 1;
   st.set.fileLimit = 10;
 }
 
-double DrcNum(const DrcState& st, int key) { return SettingReal(st.set.v[key]); }
+double DrcNum(const DrcState& st, int key) {
+  return SettingReal(DrcKeyName[key], st.set.v[key], 0, st.g.physunit);
+}
+
+namespace {
+
+long Whole(DrcState& st, int key) { return SettingInt(DrcKeyName[key], st.set.v[key]); }
+
+}  // namespace
 
 int DrcFlag(const DrcState& st, int key) {
   const char* v = st.set.v[key];
@@ -78,7 +91,7 @@ void DrcFieldNormalise(DrcState& st, int key) {
   }
   char t[300];
   std::snprintf(t, sizeof t, "%.*g%s", 9, DrcNum(st, key), st.g.physunit);
-  Set(st, key, t);
+  if (!SettingBad(DrcKeyName[key])) Set(st, key, t);
 }
 
 int DrcUsfRead(DrcState& st, const char* path) {
@@ -139,14 +152,16 @@ void DrcSetupApply(DrcState& st, int nameChecks) {
   if (Empty(st, K_CFN)) Set(st, K_CFN, "1");
   if (Empty(st, K_PTM)) Set(st, K_PTM, "1");
   if (Empty(st, K_HCL)) Set(st, K_HCL, "10");
-  st.set.pauseSeconds = std::atoi(st.set.v[K_PTM]);
-  st.set.fileLimit = std::atoi(st.set.v[K_HCL]);
-  int m = Empty(st, K_MSZ) ? 1 : std::atoi(st.set.v[K_MSZ]);
+  st.set.pauseSeconds = (int)Whole(st, K_PTM);
+  st.set.fileLimit = (int)Whole(st, K_HCL);
+  Whole(st, K_CSN);  // the run reads the check range as it stands
+  Whole(st, K_CFN);
+  long m = Empty(st, K_MSZ) ? 1 : Whole(st, K_MSZ);
   if (m > 3) m = 4;
   if (m < 1) m = 1;
   char t[16];
-  std::snprintf(t, sizeof t, "%d", m);
-  Set(st, K_MSZ, t);
+  std::snprintf(t, sizeof t, "%ld", m);
+  if (!SettingBad(DrcKeyName[K_MSZ])) Set(st, K_MSZ, t);
   double r = std::fabs(DrcNum(st, K_RSCL));
   if (r < 0.0001) r = 0.0001;
   if (r > 10000) r = 10000;
@@ -211,23 +226,3 @@ void DrcOverrideClear(DrcState& st) {
   st.set.v[K_DIS][0] = 0;
 }
 
-int DrcMainScaleCheck(const char* path, double used) {
-  FILE* f = std::fopen(path, "r");
-  if (!f) return 0;
-  char line[1024];
-  int found = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    Clip(line);
-    if (!KeyIs(line, "scale=") || std::strlen(line) <= 6) continue;
-    const char* v = line + 6;
-    char* end = nullptr;
-    double d = std::strtod(v, &end);
-    if (end != v && d > 0) continue;  // what the shared reader takes
-    char t[200];
-    std::snprintf(t, sizeof t, "Drawing Scale %.40s in QUIL7.USF is not Positive ... %.*g is Used", v, 9, used);
-    HostWarning(t);
-    found = 1;
-  }
-  std::fclose(f);
-  return found;
-}

@@ -393,6 +393,7 @@ int FlattenCell(FlatState* st, const char* name, int depth) {
 }
 
 void FlatReset(FlatState* st) {
+  SettingFaultsReset();  // the settings start afresh
   SatProgramSet(&FlatProgram, st);
   free(st->areas);
   memset(st, 0, sizeof *st);
@@ -432,10 +433,11 @@ void SetupApply(FlatState* st, int flag) {
   for (int k = 0; k < 4; ++k) {
     char* s = UsfSlot(FLAT_NLY + k);
     if (!s[0]) snprintf(s, SAT_SLOT_SIZE, "%s", dflt[k]);
-    int v = atoi(s);
+    long v = SettingInt(kKeys[FLAT_NLY + k], s);
     v = v < 1 ? 1 : (v > 256 ? 256 : v);
-    *lyr[k] = v;
-    snprintf(s, SAT_SLOT_SIZE, "%d", v);
+    *lyr[k] = (int)v;
+    // One that is no number keeps its text: the run is refused by its name.
+    if (!SettingBad(kKeys[FLAT_NLY + k])) snprintf(s, SAT_SLOT_SIZE, "%ld", v);
   }
   char* wr2 = UsfSlot(FLAT_WR2);
   if (!wr2[0]) snprintf(wr2, SAT_SLOT_SIZE, "QuilFlat.log");
@@ -449,6 +451,7 @@ static int RunCheck(FlatState* st) {
   // ran in has no settings file and no Setup yet, and its folders were
   // never made from the defaults (said as a path too long before).
   SetupApply(st, 0);
+  if (SettingsRefuse()) return 0;
   SatDateTime(st->date, st->timeText);
   st->total = FlatCounts();
   for (auto& d : st->depth) d = FlatCounts();

@@ -27,16 +27,105 @@ void NoAdd(const char*) {}
 int NoExists() { return 0; }
 const SatDisplayOps kNoDisplay = {NoStatus, NoClear, NoAdd, NoExists};
 
+struct SettingFault {
+  char key[24];
+  char text[48];
+  int why;
+};
+
 struct SatLibState {
   const SatDisplayOps* display = &kNoDisplay;
   int logFailed = 0;
   char empty[1] = "";
+  SettingFault faults[16] = {};
+  int faultCount = 0;
 };
 SatLibState SatLib;
 
 }  // namespace
 
 void SatSetupReset() { SatSetup = SatSetupState(); }
+
+int SatScaleRead(const char* text, double* v) {
+  double d = 0;
+  if (SettingNumber(text, &d) != SETNUM_OK || !(d >= SAT_SCALE_MIN && d <= SAT_SCALE_MAX)) return 0;
+  *v = d;
+  return 1;
+}
+
+namespace {
+
+// The key as the messages name it: without its "=".
+void FaultNote(const char* key, const char* text, int why) {
+  if (!key) key = "";
+  char name[24];
+  snprintf(name, sizeof name, "%s", key);
+  size_t n = strlen(name);
+  if (n && name[n - 1] == '=') name[n - 1] = 0;
+  int i = 0;
+  while (i < SatLib.faultCount && strcmp(SatLib.faults[i].key, name) != 0) ++i;
+  if (why == SETNUM_OK || why == SETNUM_EMPTY) {
+    if (i == SatLib.faultCount) return;
+    for (; i + 1 < SatLib.faultCount; ++i) SatLib.faults[i] = SatLib.faults[i + 1];
+    --SatLib.faultCount;
+    return;
+  }
+  if (i == SatLib.faultCount) {
+    if (SatLib.faultCount == (int)(sizeof SatLib.faults / sizeof SatLib.faults[0])) i = SatLib.faultCount - 1;
+    else ++SatLib.faultCount;
+  }
+  SettingFault& f = SatLib.faults[i];
+  snprintf(f.key, sizeof f.key, "%s", name);
+  // A long text is named by its start.
+  snprintf(f.text, sizeof f.text, "%.40s%s", text, strlen(text) > 40 ? "..." : "");
+  f.why = why;
+}
+
+}  // namespace
+
+double SettingReal(const char* key, const char* text, double empty, const char* unit) {
+  double v = 0;
+  int r = SettingNumber(text, &v, unit);
+  FaultNote(key, text ? text : "", r);
+  if (r == SETNUM_EMPTY) return empty;
+  return r == SETNUM_OK ? v : 0;
+}
+
+long SettingInt(const char* key, const char* text, long empty) {
+  long v = 0;
+  int r = SettingWhole(text, &v);
+  FaultNote(key, text ? text : "", r);
+  if (r == SETNUM_EMPTY) return empty;
+  return r == SETNUM_OK ? v : 0;
+}
+
+int SettingBad(const char* key) {
+  char name[24];
+  snprintf(name, sizeof name, "%s", key ? key : "");
+  size_t n = strlen(name);
+  if (n && name[n - 1] == '=') name[n - 1] = 0;
+  for (int i = 0; i < SatLib.faultCount; ++i)
+    if (strcmp(SatLib.faults[i].key, name) == 0) return 1;
+  return 0;
+}
+
+int SettingsRefuse() {
+  char text[SAT_TEXT_SIZE];
+  if (SatSetup.scaleBad[0]) {
+    snprintf(text, sizeof text,
+             "Drawing Scale \"%s\" in QUIL7.USF is Not a Number from %g to %.0f\n\nCan't Start", SatSetup.scaleBad,
+             SAT_SCALE_MIN, SAT_SCALE_MAX);
+  } else if (SatLib.faultCount) {
+    const SettingFault& f = SatLib.faults[0];
+    snprintf(text, sizeof text, "Setting \"%s\" is \"%s\": %s\n\nCan't Start", f.key, f.text, SettingWhy(f.why));
+  } else {
+    return 0;
+  }
+  ErrorShow(text);
+  return 1;
+}
+
+void SettingFaultsReset() { SatLib.faultCount = 0; }
 
 void SatProgramSet(const SatProgram* prog, void* st) {
   if (SatFrame.log) GateFclose(SatFrame.log, 1);
@@ -45,6 +134,7 @@ void SatProgramSet(const SatProgram* prog, void* st) {
   SatFrame.prog = prog;
   SatFrame.st = st;
   SatLib.logFailed = 0;
+  SettingFaultsReset();
   if (!prog || !prog->keys) return;
   for (int i = 0; i < SAT_SLOTS && prog->keys[i]; ++i) {
     const char* d = prog->defaults ? prog->defaults[i] : nullptr;

@@ -81,8 +81,32 @@ struct SatSetupState {
   int stdmsgbox = 0;
   int texttoolbar = 0;
   int winemods = 0;
+  // The text of a "scale=" that is no scale (SatScaleRead): the scale stays
+  // 1000 and no run starts.
+  char scaleBad[32] = "";
 };
 extern SatSetupState SatSetup;
+
+// The main scale's text: 1 with the value when it is a number the programs
+// can divide and multiply coordinates by (SAT_SCALE_MIN..SAT_SCALE_MAX), else 0.
+constexpr double SAT_SCALE_MIN = 0.001, SAT_SCALE_MAX = 1e9;
+int SatScaleRead(const char* text, double* v);
+
+// Every program reads its numeric settings here, by key (the settings
+// file's key, "lam=") and text (as the file and the setup dialog keep
+// it), through the one reader (SettingNumber, SettingWhole of satutil.h).
+// An empty text gives empty. A text that is no number gives 0 and is kept,
+// named, as a fault of the settings until its key reads as a number again:
+// no run starts while one is kept (SettingsRefuse).
+double SettingReal(const char* key, const char* text, double empty = 0, const char* unit = nullptr);
+long SettingInt(const char* key, const char* text, long empty = 0);
+// 1 while key holds a fault: its text is then left as typed, not written
+// over with what 0 would have given.
+int SettingBad(const char* key);
+// The first fault of the settings or the main scale shown as an error that
+// names it, its text and why: 1, and the run must not start. 0 when none.
+int SettingsRefuse();
+void SettingFaultsReset();
 
 // The frame's per-process state.
 struct SatFrameState {

@@ -65,16 +65,23 @@ int UsfMainRead() {
   GateProtectAlways("QUIL7.USF");  // a drawing file: never an output
   FILE* f = SatOpen("QUIL7.USF", "r");
   if (!f) return 1;
+  SatSetup.scaleBad[0] = 0;
   char line[1024];
   while (fgets(line, sizeof line, f)) {
     strclip(line, 0);
     size_t len = strlen(line);
     if (KeyIs(line, "scale=")) {
       if (len > 6) {
-        // A scale such as 0.5 is a real number of units.
-        char* end = nullptr;
-        double v = strtod(AfterEquals(line), &end);
-        if (end != AfterEquals(line) && v > 0) SatSetup.scale = v;
+        // A scale such as 0.5 is a real number of units. One that is no
+        // such number keeps 1000 and is named when a run is asked for:
+        // coordinates are divided and multiplied by it everywhere.
+        double v = 0;
+        if (SatScaleRead(AfterEquals(line), &v)) {
+          SatSetup.scale = v;
+          SatSetup.scaleBad[0] = 0;
+        } else {
+          snprintf(SatSetup.scaleBad, sizeof SatSetup.scaleBad, "%.24s", AfterEquals(line));
+        }
       }
     } else if (KeyIs(line, "notips=")) {
       if (len > 7) SatSetup.notips = atoi(AfterEquals(line));

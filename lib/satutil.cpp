@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cerrno>
@@ -208,9 +209,74 @@ void RealSinCos(double a, double* s, double* c) {
   }
 }
 
-double SettingReal(const char* text) {
-  double v = atof(text);
-  return std::isfinite(v) ? v : 0;
+int SettingNumber(const char* text, double* v, const char* unit) {
+  if (!text) return SETNUM_EMPTY;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!*p) return SETNUM_EMPTY;
+  const char* start = p;
+  if (*p == '-') ++p;
+  int digits = 0, points = 0;
+  for (;; ++p) {
+    if (*p >= '0' && *p <= '9')
+      ++digits;
+    else if (*p == '.' && !points)
+      ++points;
+    else
+      break;
+  }
+  if (!digits) return SETNUM_BAD;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '-' || *p == '+') ++p;
+    int e = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) ++e;
+    if (e < 1 || e > 3) return SETNUM_BAD;
+  }
+  const char* end = p;
+  if (unit && *unit) {
+    size_t n = strlen(unit);
+    size_t i = 0;
+    while (i < n && p[i] && tolower((unsigned char)p[i]) == tolower((unsigned char)unit[i])) ++i;
+    if (i == n) p += n;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p) return SETNUM_BAD;
+  // What strtod reads of it is exactly the number, in the C locale's form.
+  char buf[300];
+  size_t n = (size_t)(end - start);
+  if (n >= sizeof buf) return SETNUM_RANGE;
+  memcpy(buf, start, n);
+  buf[n] = 0;
+  double d = strtod(buf, nullptr);
+  if (!std::isfinite(d) || (d != 0 && std::fabs(d) < DBL_MIN)) return SETNUM_RANGE;
+  // A text of digits none of which is nonzero is 0; any other that reads
+  // as 0 went below the range.
+  if (d == 0) {
+    for (const char* q = start; q < end && *q != 'e' && *q != 'E'; ++q)
+      if (*q >= '1' && *q <= '9') return SETNUM_RANGE;
+  }
+  *v = d;
+  return SETNUM_OK;
+}
+
+int SettingWhole(const char* text, long* v, const char* unit) {
+  double d = 0;
+  int r = SettingNumber(text, &d, unit);
+  if (r != SETNUM_OK) return r;
+  if (d < -2147483648.0 || d > 2147483647.0) return SETNUM_RANGE;
+  if (d != std::floor(d)) return SETNUM_FRACTION;
+  *v = (long)d;
+  return SETNUM_OK;
+}
+
+const char* SettingWhy(int status) {
+  switch (status) {
+    case SETNUM_BAD: return "Not a Decimal Number";
+    case SETNUM_RANGE: return "Out of Range";
+    case SETNUM_FRACTION: return "Not a Whole Number";
+    default: return "";
+  }
 }
 
 double RealRead(const char* text, char** end) {
@@ -327,6 +393,32 @@ int TypedValue(const char* text, double* v) {
   std::string whole(start, end);
   double d = strtod(whole.c_str(), nullptr);
   if (!std::isfinite(d)) return 0;
+  *v = d;
+  return 1;
+}
+
+int TypedFieldRead(const char* label, const char* field, int kind, long lo, long hi, double* v, char* text,
+                   size_t size) {
+  char name[64];
+  snprintf(name, sizeof name, "%s", label && label[0] ? label : "Field");
+  size_t n = strlen(name);
+  while (n && (name[n - 1] == '=' || name[n - 1] == ':' || name[n - 1] == ' ')) name[--n] = 0;
+  if (!field) field = "";
+  const char* p = field;
+  while (*p == ' ' || *p == '\t') ++p;
+  double d = 0;
+  if (!*p) {
+    snprintf(text, size, "%s is Empty", name);
+    return 0;
+  }
+  if (!TypedNumber(field, &d)) {
+    snprintf(text, size, "%s is Not a Number: \"%.40s\"", name, field);
+    return 0;
+  }
+  if (kind == FIELD_WHOLE && (d != std::floor(d) || d < (double)lo || d > (double)hi)) {
+    snprintf(text, size, "%s must be a Whole Number from %ld to %ld: \"%.40s\"", name, lo, hi, field);
+    return 0;
+  }
   *v = d;
   return 1;
 }

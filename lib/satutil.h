@@ -66,12 +66,32 @@ int TypedNumber(const char* text, double* v);
 // the number, no hex, inf or nan. 1 with the value, else 0.
 int TypedValue(const char* text, double* v);
 
-// A number of a settings file or a rule: atof's value, but a text that
-// reads as no finite number ("nan", "inf", "1e999") reads as 0, as a text
-// that is no number does, and so meets the setting's limits and warnings as
-// 0 would. A nan passes every "below the least" test and reaches the
-// arithmetic and the files.
-double SettingReal(const char* text);
+// A number a person typed into the field labelled label, through the one
+// reader of typed numbers (TypedNumber); kind FIELD_WHOLE also wants a whole number within lo..hi.
+// 1 with the value, else 0 and why in text (size bytes), naming the field
+// by its label without a closing "=" or ":": "Angle is Not a Number:
+// \"1,5\"", "New Rank is Empty", "Layer must be a Whole Number from 1 to
+// 256: \"7.9\"".
+enum { FIELD_NUMBER = 0, FIELD_WHOLE = 1 };
+int TypedFieldRead(const char* label, const char* field, int kind, long lo, long hi, double* v, char* text,
+                   size_t size);
+
+// The one reader of a number in a settings value: decimal notation as the
+// programs write their settings -- blanks around it, an optional minus sign,
+// digits with at most one decimal point, an optional exponent ("e" or "E",
+// a sign, 1 to 3 digits, as "%g" writes a large or small value) and, where
+// unit is given, that unit text right after the number (layer logic keeps
+// "5um"). No plus sign before it, no hex ("0x10" is no 16), no "inf" or
+// "nan", no value beyond a double's range ("1e309") or below its normal
+// range ("1e-320": it would lose its digits in the arithmetic).
+enum { SETNUM_OK = 0, SETNUM_EMPTY = 1, SETNUM_BAD = 2, SETNUM_RANGE = 3, SETNUM_FRACTION = 4 };
+int SettingNumber(const char* text, double* v, const char* unit = nullptr);
+// The same for a whole-number setting: a number of the reader above that is
+// whole and within a 32-bit int (20 nines are no int); SETNUM_FRACTION for
+// a fraction, SETNUM_RANGE beyond the int.
+int SettingWhole(const char* text, long* v, const char* unit = nullptr);
+// Why a status of the readers refuses a text, for messages ("" for OK, EMPTY).
+const char* SettingWhy(int status);
 
 // strtod's value of text (0 and *end = text when it reads no number), a
 // plain decimal of up to 15 digits worked out here: under Windows strtod

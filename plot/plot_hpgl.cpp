@@ -86,7 +86,7 @@ int PlotGeometry(PlotState& st) {
   // Both units in thousandths of an inch of paper, so the plot is to scale.
   double R = kind == 1 ? wMils * 25.4 : wMils;
   g.unit = factor;
-  double psc = SettingReal(s.v[PK_PSC]);
+  double psc = SettingReal(PlotKeyName[PK_PSC], s.v[PK_PSC]);
   if (!(psc >= 1)) {
     psc = 1;
     PlotNumText(s.v[PK_PSC], PLOT_TEXT, 1, 9);
@@ -100,10 +100,10 @@ int PlotGeometry(PlotState& st) {
     g.valid = 0;
     return 2;
   }
-  g.wl = SettingReal(s.v[PK_WLF]);
-  g.wb = SettingReal(s.v[PK_WBT]);
-  g.wr = SettingReal(s.v[PK_WRT]);
-  g.wt = SettingReal(s.v[PK_WTP]);
+  g.wl = SettingReal(PlotKeyName[PK_WLF], s.v[PK_WLF]);
+  g.wb = SettingReal(PlotKeyName[PK_WBT], s.v[PK_WBT]);
+  g.wr = SettingReal(PlotKeyName[PK_WRT], s.v[PK_WRT]);
+  g.wt = SettingReal(PlotKeyName[PK_WTP], s.v[PK_WTP]);
   // The window comes from a settings file or a dialog as any number: in
   // database units every corner must be a 32-bit coordinate, or it is no
   // place in the drawing (and no integer at all).

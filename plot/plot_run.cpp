@@ -64,6 +64,10 @@ void WriteFailed(PlotState& st) {
 int PlotRun(PlotState& st) {
   PlotWalk& w = st.walk;
   st.abortFlag = 0;
+  if (SettingsRefuse()) {
+    st.abortFlag = 1;
+    return 0;
+  }
   st.out.failed = 0;
   w.firstPass = 1;
   w.loaded[0] = '\0';  // files may have changed since the last run

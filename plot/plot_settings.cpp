@@ -42,9 +42,16 @@ const char* const kDefaults[PK_L0] = {
 
 char* V(PlotState& st, int k) { return st.set.v[k]; }
 
-double Num(PlotState& st, int k) { return SettingReal(st.set.v[k]); }
+// The numeric settings are read through the one reader by their keys. One
+// that is no number keeps its text (SetNum leaves it, no limit warning is
+// given for it): the run is refused by its name.
+double Num(PlotState& st, int k) { return SettingReal(PlotKeyName[k], st.set.v[k]); }
 
-void SetNum(PlotState& st, int k, double v, int digits) { PlotNumText(st.set.v[k], PLOT_TEXT, v, digits); }
+int Bad(int k) { return SettingBad(PlotKeyName[k]); }
+
+void SetNum(PlotState& st, int k, double v, int digits) {
+  if (!Bad(k)) PlotNumText(st.set.v[k], PLOT_TEXT, v, digits);
+}
 
 void Upper(char* s) {
   for (; *s; ++s) *s = (char)toupper((unsigned char)*s);
@@ -86,11 +93,18 @@ void PathSplit(const char* path, char* drive, char* folder, char* base, char* ex
   }
 }
 
-int64_t IntOf(const char* s) {
-  double v = SettingReal(s);
+int64_t Held(double v) {
   if (v > 1e9) return 1000000000;
   if (v < -1e9) return -1000000000;
   return (int64_t)v;
+}
+
+int64_t IntAt(PlotState& st, int k) { return Held(Num(st, k)); }
+
+// A text the settings have already judged (a layer row's copy).
+int64_t IntOf(const char* s) {
+  double v = 0;
+  return SettingNumber(s, &v) == SETNUM_OK ? Held(v) : 0;
 }
 
 }  // namespace
@@ -117,6 +131,7 @@ void PlotNumText(char* out, size_t size, double v, int digits) {
 }
 
 void PlotSettingsReset(PlotState& st) {
+  SettingFaultsReset();  // the settings start afresh
   st.set = PlotSettings();
   for (int k = 0; k < PK_L0; ++k) snprintf(st.set.v[k], PLOT_TEXT, "%s", kDefaults[k]);
   for (int r = 0; r < PLOT_ROWS; ++r) snprintf(st.set.v[PK_P0 + r], PLOT_TEXT, "%d", r % 8 + 1);
@@ -202,10 +217,12 @@ void ParamsApply(PlotState& st) {
   s.ret = Flag(st, PK_RET);
   s.pcl = Flag(st, PK_PCL);
   s.dol = Flag(st, PK_DOL);
-  s.opn = (int)Clamp((double)IntOf(V(st, PK_OPN)), 1, 8);
-  snprintf(V(st, PK_OPN), PLOT_TEXT, "%d", s.opn);
+  s.opn = (int)Clamp((double)IntAt(st, PK_OPN), 1, 8);
+  if (!Bad(PK_OPN)) snprintf(V(st, PK_OPN), PLOT_TEXT, "%d", s.opn);
   s.lam = Num(st, PK_LAM);
-  if (!(s.lam >= 0.01)) {
+  if (Bad(PK_LAM)) {
+    s.lam = 0.01;
+  } else if (!(s.lam >= 0.01)) {
     s.lam = 0.01;
     WarningShow("Lambda is too Small");
   } else if (s.lam > 100) {
@@ -214,7 +231,9 @@ void ParamsApply(PlotState& st) {
   }
   SetNum(st, PK_LAM, s.lam, 4);
   s.msz = std::fabs(Num(st, PK_MSZ));
-  if (!(s.msz >= 0.001)) {
+  if (Bad(PK_MSZ)) {
+    s.msz = 0.001;
+  } else if (!(s.msz >= 0.001)) {
     s.msz = 0.001;
     WarningShow("Minimum Size is too Small");
   } else if (s.msz > 1000) {
@@ -298,25 +317,35 @@ void LayerTableBuild(PlotState& st) {
     if (!lt[0]) {
       row.layer = 0;
     } else {
-      row.layer = (int)Clamp((double)IntOf(lt), 1, 256);
-      snprintf(lt, PLOT_TEXT, "%d", row.layer);
+      row.layer = (int)Clamp((double)IntAt(st, PK_L0 + r), 1, 256);
+      if (!Bad(PK_L0 + r)) snprintf(lt, PLOT_TEXT, "%d", row.layer);
     }
     char* pt = V(st, PK_P0 + r);
     if (!pt[0]) {
       row.pen = 0;
     } else {
-      row.pen = (int)Clamp((double)IntOf(pt), 1, 8);
-      snprintf(pt, PLOT_TEXT, "%d", row.pen);
+      row.pen = (int)Clamp((double)IntAt(st, PK_P0 + r), 1, 8);
+      if (!Bad(PK_P0 + r)) snprintf(pt, PLOT_TEXT, "%d", row.pen);
     }
     char* dt = V(st, PK_D0 + r);
-    if (dt[0]) snprintf(dt, PLOT_TEXT, "%d", (int)Clamp((double)IntOf(dt), 0, 6));
+    int64_t dv = IntAt(st, PK_D0 + r);
+    if (dt[0] && !Bad(PK_D0 + r)) snprintf(dt, PLOT_TEXT, "%d", (int)Clamp((double)dv, 0, 6));
     snprintf(row.dash, sizeof row.dash, "%s", dt);
     char* ft = V(st, PK_F0 + r);
-    Upper(ft);
-    double fv = SettingReal(ft);
-    if (fv != 0) PlotNumText(ft, PLOT_TEXT, std::floor(fv + 0.5), 4);
-    int64_t fi = IntOf(ft);
-    if ((fi < 1 || fi > 180) && strcmp(ft, "S") != 0) ft[0] = '\0';
+    if (ft[0] == 's' && !ft[1]) ft[0] = 'S';
+    // A fill is "S" (solid) or an angle.
+    if (strcmp(ft, "S") != 0) {
+      double fv = Num(st, PK_F0 + r);
+      if (Bad(PK_F0 + r)) {
+        row.fill[0] = '\0';  // kept as typed; the run is refused
+        continue;
+      }
+      if (fv != 0) PlotNumText(ft, PLOT_TEXT, std::floor(fv + 0.5), 4);
+      int64_t fi = IntOf(ft);
+      if (fi < 1 || fi > 180) ft[0] = '\0';
+    } else {
+      SettingReal(PlotKeyName[PK_F0 + r], "");  // "S" is no fault of the key
+    }
     snprintf(row.fill, sizeof row.fill, "%s", ft);
   }
 }

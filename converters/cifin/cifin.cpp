@@ -13,6 +13,7 @@
 #include "outgate.h"
 #include "q7tlcrw.h"
 #include "ringsplit.h"
+#include "satlib.h"
 #include "satutil.h"
 #include "version.h"
 
@@ -30,6 +31,7 @@ static void SetVal(CifInState* st, int k, const char* text) {
 }
 
 void CifInReset(CifInState* st) {
+  SettingFaultsReset();  // the settings start afresh
   memset(st->val, 0, sizeof st->val);
   memset(st->templates, 0, sizeof st->templates);
   SetVal(st, CI_CG1, "Y");
@@ -109,12 +111,13 @@ int CifInSetupApply(CifInState* st, int check) {
   st->omt = CnvYesNo(st->val[CI_OMT], CIFIN_VALLEN);
   st->old = CnvYesNo(st->val[CI_OLD], CIFIN_VALLEN);
   DigitFirst(st, CI_TMP, kDefaultTemplate);
-  double dts = st->val[CI_DTS][0] ? SettingReal(st->val[CI_DTS]) : 1;
+  double dts = SettingReal(CifInKeys[CI_DTS], st->val[CI_DTS], 1);
   if (!(dts >= 0.1)) dts = 0.1;
   if (dts > 1000) dts = 1000;
   st->dts = dts;
   snprintf(out, sizeof out, "%.9g", dts);
-  SetVal(st, CI_DTS, out);
+  // One that is no number keeps its text: the run is refused by its name.
+  if (!SettingBad(CifInKeys[CI_DTS])) SetVal(st, CI_DTS, out);
   if (!st->val[CI_WR2][0]) SetVal(st, CI_WR2, "CifIn.log");
   int faults = 0;
   if (check) {
@@ -1214,6 +1217,10 @@ static int Run(CifInState* st) {
   st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   CifInSetupApply(st, 0);
+  if (SettingsRefuse()) {
+    st->abort = 1;
+    return 0;
+  }
   st->tlcScale = st->g > 0.005 ? 100 : 1000;
   st->minCand = st->minRun = st->tlcScale;
 

@@ -1,5 +1,6 @@
 #include "cifout.h"
 #include "outgate.h"
+#include "satlib.h"
 #include "satutil.h"
 
 #include <cctype>
@@ -34,6 +35,7 @@ static void LayersClear(CifOutState* st) {
 }
 
 void CifOutReset(CifOutState* st) {
+  SettingFaultsReset();  // the settings start afresh
   st->w.out = QFile();
   CnvOutStart(&st->w);
   st->scratch[0] = 0;
@@ -115,12 +117,13 @@ int CifOutSetupApply(CifOutState* st, int check) {
   if (!st->val[CK_LFN][0] && st->val[CK_TFN][0]) SetVal(st, CK_LFN, st->val[CK_CFN]);
   FileWithExt(st, CK_LFN, -1, ".cif");
   char buf[64];
-  double lam = st->val[CK_LAM][0] ? std::fabs(SettingReal(st->val[CK_LAM])) : 1.0;
+  double lam = std::fabs(SettingReal(CifOutKeys[CK_LAM], st->val[CK_LAM], 1.0));
   if (!(lam >= 0.01)) lam = 0.01;
   if (lam > 100) lam = 100;
   st->lambda = lam;
   snprintf(buf, sizeof buf, "%.9g", lam);
-  SetVal(st, CK_LAM, buf);
+  // One that is no number keeps its text: the run is refused by its name.
+  if (!SettingBad(CifOutKeys[CK_LAM])) SetVal(st, CK_LAM, buf);
   if (!st->val[CK_FTR][0]) SetVal(st, CK_FTR, "-");
   st->g = CnvYesNo(st->val[CK_CG1], CIFOUT_VALLEN) ? 0.01 : 0.001;
   st->ltx = CnvYesNo(st->val[CK_LTX], CIFOUT_VALLEN);
@@ -608,6 +611,10 @@ static int RunStart(CifOutState* st) {
   st->totalCalls = 0;
   st->abort = 0;
   CifOutSetupApply(st, 0);
+  if (SettingsRefuse()) {
+    st->abort = 1;
+    return 0;
+  }
   snprintf(st->tmpl, sizeof st->tmpl, "%s", st->val[CK_TMP]);
   static char tok[CIFOUT_TOKENS + 1][CIFOUT_VALLEN];
   if (CifTemplateTokens(st->tmpl, tok, CIFOUT_TOKENS) < 0)

@@ -17,6 +17,7 @@
 #include "host.h"
 #include "namecheck.h"
 #include "q7tlcrw.h"
+#include "satlib.h"
 #include "satutil.h"
 #include "version.h"
 
@@ -1201,6 +1202,10 @@ static int Run(DxfInState* st) {
   st->blocksLine = 0;
   st->insertEdges = 0;
   DxfInSetupApply(st, 0);
+  if (SettingsRefuse()) {
+    st->abort = 1;
+    return 0;
+  }
   if (st->nLayers == 0) return Fail(st, DxfInLayersFirst);
 
   snprintf(st->outFolder, sizeof st->outFolder, "%s", st->val[DI_TPH]);

@@ -7,6 +7,7 @@
 
 #include "dxfin.h"
 #include "outgate.h"
+#include "satlib.h"
 #include "satutil.h"
 
 const char* const DxfInKeys[DXFIN_NKEYS + 1] = {
@@ -26,6 +27,7 @@ static void SetVal(DxfInState* st, int k, const char* text) {
 }
 
 void DxfInReset(DxfInState* st) {
+  SettingFaultsReset();  // the settings start afresh
   if (st->src.f) fclose(st->src.f);
   TextDrop(&st->log);
   memset(st, 0, sizeof *st);
@@ -66,12 +68,13 @@ int DxfInSetupApply(DxfInState* st, int fromSetup) {
   }
   Tidy(st, DI_TFN);
   if (!st->val[DI_PSU][0]) SetVal(st, DI_PSU, "um");
-  double s = st->val[DI_LSU][0] ? std::fabs(SettingReal(st->val[DI_LSU])) : 100;
+  // A setting that is no number keeps its text: the run is refused by its name.
+  double s = std::fabs(SettingReal(DxfInKeys[DI_LSU], st->val[DI_LSU], 100));
   if (!(s > 0) || !std::isfinite(s)) s = 1;
   if (s > 1e9) s = 1e9;
   st->s = s;
   snprintf(out, sizeof out, "%.9g", s);
-  SetVal(st, DI_LSU, out);
+  if (!SettingBad(DxfInKeys[DI_LSU])) SetVal(st, DI_LSU, out);
   st->cva = CnvYesNo(st->val[DI_CVA], DXFIN_VALLEN);
   st->cvc = CnvYesNo(st->val[DI_CVC], DXFIN_VALLEN);
   st->cvl = CnvYesNo(st->val[DI_CVL], DXFIN_VALLEN);
@@ -87,13 +90,12 @@ int DxfInSetupApply(DxfInState* st, int fromSetup) {
   for (char* p = st->val[DI_AGD]; *p; ++p) *p = (char)toupper((unsigned char)*p);
   st->cw = strcmp(st->val[DI_AGD], "CW") == 0;
   if (!st->cw) SetVal(st, DI_AGD, "CCW");
-  double seg = st->val[DI_SEG][0] ? std::fabs(SettingReal(st->val[DI_SEG])) : 5;
-  if (!std::isfinite(seg)) seg = 45;
+  double seg = std::fabs(SettingReal(DxfInKeys[DI_SEG], st->val[DI_SEG], 5));
   if (seg < 1) seg = 1;
   if (seg > 45) seg = 45;
   st->seg = seg;
   snprintf(out, sizeof out, "%.9g", seg);
-  SetVal(st, DI_SEG, out);
+  if (!SettingBad(DxfInKeys[DI_SEG])) SetVal(st, DI_SEG, out);
   if (!st->val[DI_WR2][0]) SetVal(st, DI_WR2, "DxfIn.log");
   int faults = 0;
   if (fromSetup) {
@@ -162,10 +164,9 @@ void DxfInUsfLists(DxfInState* st, SatUsfList lists[3]) {
 
 void DxfInLayersTake(DxfInState* st) {
   for (int i = 0; i < st->nLayers; ++i) {
-    char* end = nullptr;
-    long v = strtol(st->lnam[i], &end, 10);
-    // Only a TLC layer can take figures; anything else leaves the row
-    // unmapped, and an entity on it stops the run.
-    st->layers[i].tlc = (end != st->lnam[i] && v >= 1 && v <= 256) ? (int)v : 0;
+    long v = 0;
+    // Only a TLC layer can take figures; anything else ("1e3" is no layer
+    // 1) leaves the row unmapped, and an entity on it stops the run.
+    st->layers[i].tlc = (SettingWhole(st->lnam[i], &v) == SETNUM_OK && v >= 1 && v <= 256) ? (int)v : 0;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "host.h"
 #include "namecheck.h"
+#include "satlib.h"
 #include "version.h"
 
 static const double kPi = 3.14159265358979323846;
@@ -25,6 +26,7 @@ static void SetVal(DxfOutState* st, int k, const char* text) {
 }
 
 void DxfOutReset(DxfOutState* st) {
+  SettingFaultsReset();  // the settings start afresh
   st->w.out = QFile();
   CnvOutStart(&st->w);
   st->scratch[0] = 0;
@@ -658,6 +660,10 @@ static int Run(DxfOutState* st) {
 
 int DxfOutRun(DxfOutState* st) {
   GateRunBegin();  // a run of its own (lib/outgate.h)
+  if (SettingsRefuse()) {
+    st->abort = 1;
+    return 0;
+  }
   int ok = Run(st) && !st->abort;
   TlcCloseRead(&st->in);
   ok = CnvOutScratchEnd(&st->w, st->scratch, st->val[DK_XFN], ok, "Unable to Write DXF File ... Can't Continue",

@@ -11,6 +11,7 @@
 #include "host.h"
 #include "namecheck.h"
 #include "q7tlcrw.h"
+#include "satlib.h"
 #include "satutil.h"
 #include "version.h"
 
@@ -31,6 +32,7 @@ static void SetVal(GdsInState* st, int k, const char* text) {
 }
 
 void GdsInReset(GdsInState* st) {
+  SettingFaultsReset();  // the settings start afresh
   if (st->src.f) fclose(st->src.f);
   TextDrop(&st->listing);
   TextDrop(&st->log);
@@ -52,12 +54,13 @@ void GdsInReset(GdsInState* st) {
 static int YesNo(GdsInState* st, int k) { return CnvYesNo(st->val[k], GDSIN_VALLEN); }
 
 static int IntClamp(GdsInState* st, int k, int dflt, int lo, int hi) {
-  int v = st->val[k][0] ? atoi(st->val[k]) : dflt;
+  long v = SettingInt(GdsInKeys[k], st->val[k], dflt);
   if (v < lo) v = lo;
   if (v > hi) v = hi;
   char buf[16];
-  snprintf(buf, sizeof buf, "%d", v);
-  SetVal(st, k, buf);
+  snprintf(buf, sizeof buf, "%ld", v);
+  // One that is no number keeps its text: the run is refused by its name.
+  if (!SettingBad(GdsInKeys[k])) SetVal(st, k, buf);
   return v;
 }
 
@@ -100,12 +103,12 @@ int GdsInSetupApply(GdsInState* st, int check) {
   if (!st->val[IK_WR2][0]) SetVal(st, IK_WR2, "GdsIn.log");
   if (!st->val[IK_LTA][0]) SetVal(st, IK_LTA, "-");
   if (!st->val[IK_PUN][0]) SetVal(st, IK_PUN, "um");
-  double scale = st->val[IK_LSU][0] ? std::fabs(SettingReal(st->val[IK_LSU])) : 1000;
+  double scale = std::fabs(SettingReal(GdsInKeys[IK_LSU], st->val[IK_LSU], 1000));
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
   if (scale > 1e9) scale = 1e9;
   st->tlcScale = scale;
   snprintf(out, sizeof out, "%.9g", scale);
-  SetVal(st, IK_LSU, out);
+  if (!SettingBad(GdsInKeys[IK_LSU])) SetVal(st, IK_LSU, out);
   st->lzl = IntClamp(st, IK_LZL, 255, 1, 256);
   st->mcl = IntClamp(st, IK_MCL, 1, 1, 256);
   st->ctx = YesNo(st, IK_CTX);
@@ -130,29 +133,32 @@ void GdsInTextApply(GdsInState* st) {
   for (int r = 0; r < GDSIN_ROWS; ++r) {
     char(*t)[GDSIN_VALLEN] = &st->font[6 * r];
     GdsTextRowIn& row = st->rows[r];
-    double size = t[0][0] ? std::fabs(SettingReal(t[0])) : r + 1;
+    // The row's settings are the list's font<n>= lines.
+    char key[3][16];
+    for (int k = 0; k < 3; ++k) snprintf(key[k], sizeof key[k], "font%d", 6 * r + k);
+    double size = std::fabs(SettingReal(key[0], t[0], r + 1));
     double held = std::round(size * st->tlcScale);
     if (!(held >= 1)) held = 1;
     if (held > 9830400) held = 9830400;
     row.size = (int32_t)held;
-    snprintf(t[0], GDSIN_VALLEN, "%.9g", held / st->tlcScale);
+    if (!SettingBad(key[0])) snprintf(t[0], GDSIN_VALLEN, "%.9g", held / st->tlcScale);
     if (!t[1][0]) {
       row.font = r;
     } else if (strcmp(t[1], "-") == 0) {
       row.font = -1;
     } else {
-      row.font = atoi(t[1]);
+      row.font = (int)SettingInt(key[1], t[1]);
       if (row.font < 0) row.font = 0;
       if (row.font > 3) row.font = 3;
     }
-    if (row.font >= 0) snprintf(t[1], GDSIN_VALLEN, "%d", row.font);
+    if (row.font >= 0 && !SettingBad(key[1])) snprintf(t[1], GDSIN_VALLEN, "%d", row.font);
     if (strcmp(t[2], "-") == 0) {
       row.texttype = -1;
     } else {
-      row.texttype = atoi(t[2]);
+      row.texttype = (int)SettingInt(key[2], t[2]);
       if (row.texttype < 0) row.texttype = 0;
       if (row.texttype > 256) row.texttype = 256;
-      snprintf(t[2], GDSIN_VALLEN, "%d", row.texttype);
+      if (!SettingBad(key[2])) snprintf(t[2], GDSIN_VALLEN, "%d", row.texttype);
     }
     int* sw[3] = {&row.mag, &row.oren, &row.just};
     for (int c = 0; c < 3; ++c) {
@@ -265,6 +271,10 @@ static int Run(GdsInState* st) {
   st->curName[0] = 0;
   GdsInSetupApply(st, 0);
   GdsInTextApply(st);
+  if (SettingsRefuse()) {
+    st->abort = 1;
+    return 0;
+  }
   st->f = st->tlcScale / st->G;
   snprintf(st->gdsPath, sizeof st->gdsPath, "%s", st->val[IK_CFN]);
   {

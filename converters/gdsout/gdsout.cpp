@@ -8,6 +8,7 @@
 #include "cnvcommon.h"
 #include "host.h"
 #include "outgate.h"
+#include "satlib.h"
 #include "satutil.h"
 #include "version.h"
 
@@ -28,6 +29,7 @@ static void SetVal(GdsOutState* st, int k, const char* text) {
 }
 
 void GdsOutReset(GdsOutState* st) {
+  SettingFaultsReset();  // the settings start afresh
   GdsRecReset(&st->rec);
   st->gdsScratch[0] = 0;
   memset(st->val, 0, sizeof st->val);
@@ -107,30 +109,32 @@ int GdsOutSetupApply(GdsOutState* st, int check) {
   FileWithExt(st, GK_LDF, ".ldm");
   if (!st->val[GK_WR2][0]) SetVal(st, GK_WR2, "GdsOut.log");
 
-  st->lsb = atoi(st->val[GK_LSB]);
+  // A setting that is no number keeps its text (SettingBad): the run is
+  // refused by its name, not made with what 0 would give.
+  st->lsb = (int)SettingInt(GdsOutKeys[GK_LSB], st->val[GK_LSB]);
   snprintf(buf, sizeof buf, "%d", st->lsb);
-  SetVal(st, GK_LSB, buf);
+  if (!SettingBad(GdsOutKeys[GK_LSB])) SetVal(st, GK_LSB, buf);
 
-  double lam = st->val[GK_LAM][0] ? std::fabs(SettingReal(st->val[GK_LAM])) : 1.0;
+  double lam = std::fabs(SettingReal(GdsOutKeys[GK_LAM], st->val[GK_LAM], 1.0));
   if (lam < 0.01) lam = 0.01;
   if (lam > 100) lam = 100;
   st->lambda = lam;
   snprintf(buf, sizeof buf, "%.9g", lam);
-  SetVal(st, GK_LAM, buf);
+  if (!SettingBad(GdsOutKeys[GK_LAM])) SetVal(st, GK_LAM, buf);
 
   // D divides the UNITS values: never below 1.
-  int csu = st->val[GK_CSU][0] ? std::abs(atoi(st->val[GK_CSU])) : 1000;
+  int csu = (int)std::labs(SettingInt(GdsOutKeys[GK_CSU], st->val[GK_CSU], 1000));
   if (csu < 1) csu = 1;
   st->csu = csu;
   snprintf(buf, sizeof buf, "%d", csu);
-  SetVal(st, GK_CSU, buf);
+  if (!SettingBad(GdsOutKeys[GK_CSU])) SetVal(st, GK_CSU, buf);
 
-  int mpw = std::abs(atoi(st->val[GK_MPW]));
+  long mpw = std::labs(SettingInt(GdsOutKeys[GK_MPW], st->val[GK_MPW]));
   if (mpw < 2) mpw = 2;
   if (mpw > 10000) mpw = 10000;
-  st->mpw = mpw;
-  snprintf(buf, sizeof buf, "%d", mpw);
-  SetVal(st, GK_MPW, buf);
+  st->mpw = (int)mpw;
+  snprintf(buf, sizeof buf, "%ld", mpw);
+  if (!SettingBad(GdsOutKeys[GK_MPW])) SetVal(st, GK_MPW, buf);
 
   char dln[16];
   snprintf(dln, sizeof dln, "%.8s", st->val[GK_DLN][0] ? st->val[GK_DLN] : "DEFAULT.DB");
@@ -160,26 +164,29 @@ void GdsOutTextApply(GdsOutState* st) {
   for (int r = 0; r < GDSOUT_ROWS; ++r) {
     char(*t)[GDSOUT_VALLEN] = &st->font[6 * r];
     GdsTextRow& row = st->rows[r];
-    row.size = t[0][0] ? std::fabs(SettingReal(t[0])) : r + 1;
+    // The row's settings are the list's font<n>= lines.
+    char key[6][16];
+    for (int k = 0; k < 6; ++k) snprintf(key[k], sizeof key[k], "font%d", 6 * r + k);
+    row.size = std::fabs(SettingReal(key[0], t[0], r + 1));
     if (row.size == 0) row.size = 1;
-    row.font = t[1][0] ? atoi(t[1]) : r;
+    row.font = (int)SettingInt(key[1], t[1], r);
     if (row.font < 0) row.font = 0;
     if (row.font > 3) row.font = 3;
-    row.texttype = t[2][0] ? atoi(t[2]) : 0;
+    row.texttype = (int)SettingInt(key[2], t[2], 0);
     if (row.texttype < 0) row.texttype = 0;
     if (row.texttype > 63) row.texttype = 63;
-    row.mag = t[3][0] ? SettingReal(t[3]) : 1;
+    row.mag = SettingReal(key[3], t[3], 1);
     if (!(row.mag >= 0.001)) row.mag = 0.001;
     if (row.mag > 1000) row.mag = 1000;
-    row.width = t[4][0] ? std::fabs(SettingReal(t[4])) : 0;
+    row.width = std::fabs(SettingReal(key[4], t[4], 0));
     if (row.width > row.size) row.width = row.size;
     char vj = (char)toupper((unsigned char)t[5][0]);
     row.vjust = vj == 'T' ? 0 : vj == 'C' ? 4 : 8;
-    snprintf(t[0], GDSOUT_VALLEN, "%.9g", row.size);
-    snprintf(t[1], GDSOUT_VALLEN, "%d", row.font);
-    snprintf(t[2], GDSOUT_VALLEN, "%d", row.texttype);
-    snprintf(t[3], GDSOUT_VALLEN, "%.9g", row.mag);
-    snprintf(t[4], GDSOUT_VALLEN, "%.9g", row.width);
+    if (!SettingBad(key[0])) snprintf(t[0], GDSOUT_VALLEN, "%.9g", row.size);
+    if (!SettingBad(key[1])) snprintf(t[1], GDSOUT_VALLEN, "%d", row.font);
+    if (!SettingBad(key[2])) snprintf(t[2], GDSOUT_VALLEN, "%d", row.texttype);
+    if (!SettingBad(key[3])) snprintf(t[3], GDSOUT_VALLEN, "%.9g", row.mag);
+    if (!SettingBad(key[4])) snprintf(t[4], GDSOUT_VALLEN, "%.9g", row.width);
     snprintf(t[5], GDSOUT_VALLEN, "%s", row.vjust == 0 ? "T" : row.vjust == 4 ? "C" : "B");
   }
 }
@@ -448,6 +455,10 @@ static int RunCheck(GdsOutState* st, double* metres) {
   LdmMapClear(&st->ldm);
   GdsOutSetupApply(st, 0);
   GdsOutTextApply(st);
+  if (SettingsRefuse()) {
+    st->abort = 1;
+    return 0;
+  }
   CnvPathSplit(st->val[GK_TFN], st->drive, st->folder, st->mainName, st->mainExt);
 
   if (!LdmRead(st, st->val[GK_LDF])) return Fail(st, "LDM File is Incorrect or Missing ... Can't Continue");

@@ -777,7 +777,6 @@ void SettingsRead() {
 void Created(void*) { DrcApplyArguments(Drc, W.args); }
 
 void Started() {
-  if (!SatFrame.startFail) DrcMainScaleCheck("QUIL7.USF", SatSetup.scale);
   Drc.g.scale = SatSetup.scale;
   Drc.g.wineMode = SatSetup.winemods;
   snprintf(Drc.g.physunit, sizeof Drc.g.physunit, "%s", SatSetup.physunit);

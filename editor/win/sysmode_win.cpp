@@ -108,10 +108,15 @@ INT_PTR CALLBACK ImportProc(HWND h, UINT msg, WPARAM w, LPARAM) {
           ItemText(h, 1107, SysW.text, sizeof SysW.text);
           SysW.tld = IsDlgButtonChecked(h, 1105) == BST_CHECKED;
           SysW.organize = IsDlgButtonChecked(h, 1108) == BST_CHECKED;
-          char n[16];
+          // The missing cell layer: empty keeps it; any other text is a
+          // whole layer or is named ("1e3" was layer 1, "7.9" layer 7).
+          char n[64];
           ItemText(h, 1109, n, sizeof n);
-          int layer = atoi(n);
-          if (layer > 0) MainSetup.mctlayer = layer > LAYER_MAX ? LAYER_MAX : layer;
+          if (n[0]) {
+            double layer = 0;
+            if (!DlgFieldRead(h, 1109, FIELD_WHOLE, 1, LAYER_MAX, &layer)) return TRUE;
+            MainSetup.mctlayer = (int)layer;
+          }
           if (SysW.tld && !SysW.text[0]) {
             HostMsgBox("Cellname or Filename is Required", "Importing ...", HOST_CAP_OWN, HOST_OK);
             return TRUE;
@@ -582,7 +587,20 @@ int Operation(int id) {
       in.caption = "ReRank";
       in.label2 = "New Rank";
       in.note = "Cellname= *  to minimize all ranks\nCellname= name  to raise cell rank";
-      return NameAsk(&in) ? SysReRank(in.first, atoi(in.second)) : 0;
+      if (!NameAsk(&in)) return 0;
+      {
+        // No rank for "*"; any other is a whole rank or is named ("1e3",
+        // "+5", "2.9" were ranks 1, 5, 2).
+        double rank = 0;
+        char why[256];
+        const char* p = in.second;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p && !TypedFieldRead("New Rank", in.second, FIELD_WHOLE, 1, RANK_MAX, &rank, why, sizeof why)) {
+          HostMsgBox(why, "ReRank", HOST_CAP_OWN, HOST_OK);
+          return 0;
+        }
+        return SysReRank(in.first, (int)rank);
+      }
     case 207: {
       LayerIn layer = {};
       if (DialogBoxParamA(Sw.inst, "RELAYR", SysW.sys, ReLayerProc, reinterpret_cast<LPARAM>(&layer)) != 1) return 0;

@@ -2,6 +2,7 @@
 // (UsfMainRead), a program's own settings file with keyed lists (UsfRead)
 // and QUIL7.CRF (SatCrfRead). Reading stays in bounds, every slot and name
 // is ended within its storage.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "host.h"
 #include "satlib.h"
 #include "satsetup.h"
+#include "satutil.h"
 
 namespace {
 
@@ -39,6 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Ended(SatSetup.physunit, sizeof SatSetup.physunit);
   UsfRead();
   for (int i = 0; i < SAT_SLOTS; ++i) Ended(SatFrame.slots[i], sizeof SatFrame.slots[i]);
+  // The scale taken is one coordinates can be multiplied and divided by;
+  // every slot read as a number is a finite one or a fault that is named,
+  // and a fault (of a slot or the scale) starts no run.
+  if (!(SatSetup.scale >= SAT_SCALE_MIN && SatSetup.scale <= SAT_SCALE_MAX)) __builtin_trap();
+  Ended(SatSetup.scaleBad, sizeof SatSetup.scaleBad);
+  int bad = SatSetup.scaleBad[0] != 0;
+  for (int i = 0; kKeys[i]; ++i) {
+    double r = SettingReal(kKeys[i], UsfSlot(i));
+    if (!std::isfinite(r)) __builtin_trap();
+    double v = 0;
+    int status = SettingNumber(UsfSlot(i), &v);
+    if (SettingBad(kKeys[i]) != (status != SETNUM_OK && status != SETNUM_EMPTY)) __builtin_trap();
+    long w = SettingInt(kKeys[i], UsfSlot(i));
+    if (w < INT32_MIN || w > INT32_MAX) __builtin_trap();
+    bad |= SettingBad(kKeys[i]);
+  }
+  if (SettingsRefuse() != bad) __builtin_trap();
   for (auto& font : Fonts) Ended(font, sizeof font);
   CellInfoReset();
   SatCrfRead();

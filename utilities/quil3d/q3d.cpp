@@ -321,14 +321,18 @@ void StackSetupApply(StackState& st, int check) {
   if (check && st.set.cell[0]) FileNameCheck(st.set.cell);
   // 2. Spacing in whole physical units, held where it times any scale is
   // still a 64-bit integer (the settings file may say any number).
-  long spacing = std::strtol(Slot(STACK_STP), nullptr, 10);
+  long spacing = SettingInt(StackKeys[STACK_STP], Slot(STACK_STP));
   st.set.spacing = spacing > 1000000000L ? 1000000000L : spacing < -1000000000L ? -1000000000L : spacing;
   // 3. The layer list: 0 or empty leaves a gap; numbers are held to the
   // layers a drawing can have, and the field shows what is used.
   for (int k = 0; k < STACK_LAYERS; ++k) {
     char* t = st.layerText[k];
-    long v = std::atol(t);
-    if (v < 0) {
+    char key[16];
+    snprintf(key, sizeof key, "l%d", k);
+    long v = SettingInt(key, t);
+    if (SettingBad(key)) {
+      // Kept as typed: the run is refused by its name.
+    } else if (v < 0) {
       v = 0;
       t[0] = '\0';
     } else if (v > kLayerMax) {
@@ -338,8 +342,8 @@ void StackSetupApply(StackState& st, int check) {
     st.set.layers[k] = (int32_t)v;
   }
   // 4. Angles.
-  st.set.z = SettingReal(Slot(STACK_AA1)) * kDegree;
-  st.set.x = SettingReal(Slot(STACK_AA2)) * kDegree;
+  st.set.z = SettingReal(StackKeys[STACK_AA1], Slot(STACK_AA1)) * kDegree;
+  st.set.x = SettingReal(StackKeys[STACK_AA2], Slot(STACK_AA2)) * kDegree;
   st.set.sinZ = std::sin(st.set.z);
   st.set.cosZ = std::cos(st.set.z);
   st.set.cosX = std::cos(st.set.x);
@@ -355,6 +359,7 @@ int StackRun(StackState& st) {
   st.overflow = 0;
   st.result[0] = '\0';
   SatFrame.abortFlag = 0;
+  if (SettingsRefuse()) return 0;
   StackExtentReset(st);
   const char* cell = st.set.cell;
   // 1. The names: the result's must still be a cell name.

@@ -32,11 +32,17 @@ char* Slot(int i) { return UsfSlot(i); }
 
 void SetSlot(int i, const char* text) { std::snprintf(Slot(i), SAT_SLOT_SIZE, "%s", text); }
 
+// A setting that is no number keeps its text: the run is refused by its
+// name, not made with what 0 would give.
 void SetNum(int i, double v) {
+  if (SettingBad(LlKeys[i])) return;
   char t[64];
   std::snprintf(t, sizeof t, "%.*g", 9, v);
   SetSlot(i, t);
 }
+
+long Whole(int i) { return SettingInt(LlKeys[i], Slot(i)); }
+double Real(int i, double empty) { return SettingReal(LlKeys[i], Slot(i), empty, SatSetup.physunit); }
 
 double RoundAway(double v) { return v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5); }
 
@@ -253,7 +259,7 @@ void LlSetupApply(LlState& st, int check) {
   const char* defs[3] = {"1", "2", "3"};
   for (int k = 0; k < 3; ++k)
     if (!Slot(LL_LAYRA + k)[0]) SetSlot(LL_LAYRA + k, defs[k]);
-  long a = std::atol(Slot(LL_LAYRA)), b = std::atol(Slot(LL_LAYRB)), c = std::atol(Slot(LL_LAYRC));
+  long a = Whole(LL_LAYRA), b = Whole(LL_LAYRB), c = Whole(LL_LAYRC);
   a = a > 256 ? 256 : (a <= 0 ? 1 : a);
   c = c > 256 ? 256 : (c <= 0 ? 1 : c);
   b = b > 256 ? 256 : (b < 0 ? 0 : b);
@@ -263,14 +269,14 @@ void LlSetupApply(LlState& st, int check) {
   char t[64];
   for (int k = 0; k < 3; ++k) {
     std::snprintf(t, sizeof t, "%ld", k == 0 ? a : (k == 1 ? b : c));
-    SetSlot(LL_LAYRA + k, t);
+    if (!SettingBad(LlKeys[LL_LAYRA + k])) SetSlot(LL_LAYRA + k, t);
   }
   // 4. The operation: a code the dialog cannot give becomes AND.
-  long op = std::atol(Slot(LL_LOG));
+  long op = Whole(LL_LOG);
   if (op < 0 || op > 2) op = 0;
   st.set.op = (int)op;
   std::snprintf(t, sizeof t, "%ld", op);
-  SetSlot(LL_LOG, t);
+  if (!SettingBad(LlKeys[LL_LOG])) SetSlot(LL_LOG, t);
   // 5. Flags.
   st.set.poly = UsfFlag(LL_POLY);
   st.set.vxr = UsfFlag(LL_VXR);
@@ -281,25 +287,25 @@ void LlSetupApply(LlState& st, int check) {
   st.set.old = UsfFlag(LL_OLD);
   WriteOldTlc = st.set.old;
   // 6. Map Time.
-  long shw = Slot(LL_SHW)[0] ? std::atol(Slot(LL_SHW)) : 0;
+  long shw = Whole(LL_SHW);
   if (shw < 0) shw = 0;
   if (shw > 86400) shw = 86400;
   st.set.mapMs = (int)(shw * 1000);
   std::snprintf(t, sizeof t, "%ld", shw);
-  SetSlot(LL_SHW, t);
+  if (!SettingBad(LlKeys[LL_SHW])) SetSlot(LL_SHW, t);
   // 7. Log.
   if (!Slot(LL_WR2)[0]) SetSlot(LL_WR2, "Quilll.log");
   // 8. Resolutions and minimum size in whole database units.
   double scale = st.scale = SatSetup.scale > 0 ? SatSetup.scale : 1000.0;
   double one = 1.0 / scale;
-  double res = Slot(LL_RES)[0] ? std::fabs(SettingReal(Slot(LL_RES))) : st.set.fallback;
+  double res = std::fabs(Real(LL_RES, st.set.fallback));
   double units = RoundAway(res * scale);
   // Beyond 2^31 units a map cell spans more than the drawing.
   if (!(units <= 2147483648.0)) units = 2147483648.0;
   if (units < 1) units = 1;
   st.set.res = units / scale;
   st.set.m = (int64_t)units;
-  double pres = Slot(LL_PRES)[0] ? std::fabs(SettingReal(Slot(LL_PRES))) : st.set.fallback;
+  double pres = std::fabs(Real(LL_PRES, st.set.fallback));
   double punits = RoundAway(pres * scale);
   if (!(punits <= 2147483648.0)) punits = 2147483648.0;
   pres = punits / scale;
@@ -307,7 +313,7 @@ void LlSetupApply(LlState& st, int check) {
   double f = std::floor(pres / st.set.res);
   st.set.polyFactor = f < 1 ? 1 : (f > 100 ? 100 : (int)f);
   st.set.pres = st.set.polyFactor * st.set.res;
-  double siz = Slot(LL_SIZ)[0] ? std::fabs(SettingReal(Slot(LL_SIZ))) : 0;
+  double siz = std::fabs(Real(LL_SIZ, 0));
   double sunits = std::fabs(RoundAway(siz * scale));
   if (!(sunits <= 2147483648.0)) sunits = 2147483648.0;
   st.set.minSize = (int64_t)sunits;
@@ -322,10 +328,10 @@ void LlSetupApply(LlState& st, int check) {
     st.set.bt = st.set.fitT;
     st.set.fitPending = 0;
   } else {
-    st.set.bl = SettingReal(Slot(LL_BL));
-    st.set.bb = SettingReal(Slot(LL_BB));
-    st.set.br = SettingReal(Slot(LL_BR));
-    st.set.bt = SettingReal(Slot(LL_BT));
+    st.set.bl = Real(LL_BL, 0);
+    st.set.bb = Real(LL_BB, 0);
+    st.set.br = Real(LL_BR, 0);
+    st.set.bt = Real(LL_BT, 0);
   }
   if (st.set.br <= st.set.bl + one) st.set.br = st.set.bl + 100 * one;
   if (st.set.bt <= st.set.bb + one) st.set.bt = st.set.bb + 100 * one;
@@ -336,9 +342,9 @@ void LlSetupApply(LlState& st, int check) {
   // 10. Lengths carry the unit.
   const int withUnit[7] = {LL_RES, LL_PRES, LL_SIZ, LL_BL, LL_BB, LL_BR, LL_BT};
   for (int k : withUnit)
-    if (Slot(k)[0]) {
+    if (Slot(k)[0] && !SettingBad(LlKeys[k])) {
       char u[SAT_SLOT_SIZE + 40];
-      std::snprintf(u, sizeof u, "%.*g%s", 9, SettingReal(Slot(k)), Unit());
+      std::snprintf(u, sizeof u, "%.*g%s", 9, Real(k, 0), Unit());
       SetSlot(k, u);
     }
   // 11. The window stays on the screen.
@@ -417,6 +423,10 @@ int LlRun(LlState& st) {
   SatDateTime(date, timeText);
   st.errorCode = 0;
   st.completed = 0;
+  if (SettingsRefuse()) {
+    st.abortFlag = 1;
+    return 0;
+  }
   // Names from the settings file have not been through the dialog's checks.
   const char* cell = Slot(LL_CLN);
   if (!cell[0] || CellNameCheck(cell, 0) || !CellExists(cell, 0)) {

@@ -114,8 +114,8 @@ int64_t Units(double v, double s) {
   return u < 2 ? 2 : (int64_t)u;
 }
 
-int LayerHeld(const char* text) {
-  long v = std::atol(text);
+int LayerHeld(int slot) {
+  long v = SettingInt(MxKeys[slot], UsfSlot(slot));
   return v < 1 ? 1 : (v > MX_LAYER_MAX ? MX_LAYER_MAX : (int)v);
 }
 
@@ -451,16 +451,17 @@ void MxSetupApply(MxState& st, int check) {
   };
   const Lay lays[5] = {{MX_NBL, &s.nbl}, {MX_CBL, &s.cbl}, {MX_NTL, &s.ntl}, {MX_CTL, &s.ctl}, {MX_DTL, &s.dtl}};
   for (const Lay& l : lays) {
-    *l.value = LayerHeld(Slot(l.slot));
+    *l.value = LayerHeld(l.slot);
     char t[16];
     snprintf(t, sizeof t, "%d", *l.value);
-    SetSlot(l.slot, t);
+    // One that is no number keeps its text: the run is refused by its name.
+    if (!SettingBad(MxKeys[l.slot])) SetSlot(l.slot, t);
   }
-  s.nbw = SettingReal(Slot(MX_NBW));
-  s.nbs = SettingReal(Slot(MX_NBS));
-  s.cbw = SettingReal(Slot(MX_CBW));
-  s.cbs = SettingReal(Slot(MX_CBS));
-  s.bxy = SettingReal(Slot(MX_BXY));
+  s.nbw = SettingReal(MxKeys[MX_NBW], Slot(MX_NBW));
+  s.nbs = SettingReal(MxKeys[MX_NBS], Slot(MX_NBS));
+  s.cbw = SettingReal(MxKeys[MX_CBW], Slot(MX_CBW));
+  s.cbs = SettingReal(MxKeys[MX_CBS], Slot(MX_CBS));
+  s.bxy = SettingReal(MxKeys[MX_BXY], Slot(MX_BXY));
   // 4. Flags; of each radio pair the deciding key.
   UsfFlag(MX_PATH);
   s.boxes = UsfFlag(MX_BOX);
@@ -1301,6 +1302,7 @@ std::string ReadAll(const char* path, int* ok) {
 int MxRun(MxState& st) {
   SatFrame.abortFlag = 0;
   st.completed = 0;
+  if (SettingsRefuse()) return 0;
   st.nodeBuses = st.connBuses = st.connEnds = st.labels = st.skipped = st.spacingWarnings = st.crossings = 0;
   st.nb = st.np = st.nv = st.nc = 0;
   st.anyDrawn = 0;

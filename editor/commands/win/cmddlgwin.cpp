@@ -12,6 +12,7 @@
 #include "mainsetup.h"
 #include "pending.h"
 #include "redraw.h"
+#include "satutil.h"
 #include "shellwin.h"
 
 namespace {
@@ -101,6 +102,21 @@ INT_PTR CALLBACK FieldProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == 1) {
         char typed[CMD_LINE_SIZE];
         GetDlgItemTextA(dlg, d->edit, typed, sizeof typed);
+        if (d->edit == 2006) {
+          // A custom grid that is no positive length is named here, the
+          // typed text kept for the correction (the dialog came back with
+          // the old grid, the text lost).
+          double v;
+          int32_t g;
+          if (!DlgFieldRead(dlg, d->edit, FIELD_NUMBER, 0, 0, &v)) return TRUE;
+          if (!CmdCoordConvert(v, MainSetup.scale, &g) || g < 1) {
+            char label[64], why[256];
+            DlgFieldLabel(dlg, d->edit, label, sizeof label);
+            snprintf(why, sizeof why, "%s must be a Length above 0 within the Drawing: \"%.40s\"", label, typed);
+            DlgFieldRefuse(dlg, d->edit, why);
+            return TRUE;
+          }
+        }
         if (d->extended >= 0) {
           d->extended = IsDlgButtonChecked(dlg, 1412) == BST_CHECKED;
           WidthDlgText(typed, d->extended, d->text, sizeof d->text);
@@ -167,8 +183,12 @@ INT_PTR CALLBACK ScaleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         // Anything but a whole number in range asks again, the field
         // marked for the correction.
         if (!ScaleAccept(t, &scale)) {
-          SetFocus(GetDlgItem(dlg, 1021));
-          SendDlgItemMessageA(dlg, 1021, EM_SETSEL, 0, -1);
+          char label[64], why[256];
+          DlgFieldLabel(dlg, 1021, label, sizeof label);
+          double v;
+          if (TypedFieldRead(label, t, FIELD_WHOLE, 1, SCALE_MAX, &v, why, sizeof why))
+            snprintf(why, sizeof why, "%s must be a Whole Number from 1 to %d: \"%.40s\"", label, SCALE_MAX, t);
+          DlgFieldRefuse(dlg, 1021, why);
           return TRUE;
         }
         MainSetup.scale = scale;
@@ -204,9 +224,15 @@ INT_PTR CALLBACK StepProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         char f[4][64];
         static const int ids[4] = {2025, 2029, 2027, 2030};
         for (int i = 0; i < 4; ++i) GetDlgItemTextA(dlg, ids[i], f[i], sizeof f[i]);
+        // A field that is no number is named; one out of range too.
+        double v;
+        for (int i = 0; i < 4; ++i)
+          if (!DlgFieldRead(dlg, ids[i], FIELD_NUMBER, 0, 0, &v)) return TRUE;
         if (!StepAccept(f[0], f[1], f[2], f[3], IsDlgButtonChecked(dlg, 1310) == BST_CHECKED, MainSetup.scale,
-                        s))
-          return TRUE;  // a field that is no number in range: the dialog stays
+                        s)) {
+          DlgFieldRefuse(dlg, ids[0], "Step Count or Distance is Out of Range");
+          return TRUE;
+        }
         EndDialog(dlg, 1);
         return TRUE;
       }
@@ -265,6 +291,14 @@ INT_PTR CALLBACK CnfgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         CnfgFields(&f, FieldRead, dlg);
         for (int i = 0; i < 17; ++i) f.checks[i] = IsDlgButtonChecked(dlg, CnfgChecks[i].id) == BST_CHECKED;
         for (int i = 0; i < 3; ++i) f.outline[i] = IsDlgButtonChecked(dlg, CnfgOutlineIds[i]) == BST_CHECKED;
+        // A numeric field that is no number is named (it was refused
+        // without a word); the common text is no number.
+        double v;
+        for (int i = 0; i < GRID_PRESETS; ++i)
+          if (!DlgFieldRead(dlg, 1100 + i, FIELD_NUMBER, 0, 0, &v) || !DlgFieldRead(dlg, 1110 + i, FIELD_NUMBER, 0, 0, &v))
+            return TRUE;
+        for (int id : {1337, 2101, 1338})
+          if (!DlgFieldRead(dlg, id, FIELD_NUMBER, 0, 0, &v)) return TRUE;
         int r = CnfgApply(f);
         if (r == CNFG_AGAIN) return TRUE;
         if (r & CNFG_RELAYOUT) PostMessageA(Sw.main, WM_RELAYOUT, 0, 0);

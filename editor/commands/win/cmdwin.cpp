@@ -36,11 +36,7 @@ int CmdDlgCancel(HWND dlg, UINT msg, WPARAM wParam) {
   return 1;
 }
 
-int CmdDlgNumGet(HWND dlg, int id, double* v) {
-  char t[256];
-  GetDlgItemTextA(dlg, id, t, sizeof t);
-  return DlgNumberRead(t, v);
-}
+int CmdDlgNumGet(HWND dlg, int id, double* v) { return DlgFieldRead(dlg, id, FIELD_NUMBER, 0, 0, v); }
 
 int CmdDlgValueGet(HWND dlg, int id, double* v) {
   char t[256];
@@ -424,14 +420,20 @@ INT_PTR CALLBACK SpiralProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         MainSetupState& m = MainSetup;
         for (int t = 0; t < 6; ++t)
           if (IsDlgButtonChecked(dlg, 1330 + t) == BST_CHECKED) m.spiraltype = t;
-        double v;
-        if (CmdDlgNumGet(dlg, 2025, &v)) m.xarcctr = v;
-        if (CmdDlgNumGet(dlg, 2028, &v)) m.yarcctr = v;
-        if (CmdDlgNumGet(dlg, 2029, &v)) m.xarcradius = v;
-        if (CmdDlgNumGet(dlg, 2030, &v)) m.yarcradius = v;
-        if (CmdDlgNumGet(dlg, 2031, &v)) m.arcpitch = v;
-        if (CmdDlgNumGet(dlg, 1302, &v) && v >= -1e6 && v <= 1e6) m.turnsegs = (int32_t)v;
-        if (CmdDlgNumGet(dlg, 2032, &v) && v >= -1e6 && v <= 1e6) m.arcturns = (int32_t)v;
+        // A field that is no number is named and the dialog stays (it was
+        // dropped without a word).
+        double v[7];
+        const int ids[7] = {2025, 2028, 2029, 2030, 2031, 1302, 2032};
+        for (int i = 0; i < 7; ++i)
+          if (!(i < 5 ? CmdDlgNumGet(dlg, ids[i], &v[i]) : DlgFieldRead(dlg, ids[i], FIELD_WHOLE, -1000000, 1000000, &v[i])))
+            return TRUE;
+        m.xarcctr = v[0];
+        m.yarcctr = v[1];
+        m.xarcradius = v[2];
+        m.yarcradius = v[3];
+        m.arcpitch = v[4];
+        m.turnsegs = (int32_t)v[5];
+        m.arcturns = (int32_t)v[6];
         int ok = SpiralSettingsNormalise();
         SpiralShow(dlg);
         if (ok) EndDialog(dlg, 1);
@@ -464,10 +466,7 @@ INT_PTR CALLBACK PointProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == 1) {
         double x, y;
-        if (!CmdDlgNumGet(dlg, 250, &x) || !CmdDlgNumGet(dlg, 1205, &y)) {
-          ErrorShow("Point is Out of Range");
-          return TRUE;
-        }
+        if (!CmdDlgNumGet(dlg, 250, &x) || !CmdDlgNumGet(dlg, 1205, &y)) return TRUE;
         d->x = x;
         d->y = y;
         EndDialog(dlg, 1);
@@ -552,8 +551,10 @@ INT_PTR CALLBACK NewCellProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == 1) {
+        // A rank that is no whole rank is named and the dialog stays (it
+        // made a rank-1 cell, which can hold no placement).
         double v = 1;
-        if (!CmdDlgNumGet(dlg, 1005, &v) || v < -1e6 || v > 1e6) v = 1;
+        if (!DlgFieldRead(dlg, 1005, FIELD_WHOLE, 1, 24, &v)) return TRUE;
         *(int*)GetWindowLongPtrA(dlg, DWLP_USER) = NewCellRank((long)v);
         EndDialog(dlg, 1);
         return TRUE;

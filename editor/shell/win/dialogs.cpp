@@ -140,10 +140,10 @@ INT_PTR CALLBACK PolarProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        char text[64];
-        GetDlgItemTextA(dlg, 1001, text, sizeof text);
+        // A typo is no angle (it was taken as 0): the dialog says so and stays.
         double v;
-        *angle = TypedNumber(text, &v) ? v : 0.0;
+        if (!DlgFieldRead(dlg, 1001, FIELD_NUMBER, 0, 0, &v)) return TRUE;
+        *angle = v;
         EndDialog(dlg, 1);
         return TRUE;
       }
@@ -257,6 +257,36 @@ INT_PTR CALLBACK RunnerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 INT_PTR CALLBACK LogoProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
 }  // namespace
+
+void DlgFieldLabel(HWND dlg, int id, char* out, size_t size) {
+  out[0] = 0;
+  HWND field = GetDlgItem(dlg, id);
+  // The static text the template puts before the field.
+  HWND prev = field ? GetWindow(field, GW_HWNDPREV) : nullptr;
+  char cls[16];
+  if (!prev || !GetClassNameA(prev, cls, sizeof cls) || lstrcmpiA(cls, "Static") != 0) return;
+  GetWindowTextA(prev, out, (int)size);
+}
+
+void DlgFieldRefuse(HWND dlg, int id, const char* why) {
+  char caption[128];
+  if (!GetWindowTextA(dlg, caption, sizeof caption)) caption[0] = 0;
+  MsgBoxShow(dlg, why, caption, MB_OK);
+  HWND field = GetDlgItem(dlg, id);
+  if (field) {
+    SetFocus(field);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+  }
+}
+
+int DlgFieldRead(HWND dlg, int id, int kind, long lo, long hi, double* v) {
+  char label[64], text[256], why[256];
+  DlgFieldLabel(dlg, id, label, sizeof label);
+  GetDlgItemTextA(dlg, id, text, sizeof text);
+  if (TypedFieldRead(label, text, kind, lo, hi, v, why, sizeof why)) return 1;
+  DlgFieldRefuse(dlg, id, why);
+  return 0;
+}
 
 int MsgBoxShow(HWND owner, const char* text, const char* caption, int type) {
   if (!text) text = "Error ...";

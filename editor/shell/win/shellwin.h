@@ -93,6 +93,17 @@ int WarningAsk(const char* text);
 int PauseShow(int milliseconds);
 void EditorHostInstall();
 
+// A number typed into field id of a dialog, read by the one reader of typed
+// numbers (TypedFieldRead; FIELD_WHOLE wants a whole number in lo..hi): 1
+// with the value. Else the refusal names the field by its label (the text
+// before it in the dialog) and why, in a message over the dialog, and the
+// field is selected for the correction: 0.
+int DlgFieldRead(HWND dlg, int id, int kind, long lo, long hi, double* v);
+// The same refusal for a field whose text the caller judged (why given).
+void DlgFieldRefuse(HWND dlg, int id, const char* why);
+// The label a dialog shows before field id ("" when none).
+void DlgFieldLabel(HWND dlg, int id, char* out, size_t size);
+
 // Start-up dialogs.
 int StartupDlgRun(char* folder, size_t folderSize, char* cell, size_t cellSize, const char* message);
 HWND LogoShow();

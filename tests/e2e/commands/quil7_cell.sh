@@ -89,9 +89,12 @@ cells)
   robot set-text "Copy Cell" 2022 CPY1 >/dev/null || fail "Copy Cell field 2022 not set"
   robot set-text "Copy Cell" 2023 abc >/dev/null || fail "Copy Cell field 2023 not set"
   robot press "Copy Cell" OK >/dev/null
-  sleep 0.5
-  robot dialog-text "Copy Cell" >/dev/null 2>&1 || fail "a non-numeric offset closed COPY"
-  robot set-text "Copy Cell" 2023 1 >/dev/null || fail "Copy Cell field 2023 not set"
+  # Refused by name over the dialog, which stays.
+  said=$(robot_wait 30 -lacks 2023 wait-dialog "Copy Cell") || fail "a non-numeric offset was not said"
+  echo "$said" | grep -qF 'X Offset is Not a Number: "abc"' || fail "Copy Cell said: $said"
+  robot -lacks 2023 press "Copy Cell" OK >/dev/null
+  robot -has 2023 dialog-text "Copy Cell" >/dev/null 2>&1 || fail "a non-numeric offset closed COPY"
+  robot -has 2023 set-text "Copy Cell" 2023 1 >/dev/null || fail "Copy Cell field 2023 not set"
   robot press "Copy Cell" OK >/dev/null
   robot wait-dialog "Copy" 10000 >/dev/null || fail "Copy said nothing: $(robot dialogs)"
   robot dialog-text "Copy" | grep -q "Copied" || fail "Copy did not say Copied: $(robot dialog-text "Copy")"

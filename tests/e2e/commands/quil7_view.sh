@@ -110,8 +110,15 @@ dialogs)
 
   # Wgrd with Ctrl held opens WDGRD; its value becomes the working grid.
   ctrl_dialog 165 "Custom Grid"
-  robot set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
+  # A typo is named over the dialog, which keeps the typed text.
+  robot set-text "Custom Grid" 2006 "1,5" >/dev/null || fail "Custom Grid field 2006 not set"
   robot press "Custom Grid" OK >/dev/null
+  said=$(robot_wait 30 -lacks 2006 wait-dialog "Custom Grid") || fail "a grid of \"1,5\" was not refused"
+  echo "$said" | grep -qF 'Grid is Not a Number: "1,5"' || fail "Custom Grid said: $said"
+  robot -lacks 2006 press "Custom Grid" OK >/dev/null
+  [ "$(robot -has 2006 get-text "Custom Grid" 2006)" = "1,5" ] || fail "the typed grid was lost"
+  robot -has 2006 set-text "Custom Grid" 2006 0.25 >/dev/null || fail "Custom Grid field 2006 not set"
+  robot -has 2006 press "Custom Grid" OK >/dev/null
   wait_no_dialog "Custom Grid"
   sleep 0.5
   case "$(pane 603)" in " Wgrd=0.25um "*) ;; *) fail "pane 603 after Ctrl+Wgrd: '$(pane 603)'" ;; esac
@@ -195,8 +202,11 @@ step)
   robot_wait 30 wait-dialog "Step" >/dev/null || fail "no STEP dialog"
   robot set-text "Step" 2025 x >/dev/null || fail "no Nx field"
   robot press "Step" OK >/dev/null
-  sleep 1
-  robot dialog-text "Step" >/dev/null 2>&1 || fail "STEP closed on a count that is no number"
+  # Refused by name over the dialog, which stays.
+  said=$(robot_wait 30 -lacks 2025 wait-dialog "Step") || fail "a count that is no number was not said"
+  echo "$said" | grep -qF 'Nx is Not a Number: "x"' || fail "Step said: $said"
+  robot -lacks 2025 press "Step" OK >/dev/null
+  robot -has 2025 dialog-text "Step" >/dev/null 2>&1 || fail "STEP closed on a count that is no number"
   robot set-text "Step" 2025 3 >/dev/null || fail "Step field 2025 not set"
   robot set-text "Step" 2029 2 >/dev/null || fail "Step field 2029 not set"
   robot set-text "Step" 2027 2 >/dev/null || fail "Step field 2027 not set"

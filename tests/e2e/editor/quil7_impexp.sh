@@ -324,18 +324,20 @@ sysmode)
   robot press "System Mode" Scale >/dev/null
   robot_wait 30 wait-dialog "$cap" >/dev/null || fail "no SCALE dialog"
   robot set-text "$cap" 1020 "nm" >/dev/null
-  # What is not a positive whole number is refused: the dialog stays, the
-  # setup keeps its scale.
+  # What is not a positive whole number is refused by name: the dialog
+  # stays, the setup keeps its scale.
   for bad in 1OO 0 abc -5 2.5; do
-    robot set-text "$cap" 1021 "$bad" >/dev/null
-    robot press "$cap" OK >/dev/null
-    sleep 0.5
-    robot dialog-text "$cap" >/dev/null 2>&1 || fail "scale \"$bad\" taken: $(robot get-text "System Mode" 1001)"
+    robot -has 1021 set-text "$cap" 1021 "$bad" >/dev/null
+    robot -has 1021 press "$cap" OK >/dev/null
+    said=$(robot_wait 30 -lacks 1021 wait-dialog "$cap") || fail "scale \"$bad\" refused without a word"
+    echo "$said" | grep -qF "QUIL TLC Units/Phys Unit " || fail "scale \"$bad\": $said"
+    robot -lacks 1021 press "$cap" OK >/dev/null
+    robot -has 1021 dialog-text "$cap" >/dev/null 2>&1 || fail "scale \"$bad\" taken: $(robot get-text "System Mode" 1001)"
   done
   [ -z "$(robot get-text "System Mode" 1001)" ] || fail "a refused scale said $(robot get-text "System Mode" 1001)"
   tr -d '\r' <"$dir/QUIL7.USF" | grep -qx 'scale=1000' || fail "a refused scale reached QUIL7.USF"
-  robot set-text "$cap" 1021 "500" >/dev/null
-  robot press "$cap" OK >/dev/null
+  robot -has 1021 set-text "$cap" 1021 "500" >/dev/null
+  robot -has 1021 press "$cap" OK >/dev/null
   ended " ... Done !"
   note=$(robot get-text "System Mode" 1000)
   echo "$note" | head -n1 | grep -qxF "Max. Size will be +/-1073741.82 nm." || fail "scale note: $note"
@@ -676,6 +678,62 @@ clone_link)
       fail "$target: the drawing's files changed: $(diff "$out/usf.before" "$dir/QUIL7.USF" | head -5)"
     grep -q '^quilrunning=1' "$dir/QUIL7.USF" || fail "$target: the drawing's own quilrunning= cleared"
   done
+  robot press "System Mode" Exit >/dev/null
+  editor_close
+  ;;
+numbers)
+  # Typed numbers: every label of Spiral and System Mode shows whole (the
+  # utility warning and Segs/Turn were cut off); Spiral's Segs/Turn,
+  # ReRank's New Rank and Import's Missing Cell Layer refuse what is no
+  # whole number by the field's name (the label the template gives it) and
+  # change nothing. Before, Spiral dropped the field and atoi took "1e3" as
+  # rank 1 and "7.9" as layer 7.
+  dir=$(sample_drawing quil7_numbers)
+  rc="$QUIL_SOURCE/editor/win/sysdlg.rc"
+  # The label the template puts before edit field $1.
+  label_of() { awk -v id="$1" '/LTEXT/ { l = $0 } $1 == "EDITTEXT" && $2 == id "," { print l; exit }' "$rc" | cut -d'"' -f2; }
+  layer_label=$(label_of 1109)
+  [ -n "$layer_label" ] || fail "no label before the Import layer field in $rc"
+  crf=$(md5sum <"$dir/QUIL7.CRF")
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  # Arc with no vertex chosen: the Spiral dialog, its labels whole, a field
+  # that is no number named.
+  button 103
+  robot_wait 30 -has 1302 wait-dialog Spiral >/dev/null || fail "no Spiral dialog from Arc: $(robot dialogs)"
+  clipped=$(robot -has 1302 clipped Spiral) || fail "Spiral clips its texts: $clipped"
+  robot -has 1302 set-text Spiral 1302 "1,5" >/dev/null || fail "no Segs/Turn field"
+  robot -has 1302 press Spiral OK >/dev/null
+  said=$(robot_wait 30 -lacks 1302 wait-dialog Spiral) || fail "Segs/Turn \"1,5\" was not refused"
+  echo "$said" | grep -qF 'Segs/Turn is Not a Number: "1,5"' || fail "Spiral said: $said"
+  robot -lacks 1302 press Spiral OK >/dev/null
+  robot -has 1302 press Spiral Cancel >/dev/null
+  dialog_gone Spiral 30 || fail "Spiral stays: $(robot dialogs)"
+  robot command QUIL7 13 >/dev/null
+  robot_wait 30 wait-dialog "System Mode" >/dev/null || fail "no System Mode dialog"
+  clipped=$(robot clipped "System Mode") || fail "System Mode clips its texts: $clipped"
+  for bad in 1e3 2.9 +5; do
+    robot press "System Mode" ReRank >/dev/null || fail "no ReRank button"
+    robot_wait 30 -has 1502 wait-dialog ReRank >/dev/null || fail "no ReRank dialog"
+    robot -has 1502 set-text ReRank 1502 NMOS >/dev/null
+    robot -has 1502 set-text ReRank 1504 "$bad" >/dev/null
+    robot -has 1502 press ReRank OK >/dev/null
+    said=$(robot_wait 30 -lacks 1502 wait-dialog ReRank) || fail "rank \"$bad\" was not refused: $(robot dialogs)"
+    echo "$said" | grep -qF "New Rank " && echo "$said" | grep -qF "\"$bad\"" || fail "rank \"$bad\": $said"
+    robot -lacks 1502 press ReRank OK >/dev/null
+  done
+  robot press "System Mode" Import >/dev/null || fail "no Import button"
+  robot_wait 30 -has 1109 wait-dialog Import >/dev/null || fail "no Import dialog"
+  robot -has 1109 set-text Import 1109 7.9 >/dev/null || fail "no layer field"
+  robot -has 1109 press Import OK >/dev/null
+  said=$(robot_wait 30 -lacks 1109 wait-dialog Import) || fail "layer 7.9 was not refused: $(robot dialogs)"
+  echo "$said" | grep -qF "$layer_label must be a Whole Number from 1 to 256: \"7.9\"" || fail "Import said: $said"
+  robot -lacks 1109 press Import OK >/dev/null
+  robot -has 1109 press Import Cancel >/dev/null
+  dialog_gone Import 30 || fail "Import stays: $(robot dialogs)"
+  [ "$(md5sum <"$dir/QUIL7.CRF")" = "$crf" ] || fail "a refused number changed the cell list"
+  tr -d '\r' <"$dir/QUIL7.USF" | grep -q '^mctlayer=7$' && fail "layer 7.9 reached the setup"
   robot press "System Mode" Exit >/dev/null
   editor_close
   ;;

@@ -6,6 +6,7 @@
 
 #include "ckt_support.h"
 #include "namecheck.h"
+#include "satlib.h"
 
 namespace {
 
@@ -17,20 +18,22 @@ struct ClampCase {
   const char* out;
 };
 
+// A number setting that is no number ("junk", "12abc", "nan") is kept as
+// typed: the compile is refused by its name.
 TEST(CktSettings, EachClampAndDefault) {
   const ClampCase cases[] = {
       {GRP_MAIN, S_CLD, "0", "1"},       {GRP_MAIN, S_CLD, "99", "24"},   {GRP_MAIN, S_CLD, "23", "23"},
       {GRP_MAIN, S_CLD, "-5", "1"},      {GRP_MAIN, S_STM, "-2.5", "2.5"}, {GRP_MAIN, S_STM, "0", "1"},
-      {GRP_MAIN, S_STM, "junk", "1"},    {GRP_MAIN, S_NNL, "", "1"},       {GRP_MAIN, S_COL, "", "2"},
+      {GRP_MAIN, S_STM, "junk", "junk"},    {GRP_MAIN, S_NNL, "", "1"},       {GRP_MAIN, S_COL, "", "2"},
       {GRP_MAIN, S_DVL, "", "3"},        {GRP_MAIN, S_PML, "", "4"},       {GRP_MAIN, S_TTL, "", "0"},
-      {GRP_MAIN, S_NNL, "12abc", "12"},  {GRP_MAIN, S_VNP, "", "vn"},      {GRP_MAIN, S_WR2, "", "QuilCkt.log"},
+      {GRP_MAIN, S_NNL, "12abc", "12abc"},  {GRP_MAIN, S_VNP, "", "vn"},      {GRP_MAIN, S_WR2, "", "QuilCkt.log"},
       {GRP_MAIN, S_CNL, "yes", "YES"},   {GRP_MAIN, S_CNT, "x", "N"},      {GRP_MAIN, S_CFN, "inv", "INV"},
       {GRP_LVS, 4, "", "_SCH"},          {GRP_LVS, 0, "", "?.nod"},        {GRP_LVS, 2, "top", "TOP"},
       {GRP_LVS, 3, "", "LvsError.log"},  {GRP_CAP, 0, "ff", "ff"},         {GRP_CAP, 0, "nF", "pF"},
       {GRP_CAP, 1, "8", "0"},            {GRP_CAP, 1, "7", "7"},           {GRP_CAP, 1, "0", "0"},
       {GRP_CAP, 2, "-3", "0"},           {GRP_CAP, 18, "300", "256"},      {GRP_ANT, 0, "y", "Y"},
       {GRP_ANT, 2, "1.0", "1"},          {GRP_ANT, 3, "0", ""},            {GRP_ANT, 4, "999", "256"},
-      {GRP_ANT, 11, "-0.5", "0.5"},      {GRP_ANT, 5, "3.3e17", "256"},   {GRP_ANT, 6, "nan", ""},      {GRP_ANT, 12, "0", ""},           {GRP_SMASH, 3, "nmos", "NMOS"},
+      {GRP_ANT, 11, "-0.5", "0.5"},      {GRP_ANT, 5, "3.3e17", "256"},   {GRP_ANT, 6, "nan", "nan"},      {GRP_ANT, 12, "0", ""},           {GRP_SMASH, 3, "nmos", "NMOS"},
       {GRP_OMIT, 20, "maybe", "N"},
   };
   for (const ClampCase& c : cases) {
@@ -219,6 +222,11 @@ TEST(CktSettings, MainSetupFile) {
   EXPECT_DOUBLE_EQ(st.run.scale, 100.0);
   EXPECT_STREQ(st.run.physUnit, "mm");
   EXPECT_EQ(st.run.wineMods, 1);
+  // The scale no coordinate can be multiplied by is never taken and starts
+  // no compile.
+  EXPECT_STREQ(SatSetup.scaleBad, "1e300");
+  EXPECT_EQ(SettingsRefuse(), 1);
+  SatSetupReset();
   remove(path);
   EXPECT_EQ(UsfMainRead(st, path), 2);
 }

@@ -326,13 +326,122 @@ TEST(RealRead, SameAsStrtod) {
 // A note's numbers: what "%.9g" writes, digit for digit, for the places a
 // converter notes (database units over its scale) and any other double,
 // and cut where snprintf cuts.
-TEST(SettingReal, ANumberOrZero) {
+// The one reader of a settings value: decimal notation as the programs
+// write it ("%g" gives an exponent to a large or small value), or a status
+// that says why not. Before, atof read "0x10" as 16, "1e3" in a whole-number
+// setting as 1, and "nan", "inf", "1e309" as 0.
+TEST(SettingNumber, DecimalAsWrittenOrWhyNot) {
   struct Case {
     const char* text;
-    double want;
-  } cases[] = {{"1.5", 1.5}, {" -2e3", -2000}, {"0.001um", 0.001}, {"", 0}, {"x", 0},   {"nan", 0},
-               {"-nan", 0},  {"NAN(1)", 0},    {"inf", 0},         {"-Infinity", 0}, {"1e999", 0}, {"-1e999", 0}};
-  for (const Case& c : cases) EXPECT_EQ(SettingReal(c.text), c.want) << c.text;
+    int real;      // SettingNumber's status
+    double value;  // when SETNUM_OK
+    int whole;     // SettingWhole's status
+  } cases[] = {
+      {"1.5", SETNUM_OK, 1.5, SETNUM_FRACTION},
+      {" -2e3 ", SETNUM_OK, -2000, SETNUM_OK},
+      {"1e+20", SETNUM_OK, 1e20, SETNUM_RANGE},
+      {"9.8e-4", SETNUM_OK, 9.8e-4, SETNUM_FRACTION},
+      {"100.", SETNUM_OK, 100, SETNUM_OK},
+      {".5", SETNUM_OK, 0.5, SETNUM_FRACTION},
+      {"-0", SETNUM_OK, 0, SETNUM_OK},
+      {"0.000", SETNUM_OK, 0, SETNUM_OK},
+      {"2147483647", SETNUM_OK, 2147483647.0, SETNUM_OK},
+      {"-2147483648", SETNUM_OK, -2147483648.0, SETNUM_OK},
+      {"2147483648", SETNUM_OK, 2147483648.0, SETNUM_RANGE},
+      {"99999999999999999999", SETNUM_OK, 1e20, SETNUM_RANGE},
+      {"", SETNUM_EMPTY, 0, SETNUM_EMPTY},
+      {"  \t", SETNUM_EMPTY, 0, SETNUM_EMPTY},
+      {"1e309", SETNUM_RANGE, 0, SETNUM_RANGE},
+      {"-1e309", SETNUM_RANGE, 0, SETNUM_RANGE},
+      {"1e-320", SETNUM_RANGE, 0, SETNUM_RANGE},
+      {"1e-999", SETNUM_RANGE, 0, SETNUM_RANGE},
+      {"inf", SETNUM_BAD, 0, SETNUM_BAD},
+      {"-Infinity", SETNUM_BAD, 0, SETNUM_BAD},
+      {"nan", SETNUM_BAD, 0, SETNUM_BAD},
+      {"NAN(1)", SETNUM_BAD, 0, SETNUM_BAD},
+      {"0x10", SETNUM_BAD, 0, SETNUM_BAD},
+      {"+5", SETNUM_BAD, 0, SETNUM_BAD},
+      {"1,5", SETNUM_BAD, 0, SETNUM_BAD},
+      {"1e", SETNUM_BAD, 0, SETNUM_BAD},
+      {"1e1234", SETNUM_BAD, 0, SETNUM_BAD},
+      {"1.2.3", SETNUM_BAD, 0, SETNUM_BAD},
+      {"- 1", SETNUM_BAD, 0, SETNUM_BAD},
+      {"5um", SETNUM_BAD, 0, SETNUM_BAD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double v = -7;
+    EXPECT_EQ(SettingNumber(c.text, &v), c.real);
+    if (c.real == SETNUM_OK) {
+      EXPECT_EQ(v, c.value);
+    } else {
+      EXPECT_EQ(v, -7);  // untouched
+    }
+    long w = -7;
+    EXPECT_EQ(SettingWhole(c.text, &w), c.whole);
+    if (c.whole == SETNUM_OK) {
+      EXPECT_EQ(w, (long)c.value);
+    }
+  }
+  EXPECT_EQ(SettingNumber(nullptr, nullptr), SETNUM_EMPTY);
+  // A setting that keeps its unit: that unit only, right after the number.
+  double v = 0;
+  EXPECT_EQ(SettingNumber("0.25um", &v, "um"), SETNUM_OK);
+  EXPECT_EQ(v, 0.25);
+  EXPECT_EQ(SettingNumber("0.25 UM ", &v, "um"), SETNUM_BAD);
+  EXPECT_EQ(SettingNumber("0.25UM ", &v, "um"), SETNUM_OK);
+  EXPECT_EQ(SettingNumber("0.25mil", &v, "um"), SETNUM_BAD);
+  EXPECT_EQ(SettingNumber("nanum", &v, "um"), SETNUM_BAD);
+  EXPECT_EQ(SettingNumber(std::string(400, '9').c_str(), &v), SETNUM_RANGE);
+}
+
+// A typed field read for a dialog: the value, or why it is refused, the
+// field named by its label. Before, Polar Angle, New Cell Rank, Import's
+// Missing Cell Layer and ReRank's New Rank read "1e3", "0x10", "+5", "1,5"
+// as 0, 1, 5, 1 without a word.
+TEST(TypedFieldRead, ValueOrWhyNamingTheField) {
+  struct Case {
+    const char* label;
+    const char* text;
+    int kind;
+    long lo, hi;
+    double want;      // when read
+    const char* why;  // "" when read
+  } cases[] = {
+      {"Angle=", "22.5", FIELD_NUMBER, 0, 0, 22.5, ""},
+      {"Angle=", " -45 ", FIELD_NUMBER, 0, 0, -45, ""},
+      {"Angle=", "1e3", FIELD_NUMBER, 0, 0, 0, "Angle is Not a Number: \"1e3\""},
+      {"Angle=", "1,5", FIELD_NUMBER, 0, 0, 0, "Angle is Not a Number: \"1,5\""},
+      {"Angle=", "0x10", FIELD_NUMBER, 0, 0, 0, "Angle is Not a Number: \"0x10\""},
+      {"Angle=", "", FIELD_NUMBER, 0, 0, 0, "Angle is Empty"},
+      {"Rank:", "5", FIELD_WHOLE, 1, 24, 5, ""},
+      {"Rank:", "+5", FIELD_WHOLE, 1, 24, 0, "Rank is Not a Number: \"+5\""},
+      {"Rank:", "abc", FIELD_WHOLE, 1, 24, 0, "Rank is Not a Number: \"abc\""},
+      {"Rank:", "2.9", FIELD_WHOLE, 1, 24, 0, "Rank must be a Whole Number from 1 to 24: \"2.9\""},
+      {"Rank:", "25", FIELD_WHOLE, 1, 24, 0, "Rank must be a Whole Number from 1 to 24: \"25\""},
+      {"Rank:", "0", FIELD_WHOLE, 1, 24, 0, "Rank must be a Whole Number from 1 to 24: \"0\""},
+      {"Missing Cell Layer", "7.9", FIELD_WHOLE, 1, 256, 0,
+       "Missing Cell Layer must be a Whole Number from 1 to 256: \"7.9\""},
+      {"", "x", FIELD_NUMBER, 0, 0, 0, "Field is Not a Number: \"x\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + c.text);
+    double v = -7;
+    char why[128] = "unchanged";
+    int ok = TypedFieldRead(c.label, c.text, c.kind, c.lo, c.hi, &v, why, sizeof why);
+    EXPECT_EQ(ok, c.why[0] == 0);
+    if (ok) {
+      EXPECT_EQ(v, c.want);
+    } else {
+      EXPECT_STREQ(why, c.why);
+      EXPECT_EQ(v, -7);
+    }
+  }
+  // A long field is named by its start, within the message's room.
+  char why[40];
+  double v;
+  EXPECT_EQ(TypedFieldRead("Angle", std::string(300, 'x').c_str(), FIELD_NUMBER, 0, 0, &v, why, sizeof why), 0);
+  EXPECT_EQ(std::strlen(why), sizeof why - 1);
 }
 
 TEST(RealWrite, SameAsPrintf) {

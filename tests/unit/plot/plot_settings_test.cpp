@@ -34,12 +34,9 @@ TEST_F(SettingsTest, LayerRows) {
       {"5", "2", "", "0", 5, 2, "", ""},
       {"5", "2", "", "200", 5, 2, "", ""},
       {"5", "2", "", "-5", 5, 2, "", ""},
-      {"5", "2", "", "SOLID", 5, 2, "", ""},
       {"300", "12", "9", "180", 256, 8, "6", "180."},
       {"-3", "0", "-1", "1", 1, 1, "0", "1."},
       {"", "", "", "", 0, 0, "", ""},
-      // Numbers no plot can use (a fuzzed settings file) read as 0.
-      {"nan", "inf", "nan", "nan", 1, 1, "0", ""},
   };
   for (const Case& c : cases) {
     Set(st, PK_L0 + 3, c.layer);
@@ -54,6 +51,30 @@ TEST_F(SettingsTest, LayerRows) {
     EXPECT_STREQ(r.fill, c.wantFill) << c.fill;
     EXPECT_STREQ(st.set.v[PK_F0 + 3], c.wantFill) << c.fill;
   }
+}
+
+// A row's number that is no number (a fill "SOLID", a settings file edited
+// by hand) is kept as typed and named, and no plot starts; before, it read
+// as 0 (a dash, a layer 1) or was dropped.
+TEST_F(SettingsTest, LayerRowsThatAreNoNumberAreNamed) {
+  struct Case {
+    int key;
+    const char* text;
+  } cases[] = {{PK_F0 + 3, "SOLID"}, {PK_F0 + 3, "nan"}, {PK_D0 + 3, "nan"}, {PK_P0 + 3, "inf"}, {PK_L0 + 3, "0x10"}};
+  for (const Case& c : cases) {
+    PlotSettingsReset(st);
+    Set(st, PK_L0 + 3, "5");
+    Set(st, c.key, c.text);
+    LayerTableBuild(st);
+    EXPECT_STREQ(st.set.v[c.key], c.text);
+    EXPECT_EQ(SettingsRefuse(), 1) << c.text;
+    std::string key = PlotKeyName[c.key];
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("\"" + key.substr(0, key.size() - 1) + "\" is \"" + c.text + "\""),
+              std::string::npos)
+        << Messages().back();
+  }
+  PlotSettingsReset(st);
 }
 
 TEST_F(SettingsTest, LookupsTakeTheFirstRowOfALayer) {
@@ -121,9 +142,11 @@ TEST_F(SettingsTest, SpacingsAndParameters) {
   } cases[] = {
       {PK_DSZ, "0.07", "0.05"}, {PK_DSZ, "3", "1."},    {PK_FSZ, "0.33", "0.35"}, {PK_TSR, "0.5", "0.533"},
       {PK_TSR, "7", "1."},      {PK_PTS, "0.04", "0.1"}, {PK_PTS, "0.36", "0.4"},  {PK_OPN, "12", "8"},
-      {PK_OPN, "x", "1"},       {PK_VEL, "200", "127."}, {PK_VEL, "0", "1."},      {PK_PPM, "yes", "YES"},
-      {PK_RET, "no", "N"},      {PK_MSZ, "-2", "2."},    {PK_PSU, "-1", "0.00098"},
-      {PK_OPN, "nan", "1"},     {PK_VEL, "nan", "1."},   {PK_DSZ, "inf", "0.05"},  {PK_PTS, "-1e999", "0.1"},
+      {PK_VEL, "200", "127."},  {PK_VEL, "0", "1."},     {PK_PPM, "yes", "YES"},   {PK_RET, "no", "N"},
+      {PK_MSZ, "-2", "2."},     {PK_PSU, "-1", "0.00098"},
+      // No number: kept as typed (the plot is refused by its name).
+      {PK_OPN, "x", "x"},       {PK_OPN, "nan", "nan"},  {PK_VEL, "nan", "nan"},   {PK_DSZ, "inf", "inf"},
+      {PK_PTS, "-1e999", "-1e999"},
   };
   for (const Case& c : cases) {
     PlotSettingsReset(st);
@@ -143,8 +166,6 @@ TEST_F(SettingsTest, SpacingsAndParameters) {
       {PK_LAM, "1000", "100.", "Lambda is too Large"},
       {PK_MSZ, "0", "0.001", "Minimum Size is too Small"},
       {PK_MSZ, "5000", "1000.", "Minimum Size is too Large"},
-      {PK_LAM, "nan", "0.01", "Lambda is too Small"},
-      {PK_MSZ, "inf", "0.001", "Minimum Size is too Small"},
   };
   for (const Warned& c : warned) {
     HostRecordInstall();

@@ -183,11 +183,15 @@ TEST(Q3dSetup, RunValues) {
   EXPECT_STREQ(st->set.cell, "Alu");
   EXPECT_EQ(st->set.spacing, 12);
   EXPECT_DOUBLE_EQ(st->set.z, 45 * 0.017453292519444445);
-  // A spacing from the settings file beyond any drawing is held.
+  // A spacing from the settings file beyond a whole number is named and
+  // starts no run; one within it beyond any drawing is held.
   for (const char* far : {"99999999999999999999", "-9223372036854775807"}) {
     auto other = Fresh("Alu.TLC", {"1"}, "45", "60", far);
-    EXPECT_EQ(std::abs(other->set.spacing), 1000000000L) << far;
+    EXPECT_EQ(SettingBad("stp="), 1) << far;
+    EXPECT_STREQ(UsfSlot(STACK_STP), far);
   }
+  auto held = Fresh("Alu.TLC", {"1"}, "45", "60", "-2147483648");
+  EXPECT_EQ(held->set.spacing, -1000000000L);
   EXPECT_DOUBLE_EQ(st->set.cosX, std::cos(60 * 0.017453292519444445));
   EXPECT_EQ(st->set.old, 0);
   EXPECT_STREQ(UsfSlot(STACK_OLD), "N");
