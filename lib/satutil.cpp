@@ -240,6 +240,12 @@ int SettingNumber(const char* text, double* v, const char* unit) {
     while (i < n && p[i] && tolower((unsigned char)p[i]) == tolower((unsigned char)unit[i])) ++i;
     if (i == n) p += n;
   }
+  // A number right before letters alone was most likely saved in another
+  // drawing unit ("0.1um" where the drawing is in nm): say so, not "no number".
+  const char* q = p;
+  while (isalpha((unsigned char)*q)) ++q;
+  while (*q == ' ' || *q == '\t') ++q;
+  if (q > p && isalpha((unsigned char)*p) && !*q) return SETNUM_UNIT;
   while (*p == ' ' || *p == '\t') ++p;
   if (*p) return SETNUM_BAD;
   // What strtod reads of it is exactly the number, in the C locale's form.
@@ -275,6 +281,7 @@ const char* SettingWhy(int status) {
     case SETNUM_BAD: return "Not a Decimal Number";
     case SETNUM_RANGE: return "Out of Range";
     case SETNUM_FRACTION: return "Not a Whole Number";
+    case SETNUM_UNIT: return "Not in the Drawing's Unit";
     default: return "";
   }
 }

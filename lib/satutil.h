@@ -84,7 +84,8 @@ int TypedFieldRead(const char* label, const char* field, int kind, long lo, long
 // "5um"). No plus sign before it, no hex ("0x10" is no 16), no "inf" or
 // "nan", no value beyond a double's range ("1e309") or below its normal
 // range ("1e-320": it would lose its digits in the arithmetic).
-enum { SETNUM_OK = 0, SETNUM_EMPTY = 1, SETNUM_BAD = 2, SETNUM_RANGE = 3, SETNUM_FRACTION = 4 };
+// SETNUM_UNIT: a number followed by a unit other than the one given.
+enum { SETNUM_OK = 0, SETNUM_EMPTY = 1, SETNUM_BAD = 2, SETNUM_RANGE = 3, SETNUM_FRACTION = 4, SETNUM_UNIT = 5 };
 int SettingNumber(const char* text, double* v, const char* unit = nullptr);
 // The same for a whole-number setting: a number of the reader above that is
 // whole and within a 32-bit int (20 nines are no int); SETNUM_FRACTION for

@@ -366,7 +366,8 @@ TEST(SettingNumber, DecimalAsWrittenOrWhyNot) {
       {"1e1234", SETNUM_BAD, 0, SETNUM_BAD},
       {"1.2.3", SETNUM_BAD, 0, SETNUM_BAD},
       {"- 1", SETNUM_BAD, 0, SETNUM_BAD},
-      {"5um", SETNUM_BAD, 0, SETNUM_BAD},
+      {"5um", SETNUM_UNIT, 0, SETNUM_UNIT},
+      {"5x1", SETNUM_BAD, 0, SETNUM_BAD},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -390,7 +391,8 @@ TEST(SettingNumber, DecimalAsWrittenOrWhyNot) {
   EXPECT_EQ(v, 0.25);
   EXPECT_EQ(SettingNumber("0.25 UM ", &v, "um"), SETNUM_BAD);
   EXPECT_EQ(SettingNumber("0.25UM ", &v, "um"), SETNUM_OK);
-  EXPECT_EQ(SettingNumber("0.25mil", &v, "um"), SETNUM_BAD);
+  EXPECT_EQ(SettingNumber("0.25mil", &v, "um"), SETNUM_UNIT);
+  EXPECT_STREQ(SettingWhy(SETNUM_UNIT), "Not in the Drawing's Unit");
   EXPECT_EQ(SettingNumber("nanum", &v, "um"), SETNUM_BAD);
   EXPECT_EQ(SettingNumber(std::string(400, '9').c_str(), &v), SETNUM_RANGE);
 }
