@@ -301,19 +301,15 @@ void WritePoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int
   RecOpen(r, 'P');
   RecInt(r, lyr, ' ');
   RecInt(r, w, ' ');
-  RecInt(r, nv + (close ? 1 : 0), '\n');
-  int32_t i = 0;
-  for (; i < nv; ++i) {
-    RecInt(r, x[i], ' ');
-    RecInt(r, y[i], ' ');
+  RecInt(r, nv + (close && nv > 0 ? 1 : 0), '\n');
+  const int32_t all = nv + (close && nv > 0 ? 1 : 0);
+  for (int32_t i = 0; i < all; ++i) {
+    const int32_t k = i < nv ? i : 0;
+    RecInt(r, x[k], ' ');
+    RecInt(r, y[k], ' ');
     if ((i + 1) % 5 == 0) RecStr(r, "\n");
   }
-  if (close && nv > 0) {
-    RecInt(r, x[0], ' ');
-    RecInt(r, y[0], ' ');
-    ++i;
-  }
-  if (i % 5) RecStr(r, "\n");
+  if (all % 5) RecStr(r, "\n");
   RecClose(r, 'P');
   RecFlush(r);
 }
