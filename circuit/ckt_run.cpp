@@ -36,6 +36,7 @@ void CktRunBegin(CktState& st) {
   st.run.warnCount = 0;
   st.run.errCount = 0;
   st.run.unlisted.clear();
+  st.run.pinsMissing.clear();
   st.run.listCount = 0;
   st.run.lastPollSecond = -1;
 }

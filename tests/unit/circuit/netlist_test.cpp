@@ -738,10 +738,14 @@ TEST(CktNetlist, ArrayCompilesEveryPlacementOnce) {
   SetValue(st, GRP_MAIN, S_PML, "13");
   for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
   CompileReset(st);
+  e.rec->answers.push_back(HOST_IDNO);  // not "Abort Compile ?"
   int r = CompileRun(st);
   CompileFinish(st, r, 1);
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(st.run.errCount, 0);
+  // The fixture's transistor has three connectors, a MOS device four: an
+  // error said once, as INV is compiled once.
+  EXPECT_EQ(st.run.errCount, 1);
+  EXPECT_EQ(e.Count("Device Cell NMOS has no Connector 4, Pin B of MOS Device MN "), 1);
   EXPECT_EQ(st.run.warnCount, 1);  // INV is compiled once
   EXPECT_EQ(e.Count("Device Cell PMOS at X=0 Y=0.03 has no Device Text"), 0);  // a list line, no box
   std::string cir = FileText(folder + "TOP.cir"), nod = FileText(folder + "TOP.nod");
