@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ckt_nodes.h"
 #include "ckt_state.h"
 #include "host.h"
 #include "outgate.h"
@@ -37,6 +38,7 @@ void CktRunBegin(CktState& st) {
   st.run.errCount = 0;
   st.run.unlisted.clear();
   st.run.pinsMissing.clear();
+  if (st.names) PinlessReset(st, 1);  // cells may have changed since the last run
   st.run.listCount = 0;
   st.run.lastPollSecond = -1;
 }

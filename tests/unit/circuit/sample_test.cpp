@@ -139,19 +139,24 @@ std::vector<int> MosNodeCounts(const std::string& cir) {
 // A transistor cell without one of the connector texts its kind of device
 // needs gives a line short of a node, which no simulator takes: each
 // missing connector is a counted error naming the cell and the pin, and
-// the compile does not end clean (the program's status 1).
+// the compile does not end clean (the program's status 1). Where INV's
+// track then meets a shape of the transistor that holds no connector, the
+// connection is not made: a warning names the cell and the place (the
+// bulk shares its place with the source, whose shape keeps a connector).
 TEST(CktSample, DeviceCellShortOfAPinIsAnError) {
   struct Case {
     const char* what;
     void (*edit)(const std::string& folder);
     std::vector<std::string> errors;
     std::vector<int> nodes;  // of the MN and MP lines
+    std::vector<std::string> warnings;
   } cases[] = {
-      {"whole sample", nullptr, {}, {4, 4}},
+      {"whole sample", nullptr, {}, {4, 4}, {}},
       {"NMOS without its gate", [](const std::string& f) { DropPinText(f, "NMOS", "2 G"); },
-       {"Device Cell NMOS has no Connector 2, Pin G of MOS Device MN "}, {3, 4}},
+       {"Device Cell NMOS has no Connector 2, Pin G of MOS Device MN "}, {3, 4},
+       {"Cell NMOS at X=0 Y=0 Meets a Track of INV at X=0 Y=1.75 L=5 at No Connector "}},
       {"NMOS without its bulk", [](const std::string& f) { DropPinText(f, "NMOS", "4 B"); },
-       {"Device Cell NMOS has no Connector 4, Pin B of MOS Device MN "}, {3, 4}},
+       {"Device Cell NMOS has no Connector 4, Pin B of MOS Device MN "}, {3, 4}, {}},
       {"PMOS without drain and source",
        [](const std::string& f) {
          DropPinText(f, "PMOS", "1 D");
@@ -159,7 +164,8 @@ TEST(CktSample, DeviceCellShortOfAPinIsAnError) {
        },
        {"Device Cell PMOS has no Connector 1, Pin D of MOS Device MP ",
         "Device Cell PMOS has no Connector 3, Pin S of MOS Device MP "},
-       {4, 2}},
+       {4, 2},
+       {"Cell PMOS at X=0 Y=8 Meets a Track of INV at X=1.5 Y=8 L=7 at No Connector "}},
   };
   for (const char* cell : {"INV", "TOP"})
     for (const Case& k : cases) {
@@ -176,6 +182,8 @@ TEST(CktSample, DeviceCellShortOfAPinIsAnError) {
         EXPECT_NE(c.log.find("ERROR ... " + err), std::string::npos) << c.log;
       }
       EXPECT_EQ(MosNodeCounts(c.cir), k.nodes) << c.cir;
+      EXPECT_EQ(st.run.warnCount, (int)k.warnings.size());
+      for (const std::string& w : k.warnings) EXPECT_NE(c.log.find("WARNING ... " + w), std::string::npos) << c.log;
     }
 }
 
