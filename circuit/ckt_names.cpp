@@ -1395,22 +1395,54 @@ void PinlessShapesCollect(CktState& st, int32_t instance, int32_t cell) {
   CktNamesState& n = *st.names;
   auto found = n.pinless.find(cell);
   if (found == n.pinless.end()) {
-    // The store holds the cell's own objects: its shapes joined where they
-    // meet on a layer, and the groups that hold a connector left out.
+    // The store holds the cell's own objects: its conductor shapes joined
+    // where they meet on a layer or share a contact, and the groups that
+    // hold a connector left out.
     std::vector<LayerRect> shapes;
     FigureRects(st, &shapes, st.store->nb, st.store->np);
+    std::sort(shapes.begin(), shapes.end(), [](const LayerRect& a, const LayerRect& c) { return a.l < c.l; });
+    int64_t widest = 0;
+    for (const LayerRect& r : shapes) widest = std::max<int64_t>(widest, (int64_t)r.r - r.l);
     std::vector<int> group(shapes.size());
     for (size_t i = 0; i < shapes.size(); i++) group[i] = (int)i;
-    std::function<int(int)> root = [&](int i) { return group[(size_t)i] == i ? i : group[(size_t)i] = root(group[(size_t)i]); };
+    auto root = [&](int i) {
+      while (group[(size_t)i] != i) i = group[(size_t)i] = group[(size_t)group[(size_t)i]];
+      return i;
+    };
+    auto join = [&](size_t i, size_t j) { group[(size_t)root((int)i)] = root((int)j); };
+    // The shapes a rectangle may meet: from those starting a widest
+    // shape's width before it, up to its right edge.
+    auto near = [&](const LayerRect& q, auto each) {
+      auto from = std::lower_bound(shapes.begin(), shapes.end(), (int64_t)q.l - widest,
+                                   [](const LayerRect& a, int64_t v) { return a.l < v; });
+      for (auto it = from; it != shapes.end() && it->l <= q.r; ++it) each((size_t)(it - shapes.begin()));
+    };
     for (size_t i = 0; i < shapes.size(); i++)
-      for (size_t j = i + 1; j < shapes.size(); j++)
-        if (RectsMeet(shapes[i], shapes[j])) group[(size_t)root((int)i)] = root((int)j);
+      near(shapes[i], [&](size_t j) {
+        if (j > i && RectsMeet(shapes[i], shapes[j])) join(i, j);
+      });
+    for (int32_t i = 1; i <= st.store->nb; i++) {
+      const CktBox* c = BoxRec(st, i);
+      if (!c || !InsulatorLayer(st, c->layer)) continue;
+      const LayerRect cut{0, c->left, c->bottom, c->right, c->top};
+      size_t first = shapes.size();
+      near(cut, [&](size_t j) {
+        const LayerRect& q = shapes[j];
+        if (std::min(q.r, cut.r) > std::max(q.l, cut.l) && std::min(q.t, cut.t) > std::max(q.b, cut.b)) {
+          if (first == shapes.size()) first = j;
+          else join(first, j);
+        }
+      });
+    }
     std::vector<char> holds(shapes.size(), 0);
-    for (const LowerText& t : LowerTextsOf(st, cell))
-      for (size_t i = 0; i < shapes.size(); i++)
-        if (t.positioned && (t.layer == 0 || t.layer == shapes[i].layer) && shapes[i].l <= t.x && t.x <= shapes[i].r &&
-            shapes[i].b <= t.y && t.y <= shapes[i].t)
+    for (const LowerText& t : LowerTextsOf(st, cell)) {
+      if (!t.positioned) continue;
+      near(LayerRect{0, t.x, t.y, t.x, t.y}, [&](size_t i) {
+        const LayerRect& q = shapes[i];
+        if ((t.layer == 0 || t.layer == q.layer) && q.l <= t.x && t.x <= q.r && q.b <= t.y && t.y <= q.t)
           holds[(size_t)root((int)i)] = 1;
+      });
+    }
     std::vector<LayerRect> pinless;
     for (size_t i = 0; i < shapes.size(); i++)
       if (!holds[(size_t)root((int)i)]) pinless.push_back(shapes[i]);
@@ -1418,6 +1450,51 @@ void PinlessShapesCollect(CktState& st, int32_t instance, int32_t cell) {
   }
   if (!found->second.empty()) n.pinlessPlaced.push_back({instance, cell});
 }
+
+namespace {
+
+// Tracks by the squares of a grid they cover, for finding those a shape
+// may meet; a track over too many squares is looked at for every shape.
+struct TrackGrid {
+  int64_t size = 1;
+  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  std::vector<int32_t> everywhere;
+  static int64_t Key(int64_t i, int64_t j) { return i * 4000037 + j; }
+  int64_t At(int64_t v) const { return v >= 0 ? v / size : -((-v + size - 1) / size); }
+  void Build(const std::vector<LayerRect>& boxes) {
+    int64_t sum = 0;
+    for (const LayerRect& r : boxes) sum += std::max<int64_t>((int64_t)r.r - r.l, (int64_t)r.t - r.b);
+    size = boxes.empty() ? 1 : std::max<int64_t>(1, sum / (int64_t)boxes.size() + 1);
+    for (size_t k = 0; k < boxes.size(); k++) {
+      const LayerRect& r = boxes[k];
+      int64_t i0 = At(r.l), i1 = At(r.r), j0 = At(r.b), j1 = At(r.t);
+      if ((i1 - i0 + 1) * (j1 - j0 + 1) > 64) {
+        everywhere.push_back((int32_t)k);
+        continue;
+      }
+      for (int64_t i = i0; i <= i1; i++)
+        for (int64_t j = j0; j <= j1; j++) cells[Key(i, j)].push_back((int32_t)k);
+    }
+  }
+  // The tracks near r (indexes), each once.
+  void Near(const LayerRect& r, std::vector<int32_t>* out) const {
+    out->assign(everywhere.begin(), everywhere.end());
+    int64_t i0 = At(r.l), i1 = At(r.r), j0 = At(r.b), j1 = At(r.t);
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096) {
+      for (const auto& c : cells) out->insert(out->end(), c.second.begin(), c.second.end());
+    } else {
+      for (int64_t i = i0; i <= i1; i++)
+        for (int64_t j = j0; j <= j1; j++) {
+          auto it = cells.find(Key(i, j));
+          if (it != cells.end()) out->insert(out->end(), it->second.begin(), it->second.end());
+        }
+    }
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  }
+};
+
+}  // namespace
 
 void TracksAtNoPin(CktState& st, int32_t cell) {
   CktNamesState& n = *st.names;
@@ -1427,12 +1504,12 @@ void TracksAtNoPin(CktState& st, int32_t cell) {
   std::vector<LayerPoly> polys;
   FigurePolys(st, &polys);
   if (tracks.empty() && polys.empty()) return;
-  std::sort(polys.begin(), polys.end(), [](const LayerPoly& a, const LayerPoly& c) { return a.box.l < c.box.l; });
-  int64_t widestPoly = 0;
-  for (const LayerPoly& g : polys) widestPoly = std::max<int64_t>(widestPoly, (int64_t)g.box.r - g.box.l);
-  std::sort(tracks.begin(), tracks.end(), [](const LayerRect& a, const LayerRect& c) { return a.l < c.l; });
-  int32_t widest = 0;
-  for (const LayerRect& t : tracks) widest = std::max<int32_t>(widest, (int32_t)std::min<int64_t>(INT32_MAX, (int64_t)t.r - t.l));
+  // Polygons by their extents, after the rectangles, in one grid.
+  std::vector<LayerRect> extents = tracks;
+  for (const LayerPoly& g : polys) extents.push_back(g.box);
+  TrackGrid grid;
+  grid.Build(extents);
+  std::vector<int32_t> near;
   char msg[400];
   for (const auto& placed : n.pinlessPlaced) {
     if (CktStopped(st)) return;
@@ -1441,30 +1518,27 @@ void TracksAtNoPin(CktState& st, int32_t cell) {
     for (const LayerRect& s : n.pinless[placed.second]) {
       CktBox b{s.layer, s.l, s.b, s.r, s.t, 0};
       PlaceBox(st, &b, 0, pl.x, pl.y);
-      LayerRect at{s.layer, b.left, b.bottom, b.right, b.top};
-      auto warn = [&](int64_t x, int64_t y) {
+      const LayerRect at{s.layer, b.left, b.bottom, b.right, b.top};
+      grid.Near(at, &near);
+      // Once for each of its shapes: the first track met says where.
+      for (int32_t k : near) {
+        int64_t x, y;
+        if ((size_t)k < tracks.size()) {
+          const LayerRect& t = tracks[(size_t)k];
+          if (!RectsMeet(t, at)) continue;
+          x = ((int64_t)std::max(t.l, at.l) + std::min(t.r, at.r)) / 2;
+          y = ((int64_t)std::max(t.b, at.b) + std::min(t.t, at.t)) / 2;
+        } else {
+          if (!PolyMeetsRect(polys[(size_t)k - tracks.size()], at)) continue;
+          x = ((int64_t)at.l + at.r) / 2;  // the shape's middle
+          y = ((int64_t)at.b + at.t) / 2;
+        }
         snprintf(msg, sizeof msg, "Cell %s at X=%.*g Y=%.*g Meets a Track of %s at X=%.*g Y=%.*g L=%d at No Connector ",
                  pl.name, 9, Phys(st, pl.x), 9, Phys(st, pl.y), st.store->cells[cell].name, 9, Phys(st, (int32_t)x), 9,
                  Phys(st, (int32_t)y), (int)at.layer);
         WarningCount(st, msg);
-      };
-      bool said = false;
-      auto from = std::lower_bound(tracks.begin(), tracks.end(), (int64_t)at.l - widest,
-                                   [](const LayerRect& a, int64_t v) { return a.l < v; });
-      for (auto it = from; it != tracks.end() && it->l <= at.r; ++it) {
-        if (!RectsMeet(*it, at)) continue;
-        warn(((int64_t)std::max(it->l, at.l) + std::min(it->r, at.r)) / 2,
-             ((int64_t)std::max(it->b, at.b) + std::min(it->t, at.t)) / 2);
-        said = true;
-        break;  // once for each of its shapes
+        break;
       }
-      auto first = std::lower_bound(polys.begin(), polys.end(), (int64_t)at.l - widestPoly,
-                                    [](const LayerPoly& g, int64_t v) { return g.box.l < v; });
-      for (auto g = first; g != polys.end() && g->box.l <= at.r && !said; ++g)
-        if (PolyMeetsRect(*g, at)) {
-          warn(((int64_t)at.l + at.r) / 2, ((int64_t)at.b + at.t) / 2);  // the shape's middle
-          said = true;
-        }
     }
   }
 }

@@ -69,11 +69,15 @@ missing_pin)
     fail "error box says: $text"
   robot press "Error ..." No >/dev/null
   text=$(robot wait-dialog QuilCkt 60000) || fail "no closing message: $(robot dialogs)"
-  printf '%s\n' "$text" | grep -q "0 Warnings  1 Errors" || fail "closing message: $text"
+  # INV's poly track meets the gate at no connector: a warning.
+  printf '%s\n' "$text" | grep -q "1 Warnings  1 Errors" || fail "closing message: $text"
   robot press QuilCkt OK >/dev/null
   wait_gone "$pid" 60 || fail "batch run did not close: $(robot dialogs)"
   rc=$(exit_status "$pid")
   [ "$rc" = 1 ] || fail "status $rc after an error"
+  log=$(ls | grep -i '^quilckt\.log$') || fail "no compile log: $(ls)"
+  grep -q "WARNING ... Cell NMOS at X=0 Y=0 Meets a Track of INV at X=0 Y=1.75 L=5 at No Connector" "$log" ||
+    fail "log: $(cat "$log")"
   ;;
 capant)
   # Capacitors and antenna rules set in the CAP and ANT dialogs, the chain

@@ -724,7 +724,8 @@ namespace {
 // that meets one of its conductor shapes holding no connector (nor joined on
 // its layer to one that does) is warned of, once for each such shape, with
 // the cell and the place. LEAF: metal with connector 1, a metal shape with
-// none, and a metal shape with none touching one with connector 2.
+// none, a metal shape with none touching one with connector 2, and active
+// joined by a contact to metal with connector 3.
 TEST(CktNetlist, TrackMeetingACellAtNoConnector) {
   struct Case {
     const char* what;
@@ -739,6 +740,8 @@ TEST(CktNetlist, TrackMeetingACellAtNoConnector) {
       {"box on a shape joined to a connector's", [](cktfix::Cell& t) { t.Box(7, 42, 8, 44, 20); }, nullptr},
       {"path on a shape without one", [](cktfix::Cell& t) { t.Path(7, 2, {{26, 30}, {26, 9}}); },
        "Cell LEAF at X=0 Y=0 Meets a Track of TOP at X=0.026 Y=0.009 L=7 at No Connector "},
+      {"box on active joined to a connector's metal by a contact", [](cktfix::Cell& t) { t.Box(2, 69, 2, 71, 20); },
+       nullptr},
       {"polygon over a shape without one", [](cktfix::Cell& t) { t.Path(7, 0, {{18, -5}, {32, -5}, {32, 20}, {18, 20}, {18, -5}}); },
        "Cell LEAF at X=0 Y=0 Meets a Track of TOP at X=0.025 Y=0.005 L=7 at No Connector "},
   };
@@ -749,11 +752,12 @@ TEST(CktNetlist, TrackMeetingACellAtNoConnector) {
     char tmpl[] = "/tmp/ckt_nopin_XXXXXX";
     std::string folder = std::string(mkdtemp(tmpl)) + "/";
     cktfix::Drawing d;
-    d.Add("LEAF", 1, 0, 0, 60, 10)
+    d.Add("LEAF", 1, 0, 0, 90, 10)
         .Box(7, 0, 0, 10, 10).Text(11, 5, 5, "1")
         .Box(7, 20, 0, 30, 10)
-        .Box(7, 40, 0, 50, 10).Box(7, 50, 0, 60, 10).Text(11, 55, 5, "2");
-    cktfix::Cell& top = d.Add("TOP", 2, -10, -10, 70, 40).Inst("LEAF", 0, 0, 0);
+        .Box(7, 40, 0, 50, 10).Box(7, 50, 0, 60, 10).Text(11, 55, 5, "2")
+        .Box(2, 70, 0, 80, 10).Box(6, 73, 2, 78, 8).Box(7, 72, 0, 90, 10).Text(11, 88, 5, "3");
+    cktfix::Cell& top = d.Add("TOP", 2, -10, -10, 100, 40).Inst("LEAF", 0, 0, 0);
     k.track(top);
     ASSERT_TRUE(d.Write(folder));
     snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
@@ -770,7 +774,9 @@ TEST(CktNetlist, TrackMeetingACellAtNoConnector) {
     size_t said = 0;
     for (size_t at = 0; (at = log.find("Meets a Track", at)) != std::string::npos; at++) said++;
     EXPECT_EQ(said, k.warning ? 1u : 0u) << log;
-    if (k.warning) EXPECT_NE(log.find(std::string("WARNING ... ") + k.warning), std::string::npos) << log;
+    if (k.warning) {
+      EXPECT_NE(log.find(std::string("WARNING ... ") + k.warning), std::string::npos) << log;
+    }
     fs::remove_all(folder);
   }
 }
