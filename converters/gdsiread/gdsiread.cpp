@@ -144,8 +144,9 @@ static void Polygon(GdsiState* st, Cell* c, const char* cell) {
     return;
   }
   AddLayer(st, layer);
-  // Closed, and more points than the editor opens as closed polygons within
-  // its limit that together cover what the polygon covers (lib's one rule).
+  // Closed whether or not its last point is its first, and more points
+  // than the editor opens as closed polygons within its limit that
+  // together cover what the polygon covers.
   std::vector<int32_t> px((size_t)nv), py((size_t)nv);
   for (int i = 0; i < nv; ++i) {
     px[(size_t)i] = (int32_t)xy[2 * (size_t)i];
