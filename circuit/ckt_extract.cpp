@@ -393,6 +393,7 @@ int CellLoad(CktState& st, int32_t cell, int32_t n) {
   char msg[300];
   StatusLine(st, "Searching for Devices", 1);
   int32_t inStore = -1;  // the store still holds this cell's objects
+  PinlessReset(st, 0);
   for (int32_t j = 1; j <= n && !CktStopped(st); j++) {
     InstanceFetch(st, 0, j);
     const CktPlace& p = st.store->place[0];
@@ -404,6 +405,7 @@ int CellLoad(CktState& st, int32_t cell, int32_t n) {
     }
     inStore = p.cell;
     LowerConnectorsCollect(st, j, p.cell);
+    PinlessShapesCollect(st, j, p.cell);
   }
   if (CktStopped(st)) return -1;
   NoLowerCells(st, cell);
@@ -417,6 +419,7 @@ int CellLoad(CktState& st, int32_t cell, int32_t n) {
   snprintf(msg, sizeof msg, "%d Cells  %d Boxes  %d Paths  %d Text", (int)n, (int)st.store->nb,
            (int)(st.store->np - st.store->nt), (int)st.store->nt);
   LogList(st, msg, st.set.flag[S_SOC] ? 3 : 2);
+  TracksAtNoPin(st, cell);
   if (CktStopped(st)) return -1;
 
   StatusLine(st, "Finding Real Node Names Directly on Connectors", 1);

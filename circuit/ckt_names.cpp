@@ -50,12 +50,23 @@ struct LowerTexts {
   std::vector<LowerText> texts;
 };
 
+// A rectangle of conductor on a layer.
+struct LayerRect {
+  int32_t layer, l, b, r, t;
+};
+
 }  // namespace
 
 struct CktNamesState {
   uint32_t generation = 0;  // tables emptied: cached views are stale
   PinPositions pinPos;
   LowerTexts lowerTexts;
+  // Per lower cell (its index): its own conductor shapes that hold no
+  // connector, neither they nor a shape of their layer they touch, in the
+  // cell's coordinates; and the placements of such cells in the cell being
+  // compiled (instance, cell).
+  std::unordered_map<int32_t, std::vector<LayerRect>> pinless;
+  std::vector<std::pair<int32_t, int32_t>> pinlessPlaced;
 };
 
 CktNamesState* CktNamesStateNew() { return new CktNamesState(); }
@@ -1274,6 +1285,275 @@ void ConnectorTextReport(CktState& st, int32_t cell) {
       TextReport(st, head, " is NOT on a Conductor Layer ", 0, nullptr, listOn, logOn);
     }
   }
+}
+
+
+// ---- tracks that meet a placed cell at no connector ----
+
+namespace {
+
+// The rectangles a figure covers on its layer: a box; a path's segments,
+// each reaching half the width past a joint and past an end when the ends
+// are extended (a slanted one by its bounding box). A polygon (width 0) is
+// left out.
+void FigureRects(CktState& st, std::vector<LayerRect>* out, int32_t boxes, int32_t paths, int32_t box0 = 0,
+                 int32_t path0 = 0) {
+  for (int32_t i = box0 + 1; i <= boxes; i++) {
+    const CktBox* b = BoxRec(st, i);
+    if (b && ConductorLayer(st, b->layer)) out->push_back({b->layer & 0x1ff, b->left, b->bottom, b->right, b->top});
+  }
+  for (int32_t i = path0 + 1; i <= paths; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p || p->word < 0 || p->width == 0 || !ConductorLayer(st, p->word)) continue;
+    const int64_t h = (p->width < 0 ? -(int64_t)p->width : p->width) / 2;
+    const CktVertex* v = VtxRec(st, p->first);
+    int first = 1, guard = 0;
+    while (v && v->next && guard++ <= CKT_PATH_VERTICES) {
+      const CktVertex* w = VtxRec(st, v->next);
+      if (!w) break;
+      const int lastSeg = !w->next;
+      const int64_t ea = (!first || p->width < 0) ? h : 0, eb = (!lastSeg || p->width < 0) ? h : 0;
+      int64_t l = std::min(v->x, w->x), r = std::max(v->x, w->x), b = std::min(v->y, w->y), t = std::max(v->y, w->y);
+      if (v->y == w->y) {
+        l -= v->x <= w->x ? ea : eb, r += v->x <= w->x ? eb : ea, b -= h, t += h;
+      } else if (v->x == w->x) {
+        b -= v->y <= w->y ? ea : eb, t += v->y <= w->y ? eb : ea, l -= h, r += h;
+      } else {
+        l -= h, r += h, b -= h, t += h;
+      }
+      auto clamp = [](int64_t q) { return (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, q)); };
+      out->push_back({p->word & 0x1ff, clamp(l), clamp(b), clamp(r), clamp(t)});
+      first = 0;
+      v = w;
+    }
+  }
+}
+
+// A closed polygon of the cell (width 0) on a conductor layer.
+struct LayerPoly {
+  LayerRect box;  // its extent
+  std::vector<std::pair<int32_t, int32_t>> pts;
+};
+
+void FigurePolys(CktState& st, std::vector<LayerPoly>* out) {
+  for (int32_t i = 1; i <= st.store->np; i++) {
+    const CktPath* p = PathRec(st, i);
+    if (!p || p->word < 0 || p->width != 0 || !ConductorLayer(st, p->word)) continue;
+    LayerPoly poly;
+    const CktVertex* v = VtxRec(st, p->first);
+    for (int guard = 0; v && guard <= CKT_PATH_VERTICES; guard++) {
+      poly.pts.push_back({v->x, v->y});
+      v = v->next ? VtxRec(st, v->next) : nullptr;
+    }
+    if (poly.pts.size() < 3) continue;
+    poly.box = {p->word & 0x1ff, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto& q : poly.pts) {
+      poly.box.l = std::min(poly.box.l, q.first), poly.box.r = std::max(poly.box.r, q.first);
+      poly.box.b = std::min(poly.box.b, q.second), poly.box.t = std::max(poly.box.t, q.second);
+    }
+    out->push_back(std::move(poly));
+  }
+}
+
+// A rectangle and a polygon on its layer meet: a corner of one lies in the
+// other (edges included) or an edge of the polygon crosses the rectangle.
+bool PolyMeetsRect(const LayerPoly& g, const LayerRect& a) {
+  if (g.box.layer != a.layer || g.box.r < a.l || g.box.l > a.r || g.box.t < a.b || g.box.b > a.t) return false;
+  const auto& p = g.pts;
+  const size_t n = p.size();
+  for (const auto& q : p)
+    if (a.l <= q.first && q.first <= a.r && a.b <= q.second && q.second <= a.t) return true;
+  auto crosses = [&](double x0, double y0, double x1, double y1) {
+    // Liang-Barsky clip of the edge against the rectangle.
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    const double pq[4][2] = {{-dx, x0 - a.l}, {dx, a.r - x0}, {-dy, y0 - a.b}, {dy, a.t - y0}};
+    for (const auto& e : pq) {
+      if (e[0] == 0) {
+        if (e[1] < 0) return false;
+      } else {
+        double t = e[1] / e[0];
+        if (e[0] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+      }
+    }
+    return t0 <= t1;
+  };
+  for (size_t i = 0; i + 1 < n; i++)
+    if (crosses(p[i].first, p[i].second, p[i + 1].first, p[i + 1].second)) return true;
+  // The rectangle wholly inside: its centre is.
+  double cx = ((double)a.l + a.r) / 2, cy = ((double)a.b + a.t) / 2;
+  bool in = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++)
+    if ((p[i].second > cy) != (p[j].second > cy) &&
+        cx < (double)(p[j].first - p[i].first) * (cy - p[i].second) / (double)(p[j].second - p[i].second) + p[i].first)
+      in = !in;
+  return in;
+}
+
+// Two rectangles meet: they share ground, or an edge of some length.
+bool RectsMeet(const LayerRect& a, const LayerRect& c) {
+  if (a.layer != c.layer) return false;
+  int64_t w = (int64_t)std::min(a.r, c.r) - std::max(a.l, c.l), h = (int64_t)std::min(a.t, c.t) - std::max(a.b, c.b);
+  return w >= 0 && h >= 0 && (w > 0 || h > 0);
+}
+
+}  // namespace
+
+void PinlessShapesCollect(CktState& st, int32_t instance, int32_t cell) {
+  CktNamesState& n = *st.names;
+  auto found = n.pinless.find(cell);
+  if (found == n.pinless.end()) {
+    // The store holds the cell's own objects: its conductor shapes joined
+    // where they meet on a layer or share a contact, and the groups that
+    // hold a connector left out.
+    std::vector<LayerRect> shapes;
+    FigureRects(st, &shapes, st.store->nb, st.store->np);
+    std::sort(shapes.begin(), shapes.end(), [](const LayerRect& a, const LayerRect& c) { return a.l < c.l; });
+    int64_t widest = 0;
+    for (const LayerRect& r : shapes) widest = std::max<int64_t>(widest, (int64_t)r.r - r.l);
+    std::vector<int> group(shapes.size());
+    for (size_t i = 0; i < shapes.size(); i++) group[i] = (int)i;
+    auto root = [&](int i) {
+      while (group[(size_t)i] != i) i = group[(size_t)i] = group[(size_t)group[(size_t)i]];
+      return i;
+    };
+    auto join = [&](size_t i, size_t j) { group[(size_t)root((int)i)] = root((int)j); };
+    // The shapes a rectangle may meet: from those starting a widest
+    // shape's width before it, up to its right edge.
+    auto near = [&](const LayerRect& q, auto each) {
+      auto from = std::lower_bound(shapes.begin(), shapes.end(), (int64_t)q.l - widest,
+                                   [](const LayerRect& a, int64_t v) { return a.l < v; });
+      for (auto it = from; it != shapes.end() && it->l <= q.r; ++it) each((size_t)(it - shapes.begin()));
+    };
+    for (size_t i = 0; i < shapes.size(); i++)
+      near(shapes[i], [&](size_t j) {
+        if (j > i && RectsMeet(shapes[i], shapes[j])) join(i, j);
+      });
+    for (int32_t i = 1; i <= st.store->nb; i++) {
+      const CktBox* c = BoxRec(st, i);
+      if (!c || !InsulatorLayer(st, c->layer)) continue;
+      const LayerRect cut{0, c->left, c->bottom, c->right, c->top};
+      size_t first = shapes.size();
+      near(cut, [&](size_t j) {
+        const LayerRect& q = shapes[j];
+        if (std::min(q.r, cut.r) > std::max(q.l, cut.l) && std::min(q.t, cut.t) > std::max(q.b, cut.b)) {
+          if (first == shapes.size()) first = j;
+          else join(first, j);
+        }
+      });
+    }
+    std::vector<char> holds(shapes.size(), 0);
+    for (const LowerText& t : LowerTextsOf(st, cell)) {
+      if (!t.positioned) continue;
+      near(LayerRect{0, t.x, t.y, t.x, t.y}, [&](size_t i) {
+        const LayerRect& q = shapes[i];
+        if ((t.layer == 0 || t.layer == q.layer) && q.l <= t.x && t.x <= q.r && q.b <= t.y && t.y <= q.t)
+          holds[(size_t)root((int)i)] = 1;
+      });
+    }
+    std::vector<LayerRect> pinless;
+    for (size_t i = 0; i < shapes.size(); i++)
+      if (!holds[(size_t)root((int)i)]) pinless.push_back(shapes[i]);
+    found = n.pinless.emplace(cell, std::move(pinless)).first;
+  }
+  if (!found->second.empty()) n.pinlessPlaced.push_back({instance, cell});
+}
+
+namespace {
+
+// Tracks by the squares of a grid they cover, for finding those a shape
+// may meet; a track over too many squares is looked at for every shape.
+struct TrackGrid {
+  int64_t size = 1;
+  std::unordered_map<int64_t, std::vector<int32_t>> cells;
+  std::vector<int32_t> everywhere;
+  static int64_t Key(int64_t i, int64_t j) { return i * 4000037 + j; }
+  int64_t At(int64_t v) const { return v >= 0 ? v / size : -((-v + size - 1) / size); }
+  void Build(const std::vector<LayerRect>& boxes) {
+    int64_t sum = 0;
+    for (const LayerRect& r : boxes) sum += std::max<int64_t>((int64_t)r.r - r.l, (int64_t)r.t - r.b);
+    size = boxes.empty() ? 1 : std::max<int64_t>(1, sum / (int64_t)boxes.size() + 1);
+    for (size_t k = 0; k < boxes.size(); k++) {
+      const LayerRect& r = boxes[k];
+      int64_t i0 = At(r.l), i1 = At(r.r), j0 = At(r.b), j1 = At(r.t);
+      if ((i1 - i0 + 1) * (j1 - j0 + 1) > 64) {
+        everywhere.push_back((int32_t)k);
+        continue;
+      }
+      for (int64_t i = i0; i <= i1; i++)
+        for (int64_t j = j0; j <= j1; j++) cells[Key(i, j)].push_back((int32_t)k);
+    }
+  }
+  // The tracks near r (indexes), each once.
+  void Near(const LayerRect& r, std::vector<int32_t>* out) const {
+    out->assign(everywhere.begin(), everywhere.end());
+    int64_t i0 = At(r.l), i1 = At(r.r), j0 = At(r.b), j1 = At(r.t);
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > 4096) {
+      for (const auto& c : cells) out->insert(out->end(), c.second.begin(), c.second.end());
+    } else {
+      for (int64_t i = i0; i <= i1; i++)
+        for (int64_t j = j0; j <= j1; j++) {
+          auto it = cells.find(Key(i, j));
+          if (it != cells.end()) out->insert(out->end(), it->second.begin(), it->second.end());
+        }
+    }
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+  }
+};
+
+}  // namespace
+
+void TracksAtNoPin(CktState& st, int32_t cell) {
+  CktNamesState& n = *st.names;
+  if (n.pinlessPlaced.empty() || st.nodes.schematic) return;
+  std::vector<LayerRect> tracks;
+  FigureRects(st, &tracks, st.store->nb, st.store->np);
+  std::vector<LayerPoly> polys;
+  FigurePolys(st, &polys);
+  if (tracks.empty() && polys.empty()) return;
+  // Polygons by their extents, after the rectangles, in one grid.
+  std::vector<LayerRect> extents = tracks;
+  for (const LayerPoly& g : polys) extents.push_back(g.box);
+  TrackGrid grid;
+  grid.Build(extents);
+  std::vector<int32_t> near;
+  char msg[400];
+  for (const auto& placed : n.pinlessPlaced) {
+    if (CktStopped(st)) return;
+    InstanceFetch(st, 0, placed.first);
+    const CktPlace pl = st.store->place[0];
+    for (const LayerRect& s : n.pinless[placed.second]) {
+      CktBox b{s.layer, s.l, s.b, s.r, s.t, 0};
+      PlaceBox(st, &b, 0, pl.x, pl.y);
+      const LayerRect at{s.layer, b.left, b.bottom, b.right, b.top};
+      grid.Near(at, &near);
+      // Once for each of its shapes: the first track met says where.
+      for (int32_t k : near) {
+        int64_t x, y;
+        if ((size_t)k < tracks.size()) {
+          const LayerRect& t = tracks[(size_t)k];
+          if (!RectsMeet(t, at)) continue;
+          x = ((int64_t)std::max(t.l, at.l) + std::min(t.r, at.r)) / 2;
+          y = ((int64_t)std::max(t.b, at.b) + std::min(t.t, at.t)) / 2;
+        } else {
+          if (!PolyMeetsRect(polys[(size_t)k - tracks.size()], at)) continue;
+          x = ((int64_t)at.l + at.r) / 2;  // the shape's middle
+          y = ((int64_t)at.b + at.t) / 2;
+        }
+        snprintf(msg, sizeof msg, "Cell %s at X=%.*g Y=%.*g Meets a Track of %s at X=%.*g Y=%.*g L=%d at No Connector ",
+                 pl.name, 9, Phys(st, pl.x), 9, Phys(st, pl.y), st.store->cells[cell].name, 9, Phys(st, (int32_t)x), 9,
+                 Phys(st, (int32_t)y), (int)at.layer);
+        WarningCount(st, msg);
+        break;
+      }
+    }
+  }
+}
+
+void PinlessReset(CktState& st, int run) {
+  if (run) st.names->pinless.clear();
+  st.names->pinlessPlaced.clear();
 }
 
 }  // namespace ckt

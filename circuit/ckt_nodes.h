@@ -228,6 +228,16 @@ void AreaPathsAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k);
 void LinesAtPoint(CktState& st, int mode, int32_t x, int32_t y, int32_t k);
 
 void LowerConnectorsCollect(CktState& st, int32_t instance, int32_t cell);
+// While the store holds a lower cell's own objects: notes its conductor
+// shapes that hold no connector (once a cell) and the placement when it
+// has any. TracksAtNoPin, once the compiled cell's own objects are loaded,
+// warns of each such shape a track of the cell meets (the cell's
+// connectors are its only way in, so nothing is joined there).
+// PinlessReset forgets the placements (for the next cell) and with run the
+// cells' shapes too.
+void PinlessShapesCollect(CktState& st, int32_t instance, int32_t cell);
+void TracksAtNoPin(CktState& st, int32_t cell);
+void PinlessReset(CktState& st, int run);
 void SymbolsOnConnectors(CktState& st, int32_t instances);
 void RealNamesOnConnectors(CktState& st);
 void RealNodesSearch(CktState& st);

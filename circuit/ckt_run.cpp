@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ckt_nodes.h"
 #include "ckt_state.h"
 #include "host.h"
 #include "outgate.h"
@@ -36,6 +37,8 @@ void CktRunBegin(CktState& st) {
   st.run.warnCount = 0;
   st.run.errCount = 0;
   st.run.unlisted.clear();
+  st.run.pinsMissing.clear();
+  if (st.names) PinlessReset(st, 1);  // cells may have changed since the last run
   st.run.listCount = 0;
   st.run.lastPollSecond = -1;
 }

@@ -48,6 +48,9 @@ struct CktRun {
   // Names of placed cells the cell reference file does not list, each said
   // once a run.
   std::set<std::string> unlisted;
+  // Device cells found short of a connector their kind of device needs,
+  // each said once a run.
+  std::set<std::string> pinsMissing;
 };
 
 

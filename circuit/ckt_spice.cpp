@@ -2,6 +2,7 @@
 // blocks of one compiled cell, the sorts of the device table and the node
 // list, and the node kind counts.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -622,6 +623,49 @@ void SpiceSubcktLine(CktState& st, int32_t instances, int32_t cell) {
   if (st.compile.column != 0) CktPrint(st, "\n");
 }
 
+namespace {
+
+// The nodes a simulator takes for a device of each kind, named by the first
+// letter of its device text: the device cell's connectors 1 to n give them
+// in this order. A kind whose node count varies (a subcircuit, a source)
+// has no entry.
+struct DeviceKind {
+  char letter;
+  const char* name;
+  int pins;
+  const char* pin[4];
+};
+const DeviceKind kDeviceKinds[] = {
+    {'M', "MOS", 4, {"D", "G", "S", "B"}},      {'J', "JFET", 3, {"D", "G", "S"}},
+    {'Z', "MESFET", 3, {"D", "G", "S"}},        {'Q', "Bipolar", 3, {"C", "B", "E"}},
+    {'D', "Diode", 2, {"N+", "N-"}},            {'R', "Resistor", 2, {"N+", "N-"}},
+    {'C', "Capacitor", 2, {"N+", "N-"}},        {'L', "Inductor", 2, {"N+", "N-"}},
+};
+
+// A device line short of a node is refused by the simulator: every
+// connector the device's kind needs that its cell lacks is a counted error,
+// once a run for each cell. 1 when the run is to stop.
+int DevicePinsCheck(CktState& st, const CktPlace& place, const char* text, const int32_t* first, const int32_t* last) {
+  const char letter = (char)toupper((unsigned char)text[0]);
+  const DeviceKind* kind = nullptr;
+  for (const DeviceKind& d : kDeviceKinds)
+    if (d.letter == letter) kind = &d;
+  if (!kind || st.run.pinsMissing.count(place.name)) return 0;
+  for (int pin = 1; pin <= kind->pins; pin++) {
+    bool found = false;
+    for (const int32_t* at = first; at != last && !found; at++) found = st.nodes.dev[*at].seq == pin;
+    if (found) continue;
+    st.run.pinsMissing.insert(place.name);
+    char buf[200];
+    snprintf(buf, sizeof buf, "Device Cell %s has no Connector %d, Pin %s of %s Device %s ", place.name, pin,
+             kind->pin[pin - 1], kind->name, text);
+    if (ErrorCount(st, buf, 0)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void SpiceDeviceLine(CktState& st, int32_t k, int32_t instances, int32_t cell) {
   std::vector<int32_t> scan;
   const int32_t* first = nullptr;
@@ -659,6 +703,7 @@ void SpiceDeviceLine(CktState& st, int32_t k, int32_t instances, int32_t cell) {
     WarningCount(st, buf);
   }
   if (blank) BlankCheck(st, "Device Text", text->c_str(), cell);
+  if (place.rank < 2 && *text != "?" && DevicePinsCheck(st, place, text->c_str(), first, last)) return;
   static std::string line;  // kept between lines for its room
   line = *text;
   int column = (int)text->size();

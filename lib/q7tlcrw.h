@@ -153,8 +153,9 @@ int WriteP();
 // header's vertex count.
 int WriteFigure(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points = nullptr);
 // The two halves of WriteFigure: a path (a line) as paths within the
-// editor's limit joining end to end, a polygon (closed or not) as closed
-// polygons within it.
+// editor's limit joining end to end, a polygon as closed polygons within
+// it: a reader whose format makes a figure enclose ground (a CIF polygon, a
+// GDSII boundary) writes it here, and an open one is closed.
 int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points = nullptr);
 int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points = nullptr);
 void WriteT();

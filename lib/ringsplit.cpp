@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -163,4 +164,25 @@ void RingSplitPoints(const int32_t* x, const int32_t* y, int n, int maxPoints, s
     if (ring.empty() || ring.back().x != x[i] || ring.back().y != y[i]) ring.push_back({x[i], y[i]});
   while (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) ring.pop_back();
   RingSplit(ring, maxPoints, parts);
+}
+
+int PolygonRecords(const int32_t* x, const int32_t* y, int n, int maxPoints, std::vector<std::vector<RingXY>>* records) {
+  if (n <= 0) return 0;
+  const int open = PolygonOpen(x, y, n);
+  if (n + open <= maxPoints) {
+    std::vector<RingXY> r;
+    r.reserve((size_t)(n + open));
+    for (int i = 0; i < n; ++i) r.push_back({x[i], y[i]});
+    if (open) r.push_back({x[0], y[0]});
+    records->push_back(std::move(r));
+    return open;
+  }
+  std::vector<std::vector<RingXY>> parts;
+  RingSplitPoints(x, y, n, maxPoints, &parts);
+  for (std::vector<RingXY>& part : parts) {
+    if (part.empty()) continue;
+    part.push_back(part.front());
+    records->push_back(std::move(part));
+  }
+  return open;
 }

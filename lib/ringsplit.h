@@ -20,4 +20,15 @@ void RingSplit(const std::vector<RingXY>& ring, int maxPoints, std::vector<std::
 // repeated closing point are dropped first.
 void RingSplitPoints(const int32_t* x, const int32_t* y, int n, int maxPoints, std::vector<std::vector<RingXY>>* parts);
 
+// A polygon encloses ground whether or not its points repeat the first at
+// the end: open means two or more points, the last not the first.
+inline bool PolygonOpen(const int32_t* x, const int32_t* y, int n) {
+  return n > 1 && (x[0] != x[n - 1] || y[0] != y[n - 1]);
+}
+// The records a polygon makes, each closed (its first point repeated at its
+// end) whether or not the points were: the points as they are, closed, when
+// they fit maxPoints so, else the parts of RingSplitPoints closed. Appended
+// to *records; 1 when the points were open.
+int PolygonRecords(const int32_t* x, const int32_t* y, int n, int maxPoints, std::vector<std::vector<RingXY>>* records);
+
 #endif

@@ -295,18 +295,21 @@ void WriteB() {
 
 namespace {
 
-void WritePoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv) {
+// With close the first point follows the others once more.
+void WritePoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, int32_t nv, int close = 0) {
   Rec r;
   RecOpen(r, 'P');
   RecInt(r, lyr, ' ');
   RecInt(r, w, ' ');
-  RecInt(r, nv, '\n');
-  for (int32_t i = 0; i < nv; ++i) {
-    RecInt(r, x[i], ' ');
-    RecInt(r, y[i], ' ');
+  RecInt(r, nv + (close && nv > 0 ? 1 : 0), '\n');
+  const int32_t all = nv + (close && nv > 0 ? 1 : 0);
+  for (int32_t i = 0; i < all; ++i) {
+    const int32_t k = i < nv ? i : 0;
+    RecInt(r, x[k], ' ');
+    RecInt(r, y[k], ' ');
     if ((i + 1) % 5 == 0) RecStr(r, "\n");
   }
-  if (nv % 5) RecStr(r, "\n");
+  if (all % 5) RecStr(r, "\n");
   RecClose(r, 'P');
   RecFlush(r);
 }
@@ -346,14 +349,14 @@ int WritePathPoints(int32_t lyr, int32_t w, const int32_t* x, const int32_t* y, 
 int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t nv, int64_t* points) {
   const int32_t max = TLC_EDIT_PATH_MAX;
   if (nv < 0) nv = 0;
-  if (nv <= max) {
-    WritePoints(lyr, 0, x, y, nv);
-    if (points) *points += nv;
+  const int open = PolygonOpen(x, y, nv);
+  if (nv + open <= max) {
+    WritePoints(lyr, 0, x, y, nv, open);
+    if (points) *points += nv + open;
     return 1;
   }
-  // Closed polygons within the limit covering what it covers.
   std::vector<std::vector<RingXY>> parts;
-  RingSplitPoints(x, y, nv, max, &parts);
+  PolygonRecords(x, y, nv, max, &parts);
   std::vector<int32_t> px, py;
   int records = 0;
   for (const auto& part : parts) {
@@ -363,8 +366,6 @@ int WritePolygonPoints(int32_t lyr, const int32_t* x, const int32_t* y, int32_t 
       px.push_back((int32_t)p.x);
       py.push_back((int32_t)p.y);
     }
-    px.push_back(px[0]);
-    py.push_back(py[0]);
     WritePoints(lyr, 0, px.data(), py.data(), (int32_t)px.size());
     if (points) *points += (int64_t)px.size();
     ++records;

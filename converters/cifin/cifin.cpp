@@ -50,7 +50,7 @@ void CifInReset(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->splitPolys = st->splitWires = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->splitWires = st->cutTexts = st->closedPolys = 0;
   st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   st->extAbort = nullptr;
@@ -647,6 +647,11 @@ int Polygon(Interp* in) {
   int n = Points(in);
   if (n < 0) return 0;
   CifInState* st = in->st;
+  // A CIF polygon encloses its ground whether or not its last point is its
+  // first, whatever "Close Open Poly" says.
+  const int32_t* ax = n > CIFIN_MAXPOINTS ? in->allX.data() : in->px;
+  const int32_t* ay = n > CIFIN_MAXPOINTS ? in->allY.data() : in->py;
+  if (PolygonOpen(ax, ay, n > CIFIN_MAXPOINTS ? (int)in->allX.size() : n)) ++st->closedPolys;
   if (n > CIFIN_MAXPOINTS) {
     // Too long for a cell file: closed polygons within the limit that
     // cover the same ground.
@@ -661,7 +666,9 @@ int Polygon(Interp* in) {
     return 1;
   }
   if (n == 0) return 1;
-  if (st->cop && n < CIFIN_MAXPOINTS && (in->px[n - 1] != in->px[0] || in->py[n - 1] != in->py[0])) {
+  if (PolygonOpen(in->px, in->py, n)) {
+    // Room for one more: the closing point (more than the limit closed
+    // goes to the splitter below).
     in->px[n] = in->px[0];
     in->py[n] = in->py[0];
     ++n;
@@ -682,7 +689,9 @@ int Polygon(Interp* in) {
       return 1;
     }
   }
-  PathWrite(in, 0, in->px, in->py, n);
+  int64_t points = 0;
+  st->cur.paths += WritePolygonPoints(in->layer, in->px, in->py, n, &points);
+  st->cur.vertices += (long)points;
   return 1;
 }
 
@@ -1213,7 +1222,7 @@ static int Run(CifInState* st) {
   st->cur = st->max = CifInCounts{0, 0, 0, 0, 0};
   st->highestRank = 0;
   st->files = 0;
-  st->outside = st->flashes = st->skewed = st->splitPolys = st->splitWires = st->cutTexts = 0;
+  st->outside = st->flashes = st->skewed = st->splitPolys = st->splitWires = st->cutTexts = st->closedPolys = 0;
   st->unreadable = st->undefinedCalls = st->fine = 0;
   st->abort = 0;
   CifInSetupApply(st, 0);
@@ -1314,6 +1323,7 @@ static int Run(CifInState* st) {
       {st->flashes, "%ld Round Flashes were Skipped"},
       {st->skewed, "%ld Rotations off the Axes were Left Out"},
       {st->splitPolys, "%ld Polygons of more than 1024 Points were Split"},
+      {st->closedPolys, "%ld Open Polygons were Closed"},
       {st->splitWires, "%ld Wires of more than 1024 Points were Split"},
       {st->cutTexts, "%ld Texts were Cut to 64 Characters"},
       {st->unreadable, "%ld Commands that can't be Read were Skipped"},

@@ -72,6 +72,7 @@ struct CifInState {
   int highestRank;
   int files;
   long outside, flashes, skewed, splitPolys, splitWires, cutTexts;
+  long closedPolys;     // polygons whose last point was not their first
   long unreadable;      // commands that could not be read
   long undefinedCalls;  // calls of symbols the file does not define
   long fine;            // coordinates finer than the grid, moved onto it

@@ -11,6 +11,7 @@
 #include "gdsinpriv.h"
 #include "host.h"
 #include "q7tlcrw.h"
+#include "ringsplit.h"
 #include "satutil.h"
 
 namespace {
@@ -299,6 +300,15 @@ int Boundary(GdsInState* st, GdsElement& e) {
   if (tlc == 0 || !LyrSelTest(&st->sel, tlc)) return 1;
   LayerUse(st, tlc);
   GeometryNotes(st, e, 0);
+  {
+    // A boundary encloses its ground whether or not its last point is its
+    // first (the writer closes it), at any count of points. A path of no
+    // width is a line of the cell file, its points as they are.
+    const int32_t* bx = e.nAll ? e.xAll : e.x;
+    const int32_t* by = e.nAll ? e.yAll : e.y;
+    if (st->cop && (!e.isPath || e.width == 0) && PolygonOpen(bx, by, e.nAll ? e.nAll : e.n))
+      Note(st, "Open Poly at X=%.*g Y=%.*g L=%d in %s", 9, Phys(st, bx[0]), 9, Phys(st, by[0]), tlc, st->curName);
+  }
   if (e.nAll && !e.isPath) {
     SplitOut(st, e, tlc);
     return 1;
@@ -332,13 +342,15 @@ int Boundary(GdsInState* st, GdsElement& e) {
     Note(st, "Path of %d Vertices Split into %d Paths in %s", pn, records, st->curName);
     return 1;
   }
+  if (!e.isPath) {
+    st->cellCount.paths += WritePolygonPoints(tlc, e.x, e.y, e.n, &st->cellCount.vertices);
+    return 1;
+  }
   TLCp.lyr = tlc;
-  TLCp.w = e.isPath ? (int32_t)(e.width * sign) : 0;
+  TLCp.w = (int32_t)(e.width * sign);
   TLCp.nv = e.n;
   memcpy(TLCp.x, e.x, sizeof(int32_t) * (size_t)e.n);
   memcpy(TLCp.y, e.y, sizeof(int32_t) * (size_t)e.n);
-  if (st->cop && TLCp.w == 0 && (e.x[0] != e.x[e.n - 1] || e.y[0] != e.y[e.n - 1]))
-    Note(st, "Open Poly at X=%.*g Y=%.*g L=%d in %s", 9, Phys(st, e.x[0]), 9, Phys(st, e.y[0]), tlc, st->curName);
   st->cellCount.paths += WriteP();
   st->cellCount.vertices += e.n;
   return 1;

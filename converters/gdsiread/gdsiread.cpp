@@ -144,32 +144,23 @@ static void Polygon(GdsiState* st, Cell* c, const char* cell) {
     return;
   }
   AddLayer(st, layer);
-  // More points than the editor opens: closed polygons within its limit
-  // that together cover what the polygon covers.
-  std::vector<std::vector<RingXY>> parts(1);
+  // Closed whether or not its last point is its first, and more points
+  // than the editor opens as closed polygons within its limit that
+  // together cover what the polygon covers.
+  std::vector<int32_t> px((size_t)nv), py((size_t)nv);
   for (int i = 0; i < nv; ++i) {
-    RingXY p = {xy[2 * (size_t)i], xy[2 * (size_t)i + 1]};
-    if (parts[0].empty() || parts[0].back().x != p.x || parts[0].back().y != p.y) parts[0].push_back(p);
+    px[(size_t)i] = (int32_t)xy[2 * (size_t)i];
+    py[(size_t)i] = (int32_t)xy[2 * (size_t)i + 1];
   }
-  while (parts[0].size() > 1 && parts[0].front().x == parts[0].back().x && parts[0].front().y == parts[0].back().y)
-    parts[0].pop_back();
-  if (nv + 1 > TLC_EDIT_PATH_MAX) {
-    std::vector<RingXY> ring;
-    ring.swap(parts[0]);
-    parts.clear();
-    RingSplit(ring, TLC_EDIT_PATH_MAX, &parts);
-  } else {
-    // As read, the first vertex repeated to close it.
-    parts[0].clear();
-    for (int i = 0; i < nv; ++i) parts[0].push_back({xy[2 * (size_t)i], xy[2 * (size_t)i + 1]});
-  }
+  std::vector<std::vector<RingXY>> parts;
+  PolygonRecords(px.data(), py.data(), nv, TLC_EDIT_PATH_MAX, &parts);
   char line[96];
   for (const std::vector<RingXY>& part : parts) {
-    const int n = (int)part.size() + 1;
+    const int n = (int)part.size();
     snprintf(line, sizeof line, "<P>\n%d %ld %ld\n", layer, 0L, (long)n);
     c->body += line;
     for (int i = 0; i < n; ++i) {
-      const RingXY& q = part[(size_t)(i < n - 1 ? i : 0)];
+      const RingXY& q = part[(size_t)i];
       snprintf(line, sizeof line, "%ld %ld ", (long)q.x, (long)q.y);
       c->body += line;
       if ((i + 1) % 5 == 0) c->body += "\n";

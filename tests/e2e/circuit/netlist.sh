@@ -3,6 +3,7 @@
 # circuit file, the node list and the log equal the native engine's
 # hand-checked files, the three tokens are stored and the program closes by
 # itself. sample: the bundled drawing's chain of inverters, as shipped.
+# missing_pin: the same with a transistor short of a connector.
 source "$(dirname "$0")/../harness.sh"
 
 case_name="${1:?case}"
@@ -50,6 +51,33 @@ sample)
   log=$(ls | grep -i '^quilckt\.log$') || fail "no compile log: $(ls)"
   tr -d '\r' <"$log" | grep -qx "Finished ..." || fail "log: $(cat "$log")"
   tr -d '\r' <"$log" | grep -qx "0 Warnings  0 Errors" || fail "log: $(cat "$log")"
+  ;;
+missing_pin)
+  # The bundled drawing with its NMOS short of the gate connector: the
+  # batch run says which cell lacks which pin, goes on when told No, ends
+  # "1 Errors" and with status 1.
+  dir=$(sample_drawing ckt_netlist_missing_pin)
+  cd "$dir" || fail "no work folder"
+  f=$(ls | grep -i '^nmos\.tlc$') || fail "no NMOS cell: $(ls)"
+  tr -d '\r' <"$f" | awk 'BEGIN { RS = "</T>\n"; ORS = "" } !/CDATA\[2 G\]/ { printf "%s%s", $0, (RT ? RT : "") }' |
+    sed 's/^8 5 10 0$/8 4 8 0/' >nmos.new && mv nmos.new "$f"
+  grep -q "2 G" "$f" && fail "gate connector still there"
+  quil_start QUILCKT7.EXE TOP models.hdr N
+  pid=$QUIL_LAST_PID
+  text=$(robot wait-dialog "Error ..." 60000) || fail "no counted error: $(robot dialogs)"
+  printf '%s\n' "$text" | grep -q "Device Cell NMOS has no Connector 2, Pin G of MOS Device MN" ||
+    fail "error box says: $text"
+  robot press "Error ..." No >/dev/null
+  text=$(robot wait-dialog QuilCkt 60000) || fail "no closing message: $(robot dialogs)"
+  # INV's poly track meets the gate at no connector: a warning.
+  printf '%s\n' "$text" | grep -q "1 Warnings  1 Errors" || fail "closing message: $text"
+  robot press QuilCkt OK >/dev/null
+  wait_gone "$pid" 60 || fail "batch run did not close: $(robot dialogs)"
+  rc=$(exit_status "$pid")
+  [ "$rc" = 1 ] || fail "status $rc after an error"
+  log=$(ls | grep -i '^quilckt\.log$') || fail "no compile log: $(ls)"
+  grep -q "WARNING ... Cell NMOS at X=0 Y=0 Meets a Track of INV at X=0 Y=1.75 L=5 at No Connector" "$log" ||
+    fail "log: $(cat "$log")"
   ;;
 capant)
   # Capacitors and antenna rules set in the CAP and ANT dialogs, the chain

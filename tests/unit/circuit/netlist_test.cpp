@@ -720,6 +720,67 @@ namespace {
 
 // A 30 x 30 array: INV is compiled once, every placement gets its line in
 // name order, and every pin is listed under its node.
+// A placed cell is joined only at its connectors: a track of the cell above
+// that meets one of its conductor shapes holding no connector (nor joined on
+// its layer to one that does) is warned of, once for each such shape, with
+// the cell and the place. LEAF: metal with connector 1, a metal shape with
+// none, a metal shape with none touching one with connector 2, and active
+// joined by a contact to metal with connector 3.
+TEST(CktNetlist, TrackMeetingACellAtNoConnector) {
+  struct Case {
+    const char* what;
+    void (*track)(cktfix::Cell& top);
+    const char* warning;  // null: none
+  } cases[] = {
+      {"box on the connector's shape", [](cktfix::Cell& t) { t.Box(7, -5, 2, 3, 8); }, nullptr},
+      {"box on a shape without one", [](cktfix::Cell& t) { t.Box(7, 25, 8, 27, 20); },
+       "Cell LEAF at X=0 Y=0 Meets a Track of TOP at X=0.026 Y=0.009 L=7 at No Connector "},
+      {"box on another layer", [](cktfix::Cell& t) { t.Box(9, 25, 8, 27, 20); }, nullptr},
+      {"box beside it", [](cktfix::Cell& t) { t.Box(7, 25, 11, 27, 20); }, nullptr},
+      {"box on a shape joined to a connector's", [](cktfix::Cell& t) { t.Box(7, 42, 8, 44, 20); }, nullptr},
+      {"path on a shape without one", [](cktfix::Cell& t) { t.Path(7, 2, {{26, 30}, {26, 9}}); },
+       "Cell LEAF at X=0 Y=0 Meets a Track of TOP at X=0.026 Y=0.009 L=7 at No Connector "},
+      {"box on active joined to a connector's metal by a contact", [](cktfix::Cell& t) { t.Box(2, 69, 2, 71, 20); },
+       nullptr},
+      {"polygon over a shape without one", [](cktfix::Cell& t) { t.Path(7, 0, {{18, -5}, {32, -5}, {32, 20}, {18, 20}, {18, -5}}); },
+       "Cell LEAF at X=0 Y=0 Meets a Track of TOP at X=0.025 Y=0.005 L=7 at No Connector "},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Engine e;
+    CktState& st = e.st;
+    char tmpl[] = "/tmp/ckt_nopin_XXXXXX";
+    std::string folder = std::string(mkdtemp(tmpl)) + "/";
+    cktfix::Drawing d;
+    d.Add("LEAF", 1, 0, 0, 90, 10)
+        .Box(7, 0, 0, 10, 10).Text(11, 5, 5, "1")
+        .Box(7, 20, 0, 30, 10)
+        .Box(7, 40, 0, 50, 10).Box(7, 50, 0, 60, 10).Text(11, 55, 5, "2")
+        .Box(2, 70, 0, 80, 10).Box(6, 73, 2, 78, 8).Box(7, 72, 0, 90, 10).Text(11, 88, 5, "3");
+    cktfix::Cell& top = d.Add("TOP", 2, -10, -10, 100, 40).Inst("LEAF", 0, 0, 0);
+    k.track(top);
+    ASSERT_TRUE(d.Write(folder));
+    snprintf(st.store->folder, sizeof st.store->folder, "%s", folder.c_str());
+    ASSERT_EQ(CrfRead(st), 0);
+    StandardTrace(st);
+    SetValue(st, GRP_MAIN, S_CFN, "TOP");
+    for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
+    CompileReset(st);
+    for (int i = 0; i < 8; i++) e.rec->answers.push_back(HOST_IDNO);
+    int r = CompileRun(st);
+    CompileFinish(st, r, 1);
+    EXPECT_EQ(r, 1);
+    std::string log = FileText(folder + st.set.val[GRP_MAIN][S_WR2]);
+    size_t said = 0;
+    for (size_t at = 0; (at = log.find("Meets a Track", at)) != std::string::npos; at++) said++;
+    EXPECT_EQ(said, k.warning ? 1u : 0u) << log;
+    if (k.warning) {
+      EXPECT_NE(log.find(std::string("WARNING ... ") + k.warning), std::string::npos) << log;
+    }
+    fs::remove_all(folder);
+  }
+}
+
 TEST(CktNetlist, ArrayCompilesEveryPlacementOnce) {
   Engine e;
   CktState& st = e.st;
@@ -738,10 +799,14 @@ TEST(CktNetlist, ArrayCompilesEveryPlacementOnce) {
   SetValue(st, GRP_MAIN, S_PML, "13");
   for (int g = 0; g < CKT_GROUPS; g++) SetupApply(st, g, 0);
   CompileReset(st);
+  e.rec->answers.push_back(HOST_IDNO);  // not "Abort Compile ?"
   int r = CompileRun(st);
   CompileFinish(st, r, 1);
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(st.run.errCount, 0);
+  // The fixture's transistor has three connectors, a MOS device four: an
+  // error said once, as INV is compiled once.
+  EXPECT_EQ(st.run.errCount, 1);
+  EXPECT_EQ(e.Count("Device Cell NMOS has no Connector 4, Pin B of MOS Device MN "), 1);
   EXPECT_EQ(st.run.warnCount, 1);  // INV is compiled once
   EXPECT_EQ(e.Count("Device Cell PMOS at X=0 Y=0.03 has no Device Text"), 0);  // a list line, no box
   std::string cir = FileText(folder + "TOP.cir"), nod = FileText(folder + "TOP.nod");

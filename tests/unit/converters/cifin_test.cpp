@@ -114,7 +114,7 @@ TEST(CifInRun, Commands) {
       {"unknown layer", "LX9;\nB 2 2 1 1;\n", " 1 1", {"B 64 0 0 2 2"}},
       {"whole layer names", "LL10D1;\nB 2 2 1 1;\nLL10D0;\nB 2 2 1 1;\n", " 1 1", {"B 11 0 0 2 2", "B 10 0 0 2 2"}},
       {"four characters when unique", "LPOLYSI;\nB 2 2 1 1;\nLL10D2;\nB 2 2 1 1;\n", " 1 1", {"B 3 0 0 2 2", "B 64 0 0 2 2"}},
-      {"polygon", "LCMF;\nP 0 0 10 0 10 10;\n", " 1 1", {"P 1 0 3 0 0 10 0 10 10"}},
+      {"polygon, closed as the format has it", "LCMF;\nP 0 0 10 0 10 10;\n", " 1 1", {"P 1 0 4 0 0 10 0 10 10 0 0"}},
       {"wire", "LCMF;\nW 4 0 0 100 0;\n", " 1 1", {"P 1 -4 2 0 0 100 0"}},
       {"text by the default template", "94 HELLO 10,20 CPG;\n", " 1 1", {"T 2 105 2 0 10 20 HELLO"}},
       {"text without its fields", "94 HELLO 10;\n", " 1 1", {}},
@@ -157,6 +157,44 @@ TEST(CifInRun, OptionsAndTemplates) {
     const char* scale = std::string(c.name) == "size scaled like coordinates" ? " 1 10" : " 1 1";
     ASSERT_EQ(run.Go(Sym(1, "TOP", c.body, scale) + "E\n"), 1) << c.name;
     EXPECT_EQ(ReadCell("TOP").recs, c.recs) << c.name;
+  }
+}
+
+// A CIF polygon encloses its ground whether or not its last point repeats
+// its first, whatever "Close Open Poly" says and at any count of points;
+// the log and list say how many were closed.
+TEST(CifInRun, OpenPolygonsKeepTheirGround) {
+  const int counts[] = {4, 10, 1023, 1024, 1025, 2049};
+  for (int n : counts)
+    for (const char* cop : {"Y", "N"}) {
+      InRun run;
+      WriteText("IN.lay", kLayers);
+      snprintf(run.st->val[CI_LFN], CIFIN_VALLEN, "IN.lay");
+      snprintf(run.st->val[CI_COP], CIFIN_VALLEN, "%s", cop);
+      int64_t want = 0;
+      std::vector<int32_t> xy = OpenStaircase(n, &want);
+      std::string p = "LCMF;\nP";
+      for (int32_t v : xy) p += " " + std::to_string(v);
+      ASSERT_EQ(run.Go(Sym(1, "TOP", p + ";\n") + "E\n"), 1) << n;
+      int pieces = 0;
+      bool bad = false;
+      EXPECT_EQ(PolygonAreaSum(ReadAll(SatOpen(PathFix(".\\Cif_files\\TOP.tlc"), "rb")), 1024, &pieces, &bad), want)
+          << n << " cop=" << cop;
+      EXPECT_FALSE(bad) << n;
+      EXPECT_NE(ReadText("CifIn.log").find("1 Open Polygons were Closed"), std::string::npos) << n;
+      EXPECT_TRUE(SaidStart(*run.host, "Completed ... 1 TLC Files Made\n\n")) << n;
+    }
+  // The one the issue met, with the box after it; a closed one is no note.
+  for (const char* p2b : {"N", "Y"}) {
+    InRun run;
+    WriteText("IN.lay", kLayers);
+    snprintf(run.st->val[CI_LFN], CIFIN_VALLEN, "IN.lay");
+    snprintf(run.st->val[CI_P2B], CIFIN_VALLEN, "%s", p2b);
+    ASSERT_EQ(run.Go(Sym(1, "TOP", "LCMF;\nP 0 0 100 0 100 100 0 100;\nB 100 100 250 50;\nP 0 0 9 0 9 9 0 0;\n") + "E\n"), 1);
+    std::vector<std::string> want = {*p2b == 'Y' ? "B 1 0 0 100 100" : "P 1 0 5 0 0 100 0 100 100 0 100 0 0",
+                                     "B 1 200 0 300 100", "P 1 0 4 0 0 9 0 9 9 0 0"};
+    EXPECT_EQ(ReadCell("TOP").recs, want) << p2b;
+    EXPECT_NE(ReadText("CifIn.log").find("1 Open Polygons were Closed"), std::string::npos) << p2b;
   }
 }
 

@@ -190,6 +190,30 @@ void CutSweep(const std::string& text, size_t end, Run run) {
   }
 }
 
+// A staircase of n points (n >= 3) as x, y pairs whose last point is not
+// its first: from (0, 0) up and right by 10 in turns, then down to the
+// base beside the last step. *area2 gets twice its signed area.
+inline std::vector<int32_t> OpenStaircase(int n, int64_t* area2) {
+  std::vector<int32_t> xy = {0, 0};
+  int32_t x = 0, y = 0;
+  for (int i = 0; i < n - 2; ++i) {
+    if (i % 2 == 0)
+      y += 10;
+    else
+      x += 10;
+    xy.insert(xy.end(), {x, y});
+  }
+  xy.insert(xy.end(), {x + 10, 0});
+  int64_t a = 0;
+  const size_t m = xy.size() / 2;
+  for (size_t i = 0; i < m; ++i) {
+    size_t j = (i + 1) % m;
+    a += (int64_t)xy[2 * i] * xy[2 * j + 1] - (int64_t)xy[2 * j] * xy[2 * i + 1];
+  }
+  *area2 = a;
+  return xy;
+}
+
 // The polygons (width 0) a reader wrote into a cell file: each closed and
 // of at most maxPoints points (else *bad is set), their areas doubled and
 // summed with their sign; their number in *count.

@@ -654,6 +654,29 @@ TEST(GdsInBadInput, BoundaryOverTheVertexLimitIsSplit) {
   }
 }
 
+// A boundary encloses its ground whether or not its last point repeats its
+// first, at any count of points: the cell gets closed polygons of the whole
+// area, and "Check for Open Poly" notes each open one.
+TEST(GdsInElements, OpenBoundariesKeepTheirGroundAtAnyCount) {
+  const int counts[] = {10, 1023, 1024, 1025, 2049};
+  for (int n : counts)
+    for (const char* cop : {"Y", "N"}) {
+      InRun r;
+      snprintf(r.st->val[IK_COP], GDSIN_VALLEN, "%s", cop);
+      int64_t want = 0;
+      Gds g;
+      g.Lib().Begin("TOP").Boundary(1, 0, OpenStaircase(n, &want)).End().EndLib();
+      ASSERT_TRUE(r.Go(g)) << n;
+      int pieces = 0;
+      bool bad = false;
+      EXPECT_EQ(PolygonAreaSum(r.Cell("TOP"), 1024, &pieces, &bad), want) << n << " cop=" << cop;
+      EXPECT_FALSE(bad) << n;
+      EXPECT_EQ(pieces > 1, n >= 1024) << n;  // 1,024 points and the closing one
+      EXPECT_EQ(Count(r.Log(), "Open Poly at X=0 Y=0 L=1 in TOP"), *cop == 'Y' ? 1 : 0) << n << " cop=" << cop;
+      EXPECT_EQ(std::string(r.closingText).find("Completed"), 0u) << n;
+    }
+}
+
 // A path beyond the vertex limit is not cut: it becomes paths within the
 // limit that join end to end (flush ends overlap a segment so that the
 // joint keeps its corner; extended ends meet at the joint), and the log

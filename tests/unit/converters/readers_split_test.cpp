@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "dxfin.h"
 #include "gdsbuild.h"
 #include "gdsin.h"
+#include "gdsiread.h"
 #include "host_record.h"
 #include "q7tlcrw.h"
 #include "satutil.h"
@@ -35,6 +38,7 @@ struct Figure {
   const char* name;
   int32_t w;
   std::vector<Pt> pts;
+  bool open = false;  // a polygon whose file does not repeat its first point at its end
 };
 
 // A record of a cell file: width and points.
@@ -245,7 +249,7 @@ Result GdsRead(const Figure& f) {
   Gds g;
   g.Lib().Begin("TOP");
   if (f.w == 0) {
-    xy.insert(xy.end(), {(int32_t)f.pts[0].x, (int32_t)f.pts[0].y});
+    if (!f.open) xy.insert(xy.end(), {(int32_t)f.pts[0].x, (int32_t)f.pts[0].y});
     g.Boundary(1, 0, xy);
   } else {
     g.Path(1, std::abs(f.w), f.w < 0 ? 2 : 0, xy);
@@ -302,6 +306,60 @@ Result DxfRead(const Figure& f) {
   out.cell = ReadOut("out\\TOP.tlc");
   out.log = ReadText("DxfIn.log");
   return out;
+}
+
+// The old Calma form: its polygons never repeat their first point, and
+// hold at most GDSI_MAXVERTS.
+Result GdsiRead(const Figure& f) {
+  Result out;
+  char head[64];
+  snprintf(head, sizeof head, "?1040000000000100 L1 %04d", (int)f.pts.size());
+  std::string poly = head;
+  for (const Pt& p : f.pts) poly += Num(p.x) + "!" + Num(p.y) + "!";
+  WriteText("CALMA.TXT", "!1TOP " + poly + "\x7f");
+  GdsiState st;
+  GdsiReset(&st);
+  st.fixedNow = 1;
+  char* buf = nullptr;
+  size_t len = 0;
+  st.con = open_memstream(&buf, &len);
+  char path[600];
+  snprintf(path, sizeof path, "%s/CALMA.TXT", std::filesystem::current_path().c_str());
+  out.completed = GdsiRun(&st, path) == 0;
+  fclose(st.con);
+  out.log.assign(buf, len);
+  free(buf);
+  out.cell = ReadText("TOP.tlc");
+  return out;
+}
+
+// A polygon encloses its ground by its format (a GDSII boundary, a CIF
+// polygon, a closed DXF polyline, a Calma polygon) whether or not its file
+// repeats the first point at the end, at any count of points: every reader
+// writes closed polygons of the same ground.
+TEST(ReadersSplit, OpenPolygonsAreClosedAtAnyCount) {
+  const struct {
+    const char* name;
+    Result (*read)(const Figure&);
+    int most;
+  } readers[] = {{"GDSII", GdsRead, 8000}, {"CIF", CifRead, 8000}, {"DXF", DxfRead, 8000}, {"Calma", GdsiRead, GDSI_MAXVERTS}};
+  for (const auto& r : readers)
+    for (int n : {10, 1023, 1024, 1025, 2049}) {
+      if (n > r.most) continue;
+      Figure f = {"disc", 0, Disc(n, 100000), true};
+      std::string what = std::string(r.name) + ", open disc of " + std::to_string(n) + " points";
+      WorkDir dir;
+      HostRecordInstall();
+      Result got = r.read(f);
+      HostRecordRemove();
+      EXPECT_EQ(got.completed, 1) << what << "\n" << got.log;
+      std::vector<Piece> pieces = PiecesOf(got.cell);
+      ASSERT_GE(pieces.size(), 1u) << what;
+      // The closing point makes 1,024 points one more than a record holds.
+      EXPECT_EQ(pieces.size() > 1, n >= TLC_EDIT_PATH_MAX) << what;
+      for (const Piece& p : pieces) EXPECT_LE(p.pts.size(), (size_t)TLC_EDIT_PATH_MAX) << what;
+      ExpectSameGround(f, pieces, what);
+    }
 }
 
 TEST(ReadersSplit, FiguresOverTheLimitKeepTheirGround) {

@@ -65,6 +65,34 @@ TEST(TlcWrite, PathsTakeFiveVerticesALine) {
   }
 }
 
+// A polygon encloses its ground: written closed whether or not its points
+// repeat the first at the end, five points a line as every record.
+TEST(TlcWrite, PolygonsAreWrittenClosed) {
+  const char* prolog = "<?xml version=\"1.0\"?>\n<TLC>\n";
+  struct Case {
+    const char* what;
+    std::vector<int32_t> xy;
+    const char* body;
+  } cases[] = {
+      {"open square", {0, 0, 10, 0, 10, 10, 0, 10}, "<P>\n4 0 5\n0 0 10 0 10 10 0 10 0 0 \n</P>\n"},
+      {"closed square as it is", {0, 0, 10, 0, 10, 10, 0, 10, 0, 0}, "<P>\n4 0 5\n0 0 10 0 10 10 0 10 0 0 \n</P>\n"},
+      {"open, closing point on a new line", {0, 0, 10, 0, 10, 10, 5, 15, 0, 10},
+       "<P>\n4 0 6\n0 0 10 0 10 10 5 15 0 10 \n0 0 \n</P>\n"},
+      {"open triangle", {0, 0, 10, 0, 10, 10}, "<P>\n4 0 4\n0 0 10 0 10 10 0 0 \n</P>\n"},
+      {"one point", {3, 4}, "<P>\n4 0 1\n3 4 \n</P>\n"},
+  };
+  static const std::vector<int32_t>* XY;
+  for (const Case& c : cases) {
+    XY = &c.xy;
+    std::string got = WriteOne(0, [] {}, [] {
+      std::vector<int32_t> x, y;
+      for (size_t i = 0; i < XY->size(); i += 2) x.push_back((*XY)[i]), y.push_back((*XY)[i + 1]);
+      EXPECT_EQ(WritePolygonPoints(4, x.data(), y.data(), (int32_t)x.size()), 1);
+    });
+    EXPECT_EQ(got, std::string(prolog) + c.body + "</TLC>\n") << c.what;
+  }
+}
+
 // A full path is longer than the writer's record buffer: its lines must
 // still come whole and in order.
 TEST(TlcWrite, FullPathOfWideNumbers) {
