@@ -5,8 +5,9 @@
 // from the cell list never lets a run end as a clean one. A nest 24
 // placements deep is taken by all; one level more is each program's own to
 // refuse (or to write, for the converters, whose formats have no such
-// limit). A cell's placements are followed by one rule everywhere: the cell
-// list giving it placements or a rank above 1, whatever the other says. The
+// limit). A cell's placements are followed by one rule everywhere: its
+// file's, whatever the cell list's count and rank say, so that a cell
+// listed as a leaf is walked through and a cycle behind it refused. The
 // 3D builder, which draws a cell's own objects only, says what it leaves
 // out instead.
 #include <gtest/gtest.h>
@@ -107,6 +108,17 @@ const std::vector<Drawing>& Drawings() {
     {"rank 1 with placements listed",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 1, {"BBB"}, "30 0 40 10"}, {"BBB", 1, {}, "0 0 10 10"}},
      nullptr, 1},
+    // ... or the file alone, the list giving neither placements nor a rank
+    // above 1.
+    {"a leaf whose file places a cell",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"},
+      {"AAA", 2, {"BBB"}, "30 0 40 10"},
+      {"BBB", 1, {"CCC"}, "0 0 10 10", 0},
+      {"CCC", 1, {}, "0 20 10 30"}},
+     nullptr, 1},
+    {"a cycle behind a listed leaf",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 1, {"AAA"}, "0 0 10 10", 0}},
+     "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", 0},
   };
   return all;
 }
