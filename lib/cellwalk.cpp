@@ -312,8 +312,8 @@ void SetOffset(CellWalk& w, int depth) {
 }
 
 void PlaceStackPush(CellWalk& w, int d, int32_t i) {
-  int64_t box[4], reach[4];
-  CwPlaceFetch(w, d, i, box, reach);
+  int64_t reach[4];
+  CwPlaceFetch(w, d, i, nullptr, reach);
   w.inArea = reach[2] >= w.areaL && reach[0] <= w.areaR && reach[1] <= w.areaT && reach[3] >= w.areaB;
 }
 
@@ -421,12 +421,12 @@ int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4], int64_t reach[4]
   e.b = info.b;
   e.r = info.r;
   e.t = info.t;
-  PlacedBox(w, d, e.l, e.b, e.r, e.t, box);
+  if (box) PlacedBox(w, d, e.l, e.b, e.r, e.t, box);
   if (reach) {
     if (k && k->state == 2)
       PlacedBox(w, d, k->l, k->b, k->r, k->t, reach);
     else
-      std::memcpy(reach, box, 4 * sizeof *box);
+      PlacedBox(w, d, e.l, e.b, e.r, e.t, reach);
   }
   return known;
 }

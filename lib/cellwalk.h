@@ -214,8 +214,9 @@ int CwPlaces(const CellWalk& w, int cell, const CwCellInfo& info);
 int CwListText(const CellWalk& w, char* buf, size_t size);
 
 // Instance i of bank d into stack[d] (cell, rank, orientation, name, its
-// offset turned by the outer levels); box gets the placed cell's extents in
-// main-cell coordinates (left, bottom, right, top), and reach, when given,
+// offset turned by the outer levels); box, when given, gets the placed
+// cell's listed extents in main-cell coordinates (left, bottom, right, top),
+// and reach, when given,
 // the reach learnt of it (CwLearn; its listed extents when nothing was
 // learnt): a placement whose reach misses an area draws nothing there. 0
 // when the instance's cell is not in the cell table (rank 0, no extents).
