@@ -7,7 +7,9 @@
 // refuse (or to write, for the converters, whose formats have no such
 // limit). A cell's placements are followed by one rule everywhere: its
 // file's, whatever the cell list's count and rank say, so that a cell
-// listed as a leaf is walked through and a cycle behind it refused. The
+// listed as a leaf is walked through and a cycle behind it refused; a
+// placed cell whose listed extents miss all it draws is drawn where it is
+// (all but the router, which still goes by the list there). The
 // 3D builder, which draws a cell's own objects only, says what it leaves
 // out instead.
 #include <gtest/gtest.h>
