@@ -198,14 +198,15 @@ int32_t CompileCheck(CktState& st) {
   return main;
 }
 
-// The cells a cell places, for the cycle check: only a cell of rank 2 and
-// above is compiled through its placements.
+// The cells a cell places, for the cycle check: its file's placements,
+// whatever its rank (only a cell of rank 2 and above is compiled through
+// them, but a cycle behind a cell listed as a leaf is refused as every
+// program refuses it).
 int PlacesOf(void* ctx, int cell, std::vector<int>* out) {
   CktState& st = *static_cast<CktState*>(ctx);
   out->clear();
   if (cell < 1 || cell > st.store->cellCount) return 0;
   const CktCell& c = st.store->cells[cell];
-  if ((c.flags & CELL_RANK_MASK) < 2) return 0;
   TlcPlacedCells(st, c.name, out);
   return 0;
 }

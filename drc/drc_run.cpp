@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "drc_map.h"
 #include "drc_oper.h"
@@ -245,10 +246,13 @@ bool MainCellOpen(DrcState& st) {
   }
   // A cell placed inside itself is refused, named, before any map is made.
   char cycle[300];
-  if (CwSourceCycle(st.run.src, mainCell, cycle, sizeof cycle) == 1) {
+  std::vector<int> unread;
+  if (CwSourceCycle(st.run.src, mainCell, cycle, sizeof cycle, &unread) == 1) {
     DrcErrorShow(st, cycle);
     return false;
   }
+  // Said once: the walks stop at them without reading them again.
+  st.walk.unread.insert(unread.begin(), unread.end());
   std::snprintf(st.x.cell, sizeof st.x.cell, "%s", st.set.v[K_CLN]);
   st.ras.src = st.run.src;
   st.ras.mainCell = mainCell;
@@ -592,6 +596,14 @@ int DrcGo(DrcState& st) {
     std::snprintf(text, sizeof text, "DRC %s ...  %d Total Maps%s%s\n\nTotal Run Time:  %dhr %dmin %dsec",
                   skipped ? "Incomplete" : "Completed", st.x.mapsRun, unwritten, left, secs / 3600, secs / 60 % 60,
                   secs % 60);
+  }
+  // Where the cell list and the files disagreed, the files were followed:
+  // said once a run.
+  char note[300];
+  if (CwListText(st.walk, note, sizeof note)) {
+    DrcLogPut(st, "\n");
+    DrcLogPut(st, note);
+    DrcLogPut(st, "\n");
   }
   if (st.run.runEnding) st.run.runEnding(st);
   if (!Final(st, text)) r = 0;

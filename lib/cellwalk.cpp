@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "namecheck.h"
 #include "orient.h"
 #include "satutil.h"
 
@@ -185,7 +186,7 @@ void MapAllObjects(CellWalk& w, int depth) {
 bool LoadObjects(CellWalk& w, int cell, const char* name) {
   if (cell == w.loadedCell) return true;
   w.loadedCell = 0;
-  if (w.src->readObjects(w.src->ctx, name) != 0) {
+  if (w.unread.count(cell) || w.src->readObjects(w.src->ctx, name) != 0) {
     ReadError(w, name, CW_STOP_BP_READ);
     return false;
   }
@@ -208,16 +209,31 @@ bool LoadObjects(CellWalk& w, int cell, const char* name) {
 // Below this many instances a list is walked whole.
 enum { INST_INDEX_MIN = 64 };
 
-// Instance i's placed extents in the coordinates of the cell whose list it
-// is: its cell's listed extents turned by its orientation, moved to it.
-void InstExtents(const CwCellSource* s, int level, int32_t i, int64_t o[4]) {
+// Instance i's placed reach in the coordinates of the cell whose list it
+// is: what its cell was learnt to draw (its listed extents when nothing
+// was learnt) turned by its orientation, moved to it.
+void InstExtents(const CellWalk& w, int level, int32_t i, int64_t o[4]) {
+  const CwCellSource* s = w.src;
   CwInstRec in = {0, 0, 0};
   s->inst(s->ctx, level, i, &in);
-  CwCellInfo info;
-  std::memset(&info, 0, sizeof info);
   int cell = (int)(in.word & 0x3fff);
-  if (cell == 0 || s->cellInfo(s->ctx, cell, &info) != 0) info.l = info.b = info.r = info.t = 0;
-  int64_t l = info.l, b = info.b, r = info.r, t = info.t;
+  int64_t l = 0, b = 0, r = 0, t = 0;
+  const CwLearnt* k = CwLearntOf(w, cell);
+  if (k && k->state == 2) {
+    l = k->l;
+    b = k->b;
+    r = k->r;
+    t = k->t;
+  } else {
+    CwCellInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (cell != 0 && s->cellInfo(s->ctx, cell, &info) == 0) {
+      l = info.l;
+      b = info.b;
+      r = info.r;
+      t = info.t;
+    }
+  }
   int orient = (int)((in.word >> 17) & 7);
   Orient(orient, &l, &b);
   Orient(orient, &r, &t);
@@ -227,7 +243,7 @@ void InstExtents(const CwCellSource* s, int level, int32_t i, int64_t o[4]) {
   o[3] = std::max(b, t) + in.y;
 }
 
-void InstIndexBuild(const CwCellSource* s, int level, int32_t n, CwInstIndex& x) {
+void InstIndexBuild(const CellWalk& w, int level, int32_t n, CwInstIndex& x) {
   x = CwInstIndex();
   x.n = n;
   // Extents kept in 32 bits (clamped) while the grid is filled: a clamped
@@ -237,7 +253,7 @@ void InstIndexBuild(const CwCellSource* s, int level, int32_t n, CwInstIndex& x)
   int64_t l = INT64_MAX, b = INT64_MAX, r = INT64_MIN, t = INT64_MIN;
   for (int32_t i = 0; i < n; ++i) {
     int64_t o[4];
-    InstExtents(s, level, i + 1, o);
+    InstExtents(w, level, i + 1, o);
     BoundsKeep(o, &bb[(size_t)i * 4], &l, &b, &r, &t);
   }
   int g = (int)std::sqrt((double)n / 2.0);
@@ -259,7 +275,7 @@ bool InstNear(CellWalk& w, int d, int cell, int32_t n) {
   const CwCellSource* s = w.src;
   if (n < INST_INDEX_MIN || !s->kept || !s->kept(s->ctx, d)) return false;
   CwInstIndex& x = w.keptInsts[cell];
-  if (x.n != n || x.g == 0) InstIndexBuild(s, d, n, x);
+  if (x.n != n || x.g == 0) InstIndexBuild(w, d, n, x);
   int64_t ax0 = w.areaL, ay0 = w.areaB, ax1 = w.areaR, ay1 = w.areaT;
   int64_t sx = 0, sy = 0;
   for (int k = 0; k < d; ++k) {
@@ -296,9 +312,9 @@ void SetOffset(CellWalk& w, int depth) {
 }
 
 void PlaceStackPush(CellWalk& w, int d, int32_t i) {
-  int64_t box[4];
-  CwPlaceFetch(w, d, i, box);
-  w.inArea = box[2] >= w.areaL && box[0] <= w.areaR && box[1] <= w.areaT && box[3] >= w.areaB;
+  int64_t reach[4];
+  CwPlaceFetch(w, d, i, nullptr, reach);
+  w.inArea = reach[2] >= w.areaL && reach[0] <= w.areaR && reach[1] <= w.areaT && reach[3] >= w.areaB;
 }
 
 void MapInstances(CellWalk& w, int d, int cell) {
@@ -333,8 +349,8 @@ void MapInstances(CellWalk& w, int d, int cell) {
     std::memset(&info, 0, sizeof info);
     s->cellInfo(s->ctx, e.cell, &info);
     if (!NameOk(w, e.name)) break;
-    if (CwCellPlaces(info)) {
-      if (d + 1 >= CW_LEVELS || s->readInstances(s->ctx, e.name, d + 1) != 0) {
+    if (CwPlaces(w, e.cell, info)) {
+      if (d + 1 >= CW_LEVELS || w.unread.count(e.cell) || s->readInstances(s->ctx, e.name, d + 1) != 0) {
         ReadError(w, e.name, CW_STOP_C_READ);
         break;
       }
@@ -350,7 +366,38 @@ void MapInstances(CellWalk& w, int d, int cell) {
 
 }  // namespace
 
-int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4]) {
+namespace {
+
+// Extents l, b, r, t of a cell placed at level d into main-cell
+// coordinates, ordered, into box.
+void PlacedBox(const CellWalk& w, int d, int64_t l, int64_t b, int64_t r, int64_t t, int64_t box[4]) {
+  for (int n = d; n >= 0; --n) {
+    int o = w.stack[n].orient;
+    if (o) {
+      Orient(o, &l, &b);
+      Orient(o, &r, &t);
+    }
+  }
+  int64_t sx = 0, sy = 0;
+  for (int n = 0; n <= d; ++n) {
+    sx += w.stack[n].x;
+    sy += w.stack[n].y;
+  }
+  l += sx;
+  r += sx;
+  b += sy;
+  t += sy;
+  if (l > r) std::swap(l, r);
+  if (b > t) std::swap(b, t);
+  box[0] = l;
+  box[1] = b;
+  box[2] = r;
+  box[3] = t;
+}
+
+}  // namespace
+
+int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4], int64_t reach[4]) {
   const CwCellSource* s = w.src;
   CwInstRec in = {0, 0, 0};
   s->inst(s->ctx, d, i, &in);
@@ -361,6 +408,8 @@ int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4]) {
   int known = e.cell != 0 && s->cellInfo(s->ctx, e.cell, &info) == 0;
   if (!known) info.rank = 0;
   e.rank = info.rank & 0x1f;
+  const CwLearnt* k = known ? CwLearntOf(w, e.cell) : nullptr;
+  if (k && k->state == 2) e.rank = k->rank;
   e.orient = (int)((in.word >> 17) & 7);
   std::memcpy(e.name, info.name, sizeof e.name);
   e.name[32] = 0;
@@ -372,29 +421,13 @@ int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4]) {
   e.b = info.b;
   e.r = info.r;
   e.t = info.t;
-  int64_t l = e.l, b = e.b, rr = e.r, t = e.t;
-  for (int n = d; n >= 0; --n) {
-    int o = w.stack[n].orient;
-    if (o) {
-      Orient(o, &l, &b);
-      Orient(o, &rr, &t);
-    }
+  if (box) PlacedBox(w, d, e.l, e.b, e.r, e.t, box);
+  if (reach) {
+    if (k && k->state == 2)
+      PlacedBox(w, d, k->l, k->b, k->r, k->t, reach);
+    else
+      PlacedBox(w, d, e.l, e.b, e.r, e.t, reach);
   }
-  int64_t sx = 0, sy = 0;
-  for (int n = 0; n <= d; ++n) {
-    sx += w.stack[n].x;
-    sy += w.stack[n].y;
-  }
-  l += sx;
-  rr += sx;
-  b += sy;
-  t += sy;
-  if (l > rr) std::swap(l, rr);
-  if (b > t) std::swap(b, t);
-  box[0] = l;
-  box[1] = b;
-  box[2] = rr;
-  box[3] = t;
   return known;
 }
 
@@ -405,6 +438,9 @@ void CwForget(CellWalk& w) {
   w.keptObjects.clear();
   w.keptInsts.clear();
   w.skippedAt.clear();
+  w.learnt.clear();
+  w.listWrong.clear();
+  w.unread.clear();
 }
 
 int64_t CwSkipped(const CellWalk& w) { return (int64_t)w.skippedAt.size(); }
@@ -455,8 +491,9 @@ void CwWalk(CellWalk& w) {
     return;
   }
   if (!NameOk(w, info.name)) return;
-  if (CwCellPlaces(info)) {
-    if (s->readInstances(s->ctx, info.name, 0) != 0) {
+  CwLearn(w, w.mainCell);
+  if (CwPlaces(w, w.mainCell, info)) {
+    if (w.unread.count(w.mainCell) || s->readInstances(s->ctx, info.name, 0) != 0) {
       ReadError(w, info.name, CW_STOP_C_READ);
       return;
     }
@@ -768,7 +805,7 @@ int CwCycleFindAll(int count, int (*places)(void* ctx, int cell, std::vector<int
   return CwCycleFind(count + 1, AllPlaces, AllName, &a, text, size);
 }
 
-int CwCellPlaces(const CwCellInfo& info) { return info.nInst > 0 || (info.rank & 0x1f) > 1; }
+int CwCellPlaces(const CwCellInfo&) { return 1; }
 
 namespace {
 
@@ -784,7 +821,7 @@ int SourcePlaces(void* ctx, int cell, std::vector<int>* out) {
   const CwCellSource* s = c.src;
   out->clear();
   std::memset(&c.info, 0, sizeof c.info);
-  if (s->cellInfo(s->ctx, cell, &c.info) != 0 || !CwCellPlaces(c.info)) return 0;
+  if (s->cellInfo(s->ctx, cell, &c.info) != 0 || !CwCellPlaces(c.info) || !CellNameValid(c.info.name)) return 0;
   if (s->readInstances(s->ctx, c.info.name, 0) != 0) {
     if (c.unread) c.unread->push_back(cell);
     return 0;
@@ -817,4 +854,201 @@ int CwSourceCycle(const CwCellSource* src, int mainCell, char* text, size_t size
   if (!src) return 0;
   SourceCheck c{src, unread, {}, {}};
   return CwCycleFind(mainCell, SourcePlaces, SourceName, &c, text, size);
+}
+
+namespace {
+
+struct Bounds {
+  int64_t l = INT64_MAX, b = INT64_MAX, r = INT64_MIN, t = INT64_MIN;
+  void Add(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    l = std::min(l, std::min(x0, x1));
+    b = std::min(b, std::min(y0, y1));
+    r = std::max(r, std::max(x0, x1));
+    t = std::max(t, std::max(y0, y1));
+  }
+  bool Empty() const { return l > r; }
+};
+
+// Bounds of a cell placed by in, its own bounds c.
+void AddPlaced(Bounds& to, const CwInstRec& in, const Bounds& c) {
+  if (c.Empty()) return;
+  int64_t l = c.l, b = c.b, r = c.r, t = c.t;
+  int orient = (int)((in.word >> 17) & 7);
+  Orient(orient, &l, &b);
+  Orient(orient, &r, &t);
+  to.Add(l + in.x, b + in.y, r + in.x, t + in.y);
+}
+
+// One cell being learnt: its placements as its file holds them, what its
+// own objects reach, and the same as the cell list measures extents
+// (vertices widened by half the width).
+struct LearnFrame {
+  int cell;
+  CwCellInfo info;
+  std::vector<CwInstRec> list;
+  size_t next;
+  bool listRead;
+  Bounds reach, listed;
+};
+
+void LearnOwn(const CwCellSource* s, LearnFrame& f) {
+  CwBoxRec bx;
+  CwPathRec p;
+  int32_t nb = s->boxCount(s->ctx);
+  for (int32_t i = 1; i <= nb; ++i) {
+    s->box(s->ctx, i, &bx);
+    f.reach.Add(bx.l, bx.b, bx.r, bx.t);
+    f.listed.Add(bx.l, bx.b, bx.r, bx.t);
+  }
+  int32_t np = s->pathCount(s->ctx);
+  for (int32_t i = 1; i <= np; ++i) {
+    s->path(s->ctx, i, &p);
+    if (p.nv < 1 || !p.xy) continue;
+    int64_t l, b, r, t;
+    CwPathBounds(p, p.nv, &l, &b, &r, &t);
+    if (p.word0 & 0x80000000u) {
+      f.reach.Add(l, b, r, t);
+      continue;
+    }
+    int64_t w = p.width < 0 ? -(int64_t)p.width : p.width;
+    int64_t h = w / 2;
+    // Extended ends and mitre corners lie within h x sqrt(2) of their
+    // vertex; one more unit for the outline's rounding.
+    int64_t m = w ? (int64_t)std::ceil((double)w * 0.70710678118654757) + 1 : 0;
+    f.reach.Add(l - m, b - m, r + m, t + m);
+    f.listed.Add(l - h, b - h, r + h, t + h);
+  }
+}
+
+}  // namespace
+
+const CwLearnt* CwLearntOf(const CellWalk& w, int cell) {
+  if (cell <= 0 || (size_t)cell >= w.learnt.size() || w.learnt[(size_t)cell].state == 0) return nullptr;
+  return &w.learnt[(size_t)cell];
+}
+
+int CwPlaces(const CellWalk& w, int cell, const CwCellInfo& info) {
+  const CwLearnt* k = CwLearntOf(w, cell);
+  return k && k->state == 2 ? k->nInst > 0 : CwCellPlaces(info);
+}
+
+void CwLearn(CellWalk& w, int top) {
+  const CwCellSource* s = w.src;
+  if (!s || top <= 0 || top > 0x3fff) return;
+  if (w.learnt.size() != 0x4000) w.learnt.assign(0x4000, CwLearnt());
+  if (w.learnt[(size_t)top].state != 0) return;
+  // What the store held is no longer there once a cell is read here.
+  w.loadedCell = 0;
+  w.objects = nullptr;
+  std::vector<LearnFrame> path;
+  std::unordered_map<int, Bounds> listedBy;  // as the list measures them, by cell
+  auto open = [&](int cell) {
+    CwLearnt& k = w.learnt[(size_t)cell];
+    k = CwLearnt();
+    LearnFrame f;
+    f.cell = cell;
+    f.next = 0;
+    f.listRead = false;
+    std::memset(&f.info, 0, sizeof f.info);
+    // A cell of rank 0 is out of the table's ranks: the walks leave its
+    // placements out and count them, as they do one missing from the table.
+    if (s->cellInfo(s->ctx, cell, &f.info) != 0 || (f.info.rank & 0x1f) == 0) {
+      k.state = 3;
+      return;
+    }
+    k.state = 1;
+    // A name no file may be read by stays unread here: the walk that meets
+    // it refuses it.
+    const bool readable = CellNameValid(f.info.name) != 0;
+    if (readable && !w.unread.count(cell)) {
+      if (s->readObjects(s->ctx, f.info.name) == 0)
+        LearnOwn(s, f);
+      else
+        w.unread.insert(cell);
+    }
+    if (readable && !w.unread.count(cell)) {
+      if (s->readInstances(s->ctx, f.info.name, 0) == 0) {
+        f.listRead = true;
+        int32_t n = s->instCount(s->ctx, 0);
+        f.list.resize((size_t)std::max<int32_t>(n, 0));
+        for (int32_t i = 1; i <= n; ++i) s->inst(s->ctx, 0, i, &f.list[(size_t)i - 1]);
+      } else {
+        w.unread.insert(cell);
+      }
+    }
+    path.push_back(std::move(f));
+  };
+  open(top);
+  while (!path.empty()) {
+    LearnFrame& f = path.back();
+    if (f.next < f.list.size()) {
+      int c = (int)(f.list[f.next++].word & 0x3fff);
+      if (c > 0 && w.learnt[(size_t)c].state == 0) open(c);
+      continue;
+    }
+    CwLearnt& k = w.learnt[(size_t)f.cell];
+    const CwCellInfo& info = f.info;
+    int rank = 1;
+    for (const CwInstRec& in : f.list) {
+      int c = (int)(in.word & 0x3fff);
+      const CwLearnt& ck = w.learnt[(size_t)c];
+      // A cell still being learnt places this one: a cycle, which every
+      // walk refuses before it gets here.
+      if (c <= 0 || ck.state != 2) continue;
+      rank = std::max(rank, ck.rank + 1);
+      Bounds cb;
+      cb.l = ck.l;
+      cb.b = ck.b;
+      cb.r = ck.r;
+      cb.t = ck.t;
+      AddPlaced(f.reach, in, cb);
+      auto at = listedBy.find(c);
+      if (at != listedBy.end()) AddPlaced(f.listed, in, at->second);
+    }
+    // The listed extents stay within the reach, so that what the walks met
+    // before (a placement of a cell missing from the list among them) they
+    // still meet.
+    Bounds reach = f.reach;
+    reach.Add(info.l, info.b, info.r, info.t);
+    k.l = reach.l;
+    k.b = reach.b;
+    k.r = reach.r;
+    k.t = reach.t;
+    k.rank = f.listRead ? rank : std::max(1, info.rank & 0x1f);
+    k.nInst = f.listRead ? (int32_t)f.list.size() : info.nInst;
+    k.state = 2;
+    bool wrong = false;
+    if (f.listRead && (info.nInst > 0) != !f.list.empty()) wrong = true;
+    if (!f.listed.Empty() && (f.listed.l < info.l || f.listed.b < info.b || f.listed.r > info.r || f.listed.t > info.t))
+      wrong = true;
+    if (wrong) w.listWrong.push_back(f.cell);
+    listedBy[f.cell] = f.listed;
+    path.pop_back();
+  }
+  // The store holds the last cell read here, and bank 0 its placements.
+  w.loadedCell = 0;
+  w.objects = nullptr;
+}
+
+int CwListText(const CellWalk& w, char* buf, size_t size) {
+  if (!buf || size == 0) return 0;
+  buf[0] = 0;
+  if (w.listWrong.empty()) return 0;
+  std::string names;
+  size_t shown = 0;
+  for (int c : w.listWrong) {
+    if (shown == 4) {
+      names += ", ...";
+      break;
+    }
+    CwCellInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (!w.src || w.src->cellInfo(w.src->ctx, c, &info) != 0) continue;
+    if (!names.empty()) names += ", ";
+    names += info.name;
+    ++shown;
+  }
+  snprintf(buf, size, "The Cell List Disagrees with %d Cell File%s (%s) ... Cells Drawn as Their Files Hold",
+           (int)w.listWrong.size(), w.listWrong.size() == 1 ? "" : "s", names.c_str());
+  return 1;
 }

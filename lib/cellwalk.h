@@ -119,6 +119,20 @@ struct CwInstIndex {
   uint32_t epoch = 0;
 };
 
+// What the walk learns of a cell from its files, once a run (until
+// CwForget): the cell list's extents and counts are only a hint, and a
+// placement is passed by on what the cell itself draws.
+struct CwLearnt {
+  int state = 0;       // 0 not learnt, 1 being learnt, 2 learnt, 3 not in the cell table or of rank 0
+  int rank = 0;        // 1 + the highest rank among the cells it places
+  int32_t nInst = 0;   // the placements its file holds (0 when they could not be read)
+  // The reach of everything it and the cells below it draw, the outlines of
+  // wide paths included (each outline point lies within half the width x
+  // sqrt(2) of a vertex), in its own coordinates, its listed extents
+  // included (where a file could not be read they stand in for it).
+  int64_t l = 0, b = 0, r = 0, t = 0;
+};
+
 struct CellWalk {
   // Set by the tool before a walk.
   const CwCellSource* src = nullptr;
@@ -158,6 +172,18 @@ struct CellWalk {
   // rank, no extents), each counted once however often the walk meets it;
   // kept until CwForget. A tool that finds any has not drawn everything.
   std::unordered_set<int64_t> skippedAt;
+  // By cell index, from the first walk (or CwLearn) since CwForget.
+  std::vector<CwLearnt> learnt;
+  // Cells whose listed extents miss what they draw, or that the list gives
+  // no placements while their files hold some, once each in the order met;
+  // the tool says so once (CwListText).
+  std::vector<int> listWrong;
+  // Cells whose files did not read (their boxes and paths or their
+  // placements): the learning's, and those a tool's cycle check met (put
+  // there after CwForget). Neither the learning nor the walk reads them
+  // again (the reader said so once); the walk stops at them as at any read
+  // error.
+  std::unordered_set<int> unread;
 };
 
 // Walks the main cell over the area (instances first, its own objects last).
@@ -172,12 +198,31 @@ void CwForget(CellWalk& w);
 // The placements the walks since CwForget passed by.
 int64_t CwSkipped(const CellWalk& w);
 
+// Learns cell and every cell below it from their files (once each until
+// CwForget; CwWalk does it itself): their placements, their ranks and the
+// reach of what they draw. Reads into bank 0 and the object store, so a
+// tool walking on its own terms learns before it reads its main cell.
+void CwLearn(CellWalk& w, int cell);
+// What was learnt of a cell; null when nothing was.
+const CwLearnt* CwLearntOf(const CellWalk& w, int cell);
+// Whether the walk reads a cell's placements: once it was learnt, whether
+// its file holds any; before, CwCellPlaces.
+int CwPlaces(const CellWalk& w, int cell, const CwCellInfo& info);
+// The message that says the cell list and the files disagree, naming up to
+// a few cells: 0 (and an empty text) when they agree. Always terminated
+// within size.
+int CwListText(const CellWalk& w, char* buf, size_t size);
+
 // Instance i of bank d into stack[d] (cell, rank, orientation, name, its
-// offset turned by the outer levels); box gets the placed cell's extents in
-// main-cell coordinates (left, bottom, right, top). 0 when the instance's cell
-// is not in the cell table (rank 0, no extents). For tools that walk on their
-// own terms (the plotter).
-int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4]);
+// offset turned by the outer levels); box, when given, gets the placed
+// cell's listed extents in main-cell coordinates (left, bottom, right, top),
+// and reach, when given,
+// the reach learnt of it (CwLearn; its listed extents when nothing was
+// learnt): a placement whose reach misses an area draws nothing there. 0
+// when the instance's cell is not in the cell table (rank 0, no extents).
+// For tools that walk on their own terms (the plotter). The rank in
+// stack[d] is the learnt one once the cell was learnt.
+int CwPlaceFetch(CellWalk& w, int d, int32_t i, int64_t box[4], int64_t reach[4] = nullptr);
 // The bounds of a path's first min(nv, maxv) vertices, in its own cell's
 // coordinates (the width not added). The path has at least one vertex.
 void CwPathBounds(const CwPathRec& p, int32_t maxv, int64_t* l, int64_t* b, int64_t* r, int64_t* t);
@@ -212,11 +257,12 @@ int CwCycleFind(int start, int (*places)(void* ctx, int cell, std::vector<int>* 
 // foreign file: every cell 1..count is a start (each still asked once).
 int CwCycleFindAll(int count, int (*places)(void* ctx, int cell, std::vector<int>* out),
                    const char* (*nameOf)(void* ctx, int cell), void* ctx, char* text, size_t size);
-// Whether a cell's placements are followed: the cell table gives it
-// placements or a rank above 1. The same rule for every program.
+// Whether a cell's placements are followed: always, whatever the cell
+// table's count and rank say (a cell listed as a leaf may place cells in its
+// file, and a cycle may hide there). The same rule for every program.
 int CwCellPlaces(const CwCellInfo& info);
 // The check over a cell source, from mainCell: the placements of every cell
-// below it that CwCellPlaces follows are read into bank 0 (so before a
+// below it are read into bank 0 (so before a
 // walk, which reads that bank anew). A cell whose placements can't be read
 // places nothing here (the walk meets it and reports it); its index is added
 // to unread when given. Returns as CwCycleFind.

@@ -60,9 +60,9 @@ void CrfMissingShow();
 int FolderMake(const char* path);
 // The placement cycle check (CwCycleFind of lib/cellwalk) over the cell
 // files of the current folder, from entry mainCell of the table: the
-// placements of each cell below it that the table gives placements or a rank
-// above 1 are read into bank 0 of the store (a file that does not read
-// places nothing here). 1 when a cycle was found (its message in text).
+// placements of each cell below it are read into bank 0 of the store,
+// whatever the table's count and rank (a file that does not read places
+// nothing here). 1 when a cycle was found (its message in text).
 int SatPlaceCycle(int mainCell, char* text, size_t size);
 // Whether the placements of entry i of the cell table are followed
 // (CwCellPlaces of lib/cellwalk); 0 for an index outside the table.

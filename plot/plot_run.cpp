@@ -129,6 +129,14 @@ int PlotRun(PlotState& st) {
   unsigned char plotted[512] = {};
   for (int L = 1; L <= 256; ++L) plotted[L] = LayerPlotted(st, L) ? 1 : 0;
   if (src && src->onlyLayers) src->onlyLayers(src->ctx, plotted);
+  // What each cell draws, learnt once for every pass: a placement is passed
+  // by on it, never on the cell list's extents or counts alone.
+  CwForget(w.cw);
+  for (int cell = 1; cell <= Cells.count; ++cell)
+    if (w.badCells.count(Cells.cell[cell].name)) w.cw.unread.insert(cell);
+  CwLearn(w.cw, w.mainIndex);
+  for (int cell : w.cw.unread)
+    if (cell >= 1 && cell <= Cells.count) w.badCells.insert(Cells.cell[cell].name);
   for (int L = 1; L <= 256; ++L) {
     if (st.abortFlag || st.out.failed || (w.oom && w.oom())) break;
     if (!plotted[L]) continue;

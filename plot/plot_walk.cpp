@@ -113,7 +113,7 @@ int ReadInstances(PlotState& st, const char* name, int d) {
 enum { PLOT_CELL_ASKED = 1, PLOT_CELL_UNKNOWN = 2, PLOT_CELL_PLACES = 4 };
 
 // The cell table's answer for cell: PLOT_CELL_UNKNOWN when it has no such
-// cell, PLOT_CELL_PLACES when its placements are followed (CwCellPlaces).
+// cell, PLOT_CELL_PLACES when its placements are followed (CwPlaces).
 int CellKnown(PlotState& st, int cell) {
   PlotWalk& w = st.walk;
   if (cell < 0) return PLOT_CELL_UNKNOWN;
@@ -125,7 +125,7 @@ int CellKnown(PlotState& st, int cell) {
     std::memset(&info, 0, sizeof info);
     k = PLOT_CELL_ASKED;
     if (s->cellInfo(s->ctx, cell, &info) != 0) k |= PLOT_CELL_UNKNOWN;
-    if (CwCellPlaces(info)) k |= PLOT_CELL_PLACES;
+    if (CwPlaces(w.cw, cell, info)) k |= PLOT_CELL_PLACES;
   }
   return k;
 }
@@ -154,7 +154,8 @@ void PlotDescend(PlotState& st, int d) {
     DrcInstRec in = {0, 0, 0};
     s->inst(s->ctx, d, i, &in);
     w.outlined[d] = (in.word >> 15) & 1;
-    if (!CwPlaceFetch(w.cw, d, i, w.box[d])) {
+    int64_t reach[4];
+    if (!CwPlaceFetch(w.cw, d, i, w.box[d], reach)) {
       // An instance of a cell the cell list does not hold has neither name
       // nor extents: it is left out, said once a run, and the plot is not
       // whole.
@@ -165,7 +166,9 @@ void PlotDescend(PlotState& st, int d) {
       w.readFailed = 1;
       continue;
     }
-    const int64_t* bx = w.box[d];
+    // Passed by on what its cell draws; an outline stands for its listed
+    // extents.
+    const int64_t* bx = reach;
     if (bx[2] < st.geom.dl || bx[0] > st.geom.dr || bx[1] > st.geom.dt || bx[3] < st.geom.db) continue;
     if (!w.outlined[d] || st.set.dol) {
       if (CellKnown(st, w.cw.stack[d].cell) & PLOT_CELL_PLACES) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "host.h"
 #include "ll.h"
@@ -396,15 +397,22 @@ int LlRunSource(LlState& st, const CwCellSource* src, int mainCell) {
   // A cell placed inside itself has no finite hierarchy: refused, named,
   // before any area is mapped.
   char cycle[300];
-  if (CwSourceCycle(src, mainCell, cycle, sizeof cycle) == 1) {
+  std::vector<int> unread;
+  if (CwSourceCycle(src, mainCell, cycle, sizeof cycle, &unread) == 1) {
     ErrorShow(cycle);
     return 0;
   }
+  // Said once: the walks stop at them without reading them again.
+  st.walk.unread.insert(unread.begin(), unread.end());
   if (!LlMapsAlloc(st)) {
     st.errorCode = LL_ERR_MEMORY;
     return 0;
   }
   if (!RunAreas(st)) return 0;
+  // Where the cell list and the files disagreed, the files were followed:
+  // said once a run.
+  char note[300];
+  if (CwListText(st.walk, note, sizeof note)) LogList(note, 3);
   st.skipped = CwSkipped(st.walk);
   if (st.skipped) {
     SatRunShort();

@@ -316,14 +316,15 @@ TEST_F(RasterTest, WalkReadsCellsOnceAndSkipsWhatMissesTheArea) {
   st.ras.mainCell = top;
   DrcRasterForget(st);
   MapMainCell(st);
-  // A, A (no re-read), SMALL, A again, the main cell; the far A and the unknown
-  // cell are never read.
-  EXPECT_EQ(d.reads, 4);
+  // What each cell draws is learnt first (TOP, A, SMALL, once each; the
+  // unknown cell is never read); then A, A (no re-read), SMALL, A again,
+  // the main cell; the far A is not entered.
+  EXPECT_EQ(d.reads, 3 + 4);
   EXPECT_EQ(MapCount(st, st.maps.W), 3 * 100 + 25);
   // A second walk after Forget reads again (a changed cell is never stale).
   DrcRasterForget(st);
   MapMainCell(st);
-  EXPECT_EQ(d.reads, 8);
+  EXPECT_EQ(d.reads, 14);
 
   // 25 levels: the cell at level 24 is refused with stop code 3.
   DrcMemDrawing deep;

@@ -586,7 +586,8 @@ TEST_F(RunTest, CellNamesLeadingOutOfTheDrawingAreRefused) {
     int64_t readsBefore = d.reads;
     rec->messages.clear();
     EXPECT_EQ(DrcGo(st), 0) << name;
-    EXPECT_EQ(d.reads, readsBefore) << name;
+    // Only the main cell, learnt before its placements are walked.
+    EXPECT_EQ(d.reads, readsBefore + 1) << name;
     bool named = false;
     for (const auto& m : rec->messages) named = named || m.text.find("Cellname") != std::string::npos;
     EXPECT_TRUE(named) << name;

@@ -232,7 +232,9 @@ TEST_F(StoreTest, CellsReadOnceARunUnlessBeyondTheStoreLimits) {
     DrcStoreKeepBudget(budget);
     for (int k = 1; k <= 2; ++k) {
       EXPECT_TRUE(Walk(DrcStoreSource(st), top) == want) << budget;
-      EXPECT_EQ(DrcStoreReads(), budget ? 2 + k : 4 * k) << budget;  // A, BB, A, TOP
+      // Learning the cells reads TOP, A and BB once; then the walk: A, BB,
+      // A, TOP, or only TOP when A and BB are kept.
+      EXPECT_EQ(DrcStoreReads(), budget ? 2 + 2 * k : 7 * k) << budget;
     }
   }
   DrcStoreReset();

@@ -5,8 +5,11 @@
 // from the cell list never lets a run end as a clean one. A nest 24
 // placements deep is taken by all; one level more is each program's own to
 // refuse (or to write, for the converters, whose formats have no such
-// limit). A cell's placements are followed by one rule everywhere: the cell
-// list giving it placements or a rank above 1, whatever the other says. The
+// limit). A cell's placements are followed by one rule everywhere: its
+// file's, whatever the cell list's count and rank say, so that a cell
+// listed as a leaf is walked through and a cycle behind it refused; a
+// placed cell whose listed extents miss all it draws is drawn where it is
+// (all but the router, which still goes by the list there). The
 // 3D builder, which draws a cell's own objects only, says what it leaves
 // out instead.
 #include <gtest/gtest.h>
@@ -54,6 +57,7 @@ struct CellDef {
   std::vector<std::string> places;  // cells placed at the origin
   std::string box;                  // a box on layer 1, "l b r t"
   int listed = -1;                  // placements the cell list gives it (-1: as many as it has)
+  const char* extents = "0 0 100 100";  // as the cell list gives them
 };
 
 struct Drawing {
@@ -62,6 +66,9 @@ struct Drawing {
   const char* refusal;         // null: a drawing every walker takes
   int clean;                   // a run on it ends as a clean one
   int tooDeep = 0;             // a nest past the placement levels
+  // A walker that still goes by the cell list here (left open): the router
+  // puts a device text on the placement whose listed extents hold it.
+  const char* byList = nullptr;
 };
 
 // TOP, L1, L2, ... each placing the next, `levels` placements deep, each
@@ -107,6 +114,24 @@ const std::vector<Drawing>& Drawings() {
     {"rank 1 with placements listed",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 1, {"BBB"}, "30 0 40 10"}, {"BBB", 1, {}, "0 0 10 10"}},
      nullptr, 1},
+    // ... or the file alone, the list giving neither placements nor a rank
+    // above 1.
+    {"a leaf whose file places a cell",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"},
+      {"AAA", 2, {"BBB"}, "30 0 40 10"},
+      {"BBB", 1, {"CCC"}, "0 0 10 10", 0},
+      {"CCC", 1, {}, "0 20 10 30"}},
+     nullptr, 1},
+    // A placed cell's listed extents far from all it draws (as a slanted
+    // wide path's corner lies beyond them): it is drawn where it is.
+    {"extents the list gets wrong",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"},
+      {"AAA", 2, {"BBB"}, "30 0 40 10", -1, "-900 -900 -800 -800"},
+      {"BBB", 1, {}, "0 0 10 10", -1, "-900 -900 -800 -800"}},
+     nullptr, 1, 0, "QUILMX7"},
+    {"a cycle behind a listed leaf",
+     {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 1, {"AAA"}, "0 0 10 10", 0}},
+     "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", 0},
   };
   return all;
 }
@@ -127,12 +152,12 @@ void DrawingWrite(const Drawing& d) {
     if (pins) body += "<T>\n5 1 2 0\n30 10\n<![CDATA[1]]>\n</T>\n", ++texts;
     char hdr[300];
     snprintf(hdr, sizeof hdr,
-             "<?xml version=\"1.0\"?>\n<TLC>\n<H>\n%s\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n%d 0 0 100 100\n"
+             "<?xml version=\"1.0\"?>\n<TLC>\n<H>\n%s\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n%d %s\n"
              "1 %d %d %d\n</H>\n",
-             c.name.c_str(), c.rank, texts, texts * 2, (int)c.places.size());
+             c.name.c_str(), c.rank, c.extents, texts, texts * 2, (int)c.places.size());
     std::ofstream(c.name + ".tlc") << hdr << body << "</TLC>\n";
     int listed = c.listed < 0 ? (int)c.places.size() : c.listed;
-    crf += c.name + "\n" + std::to_string(c.rank) + " 0 0 100 100 1 " + std::to_string(texts) + " " +
+    crf += c.name + "\n" + std::to_string(c.rank) + " " + c.extents + " 1 " + std::to_string(texts) + " " +
            std::to_string(texts * 2) + " " + std::to_string(listed) + "\n";
   }
   std::ofstream("END.tlc") << "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nEND\n7.0.91\n7.0.91\n1000\num\n01/01/26\n"
@@ -377,6 +402,7 @@ std::string Dump() {
 TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
   for (const Drawing& d : Drawings()) {
     for (const Walker& w : Walkers()) {
+      if (d.byList && std::string(d.byList) == w.what) continue;
       SCOPED_TRACE(std::string(w.what) + ", " + d.what);
       TempFolder folder;
       DrawingWrite(d);

@@ -404,9 +404,14 @@ TEST(LlWalk, PlacedCellOutsideTheAreaIsNeverRead) {
   st->layer = 1;
   CwForget(st->walk);
   LlScanLayer(*st);
-  EXPECT_EQ(d.reads, 2);  // A and the main cell
+  // What each cell draws is learnt once a run (TOP, A, FAR); the walk then
+  // reads A and the main cell, never FAR, and the next layer learns nothing
+  // anew.
+  EXPECT_EQ(d.reads, 3 + 2);
   EXPECT_EQ(LlMapCount(st->scan), 100);
   EXPECT_EQ(LlMapBitGet(st->scan, 5, 5), 1);
+  LlScanLayer(*st);
+  EXPECT_EQ(d.reads, 3 + 2 + 2);
 }
 
 TEST(LlWalk, EqualRankAndUnknownCellPlacements) {
