@@ -1822,15 +1822,18 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
   // what W is left holding is never read.
   RowPlan p;
   if (mode == 0 && g > 1 && g <= kMaxG && PlanRows(st, m.R, g + 2, &p, &m.rowCache[1], g, 1)) {
-    // GR and GS are free outside growth: the stacked input and the marks.
-    StackRows(st, p, m.GR, m.R);
+    // GR and GS are free outside growth: GS the stacked input, W its marks
+    // (by bands on the lanes, GR a band's), GR the marks unstacked.
+    StackRows(st, p, m.GS, m.R);
     m.maph = p.hc;
-    MapClear(st, m.W);
-    MapGapGauge(st, m.GR, g, m.W);
+    if (!WholeByBands(st, m.GS, (int)g + 2, BandOuts{m.W, &DrcMapSet::GR, DrcMap{}, nullptr}, GaugeBand{m.GS, g})) {
+      MapClear(st, m.W);
+      MapGapGauge(st, m.GS, g, m.W);
+    }
     m.maph = p.h;
-    UnstackRows(st, p, m.GS, m.W, 0);
+    UnstackRows(st, p, m.GR, m.W, 0);
     MapSwap(m.S, m.R);
-    MapSwap(m.R, m.GS);
+    MapSwap(m.R, m.GR);
     const DrcMap* outs[1] = {&m.R};
     CacheResults(st, p, m.S, outs);
   } else if (mode == 0 && st.x.testOnly && g > 1 && g <= kMaxG && (g + 2) * 8 <= m.maph &&

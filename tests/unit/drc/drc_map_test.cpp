@@ -667,8 +667,8 @@ TEST_F(MapTest, RepeatedRowsGiveTheReferenceResults) {
   }
 }
 
-// Repeated rows whose grown map nothing reads are worked out in bands on
-// several lanes: the marks the reference's.
+// Repeated rows worked out in bands on several lanes (EXPR where nothing
+// reads its grown map, GAGR): the marks the reference's.
 TEST_F(MapTest, RepeatedRowsOnSeveralLanesGiveTheReferenceMarks) {
   std::mt19937 rng(31);
   Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
@@ -691,6 +691,19 @@ TEST_F(MapTest, RepeatedRowsOnSeveralLanesGiveTheReferenceMarks) {
       EXPECT_GT(st.maps.bandPasses, banded);
       RefExpand(st, g, 0, t, 0);
       EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    }
+    for (int gw : {2, 5, 8}) {
+      SCOPED_TRACE(::testing::Message() << "GAGR " << gw << ", " << lanes << " lanes");
+      MapRowCacheClear(st);
+      ToMap(st, p, st.maps.R);
+      const int64_t stacked = st.maps.stackedPasses, banded = st.maps.bandPasses;
+      EXPECT_EQ(DrcGauge(st, 0, gw, 0), 0);
+      EXPECT_EQ(st.maps.stackedPasses, stacked + 1);
+      EXPECT_GT(st.maps.bandPasses, banded);
+      Img w = Blank(st);
+      RefGap(st, p, gw, w);
+      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
     }
   }
   st.x.sUnread = 0;
