@@ -1614,10 +1614,11 @@ inline uint64_t RowOr(const uint64_t* r, int nw) {
 // Rows half of the face gauge over rows y0 .. y1 - 1: runs of p ending at x
 // against q rising at x + j (j < g). A row of q without a pixel rises
 // nowhere and marks nothing; otherwise q's rises are found once and the run
-// ends still open are followed only over the words near a rise. `scratch`
+// ends still open are followed only over the words near a rise. Bits pBit
+// and qBit of held[y]: whether row y of p and of q holds a pixel. `scratch`
 // holds four rows.
 void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst, int y0, int y1,
-              uint64_t* scratch) {
+              const uint8_t* held, int pBit, int qBit, uint64_t* scratch) {
   const int nw = ms.nw;
   uint64_t *lim = scratch, *z = scratch + nw, *t = scratch + 2 * nw, *rise = scratch + 3 * nw;
   RowLimit(ms, lim, (int64_t)ms.mapw - 1 - g);
@@ -1626,7 +1627,7 @@ void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, 
   for (int y = y0; y < y1; ++y) {
     const uint64_t* pr = MapRow(ms, p, y);
     const uint64_t* qr = MapRow(ms, q, y);
-    if (!RowOr(pr, nw) || !RowOr(qr, nw)) continue;
+    if (!((held[y] >> pBit) & 1) || !((held[y] >> qBit) & 1)) continue;
     RowGet(ms, pr, 1, t);
     if (!RunEnds(z, pr, t, lim, nw)) continue;
     // rise(x): q(x) set, q(x - 1) clear; the edge k pixels on is rise(x + k + 1).
@@ -1735,8 +1736,8 @@ struct FaceJob {
       f.held[(size_t)y] = (uint8_t)((RowOr(MapRow(*f.ms, f.p, y), nw) != 0) | (RowOr(MapRow(*f.ms, f.q, y), nw) != 0) << 1);
     }
     std::vector<uint64_t> scratch(4 * (size_t)nw);
-    FaceRows(*f.ms, f.p, f.q, f.g, f.dst, y0, y1, scratch.data());
-    FaceRows(*f.ms, f.q, f.p, f.g, f.dst, y0, y1, scratch.data());
+    FaceRows(*f.ms, f.p, f.q, f.g, f.dst, y0, y1, f.held.data(), 0, 1, scratch.data());
+    FaceRows(*f.ms, f.q, f.p, f.g, f.dst, y0, y1, f.held.data(), 1, 0, scratch.data());
   }
   // Words a part of the columns: a cache line of each row, so that no
   // two lanes share one and a part reads each line of its rows once.
