@@ -317,26 +317,42 @@ int MapLanes(DrcState& st) {
 
 namespace {
 
+// With `edges`, the map's frame (its first and last rows and columns)
+// cleared in the same pass.
 struct NotRows {
   const DrcMapSet* ms;
   DrcMap m;
+  bool edges;
   static void Run(void* ctx, int y0, int y1) {
     const NotRows& n = *static_cast<const NotRows*>(ctx);
+    const int nw = n.ms->nw, h = n.ms->maph;
     for (int y = y0; y < y1; ++y) {
       uint64_t* r = MapRow(*n.ms, n.m, y);
-      for (int j = 0; j < n.ms->nw; ++j) r[j] = ~r[j];
+      if (n.edges && (y == 0 || y == h - 1)) {
+        std::memset(r, 0, sizeof(uint64_t) * (size_t)nw);
+        continue;
+      }
+      for (int j = 0; j < nw; ++j) r[j] = ~r[j];
+      if (n.edges) {
+        r[0] &= ~(1ull << 63);
+        r[nw - 1] &= ~1ull;
+      }
     }
   }
 };
 
-}  // namespace
-
-void MapNot(DrcState& st, const DrcMap& m) {
-  NotRows n = {&st.maps, m};
+void NotPass(DrcState& st, const DrcMap& m, bool edges) {
+  NotRows n = {&st.maps, m, edges};
   // On the threads the passes have made, if any: not worth making them for.
   if (st.pool.lanes > 1 && MapLanes(st) > 1) DrcPoolRows(st, st.maps.maph, &NotRows::Run, &n);
   else NotRows::Run(&n, 0, st.maps.maph);
 }
+
+}  // namespace
+
+void MapNot(DrcState& st, const DrcMap& m) { NotPass(st, m, false); }
+
+void MapNotEdgeClear(DrcState& st, const DrcMap& m) { NotPass(st, m, true); }
 
 void MapEdgeClear(const DrcState& st, const DrcMap& m) {
   const uint64_t left = ~(1ull << 63), right = ~1ull;
@@ -385,7 +401,39 @@ int MapAnyClear(const DrcState& st, const DrcMap& m) {
   return 0;
 }
 
-int MapGuardClip(const DrcState& st, const DrcMap& m, int g) {
+namespace {
+
+// Rows y0 .. y1 - 1 of the guard clip: rows in the band cleared, the words
+// at either end (0 .. jl - 1, jr .. nw - 1) masked by keep; the words
+// between are read for the answer until a pixel is found.
+struct ClipRows {
+  const DrcMapSet* ms;
+  DrcMap m;
+  const uint64_t* keep;
+  int g, jl, jr;
+  std::atomic<int> any{0};
+  static void Run(void* ctx, int y0, int y1) {
+    ClipRows& c = *static_cast<ClipRows*>(ctx);
+    const int nw = c.ms->nw, h = c.ms->maph;
+    uint64_t any = c.any.load(std::memory_order_relaxed) ? 1 : 0;
+    for (int y = y0; y < y1; ++y) {
+      uint64_t* r = MapRow(*c.ms, c.m, y);
+      if (y < c.g || y >= h - c.g) {
+        std::memset(r, 0, sizeof(uint64_t) * (size_t)nw);
+        continue;
+      }
+      for (int j = 0; j < c.jl; ++j) any |= r[j] &= c.keep[j];
+      for (int j = c.jr; j < nw; ++j) any |= r[j] &= c.keep[j];
+      if (!any)
+        for (int j = c.jl; j < c.jr; ++j) any |= r[j];
+    }
+    if (any) c.any.store(1, std::memory_order_relaxed);
+  }
+};
+
+}  // namespace
+
+int MapGuardClip(DrcState& st, const DrcMap& m, int g) {
   if (g < 0) g = 0;
   uint64_t* keep = st.maps.tmp[0];
   // keep = pixels g .. MAPW - g - 1
@@ -395,25 +443,22 @@ int MapGuardClip(const DrcState& st, const DrcMap& m, int g) {
     if (g >= first + 64) keep[j] = 0;
     else if (g > first) keep[j] &= ~0ull >> (g - first);
   }
-  // Only the words at either end lose pixels; the words between are read
-  // for the answer until a pixel is found.
+  // Only the words at either end lose pixels.
   const int nw = st.maps.nw;
   int jl = 0, jr = nw;
   while (jl < nw && keep[jl] != ~0ull) ++jl;
   while (jr > jl && keep[jr - 1] != ~0ull) --jr;
-  uint64_t any = 0;
-  for (int y = 0; y < st.maps.maph; ++y) {
-    uint64_t* r = MapRow(st.maps, m, y);
-    if (y < g || y >= st.maps.maph - g) {
-      std::memset(r, 0, sizeof(uint64_t) * nw);
-      continue;
-    }
-    for (int j = 0; j < jl; ++j) any |= r[j] &= keep[j];
-    for (int j = jr; j < nw; ++j) any |= r[j] &= keep[j];
-    if (!any)
-      for (int j = jl; j < jr; ++j) any |= r[j];
-  }
-  return any != 0;
+  ClipRows c;
+  c.ms = &st.maps;
+  c.m = m;
+  c.keep = keep;
+  c.g = g;
+  c.jl = jl;
+  c.jr = jr;
+  // On the threads the passes have made, if any: not worth making them for.
+  if (st.pool.lanes > 1 && MapLanes(st) > 1) DrcPoolRows(st, st.maps.maph, &ClipRows::Run, &c);
+  else ClipRows::Run(&c, 0, st.maps.maph);
+  return c.any.load() != 0;
 }
 
 int64_t MapCount(const DrcState& st, const DrcMap& m) {
@@ -1408,15 +1453,19 @@ int ExpandR(DrcState& st, double t) {
     StackRows(st, p, m.GS, m.R);
     MapSwap(m.R, m.GS);
     m.maph = p.hc;
+    // Without S the stacked marks may go to S by bands on the lanes (S is
+    // free; R, the stacked input, is read until the last band is done).
+    int banded = makeS ? 0 : WholeByBands(st, m.R, (int)rounds + 3, BandOuts{m.S, &DrcMapSet::W, DrcMap{}, nullptr},
+                                          GrowBand{m.R, t, 0, false});
     bool none;
-    int stopped = GrowRounds(st, t, &none);
+    int stopped = banded < 0 ? 1 : banded > 0 ? 0 : GrowRounds(st, t, &none);
     m.maph = p.h;
     if (stopped) {
       MapSwap(m.R, m.GS);
       return 1;
     }
     if (makeS) UnstackRows(st, p, m.S, m.GR, 1);
-    UnstackRows(st, p, m.R, m.W, 0);
+    UnstackRows(st, p, m.R, banded ? m.S : m.W, 0);
     const DrcMap* outs[2] = {&m.R, &m.S};
     CacheResults(st, p, m.GS, outs);
     return 0;
@@ -1565,10 +1614,11 @@ inline uint64_t RowOr(const uint64_t* r, int nw) {
 // Rows half of the face gauge over rows y0 .. y1 - 1: runs of p ending at x
 // against q rising at x + j (j < g). A row of q without a pixel rises
 // nowhere and marks nothing; otherwise q's rises are found once and the run
-// ends still open are followed only over the words near a rise. `scratch`
+// ends still open are followed only over the words near a rise. Bits pBit
+// and qBit of held[y]: whether row y of p and of q holds a pixel. `scratch`
 // holds four rows.
 void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst, int y0, int y1,
-              uint64_t* scratch) {
+              const uint8_t* held, int pBit, int qBit, uint64_t* scratch) {
   const int nw = ms.nw;
   uint64_t *lim = scratch, *z = scratch + nw, *t = scratch + 2 * nw, *rise = scratch + 3 * nw;
   RowLimit(ms, lim, (int64_t)ms.mapw - 1 - g);
@@ -1577,7 +1627,7 @@ void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, 
   for (int y = y0; y < y1; ++y) {
     const uint64_t* pr = MapRow(ms, p, y);
     const uint64_t* qr = MapRow(ms, q, y);
-    if (!RowOr(pr, nw) || !RowOr(qr, nw)) continue;
+    if (!((held[y] >> pBit) & 1) || !((held[y] >> qBit) & 1)) continue;
     RowGet(ms, pr, 1, t);
     if (!RunEnds(z, pr, t, lim, nw)) continue;
     // rise(x): q(x) set, q(x - 1) clear; the edge k pixels on is rise(x + k + 1).
@@ -1620,19 +1670,20 @@ void FaceRows(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, 
   }
 }
 
-// Columns half of the face gauge. qRows counts q's rows holding a pixel
+// Columns half of the face gauge over words j0 .. j1 - 1 of each row (a
+// column's marks stay in its word). qRows counts q's rows holding a pixel
 // from the top (h + 1 counts): a run end of p can only be marked where q
 // rises within the g rows after it, so only such rows are looked at, and in
 // them the words holding a run end. `z` and `at` hold nw entries.
 void FaceCols(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst,
-              const std::vector<int>& qRows, uint64_t* z, int* at) {
-  const int nw = ms.nw, h = ms.maph;
+              const std::vector<int>& qRows, int j0, int j1, uint64_t* z, int* at) {
+  const int h = ms.maph;
   for (int64_t y = 0; y <= (int64_t)h - 1 - g; ++y) {
     if (qRows[(size_t)std::min<int64_t>(h, y + g + 1)] == qRows[(size_t)y]) continue;
     const uint64_t* pr = MapRow(ms, p, (int)y);
     const uint64_t* p1 = MapRow(ms, p, (int)y + 1);
     int n = 0;
-    for (int j = 0; j < nw; ++j) {
+    for (int j = j0; j < j1; ++j) {
       uint64_t e = pr[j] & ~p1[j];
       if (e) {
         z[n] = e;
@@ -1659,40 +1710,87 @@ void FaceCols(const DrcMapSet& ms, const DrcMap& p, const DrcMap& q, int64_t g, 
   }
 }
 
-// The rows of m holding a pixel counted from the top: h + 1 counts.
-void RowCounts(const DrcMapSet& ms, const DrcMap& m, std::vector<int>& out) {
-  out.assign((size_t)ms.maph + 1, 0);
-  for (int y = 0; y < ms.maph; ++y) out[(size_t)y + 1] = out[(size_t)y] + (RowOr(MapRow(ms, m, y), ms.nw) != 0);
+// The rows of m holding a pixel counted from the top, from the rows' flags
+// (bit 0: p's row holds a pixel, bit 1: q's): h + 1 counts.
+void RowCounts(const std::vector<uint8_t>& held, int bit, std::vector<int>& out) {
+  out.assign(held.size() + 1, 0);
+  for (size_t y = 0; y < held.size(); ++y) out[y + 1] = out[y] + ((held[y] >> bit) & 1);
 }
 
-// The passes of the face gauge along the rows split over the lanes by rows
-// (each marks its own row only).
+// The face gauge split over the lanes: along the rows by rows (each marks
+// its own rows, cleared first with `clear`), the rows holding a pixel noted
+// on the way; along the columns by words (each marks its own words); then,
+// with `orInto`, p ORed into q by rows.
 struct FaceJob {
   const DrcMapSet* ms;
   DrcMap p, q, dst;
   int64_t g;
+  bool clear, orInto;
+  std::vector<uint8_t> held;
+  std::vector<int> pRows, qRows;
   static void Rows(void* ctx, int y0, int y1) {
+    FaceJob& f = *static_cast<FaceJob*>(ctx);
+    const int nw = f.ms->nw;
+    for (int y = y0; y < y1; ++y) {
+      if (f.clear) std::memset(MapRow(*f.ms, f.dst, y), 0, sizeof(uint64_t) * (size_t)nw);
+      f.held[(size_t)y] = (uint8_t)((RowOr(MapRow(*f.ms, f.p, y), nw) != 0) | (RowOr(MapRow(*f.ms, f.q, y), nw) != 0) << 1);
+    }
+    std::vector<uint64_t> scratch(4 * (size_t)nw);
+    FaceRows(*f.ms, f.p, f.q, f.g, f.dst, y0, y1, f.held.data(), 0, 1, scratch.data());
+    FaceRows(*f.ms, f.q, f.p, f.g, f.dst, y0, y1, f.held.data(), 1, 0, scratch.data());
+  }
+  // Words a part of the columns: a cache line of each row, so that no
+  // two lanes share one and a part reads each line of its rows once.
+  enum { COL_WORDS = 8 };
+  std::atomic<int> nextCols{0};
+  static void ColParts(void* ctx, int) {
+    FaceJob& f = *static_cast<FaceJob*>(ctx);
+    const int nw = f.ms->nw;
+    for (int k; (k = f.nextCols.fetch_add(1, std::memory_order_relaxed)) * COL_WORDS < nw;)
+      Cols(ctx, k * COL_WORDS, std::min(nw, (k + 1) * COL_WORDS));
+  }
+  static void Cols(void* ctx, int j0, int j1) {
+    FaceJob& f = *static_cast<FaceJob*>(ctx);
+    const DrcMapSet& ms = *f.ms;
+    std::vector<uint64_t> z((size_t)ms.nw);
+    std::vector<int> at((size_t)ms.nw);
+    FaceCols(ms, f.p, f.q, f.g, f.dst, f.qRows, j0, j1, z.data(), at.data());
+    FaceCols(ms, f.q, f.p, f.g, f.dst, f.pRows, j0, j1, z.data(), at.data());
+  }
+  static void OrRows(void* ctx, int y0, int y1) {
     const FaceJob& f = *static_cast<const FaceJob*>(ctx);
-    std::vector<uint64_t> scratch(4 * (size_t)f.ms->nw);
-    FaceRows(*f.ms, f.p, f.q, f.g, f.dst, y0, y1, scratch.data());
-    FaceRows(*f.ms, f.q, f.p, f.g, f.dst, y0, y1, scratch.data());
+    for (int y = y0; y < y1; ++y) {
+      uint64_t* d = MapRow(*f.ms, f.q, y);
+      const uint64_t* s = MapRow(*f.ms, f.p, y);
+      for (int j = 0; j < f.ms->nw; ++j) d[j] |= s[j];
+    }
   }
 };
+
+// The face gauge of p against q into dst (cleared first with `clear`); with
+// `orInto`, q |= p after it.
+void FaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst, bool clear,
+               bool orInto) {
+  const int h = st.maps.maph, nw = st.maps.nw;
+  FaceJob f{&st.maps, p, q, dst, g, clear, orInto, {}, {}, {}, {0}};
+  f.held.assign((size_t)h, 0);
+  const bool lanes = MapLanes(st) > 1;
+  if (lanes) DrcPoolRows(st, h, &FaceJob::Rows, &f);
+  else FaceJob::Rows(&f, 0, h);
+  RowCounts(f.held, 0, f.pRows);
+  RowCounts(f.held, 1, f.qRows);
+  if (lanes) DrcPoolRun(st, &FaceJob::ColParts, &f);
+  else FaceJob::Cols(&f, 0, nw);
+  if (!orInto) return;
+  if (lanes) DrcPoolRows(st, h, &FaceJob::OrRows, &f);
+  else FaceJob::OrRows(&f, 0, h);
+}
 
 }  // namespace
 
 void MapFaceGauge(DrcState& st, const DrcMap& p, const DrcMap& q, int64_t g, const DrcMap& dst) {
   if (g <= 0 || g > kMaxG) return;
-  FaceJob f{&st.maps, p, q, dst, g};
-  if (MapLanes(st) > 1) DrcPoolRows(st, st.maps.maph, &FaceJob::Rows, &f);
-  else FaceJob::Rows(&f, 0, st.maps.maph);
-  std::vector<int> cnt;
-  std::vector<uint64_t> z((size_t)st.maps.nw);
-  std::vector<int> at((size_t)st.maps.nw);
-  RowCounts(st.maps, q, cnt);
-  FaceCols(st.maps, p, q, g, dst, cnt, z.data(), at.data());
-  RowCounts(st.maps, p, cnt);
-  FaceCols(st.maps, q, p, g, dst, cnt, z.data(), at.data());
+  FaceGauge(st, p, q, g, dst, false, false);
 }
 
 namespace {
@@ -1725,15 +1823,18 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
   // what W is left holding is never read.
   RowPlan p;
   if (mode == 0 && g > 1 && g <= kMaxG && PlanRows(st, m.R, g + 2, &p, &m.rowCache[1], g, 1)) {
-    // GR and GS are free outside growth: the stacked input and the marks.
-    StackRows(st, p, m.GR, m.R);
+    // GR and GS are free outside growth: GS the stacked input, W its marks
+    // (by bands on the lanes, GR a band's), GR the marks unstacked.
+    StackRows(st, p, m.GS, m.R);
     m.maph = p.hc;
-    MapClear(st, m.W);
-    MapGapGauge(st, m.GR, g, m.W);
+    if (!WholeByBands(st, m.GS, (int)g + 2, BandOuts{m.W, &DrcMapSet::GR, DrcMap{}, nullptr}, GaugeBand{m.GS, g})) {
+      MapClear(st, m.W);
+      MapGapGauge(st, m.GS, g, m.W);
+    }
     m.maph = p.h;
-    UnstackRows(st, p, m.GS, m.W, 0);
+    UnstackRows(st, p, m.GR, m.W, 0);
     MapSwap(m.S, m.R);
-    MapSwap(m.R, m.GS);
+    MapSwap(m.R, m.GR);
     const DrcMap* outs[1] = {&m.R};
     CacheResults(st, p, m.S, outs);
   } else if (mode == 0 && st.x.testOnly && g > 1 && g <= kMaxG && (g + 2) * 8 <= m.maph &&
@@ -1746,13 +1847,15 @@ int DrcGauge(DrcState& st, int mode, int argument, int n) {
     MapSwap(m.S, m.R);
     MapSwap(m.R, m.W);
   } else {
-    MapClear(st, m.W);
     if (mode == 0) {
+      MapClear(st, m.W);
       MapGapGauge(st, m.R, g, m.W);
       MapSwap(m.S, m.R);
-    } else {
-      MapFaceGauge(st, m.R, m.S, g, m.W);
+    } else if (g <= 0 || g > kMaxG) {
+      MapClear(st, m.W);
       MapOr(st, m.S, m.R);
+    } else {
+      FaceGauge(st, m.R, m.S, g, m.W, true, true);
     }
     MapSwap(m.R, m.W);
   }

@@ -145,6 +145,8 @@ void MapPut(const DrcState& st, const DrcMap& m, int x, int y, int v);
 
 void MapClear(const DrcState& st, const DrcMap& m);
 void MapNot(DrcState& st, const DrcMap& m);
+// MapNot, then MapEdgeClear, in one pass.
+void MapNotEdgeClear(DrcState& st, const DrcMap& m);
 void MapEdgeClear(const DrcState& st, const DrcMap& m);
 void MapCopy(const DrcState& st, const DrcMap& dst, const DrcMap& src);
 void MapOr(const DrcState& st, const DrcMap& dst, const DrcMap& src);
@@ -155,7 +157,7 @@ int MapAnySet(const DrcState& st, const DrcMap& m);
 int MapAnyClear(const DrcState& st, const DrcMap& m);    // interior rows 1..MAPH-2, pixels 1..MAPW-2
 // Clears every pixel outside x in [g, MAPW - g), y in [g, MAPH - g); 1 when a
 // pixel inside is set.
-int MapGuardClip(const DrcState& st, const DrcMap& m, int g);
+int MapGuardClip(DrcState& st, const DrcMap& m, int g);
 int64_t MapCount(const DrcState& st, const DrcMap& m);   // set pixels (tests and reports)
 
 // ---- shift, expand, gauge ----

@@ -306,8 +306,7 @@ int OpGauge(DrcState& st, const DrcOpParsed& op, int mode) {
 }
 
 int OpNot(DrcState& st, const DrcOpParsed&, int) {
-  MapNot(st, st.maps.R);
-  MapEdgeClear(st, st.maps.R);
+  MapNotEdgeClear(st, st.maps.R);
   return 1;
 }
 

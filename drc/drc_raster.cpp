@@ -504,6 +504,17 @@ void ClearRows(void* ctx, int y0, int y1) {
 
 void BlitRows(void* ctx, int y0, int y1) {
   const DrcState& st = *static_cast<const DrcState*>(ctx);
+  for (const DrcBoxFill& b : st.pat.boxes) {
+    const int ya = std::max(b.y0, y0), yb = std::min(b.y1, y1);
+    for (int y = ya; y < yb; ++y) {
+      uint64_t* wr = MapRow(st.maps, st.maps.W, y);
+      wr[b.w0] |= b.m0;
+      if (b.w1 > b.w0) {
+        for (int j = b.w0 + 1; j < b.w1; ++j) wr[j] = ~0ull;
+        wr[b.w1] |= b.m1;
+      }
+    }
+  }
   for (const DrcPatBlit& b : st.pat.later) {
     const int ya = std::max(b.y0, y0), yb = std::min(b.y0 + b.rows, y1);
     if (ya < yb)
@@ -571,6 +582,14 @@ void MapBox(DrcState& st, const DrcBoxRec& bx, int depth) {
     int64_t c0 = std::max<int64_t>(pl, 0), c1 = std::min<int64_t>(pr, st.maps.mapw);
     if (c0 >= c1) return;
     int w0 = (int)(c0 >> 6), w1 = (int)((c1 - 1) >> 6);
+    if (st.pat.defer) {
+      // Tall boxes write a word or two in each of many rows, each row a
+      // cache line of its own: the lanes share them out by rows.
+      const uint64_t m0 = ~0ull >> (c0 & 63), m1 = ~0ull << (63 - ((c1 - 1) & 63));
+      st.pat.boxes.push_back({(int)y0, (int)y1 + 1, w0, w1, w0 == w1 ? m0 & m1 : m0, w0 == w1 ? m0 & m1 : m1});
+      r.objects++;
+      return;
+    }
     uint64_t* tmp = MapRow(st.maps, st.maps.W, st.maps.maph);
     for (int j = w0; j <= w1; ++j) tmp[j] = 0;
     SpanSet(st, tmp, c0, c1);
@@ -632,11 +651,13 @@ void MapMainCell(DrcState& st) {
   w.placed = WalkPlaced;
   w.enter = WalkEnter;
   st.pat.later.clear();
+  st.pat.boxes.clear();
   st.pat.defer = lanes;
   CwWalk(w);
   st.pat.defer = 0;
-  if (!st.pat.later.empty()) DrcPoolRows(st, st.maps.maph, BlitRows, &st);
+  if (!st.pat.later.empty() || !st.pat.boxes.empty()) DrcPoolRows(st, st.maps.maph, BlitRows, &st);
   st.pat.later.clear();
+  st.pat.boxes.clear();
 }
 
 void MapSized(DrcState& st, int64_t g) {

@@ -98,12 +98,21 @@ struct DrcPatBlit {
   const uint64_t* src;
   int words, rows, y0, j0, n, sh;
 };
+// A box's pixels ORed into W after the walk: rows y0 .. y1 - 1, words
+// w0 .. w1 of each, the first and last word masked by m0 and m1 (one word:
+// both).
+struct DrcBoxFill {
+  int y0, y1, w0, w1;
+  uint64_t m0, m1;
+};
 struct DrcPatCache {
   int enabled = 1;           // 0: every placement box by box (tests compare)
   // On several lanes the walk only lists the placements drawn from patterns
-  // inside the map; the lanes OR them into W together, a range of rows each.
+  // inside the map and the boxes; the lanes OR them into W together, a range
+  // of rows each.
   int defer = 0;
   std::vector<DrcPatBlit> later;
+  std::vector<DrcBoxFill> boxes;
   double res = 0;            // the resolution the patterns were made at
   size_t words = 0;          // held in all patterns
   std::unordered_map<uint64_t, DrcPatCell> cells;   // by cell and layer

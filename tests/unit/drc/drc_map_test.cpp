@@ -338,6 +338,13 @@ TEST_F(MapTest, BooleanOperationsEqualThePixelRule) {
       for (int y = 0; y < H(st); ++y)
         for (int x = 0; x < W(st); ++x) want.set(x, y, !a.at(x, y));
       EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+      // With the frame cleared in the same pass.
+      ToMap(st, a, st.maps.R);
+      MapNotEdgeClear(st, st.maps.R);
+      for (int y = 0; y < H(st); ++y)
+        for (int x = 0; x < W(st); ++x)
+          if (x == 0 || y == 0 || x == W(st) - 1 || y == H(st) - 1) want.set(x, y, 0);
+      EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R))) << "not, frame cleared";
     }
     DrcPoolReset(st);
     st.pool.forced = 0;
@@ -382,6 +389,36 @@ TEST_F(MapTest, GuardClipKeepsTheCoreOnly) {
   MapPut(st, st.maps.R, 300, W(st) - 40, 1);
   EXPECT_EQ(MapGuardClip(st, st.maps.R, 40), 0);
   EXPECT_EQ(MapAnySet(st, st.maps.R), 0);
+  // Random maps on one lane and split over three by rows: the pixels kept
+  // and the answer the pixel rule's, a lone pixel inside found in any range.
+  std::mt19937 rng(29);
+  Img lone = Blank(st);
+  lone.set(W(st) / 2, H(st) - 50);
+  const struct {
+    const char* what;
+    Img p;
+  } maps[] = {{"noise", Noise(st, rng, 0.01)}, {"boxes", Boxes(st, rng, 12, 30)}, {"lone", lone}};
+  for (int lanes : {1, 3}) {
+    DrcPoolReset(st);
+    st.pool.forced = lanes;
+    ASSERT_EQ(DrcPoolLanes(st), lanes);
+    for (const auto& m : maps)
+      for (int g : {0, 1, 40, 64, 100}) {
+        SCOPED_TRACE(::testing::Message() << m.what << ", guard " << g << ", " << lanes << " lanes");
+        Img want = Blank(st);
+        int any = 0;
+        for (int y = g; y < H(st) - g; ++y)
+          for (int x = g; x < W(st) - g; ++x) {
+            want.set(x, y, m.p.at(x, y));
+            any |= m.p.at(x, y);
+          }
+        ToMap(st, m.p, st.maps.R);
+        EXPECT_EQ(MapGuardClip(st, st.maps.R, g), any);
+        EXPECT_TRUE(Same(st, want, FromMap(st, st.maps.R)));
+      }
+  }
+  DrcPoolReset(st);
+  st.pool.forced = 0;
 }
 
 TEST_F(MapTest, SavedMapsByName) {
@@ -570,6 +607,18 @@ TEST_F(MapTest, GaugesAndSizeMarkEqualTheReference) {
           EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.W)))
               << "face, " << pair.what << (swap ? " swapped, " : ", ") << lanes << " lanes";
         }
+        // GAGRS: R the marks (W's old pixels gone), S the two layers.
+        ToMap(st, *pair.a, st.maps.R);
+        ToMap(st, *pair.b, st.maps.S);
+        ToMap(st, Noise(st, rng, 0.5), st.maps.W);
+        EXPECT_EQ(DrcGauge(st, 1, g, 0), 0);
+        w = Blank(st);
+        RefFace(st, *pair.a, *pair.b, g, w);
+        EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R))) << "gagrs, " << pair.what << ", " << lanes << " lanes";
+        Img both = Blank(st);
+        for (int y = 0; y < H(st); ++y)
+          for (int x = 0; x < W(st); ++x) both.set(x, y, pair.a->at(x, y) | pair.b->at(x, y));
+        EXPECT_TRUE(Same(st, both, FromMap(st, st.maps.S))) << "gagrs, " << pair.what << ", " << lanes << " lanes";
       }
     }
     DrcPoolReset(st);
@@ -616,6 +665,50 @@ TEST_F(MapTest, RepeatedRowsGiveTheReferenceResults) {
     EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
     EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
   }
+}
+
+// Repeated rows worked out in bands on several lanes (EXPR where nothing
+// reads its grown map, GAGR): the marks the reference's.
+TEST_F(MapTest, RepeatedRowsOnSeveralLanesGiveTheReferenceMarks) {
+  std::mt19937 rng(31);
+  Img tile = Boxes(st, rng, 90, 9), odd = Boxes(st, rng, 150, 20);
+  Img p = Tiled(st, tile, 0, odd, 100, 220);
+  st.x.sUnread = 1;
+  for (int lanes : {2, 3}) {
+    DrcPoolReset(st);
+    st.pool.forced = lanes;
+    for (int t : {1, 4, 10}) {
+      SCOPED_TRACE(::testing::Message() << "EXPR T " << t << ", " << lanes << " lanes");
+      MapRowCacheClear(st);
+      RefRegs g;
+      g.R = p;
+      g.S = odd;
+      ToMap(st, g.R, st.maps.R);
+      ToMap(st, g.S, st.maps.S);
+      const int64_t stacked = st.maps.stackedPasses, banded = st.maps.bandPasses;
+      EXPECT_EQ(DrcExpand(st, 0, t, 0), 0);
+      EXPECT_EQ(st.maps.stackedPasses, stacked + 1);
+      EXPECT_GT(st.maps.bandPasses, banded);
+      RefExpand(st, g, 0, t, 0);
+      EXPECT_TRUE(Same(st, g.R, FromMap(st, st.maps.R)));
+    }
+    for (int gw : {2, 5, 8}) {
+      SCOPED_TRACE(::testing::Message() << "GAGR " << gw << ", " << lanes << " lanes");
+      MapRowCacheClear(st);
+      ToMap(st, p, st.maps.R);
+      const int64_t stacked = st.maps.stackedPasses, banded = st.maps.bandPasses;
+      EXPECT_EQ(DrcGauge(st, 0, gw, 0), 0);
+      EXPECT_EQ(st.maps.stackedPasses, stacked + 1);
+      EXPECT_GT(st.maps.bandPasses, banded);
+      Img w = Blank(st);
+      RefGap(st, p, gw, w);
+      EXPECT_TRUE(Same(st, w, FromMap(st, st.maps.R)));
+      EXPECT_TRUE(Same(st, p, FromMap(st, st.maps.S)));
+    }
+  }
+  st.x.sUnread = 0;
+  DrcPoolReset(st);
+  st.pool.forced = 0;
 }
 
 // Results kept from one area serve the next, whose rows are the same rows
