@@ -8,8 +8,8 @@
 // limit). A cell's placements are followed by one rule everywhere: its
 // file's, whatever the cell list's count and rank say, so that a cell
 // listed as a leaf is walked through and a cycle behind it refused; a
-// placed cell whose listed extents miss all it draws is drawn where it is
-// (all but the router, which still goes by the list there). The
+// placed cell whose listed extents miss all it draws is drawn where it is,
+// and the router finds the device text on it. The
 // 3D builder, which draws a cell's own objects only, says what it leaves
 // out instead.
 #include <gtest/gtest.h>
@@ -66,9 +66,6 @@ struct Drawing {
   const char* refusal;         // null: a drawing every walker takes
   int clean;                   // a run on it ends as a clean one
   int tooDeep = 0;             // a nest past the placement levels
-  // A walker that still goes by the cell list here (left open): the router
-  // puts a device text on the placement whose listed extents hold it.
-  const char* byList = nullptr;
 };
 
 // TOP, L1, L2, ... each placing the next, `levels` placements deep, each
@@ -128,7 +125,7 @@ const std::vector<Drawing>& Drawings() {
      {{"TOP", 3, {"AAA"}, "60 0 70 10"},
       {"AAA", 2, {"BBB"}, "30 0 40 10", -1, "-900 -900 -800 -800"},
       {"BBB", 1, {}, "0 0 10 10", -1, "-900 -900 -800 -800"}},
-     nullptr, 1, 0, "QUILMX7"},
+     nullptr, 1},
     {"a cycle behind a listed leaf",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 1, {"AAA"}, "0 0 10 10", 0}},
      "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", 0},
@@ -402,7 +399,6 @@ std::string Dump() {
 TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
   for (const Drawing& d : Drawings()) {
     for (const Walker& w : Walkers()) {
-      if (d.byList && std::string(d.byList) == w.what) continue;
       SCOPED_TRACE(std::string(w.what) + ", " + d.what);
       TempFolder folder;
       DrawingWrite(d);
