@@ -434,6 +434,25 @@ TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
   }
 }
 
+// Where the cell list and a cell's file disagree, the router follows the
+// file and says so once in its log; where they agree it says nothing.
+TEST(WalkTable, TheRouterSaysOnceInItsLogWhereTheListAndTheFilesDisagree) {
+  const std::vector<std::string> wrong = {"rank 2 with no placements listed", "a leaf whose file places a cell",
+                                          "extents the list gets wrong"};
+  for (const Drawing& d : Drawings()) {
+    if (d.refusal || !d.clean || d.tooDeep) continue;
+    SCOPED_TRACE(d.what);
+    TempFolder folder;
+    DrawingWrite(d);
+    HostRecordInstall().answers = {HOST_IDYES, HOST_IDYES, HOST_IDYES};
+    Outcome o = Router();
+    HostRecordRemove();
+    EXPECT_EQ(o.clean, 1);
+    bool listWrong = std::find(wrong.begin(), wrong.end(), d.what) != wrong.end();
+    EXPECT_EQ(Count(Read("mx.log"), "The Cell List Disagrees"), listWrong ? 1 : 0) << Read("mx.log");
+  }
+}
+
 // The 3D builder draws a cell's own objects: a placement, whatever it
 // places, is left out, said with its place, and counted in the closing text.
 TEST(WalkTable, TheStackBuilderSaysWhatItLeavesOut) {
