@@ -24,10 +24,18 @@ struct ReachRead {
   std::vector<CwInstRec> insts;
 };
 
+// What a paint asks of each placement, by cell: kept apart from the walk's
+// learning so that the ask is one look-up.
+struct ReachKnown {
+  int asked = 0, learnt = 0;
+  int64_t box[4] = {0, 0, 0, 0};
+};
+
 struct ReachState {
   CellWalk walk;
   CwCellSource src = {};
   ReachRead last;
+  std::vector<ReachKnown> known;
 };
 
 std::unique_ptr<ReachState> Reach;
@@ -136,6 +144,11 @@ void Inst(void* ctx, int, int32_t i, CwInstRec* out) { *out = static_cast<ReachS
 void CellReachForget() { Reach.reset(); }
 
 int CellReach(int cell, int64_t out[4]) {
+  if (Reach && cell > 0 && (size_t)cell < Reach->known.size() && Reach->known[(size_t)cell].asked) {
+    const ReachKnown& k = Reach->known[(size_t)cell];
+    memcpy(out, k.box, sizeof k.box);
+    return k.learnt;
+  }
   const CellEntry* e = cell >= 1 && cell < CELL_NUMBER_SPAN ? CellEntryOf(cell) : nullptr;
   out[0] = e ? e->l : 0;
   out[1] = e ? e->b : 0;
@@ -161,10 +174,17 @@ int CellReach(int cell, int64_t out[4]) {
   // The file is read; another read of it (a save, an edit) starts afresh.
   Reach->last = ReachRead();
   const CwLearnt* k = CwLearntOf(Reach->walk, cell);
-  if (!k || k->state != 2) return 0;
-  out[0] = k->l;
-  out[1] = k->b;
-  out[2] = k->r;
-  out[3] = k->t;
-  return 1;
+  int learnt = k && k->state == 2;
+  if (learnt) {
+    out[0] = k->l;
+    out[1] = k->b;
+    out[2] = k->r;
+    out[3] = k->t;
+  }
+  if (Reach->known.size() != CELL_NUMBER_SPAN) Reach->known.assign(CELL_NUMBER_SPAN, ReachKnown());
+  ReachKnown& kept = Reach->known[(size_t)cell];
+  kept.asked = 1;
+  kept.learnt = learnt;
+  memcpy(kept.box, out, sizeof kept.box);
+  return learnt;
 }
