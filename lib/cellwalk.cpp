@@ -912,15 +912,18 @@ void LearnOwn(const CwCellSource* s, LearnFrame& f) {
     }
     int64_t w = p.width < 0 ? -(int64_t)p.width : p.width;
     int64_t h = w / 2;
-    // Extended ends and mitre corners lie within h x sqrt(2) of their
-    // vertex; one more unit for the outline's rounding.
-    int64_t m = w ? (int64_t)std::ceil((double)w * 0.70710678118654757) + 1 : 0;
+    int64_t m = CwPathReach(w);
     f.reach.Add(l - m, b - m, r + m, t + m);
     f.listed.Add(l - h, b - h, r + h, t + h);
   }
 }
 
 }  // namespace
+
+int64_t CwPathReach(int64_t width) {
+  int64_t w = width < 0 ? -width : width;
+  return w ? (int64_t)std::ceil((double)w * 0.70710678118654757) + 1 : 0;
+}
 
 const CwLearnt* CwLearntOf(const CellWalk& w, int cell) {
   if (cell <= 0 || (size_t)cell >= w.learnt.size() || w.learnt[(size_t)cell].state == 0) return nullptr;

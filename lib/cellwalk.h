@@ -269,6 +269,13 @@ int CwCellPlaces(const CwCellInfo& info);
 int CwSourceCycle(const CwCellSource* src, int mainCell, char* text, size_t size,
                   std::vector<int>* unread = nullptr);
 
+// How far from its vertices the outline of a path of this width may reach:
+// an extended end's corner and a mitre corner lie within half the width x
+// sqrt(2) of their vertex, one more unit for the outline's rounding; 0 for
+// a polygon (width 0). What the walks learn of a cell, and every display
+// that passes a placement by, reach out this far.
+int64_t CwPathReach(int64_t width);
+
 // Nearest integer, halves away from zero.
 int64_t CwNearest(double v);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "celltable.h"
+#include "cellreach.h"
 #include "drawindex.h"
 #include "host.h"
 #include "layerview.h"
@@ -161,7 +162,14 @@ void LevelPush(int k, int i) {
   L.b = std::min(y1, y2);
   L.t = std::max(y1, y2);
   const DrawView& v = Rd.view;
-  L.inView = !(L.r < v.winL || L.l > v.winR || L.t < v.winB || L.b > v.winT);
+  // Passed by only when nothing the cell draws reaches the view: a wide
+  // path's corner lies beyond the listed extents, which the outline keeps.
+  int64_t reach[4];
+  CellReach(L.cell, reach);
+  int64_t rx1 = f.a * reach[0] + f.b * reach[1] + f.ox, ry1 = f.c * reach[0] + f.d * reach[1] + f.oy;
+  int64_t rx2 = f.a * reach[2] + f.b * reach[3] + f.ox, ry2 = f.c * reach[2] + f.d * reach[3] + f.oy;
+  const int64_t rl = std::min(rx1, rx2), rr = std::max(rx1, rx2), rb = std::min(ry1, ry2), rt = std::max(ry1, ry2);
+  L.inView = !(rr < v.winL || rl > v.winR || rt < v.winB || rb > v.winT);
   L.small = (L.r - L.l) <= v.cellMin && (L.t - L.b) <= v.cellMin && !Rd.ctrl && !Rd.fullRes;
   L.outline = (word & INST_OUTLINE) != 0;
   if (k == 0) {
@@ -169,8 +177,8 @@ void LevelPush(int k, int i) {
     L.visible = 1;
     if (Rw.updateRegion) {
       double ax, ay, bx, by;
-      DrawToDevice((double)L.l, (double)L.t, &ax, &ay);
-      DrawToDevice((double)L.r, (double)L.b, &bx, &by);
+      DrawToDevice((double)rl, (double)rt, &ax, &ay);
+      DrawToDevice((double)rr, (double)rb, &bx, &by);
       double x1d = std::max(ax + v.ox, (double)v.areaL), x2d = std::min(bx + v.ox, (double)v.areaR);
       double y1d = std::max(ay + v.oy, (double)v.areaT), y2d = std::min(by + v.oy, (double)v.areaB);
       L.visible = !(x2d < Rw.updL || x1d > Rw.updR || y2d < Rw.updT || y1d > Rw.updB);

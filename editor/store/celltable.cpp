@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "cellreach.h"
 #include "host.h"
 #include "namecheck.h"
 #include "outgate.h"
@@ -157,6 +158,7 @@ int IndexHit(const std::string& key, const char* name) {
 }  // namespace
 
 void CellTableReset() {
+  CellReachForget();
   memset(&CellTable, 0, sizeof CellTable);
   Index.at.clear();
   Index.builtFor = -1;

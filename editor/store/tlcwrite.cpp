@@ -9,6 +9,7 @@
 #include <string>
 #include <ctime>
 
+#include "cellreach.h"
 #include "celltable.h"
 #include "host.h"
 #include "mainsetup.h"
@@ -805,6 +806,8 @@ void CellWriteRun(const char* cellName, const CellWritePlan& plan) {
 }  // namespace
 
 int TlcWriteCell(const char* stem, const char* cellName) {
+  // What a placement of it reaches is learnt anew.
+  CellReachForget();
   for (int& c : TlcWrite.scriptCounts) c = 0;
   TlcWrite.lastWriteFailed = 0;
   CellWritePlan plan = {};

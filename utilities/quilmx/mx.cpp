@@ -1144,26 +1144,6 @@ int MxConnectorLoad(MxState& st) {
   st.metals.clear();
   std::memset(st.cellGap, 0, sizeof st.cellGap);
   for (MxPlaced& p : st.placed) {
-    int i = GetCinfo(p.name.c_str());
-    int32_t xs[2] = {0, 0}, ys[2] = {0, 0};
-    if (i) {
-      xs[0] = Cells.cell[i].l;
-      xs[1] = Cells.cell[i].r;
-      ys[0] = Cells.cell[i].b;
-      ys[1] = Cells.cell[i].t;
-    }
-    bool first = true;
-    for (int a = 0; a < 2; ++a)
-      for (int b = 0; b < 2; ++b) {
-        int32_t px = xs[a], py = ys[b];
-        OrientXY(p.o, &px, &py);
-        int64_t X = px + p.x, Y = py + p.y;
-        if (first || X < p.l) p.l = X;
-        if (first || X > p.r) p.r = X;
-        if (first || Y < p.b) p.b = Y;
-        if (first || Y > p.t) p.t = Y;
-        first = false;
-      }
     std::string key = p.name;
     for (char& ch : key) ch = (char)std::toupper((unsigned char)ch);
     auto it = seen.find(key);
@@ -1230,7 +1210,154 @@ int MxConnectorLoad(MxState& st) {
   return 1;
 }
 
+namespace {
+
+// The cells as the walk learns them: each file read once, its texts handed
+// over as one-point texts, so that a placement holds every device text that
+// lies on anything its cell draws.
+struct LearnSource {
+  CwCellSource src = {};
+  std::map<std::string, CellRecs> read;  // by name as placed, upper case
+  const CellRecs* objs = nullptr;
+  const CellRecs* bank[CW_LEVELS] = {};
+  int32_t point[2] = {0, 0};  // the text last handed over
+};
+
+const CellRecs* LearnRead(LearnSource& s, const char* cell) {
+  std::string key = cell;
+  for (char& ch : key) ch = (char)std::toupper((unsigned char)ch);
+  auto at = s.read.find(key);
+  if (at == s.read.end()) {
+    CellRecs recs;
+    int missing = 0;
+    if (!ReadCell(cell, recs, "", &missing)) return nullptr;
+    at = s.read.emplace(key, std::move(recs)).first;
+  }
+  return &at->second;
+}
+
+int LearnInfo(void*, int index, CwCellInfo* out) {
+  std::memset(out, 0, sizeof *out);
+  if (index < 1 || index > Cells.count) return 1;
+  const CellInfo& c = Cells.cell[index];
+  snprintf(out->name, sizeof out->name, "%s", c.name);
+  out->rank = c.flags & 0x1f;
+  out->l = c.l;
+  out->b = c.b;
+  out->r = c.r;
+  out->t = c.t;
+  out->nInst = c.nc;
+  return 0;
+}
+
+int LearnObjects(void* ctx, const char* cell) {
+  LearnSource& s = *static_cast<LearnSource*>(ctx);
+  s.objs = LearnRead(s, cell);
+  return s.objs ? 0 : 1;
+}
+
+int32_t LearnBoxCount(void* ctx) {
+  const CellRecs* r = static_cast<LearnSource*>(ctx)->objs;
+  return r ? (int32_t)r->boxes.size() : 0;
+}
+
+void LearnBox(void* ctx, int32_t i, CwBoxRec* out) {
+  const CnvBox& b = static_cast<LearnSource*>(ctx)->objs->boxes[(size_t)i - 1];
+  *out = {b.lyr, b.l, b.b, b.r, b.t};
+}
+
+int32_t LearnPathCount(void* ctx) {
+  const CellRecs* r = static_cast<LearnSource*>(ctx)->objs;
+  return r ? (int32_t)(r->paths.size() + r->texts.size()) : 0;
+}
+
+void LearnPath(void* ctx, int32_t i, CwPathRec* out) {
+  const CellRecs& r = *static_cast<LearnSource*>(ctx)->objs;
+  size_t k = (size_t)i - 1;
+  if (k < r.paths.size()) {
+    const auto& p = r.paths[k];
+    *out = {(uint32_t)p.first.lyr & 0x1FF, p.first.l, (int32_t)(p.second.size() / 2), p.second.data()};
+    return;
+  }
+  LearnSource& s = *static_cast<LearnSource*>(ctx);
+  const CnvText& t = r.texts[k - r.paths.size()];
+  s.point[0] = t.x;
+  s.point[1] = t.y;
+  *out = {((uint32_t)t.lyr & 0x1FF) | 0x80000000u, 0, 1, s.point};
+}
+
+int LearnInsts(void* ctx, const char* cell, int level) {
+  LearnSource& s = *static_cast<LearnSource*>(ctx);
+  if (level < 0 || level >= CW_LEVELS) return 1;
+  s.bank[level] = LearnRead(s, cell);
+  return s.bank[level] ? 0 : 1;
+}
+
+int32_t LearnInstCount(void* ctx, int level) {
+  const CellRecs* r = static_cast<LearnSource*>(ctx)->bank[level];
+  return r ? (int32_t)r->cells.size() : 0;
+}
+
+void LearnInst(void* ctx, int level, int32_t i, CwInstRec* out) {
+  const CnvCell& c = static_cast<LearnSource*>(ctx)->bank[level]->cells[(size_t)i - 1];
+  int index = GetCinfo(c.name);
+  *out = {((uint32_t)index & 0x3fff) | ((uint32_t)(c.o & 7) << 17), c.x, c.y};
+}
+
+}  // namespace
+
 int MxDeviceText(MxState& st) {
+  // A device text is on the placement whose cell draws where it lies, learnt
+  // from the cells' files: the cell list's extents miss the corners of a
+  // slanted wide path.
+  auto learn = std::make_unique<LearnSource>();
+  LearnSource& ls = *learn;
+  ls.src.ctx = &ls;
+  ls.src.cellInfo = LearnInfo;
+  ls.src.readObjects = LearnObjects;
+  ls.src.boxCount = LearnBoxCount;
+  ls.src.box = LearnBox;
+  ls.src.pathCount = LearnPathCount;
+  ls.src.path = LearnPath;
+  ls.src.readInstances = LearnInsts;
+  ls.src.instCount = LearnInstCount;
+  ls.src.inst = LearnInst;
+  CellWalk walk;
+  walk.src = &ls.src;
+  for (MxPlaced& p : st.placed) {
+    int i = GetCinfo(p.name.c_str());
+    int64_t xs[2] = {0, 0}, ys[2] = {0, 0};
+    if (i) {
+      CwLearn(walk, i);
+      const CwLearnt* k = CwLearntOf(walk, i);
+      if (k && k->state == 2) {
+        xs[0] = k->l;
+        xs[1] = k->r;
+        ys[0] = k->b;
+        ys[1] = k->t;
+      } else {
+        xs[0] = Cells.cell[i].l;
+        xs[1] = Cells.cell[i].r;
+        ys[0] = Cells.cell[i].b;
+        ys[1] = Cells.cell[i].t;
+      }
+    }
+    bool first = true;
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2; ++b) {
+        int32_t px = (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, xs[a]));
+        int32_t py = (int32_t)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, ys[b]));
+        OrientXY(p.o, &px, &py);
+        int64_t X = px + p.x, Y = py + p.y;
+        if (first || X < p.l) p.l = X;
+        if (first || X > p.r) p.r = X;
+        if (first || Y < p.b) p.b = Y;
+        if (first || Y > p.t) p.t = Y;
+        first = false;
+      }
+  }
+  char note[300];
+  if (CwListText(walk, note, sizeof note)) LogF("%s\n", note);
   for (MxPlaced& p : st.placed) {
     for (const CnvText& t : Original->texts) {
       if (t.lyr != st.set.dtl) continue;

@@ -8,8 +8,8 @@
 // limit). A cell's placements are followed by one rule everywhere: its
 // file's, whatever the cell list's count and rank say, so that a cell
 // listed as a leaf is walked through and a cycle behind it refused; a
-// placed cell whose listed extents miss all it draws is drawn where it is
-// (all but the router, which still goes by the list there). The
+// placed cell whose listed extents miss all it draws is drawn where it is,
+// and the router finds the device text on it. The
 // 3D builder, which draws a cell's own objects only, says what it leaves
 // out instead.
 #include <gtest/gtest.h>
@@ -27,6 +27,9 @@
 #include "cifout.h"
 #include "ckt_fresh.h"
 #include "drc_go.h"
+#include "drc_run.h"
+#include "drc_setup.h"
+#include "drc_state.h"
 #include "drc_store.h"
 #include "dxfout.h"
 #include "file_text.h"
@@ -66,9 +69,6 @@ struct Drawing {
   const char* refusal;         // null: a drawing every walker takes
   int clean;                   // a run on it ends as a clean one
   int tooDeep = 0;             // a nest past the placement levels
-  // A walker that still goes by the cell list here (left open): the router
-  // puts a device text on the placement whose listed extents hold it.
-  const char* byList = nullptr;
 };
 
 // TOP, L1, L2, ... each placing the next, `levels` placements deep, each
@@ -128,7 +128,7 @@ const std::vector<Drawing>& Drawings() {
      {{"TOP", 3, {"AAA"}, "60 0 70 10"},
       {"AAA", 2, {"BBB"}, "30 0 40 10", -1, "-900 -900 -800 -800"},
       {"BBB", 1, {}, "0 0 10 10", -1, "-900 -900 -800 -800"}},
-     nullptr, 1, 0, "QUILMX7"},
+     nullptr, 1},
     {"a cycle behind a listed leaf",
      {{"TOP", 3, {"AAA"}, "60 0 70 10"}, {"AAA", 2, {"BBB"}, "30 0 40 10"}, {"BBB", 1, {"AAA"}, "0 0 10 10", 0}},
      "Cell AAA Places Itself (AAA in BBB in AAA) ... Can't Continue", 0},
@@ -402,7 +402,6 @@ std::string Dump() {
 TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
   for (const Drawing& d : Drawings()) {
     for (const Walker& w : Walkers()) {
-      if (d.byList && std::string(d.byList) == w.what) continue;
       SCOPED_TRACE(std::string(w.what) + ", " + d.what);
       TempFolder folder;
       DrawingWrite(d);
@@ -435,6 +434,25 @@ TEST(WalkTable, EveryWalkerRefusesCyclesAlikeAndDrawsEqualRanks) {
   }
 }
 
+// Where the cell list and a cell's file disagree, the router follows the
+// file and says so once in its log; where they agree it says nothing.
+TEST(WalkTable, TheRouterSaysOnceInItsLogWhereTheListAndTheFilesDisagree) {
+  const std::vector<std::string> wrong = {"rank 2 with no placements listed", "a leaf whose file places a cell",
+                                          "extents the list gets wrong"};
+  for (const Drawing& d : Drawings()) {
+    if (d.refusal || !d.clean || d.tooDeep) continue;
+    SCOPED_TRACE(d.what);
+    TempFolder folder;
+    DrawingWrite(d);
+    HostRecordInstall().answers = {HOST_IDYES, HOST_IDYES, HOST_IDYES};
+    Outcome o = Router();
+    HostRecordRemove();
+    EXPECT_EQ(o.clean, 1);
+    bool listWrong = std::find(wrong.begin(), wrong.end(), d.what) != wrong.end();
+    EXPECT_EQ(Count(Read("mx.log"), "The Cell List Disagrees"), listWrong ? 1 : 0) << Read("mx.log");
+  }
+}
+
 // The 3D builder draws a cell's own objects: a placement, whatever it
 // places, is left out, said with its place, and counted in the closing text.
 TEST(WalkTable, TheStackBuilderSaysWhatItLeavesOut) {
@@ -454,6 +472,160 @@ TEST(WalkTable, TheStackBuilderSaysWhatItLeavesOut) {
         "Top_3D.tlc Created with " + std::to_string(d.cells[0].places.size()) + " Objects Left Out ... See the Warning";
     EXPECT_EQ(StackText.rfind(closing, 0), 0u) << StackText;
     HostRecordRemove();
+  }
+}
+
+// ---- path corners beyond the listed extents ----------------------------------
+
+// LEAF, placed at TOP's origin, holds one wide path whose outline reaches
+// past the extents the cell list gives (vertex +/- half width, as the
+// editor writes them); TOP holds a box 0.5 um beyond the corner, so that a
+// 1 um space rule breaks there. Each walker that takes a window or an area
+// is run where a window edge or an area seam falls between the listed
+// extent and the corner: it must give what it gives when the list is right,
+// and that must differ from what it gives without the path (the corner is
+// in its window).
+struct CornerDrawing {
+  const char* what;
+  const char* path;             // LEAF's record
+  const char* listed;           // LEAF's extents as the editor writes them
+  const char* truth;            // LEAF's extents covering the outline
+  const char* box;              // TOP's box beyond the corner
+  const char* ll[4];            // layer logic's window, um
+  const char* plot[4];          // the plotter's
+  const char* drc[4];           // the rule checker's
+};
+
+const CornerDrawing kCorners[] = {
+    // The extended end's corner at (24142, 10000); the list says right 20000.
+    {"an extended end's corner",
+     "<P>\n1 -20000 2\n0 0 10000 10000\n</P>\n",
+     "-10000 -10000 20000 20000",
+     "-14200 -14200 24200 24200",
+     "24642 9000 27000 11000",
+     {"20.5", "5", "25", "15"},
+     {"20.5", "5", "28", "15"},
+     {"-1", "-10", "30", "25"}},  // an area seam between 20 and 24.1 um
+    // The mitre corner at (25000, 39142); the list says top 35000.
+    {"a mitre corner",
+     "<P>\n1 20000 3\n0 0 25000 25000 50000 0\n</P>\n",
+     "-10000 -10000 60000 35000",
+     "-10000 -10000 60000 39200",
+     "24000 39642 26000 41000",
+     {"20", "35.5", "30", "41"},
+     {"20", "35.5", "30", "42"},
+     {"20", "37", "30", "42"}},
+};
+
+void CornerWrite(const CornerDrawing& d, const char* leafExtents, bool withPath) {
+  const std::string leaf = std::string("<?xml version=\"1.0\"?>\n<TLC>\n<H>\nLEAF\n7.0.91\n7.0.91\n1000\num\n"
+                                       "01/01/26\n00:00:00\n1 ") +
+                           leafExtents + "\n0 1 3 0\n</H>\n" + (withPath ? d.path : "") + "</TLC>\n";
+  std::ofstream("LEAF.tlc") << leaf;
+  std::ofstream("TOP.tlc") << "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nTOP\n7.0.91\n7.0.91\n1000\num\n01/01/26\n"
+                              "00:00:00\n2 -20000 -20000 70000 50000\n1 0 0 1\n</H>\n<C>\nLEAF\n0 0 0 0\n</C>\n<B>\n1 "
+                           << d.box << "\n</B>\n</TLC>\n";
+  std::ofstream("QUIL7.CRF") << "2\nLEAF\n1 " << leafExtents << " 0 1 3 0\nTOP\n2 -20000 -20000 70000 50000 1 0 0 1\n";
+  std::ofstream("QUIL7.USF") << "scale=1000\nphysunit=um\n";
+  std::ofstream("rules.drc") << "title= Spacing\ndistance= 1\nresolution= 0.05\noperators= {\n map,1\n push,1\n expr\n"
+                                " testr\n dspr,g,1\n hcpy\n}\n";
+}
+
+// A written cell's records, its header (which carries the time) left out.
+std::string Records(std::string tlc) {
+  size_t at = tlc.find("<H>"), end = tlc.find("</H>");
+  if (at != std::string::npos && end != std::string::npos && end > at) tlc.erase(at, end + 4 - at);
+  return tlc;
+}
+
+std::string CornerLayerLogic(const char* const* win) {
+  static SatProgram p;
+  auto st = std::make_unique<LlState>();
+  Ll = st.get();
+  ProgramUse(p, "QuilLL", LlKeys, LlDefaults, nullptr, st.get());
+  p.run = LlGoRun;
+  p.closing = LlClosing;
+  FreshLists();
+  const std::pair<int, const char*> slots[] = {{LL_CLN, "TOP"}, {LL_TLC, "RES"}, {LL_RES, "0.01"},
+                                               {LL_BL, win[0]}, {LL_BB, win[1]}, {LL_BR, win[2]},
+                                               {LL_BT, win[3]}, {LL_LAYRB, "0"}, {LL_LOG, "1"}};
+  for (auto& s : slots) snprintf(UsfSlot(s.first), SAT_SLOT_SIZE, "%s", s.second);
+  LlSetupApply(*st, 0);
+  LlText.clear();
+  int r = LlMapsAlloc(*st) ? SatGoRun() : 0;
+  LlMapsFree(*st);
+  TlcWriter.hold = 0;
+  Ll = nullptr;
+  EXPECT_TRUE(r && LlText.rfind("Completed", 0) == 0) << LlText;
+  return Records(Read("RES.tlc"));
+}
+
+std::string CornerPlot(const char* const* win) {
+  std::unique_ptr<PlotState> st(new PlotState());
+  FreshLists();
+  DrcStoreReset();
+  PlotUseStore(*st);
+  const std::pair<int, const char*> keys[] = {{PK_CLN, "TOP"},  {PK_PFN, "top.plt"}, {PK_WLF, win[0]},
+                                              {PK_WBT, win[1]}, {PK_WRT, win[2]},     {PK_WTP, win[3]},
+                                              {PK_PSC, "1000"}, {PK_MSZ, "0.01"},     {PK_L0, "1"},
+                                              {PK_P0, "1"}};
+  for (auto& k : keys) snprintf(st->set.v[k.first], PLOT_TEXT, "%s", k.second);
+  SetupApply(*st);
+  ParamsApply(*st);
+  LayerTableBuild(*st);
+  int r = PlotRun(*st);
+  char text[SAT_TEXT_SIZE];
+  PlotClosing(*st, r, text, sizeof text);
+  DrcStoreReset();
+  EXPECT_NE(strstr(text, "Plot Finished"), nullptr) << text;
+  return Read("top.plt");
+}
+
+std::string CornerDrc(const char* const* win) {
+  std::unique_ptr<DrcState> st(new DrcState());
+  DrcEngineReset(*st);
+  DrcStoreReset();
+  FreshLists();
+  st->run.src = DrcStoreSource(*st);
+  st->run.findCell = DrcStoreFind;
+  snprintf(st->run.folder, sizeof st->run.folder, "%s", fs::current_path().string().c_str());
+  const std::pair<int, const char*> keys[] = {{K_CLN, "TOP"}, {K_CKF, "rules.drc"}, {K_ENP, "N"}, {K_WR2, "drc.log"},
+                                              {K_WL, win[0]}, {K_WB, win[1]},       {K_WR, win[2]}, {K_WT, win[3]},
+                                              {K_MSZ, "1"}};
+  for (auto& k : keys) snprintf(st->set.v[k.first], 256, "%s", k.second);
+  DrcSetupApply(*st, 0);
+  HostRecordGet().messages.clear();
+  DrcGo(*st);
+  DrcStoreReset();
+  std::vector<std::string> texts = HostRecordTexts();
+  std::string last = texts.empty() ? "" : texts.back();
+  return last.substr(0, last.find("\n\nTotal Run Time"));
+}
+
+TEST(WalkTable, APathCornerBeyondTheListedExtentsIsDrawnAtEveryWindowEdgeAndAreaSeam) {
+  struct Runner {
+    const char* what;
+    std::function<std::string(const CornerDrawing&)> run;
+  } runners[] = {
+      {"QUILLL7", [](const CornerDrawing& d) { return CornerLayerLogic(d.ll); }},
+      {"QUILHPGL7", [](const CornerDrawing& d) { return CornerPlot(d.plot); }},
+      {"QUILDRC7", [](const CornerDrawing& d) { return CornerDrc(d.drc); }},
+  };
+  for (const CornerDrawing& d : kCorners) {
+    for (const Runner& w : runners) {
+      SCOPED_TRACE(std::string(w.what) + ", " + d.what);
+      std::string out[3];
+      const std::pair<const char*, bool> as[3] = {{d.listed, true}, {d.truth, true}, {d.listed, false}};
+      for (int k = 0; k < 3; ++k) {
+        TempFolder folder;
+        HostRecordInstall();
+        CornerWrite(d, as[k].first, as[k].second);
+        out[k] = w.run(d);
+        HostRecordRemove();
+      }
+      EXPECT_EQ(out[0], out[1]);
+      EXPECT_NE(out[1], out[2]) << "the window misses the corner";
+    }
   }
 }
 

@@ -330,3 +330,52 @@ TEST_F(RenderFixture, LayersAreDrawnInTurnKeepingStoreOrderWithinALayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A placed cell whose slanted wide path reaches beyond the cell list's
+// extents (vertex +/- half width): PW's path (0,0)-(1000,1000), width 400
+// with extended ends, has its end corners at (1283,1000) and (1000,1283),
+// while the list gives PW 0..1200 both ways. A view whose edge falls
+// between shows the corner; one beyond the corner passes PW by.
+TEST_F(RenderFixture, APlacementIsDrawnWhereItsPathCornerReachesPastTheListedExtents) {
+  std::ofstream("PW.tlc") << "<?xml version=\"1.0\"?>\n<TLC>\n<H>\nPW\n7.0.91\n7.0.91\n1000\num\n12/10/26\n"
+                             "12:00:00\n1 -200 -200 1200 1200\n0 1 2 0\n</H>\n<P>\n1 -400 2\n0 0 1000 1000\n</P>\n"
+                             "</TLC>\n";
+  struct Case {
+    const char* what;
+    int o;            // PW's placement, turned
+    int32_t cx, cy;   // the view's centre (1000 units across)
+    int drawn;
+  } cases[] = {
+      {"the view's left edge between the listed right and the corner", 0, 1740, 1000, 1},
+      {"the view's bottom edge between the listed top and the corner", 0, 1000, 1740, 1},
+      {"the view beyond the corner", 0, 1800, 1000, 0},
+      // A quarter turn takes the corner (1283,1000) to (-1000,1283).
+      {"turned: the view's bottom edge between", 1, -1000, 1740, 1},
+      {"turned: the view beyond the corner", 1, -1000, 1800, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetAll();
+    for (int n = 1; n <= 10; ++n) MainSetup.attr[n - 1] = {n, 13, 0};
+    LyrView.viewOverride = 1;
+    WriteCell("TOP", 2, -2000, -2000, 2000, 2000, {}, {{"PW", c.o, 0, 0}});
+    TableCell("PW", 1, -200, -200, 1200, 1200, 0, 0);
+    int top = TableCell("TOP", 2, -2000, -2000, 2000, 2000, 0, 1);
+    ASSERT_EQ(CellObjLoad(top), 0);
+    ASSERT_EQ(CellInstLoad(top, 0), 0);
+    Store.currentCell = top;
+    View(c.cx, c.cy, 1000);
+    canvas.ops.clear();
+    DrawAll(0);
+    EXPECT_EQ(Rd.pathsDrawn > 0, c.drawn == 1);
+    // The cell list keeps its extents as stored.
+    const CellEntry* e = CellEntryOf(CellFind("PW"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->r, 1200);
+    EXPECT_EQ(e->t, 1200);
+  }
+}
+
+}  // namespace
