@@ -1,12 +1,13 @@
 # Layer logic on seeded random hierarchies against klayout: leaf cells of
-# slanted wide paths (single segments with extended or flush ends, and with
-# bends=1 bends short of a right angle) placed turned and mirrored at random in a middle cell
-# and the main cell, the cell list's extents as the editor writes them
-# (vertices widened by half the width, so that the outlines' corners reach
-# beyond them), and the window and with it the area grid placed at random.
-# Layer 1 as it is (A OR nothing, tool=walk_ll_run) against klayout's
-# flattened layer 1: every map cell whose centre lies in the XOR of the two
-# and at least two units from klayout's outline is a difference.
+# slanted wide paths (single segments with extended or flush ends, half of
+# them with a bend short of a right angle) placed turned and mirrored at
+# random in a middle cell and the main cell, the cell list's extents as the
+# editor writes them (vertices widened by half the width, so that the
+# outlines' corners reach beyond them), and the window and with it the area
+# grid placed at random. Layer 1 as it is (A OR nothing, tool=walk_ll_run)
+# against klayout's flattened layer 1: every map cell whose centre lies in
+# the XOR of the two and at least two units from every placed outline is a
+# difference.
 #
 #   klayout -b -r walk_random_klayout.py -rd tool=PATH [-rd seed=N] [-rd count=N]
 # The seed is printed; WALK_RANDOM_SEED=N or -rd seed=N repeats a run. The
@@ -24,10 +25,8 @@ import pya
 tool = globals().get("tool")
 seed = int(globals().get("seed") or os.environ.get("WALK_RANDOM_SEED") or random.randrange(1 << 30))
 count = int(globals().get("count") or 30)
-# Bends (-rd bends=1) leave a map cell empty now and then inside a mitre
-# corner's fill, wherever the window falls (seed=3 bends=1, run 12): a fault of the
-# fill, not of the walk, so they are left out by default.
-BENDS = int(globals().get("bends") or 0)
+# -rd bends=0 leaves the bends out.
+BENDS = int(globals().get("bends") or 1)
 print("seed", seed)
 rng = random.Random(seed)
 
@@ -125,15 +124,26 @@ def layout(cells):
         for child, o, x, y in c["places"]:
             made[name].insert(pya.CellInstArray(made[child].cell_index(), pya.Trans(o & 3, o >= 4, x, y)))
     region = pya.Region(made["TOP"].begin_shapes_rec(li))
+    # The band where a map cell's centre may fall either way: two units
+    # either side of every placed outline, not only of their union. Both
+    # sides round an outline's corners to whole units, so a side lies within
+    # 0.71 of the true one on each and within 1.42 of the other's; 2 covers
+    # that. Where two placements abut or leave a gap under a unit, their
+    # union has no outline there, yet the rounding decides which centres
+    # on the seam are covered.
+    each = pya.Region(made["TOP"].begin_shapes_rec(li))
+    each.merged_semantics = False
+    edges = each.edges()
+    edges.merged_semantics = False
+    band = edges.extended(2, 2, 2, 2, False)
     region.merge()
-    return ly, region
+    return ly, region, band
 
 
-def differences(ref, got, window, x0, y0, m):
-    # Where the two differ, less a band two units either side of klayout's
-    # outline: a map cell whose centre lies there is set on one side only.
-    inner, outer = ref.sized(-2), ref.sized(2)
-    d = ((inner - got) + (got - outer)) & window
+def differences(ref, got, band, window, x0, y0, m):
+    # Where the two differ, less the band round the outlines: a map cell
+    # whose centre lies there is set on one side only.
+    d = ((ref ^ got) - band) & window
     bad = []
     for poly in d.each():
         bb = poly.bbox()
@@ -150,7 +160,7 @@ for run in range(count):
     cells = drawing()
     folder = tempfile.mkdtemp(prefix="walkrand")
     write(folder, cells)
-    ly, ref = layout(cells)
+    ly, ref, band = layout(cells)
     m = rng.choice((10, 16, 24))
     bbox = ref.bbox()
     # A window over part of the drawing, its edges (and the area seams
@@ -179,7 +189,7 @@ for run in range(count):
         if len(v) == 4:
             got.insert(pya.Box(*[int(a) for a in v]))
     got.merge()
-    bad = differences(ref, got, pya.Region(pya.Box(bl, bb_, br, bt)), bl, bb_, m)
+    bad = differences(ref, got, band, pya.Region(pya.Box(bl, bb_, br, bt)), bl, bb_, m)
     if bad:
         failed += 1
         print("FAIL run %d: %d map cells differ, first %s; kept in %s (%s)" % (run, len(bad), bad[:3], folder,
