@@ -118,3 +118,42 @@ def layout(cells):
     band = edges.extended(2, 2, 2, 2, False)
     region.merge()
     return ly, region, band
+
+
+def placed_boxes(cells, name="TOP", o=0, x=0, y=0):
+    # The listed extents of every placement below a cell, in its units.
+    out = []
+    for child, co, cx, cy in cells[name]["places"]:
+        px, py = turn(o, cx, cy)
+        a, b, c, d = MATRIX[o]
+        e, f, g, h = MATRIX[co]
+        # the child's orientation seen from the top: o after co
+        m = (a * e + b * g, a * f + b * h, c * e + d * g, c * f + d * h)
+        oo = MATRIX.index(m)
+        l, bb, r, t = listed(cells[child], cells)
+        x0, y0 = turn(oo, l, bb)
+        x1, y1 = turn(oo, r, t)
+        out.append((min(x0, x1) + px + x, min(y0, y1) + py + y, max(x0, x1) + px + x, max(y0, y1) + py + y))
+        out += placed_boxes(cells, child, oo, px + x, py + y)
+    return out
+
+
+def window(rng, cells, bbox):
+    # A window over part of the drawing, its edges (and with them the area
+    # seams) anywhere, through placements as often as not; and half of them
+    # just beyond a placement's listed extents, where only the corners of
+    # its outlines reach (what a walk trusting the list would lose).
+    w, h = bbox.width(), bbox.height()
+    edge = [rng.randrange(bbox.left - 500, bbox.left + w // 3), rng.randrange(bbox.bottom - 500, bbox.bottom + h // 3),
+            rng.randrange(bbox.right - w // 3, bbox.right + 500), rng.randrange(bbox.top - h // 3, bbox.top + 500)]
+    boxes = placed_boxes(cells)
+    for k in range(4):
+        if boxes and rng.random() < 0.5:
+            b = rng.choice(boxes)
+            beyond = rng.randrange(0, 500)
+            edge[k] = b[(k + 2) % 4] + beyond if k < 2 else b[k - 2] - beyond
+    if edge[2] - edge[0] < 2000:
+        edge[2] = edge[0] + 2000
+    if edge[3] - edge[1] < 2000:
+        edge[3] = edge[1] + 2000
+    return edge

@@ -18,7 +18,7 @@ import tempfile
 import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walk_random_draw import drawing, layout, write  # noqa: E402
+from walk_random_draw import drawing, layout, window, write  # noqa: E402
 
 tool = globals().get("tool")
 seed = int(globals().get("seed") or os.environ.get("WALK_RANDOM_SEED") or random.randrange(1 << 30))
@@ -28,10 +28,10 @@ print("seed", seed)
 rng = random.Random(seed)
 
 
-def differences(ref, got, band, window, x0, y0, m):
+def differences(ref, got, band, clip, x0, y0, m):
     # Where the two differ, less the band round the outlines: a map cell
     # whose centre lies there is set on one side only.
-    d = ((ref ^ got) - band) & window
+    d = ((ref ^ got) - band) & clip
     bad = []
     for poly in d.each():
         bb = poly.bbox()
@@ -51,15 +51,7 @@ for run in range(count):
     ly, ref, band = layout(cells)
     m = rng.choice((10, 16, 24))
     bbox = ref.bbox()
-    # A window over part of the drawing, its edges (and the area seams
-    # 1024 map cells apart) anywhere, through placements as often as not.
-    w, h = bbox.width(), bbox.height()
-    bl = rng.randrange(bbox.left - 500, bbox.left + w // 3)
-    bb_ = rng.randrange(bbox.bottom - 500, bbox.bottom + h // 3)
-    br = rng.randrange(bbox.right - w // 3, bbox.right + 500)
-    bt = rng.randrange(bbox.top - h // 3, bbox.top + 500)
-    if br - bl < 4 * m or bt - bb_ < 4 * m:
-        br, bt = bl + 4000, bb_ + 4000
+    bl, bb_, br, bt = window(rng, cells, bbox)
     # whole map cells: the grid starts at the window's corner
     br = bl + (br - bl) // m * m
     bt = bb_ + (bt - bb_) // m * m
