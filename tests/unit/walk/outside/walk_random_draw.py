@@ -151,9 +151,8 @@ def window(rng, cells, bbox):
         if boxes and rng.random() < 0.5:
             b = rng.choice(boxes)
             beyond = rng.randrange(0, 500)
-            edge[k] = b[(k + 2) % 4] + beyond if k < 2 else b[k - 2] - beyond
-    if edge[2] - edge[0] < 2000:
-        edge[2] = edge[0] + 2000
-    if edge[3] - edge[1] < 2000:
-        edge[3] = edge[1] + 2000
+            e = list(edge)
+            e[k] = b[(k + 2) % 4] + beyond if k < 2 else b[k - 2] - beyond
+            if e[2] - e[0] >= 2000 and e[3] - e[1] >= 2000:
+                edge = e
     return edge

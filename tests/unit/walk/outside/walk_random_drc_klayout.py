@@ -2,10 +2,12 @@
 # drawings of walk_random_draw.py (half of their paths bent, -rd bends=0
 # none), a width and a space check of layer 1 over a window placed at random
 # and with it the area grid, set against klayout's flat width and space
-# checks (projection metrics) of the flattened layer, area by area: every
-# klayout marker well inside the window lies in the core (the area less its
-# guard band) of an area the log lists for its check, and every listed core
-# holds a marker.
+# checks of the flattened layer, area by area: every klayout marker well
+# inside the window lies in the core (the area less its guard band) of an
+# area the log lists for its check, and every listed core holds a marker.
+# A third check shows layer 1 itself: its map files' pixels against
+# klayout's layer sampled at the pixels' centres, as the layer-logic check
+# does with its map cells.
 #
 #   klayout -b -r walk_random_drc_klayout.py -rd tool=DRCRUN [-rd seed=N] [-rd count=N]
 # The seed is printed; WALK_RANDOM_SEED=N or -rd seed=N repeats a run,
@@ -32,8 +34,8 @@ BENDS = int(globals().get("bends") or 1)
 print("seed", seed)
 rng = random.Random(seed)
 
-# Both checks at D um on pixels of RES um (areas of 512 x 320 pixels, 12.8
-# x 8 um, so that every drawing spans several).
+# The checks at D um on pixels of RES um (areas of 512 x 320 pixels, 5.12
+# x 3.2 um, so that every window spans many and errors are few in each).
 D, RES = 0.3, 0.01
 # What the raster can explain: a pixel is set when its centre lies inside,
 # so each side of a gap or a width moves by up to half a pixel along either
@@ -65,7 +67,17 @@ operators= {
   dspr,g,1
   hcpy
 }
-""" % (D, RES, D, RES)
+title= Layer
+distance= %g
+resolution= %g
+operators= {
+  map,1
+  push,1
+  testr
+  dspr,b,1
+  hcpy
+}
+""" % (D, RES, D, RES, D, RES)
 
 
 def log_areas(path):
@@ -99,6 +111,61 @@ def inside(a, b):
     return a[0] >= b[0] and a[2] <= b[2] and a[1] >= b[1] and a[3] <= b[3]
 
 
+def pcx_blue(path):
+    # A map file's area (database units) and, a row a picture row from the
+    # top, its blue pixels (palette 1 or 9: plane 0 without 1 and 2) as a
+    # string of 0 and 1; each row's four planes are run-length coded.
+    data = open(path, "rb").read()
+    n = data[66] | data[67] << 8
+    w, h = (data[8] | data[9] << 8) + 1, (data[10] | data[11] << 8) + 1
+    area = [int.from_bytes(data[80 + 4 * k:84 + 4 * k], "big", signed=True) for k in range(4)]
+    rows, at = [], 128
+    for _ in range(h):
+        planes = []
+        for _ in range(4):
+            line = bytearray()
+            while len(line) < n:
+                c = data[at]
+                at += 1
+                if c >= 0xC0:
+                    line += bytes([data[at]]) * (c & 0x3F)
+                    at += 1
+                else:
+                    line.append(c)
+            planes.append(int.from_bytes(line, "big"))
+        blue = planes[0] & ~planes[1] & ~planes[2]
+        rows.append(format(blue, "0%db" % (8 * n))[:w])
+    return area, rows
+
+
+def layer_differences(folder, ref, band, guard):
+    # The layer as the checker drew it (check 3 shows every pixel of it in
+    # the core of every area it meets) against klayout's, sampled at the
+    # pixels' centres, less the band round the outlines, two pixels in from
+    # the core's edges (where the picture draws the guard band's line); map
+    # pixel (j, i) is picture pixel (16 + j, 328 - i).
+    p, g, bad = int(round(RES * 1000)), int(round(guard * 1000)), []
+    for name in sorted(os.listdir(folder)):
+        if not name.startswith("TOP_3_"):
+            continue
+        (l, b, r, t), rows = pcx_blue(os.path.join(folder, name))
+        core = pya.Region(pya.Box(l + g + 2 * p, b + g + 2 * p, r - g - 2 * p, t - g - 2 * p))
+        got = pya.Region()
+        for i in range((t - b) // p):
+            for run in re.finditer("1+", rows[328 - i][16:16 + (r - l) // p]):
+                got.insert(pya.Box(l + run.start() * p, b + i * p, l + run.end() * p, b + (i + 1) * p))
+        got.merge()
+        d = ((ref ^ got) - band) & core
+        for poly in d.each():
+            bb = poly.bbox()
+            for i in range((bb.bottom - b) // p, (bb.top - b) // p + 1):
+                for j in range((bb.left - l) // p, (bb.right - l) // p + 1):
+                    c = pya.Point(l + j * p + p // 2, b + i * p + p // 2)
+                    if poly.inside(c):
+                        bad.append("layer pixel at %s in %s differs" % (c, name))
+    return bad
+
+
 def compare(areas, guard, ref, win, seen):
     found = []
     strict_d, loose_d = int(round((D - TOL) * 1000)), int(round((D + TOL) * 1000))
@@ -121,7 +188,6 @@ def compare(areas, guard, ref, win, seen):
     m = D + TOL
     well = (win[0] + m, win[1] + m, win[2] - m, win[3] - m)
     for check, (name, strict, loose) in checks.items():
-
         cores = [(l + guard, b + guard, r - guard, t - guard) for (l, b, r, t) in areas.get(check, [])]
         for mk in marker_boxes(strict):
             if inside(mk, well) and not any(meets(mk, c) for c in cores):
@@ -145,7 +211,7 @@ for run in range(count):
     with open(os.path.join(folder, "rules.drc"), "w") as f:
         f.write(RULES)
     with open(os.path.join(folder, "QuilDrc.usf"), "w") as f:
-        f.write("cln=TOP\nckf=rules.drc\ncsn=1\ncfn=2\nmsz=1\nwl=%g\nwb=%g\nwr=%g\nwt=%g\n"
+        f.write("cln=TOP\nckf=rules.drc\ncsn=1\ncfn=3\nmsz=1\nwl=%g\nwb=%g\nwr=%g\nwt=%g\n"
                 "enh=Y\nenp=N\ners=Y\nepx=Y\nhcl=50\n" % win)
     p = subprocess.run([tool, folder], capture_output=True, text=True, timeout=120)
     what = "window %g %g %g %g" % win
@@ -165,7 +231,7 @@ for run in range(count):
     ny = math.ceil((win[3] - win[1] + guard) / sy - 1e-9)
     seen = (win[0] - guard, win[1] - guard, win[0] - guard + (nx - 1) * sx + mw * RES,
             win[1] - guard + (ny - 1) * sy + mh * RES)
-    found = compare(log_areas(log), guard, ref, win, seen)
+    found = compare(log_areas(log), guard, ref, win, seen) + layer_differences(folder, ref, band, guard)
     if found:
         failed += 1
         print("FAIL run %d: %s; %d findings, kept in %s" % (run, what, len(found), folder))
