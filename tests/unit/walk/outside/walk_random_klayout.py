@@ -1,17 +1,13 @@
-# Layer logic on seeded random hierarchies against klayout: leaf cells of
-# slanted wide paths (single segments with extended or flush ends, and with
-# bends=1 bends short of a right angle) placed turned and mirrored at random in a middle cell
-# and the main cell, the cell list's extents as the editor writes them
-# (vertices widened by half the width, so that the outlines' corners reach
-# beyond them), and the window and with it the area grid placed at random.
-# Layer 1 as it is (A OR nothing, tool=walk_ll_run) against klayout's
-# flattened layer 1: every map cell whose centre lies in the XOR of the two
-# and at least two units from klayout's outline is a difference.
+# Layer logic on seeded random hierarchies against klayout: the drawings of
+# walk_random_draw.py (half of their paths bent, -rd bends=0 none), the
+# window and with it the area grid placed at random. Layer 1 as it is (A OR nothing, tool=walk_ll_run)
+# against klayout's flattened layer 1: every map cell whose centre lies in
+# the XOR of the two and at least two units from every placed outline is a
+# difference.
 #
 #   klayout -b -r walk_random_klayout.py -rd tool=PATH [-rd seed=N] [-rd count=N]
 # The seed is printed; WALK_RANDOM_SEED=N or -rd seed=N repeats a run. The
 # folders of failed drawings are kept and named.
-import math
 import os
 import random
 import shutil
@@ -21,119 +17,21 @@ import tempfile
 
 import pya
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from walk_random_draw import drawing, layout, window, write  # noqa: E402
+
 tool = globals().get("tool")
 seed = int(globals().get("seed") or os.environ.get("WALK_RANDOM_SEED") or random.randrange(1 << 30))
 count = int(globals().get("count") or 30)
-# Bends (-rd bends=1) leave a map cell empty now and then inside a mitre
-# corner's fill, wherever the window falls (seed=3 bends=1, run 12): a fault of the
-# fill, not of the walk, so they are left out by default.
-BENDS = int(globals().get("bends") or 0)
+BENDS = int(globals().get("bends") or 1)
 print("seed", seed)
 rng = random.Random(seed)
 
-MATRIX = [(1, 0, 0, 1), (0, -1, 1, 0), (-1, 0, 0, -1), (0, 1, -1, 0),
-          (1, 0, 0, -1), (0, 1, 1, 0), (-1, 0, 0, 1), (0, -1, -1, 0)]
 
-
-def turn(o, x, y):
-    a, b, c, d = MATRIX[o]
-    return a * x + b * y, c * x + d * y
-
-
-def random_path():
-    w = 2 * rng.randrange(100, 900)
-    ext = rng.random() < 0.5
-    x0, y0 = rng.randrange(-3000, 3000), rng.randrange(-3000, 3000)
-    # Segments well longer than the width: where one is shorter the
-    # outline's corner rules differ from klayout's own, which is not the
-    # walk's concern here.
-    a0 = rng.uniform(0, 2 * math.pi)
-    n = rng.uniform(1.5 * w, 1.5 * w + 2500)
-    dx, dy = int(n * math.cos(a0)), int(n * math.sin(a0))
-    pts = [(x0, y0), (x0 + dx, y0 + dy)]
-    if BENDS and rng.random() < 0.5:
-        # a bend of 20 to 80 degrees either way: a mitre corner (past 90
-        # degrees the outline is bevelled, which klayout's paths are not)
-        a = math.radians(rng.uniform(20, 80)) * rng.choice((-1, 1))
-        k = rng.uniform(1.0, 1.5)
-        ex, ey = dx * math.cos(a) - dy * math.sin(a), dx * math.sin(a) + dy * math.cos(a)
-        pts.append((pts[1][0] + int(ex * k), pts[1][1] + int(ey * k)))
-    return (-w if ext else w), pts
-
-
-def listed(cell, cells):
-    # As the editor measures a cell: vertices widened by half the width,
-    # boxes, and the listed extents of what it places.
-    l = b = 10 ** 12
-    r = t = -10 ** 12
-    for w, pts in cell["paths"]:
-        h = abs(w) // 2
-        for x, y in pts:
-            l, b, r, t = min(l, x - h), min(b, y - h), max(r, x + h), max(t, y + h)
-    for name, o, x, y in cell["places"]:
-        cl, cb, cr, ct = listed(cells[name], cells)
-        x0, y0 = turn(o, cl, cb)
-        x1, y1 = turn(o, cr, ct)
-        l, b = min(l, min(x0, x1) + x), min(b, min(y0, y1) + y)
-        r, t = max(r, max(x0, x1) + x), max(t, max(y0, y1) + y)
-    return l, b, r, t
-
-
-def drawing():
-    cells = {}
-    for name in ("LEAFA", "LEAFB"):
-        cells[name] = {"rank": 1, "paths": [random_path() for _ in range(rng.randrange(2, 5))], "places": []}
-    cells["MID"] = {"rank": 2, "paths": [random_path()],
-                    "places": [(rng.choice(("LEAFA", "LEAFB")), rng.randrange(8), rng.randrange(-6000, 6000),
-                                rng.randrange(-6000, 6000)) for _ in range(rng.randrange(2, 6))]}
-    cells["TOP"] = {"rank": 3, "paths": [],
-                    "places": [(rng.choice(("LEAFA", "LEAFB", "MID")), rng.randrange(8),
-                                rng.randrange(-9000, 9000), rng.randrange(-9000, 9000))
-                               for _ in range(rng.randrange(4, 9))]}
-    return cells
-
-
-def write(folder, cells):
-    crf = "%d\n" % len(cells)
-    for name, c in cells.items():
-        l, b, r, t = listed(c, cells)
-        crf += "%s\n%d %d %d %d %d 0 %d 0 %d\n" % (name, c["rank"], l, b, r, t, len(c["paths"]), len(c["places"]))
-        body = ""
-        for p in c["places"]:
-            body += "<C>\n%s\n%d %d %d 0\n</C>\n" % p
-        for w, pts in c["paths"]:
-            body += "<P>\n1 %d %d\n%s\n</P>\n" % (w, len(pts), " ".join("%d %d" % q for q in pts))
-        with open(os.path.join(folder, name + ".tlc"), "w") as f:
-            f.write("<?xml version=\"1.0\"?>\n<TLC>\n<H>\n%s\n7.0.91\n7.0.91\n1000\num\n01/01/26\n00:00:00\n"
-                    "%d %d %d %d %d\n0 %d 0 %d\n</H>\n%s</TLC>\n"
-                    % (name, c["rank"], l, b, r, t, len(c["paths"]), len(c["places"]), body))
-    with open(os.path.join(folder, "QUIL7.CRF"), "w") as f:
-        f.write(crf)
-    with open(os.path.join(folder, "QUIL7.USF"), "w") as f:
-        f.write("scale=1000\nphysunit=um\n")
-
-
-def layout(cells):
-    ly = pya.Layout()
-    ly.dbu = 0.001
-    li = ly.layer(1, 0)
-    made = {name: ly.create_cell(name) for name in cells}
-    for name, c in cells.items():
-        for w, pts in c["paths"]:
-            e = abs(w) // 2 if w < 0 else 0
-            made[name].shapes(li).insert(pya.Path([pya.Point(x, y) for x, y in pts], abs(w), e, e))
-        for child, o, x, y in c["places"]:
-            made[name].insert(pya.CellInstArray(made[child].cell_index(), pya.Trans(o & 3, o >= 4, x, y)))
-    region = pya.Region(made["TOP"].begin_shapes_rec(li))
-    region.merge()
-    return ly, region
-
-
-def differences(ref, got, window, x0, y0, m):
-    # Where the two differ, less a band two units either side of klayout's
-    # outline: a map cell whose centre lies there is set on one side only.
-    inner, outer = ref.sized(-2), ref.sized(2)
-    d = ((inner - got) + (got - outer)) & window
+def differences(ref, got, band, clip, x0, y0, m):
+    # Where the two differ, less the band round the outlines: a map cell
+    # whose centre lies there is set on one side only.
+    d = ((ref ^ got) - band) & clip
     bad = []
     for poly in d.each():
         bb = poly.bbox()
@@ -147,21 +45,13 @@ def differences(ref, got, window, x0, y0, m):
 
 failed = 0
 for run in range(count):
-    cells = drawing()
+    cells = drawing(rng, BENDS)
     folder = tempfile.mkdtemp(prefix="walkrand")
     write(folder, cells)
-    ly, ref = layout(cells)
+    ly, ref, band = layout(cells)
     m = rng.choice((10, 16, 24))
     bbox = ref.bbox()
-    # A window over part of the drawing, its edges (and the area seams
-    # 1024 map cells apart) anywhere, through placements as often as not.
-    w, h = bbox.width(), bbox.height()
-    bl = rng.randrange(bbox.left - 500, bbox.left + w // 3)
-    bb_ = rng.randrange(bbox.bottom - 500, bbox.bottom + h // 3)
-    br = rng.randrange(bbox.right - w // 3, bbox.right + 500)
-    bt = rng.randrange(bbox.top - h // 3, bbox.top + 500)
-    if br - bl < 4 * m or bt - bb_ < 4 * m:
-        br, bt = bl + 4000, bb_ + 4000
+    bl, bb_, br, bt = window(rng, cells, bbox)
     # whole map cells: the grid starts at the window's corner
     br = bl + (br - bl) // m * m
     bt = bb_ + (bt - bb_) // m * m
@@ -179,7 +69,7 @@ for run in range(count):
         if len(v) == 4:
             got.insert(pya.Box(*[int(a) for a in v]))
     got.merge()
-    bad = differences(ref, got, pya.Region(pya.Box(bl, bb_, br, bt)), bl, bb_, m)
+    bad = differences(ref, got, band, pya.Region(pya.Box(bl, bb_, br, bt)), bl, bb_, m)
     if bad:
         failed += 1
         print("FAIL run %d: %d map cells differ, first %s; kept in %s (%s)" % (run, len(bad), bad[:3], folder,
