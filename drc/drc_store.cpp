@@ -16,22 +16,7 @@ namespace {
 int32_t XY[2 * PVSIZ];
 long Reads = 0;
 
-int CellInfoS(void*, int index, DrcCellInfo* out) {
-  std::memset(out, 0, sizeof *out);
-  if (index < 1 || index > Cells.count) return 1;
-  const CellInfo& c = Cells.cell[index];
-  // Asked for every placement a walk meets: a plain bounded copy.
-  size_t n = strnlen(c.name, sizeof out->name - 1);
-  std::memcpy(out->name, c.name, n);
-  out->name[n] = '\0';
-  out->rank = c.flags & 0x1f;
-  out->l = c.l;
-  out->b = c.b;
-  out->r = c.r;
-  out->t = c.t;
-  out->nInst = c.nc;
-  return 0;
-}
+int CellInfoS(void*, int index, DrcCellInfo* out) { return SatCwCellInfo(index, out); }
 
 // Each cell's boxes and paths as its first read in a run gave them: every
 // map of every area walks the hierarchy again, and a cell placed among

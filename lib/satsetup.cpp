@@ -380,6 +380,23 @@ int SatCellPlaces(int i) {
   return CwCellPlaces(info);
 }
 
+int SatCwCellInfo(int i, CwCellInfo* out) {
+  std::memset(out, 0, sizeof *out);
+  if (i < 1 || i > Cells.count) return 1;
+  const CellInfo& c = Cells.cell[i];
+  // Asked for every placement a walk meets: a plain bounded copy.
+  size_t n = strnlen(c.name, sizeof out->name - 1);
+  std::memcpy(out->name, c.name, n);
+  out->name[n] = '\0';
+  out->rank = c.flags & 0x1f;
+  out->l = c.l;
+  out->b = c.b;
+  out->r = c.r;
+  out->t = c.t;
+  out->nInst = c.nc;
+  return 0;
+}
+
 int SatPlaceCycle(int mainCell, char* text, size_t size) {
   int found = CwCycleFind(mainCell, StorePlaces, StoreName, nullptr, text, size);
   freeCEL(0);

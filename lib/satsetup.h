@@ -67,5 +67,9 @@ int SatPlaceCycle(int mainCell, char* text, size_t size);
 // Whether the placements of entry i of the cell table are followed
 // (CwCellPlaces of lib/cellwalk); 0 for an index outside the table.
 int SatCellPlaces(int i);
+struct CwCellInfo;
+// Entry i of the cell table as the walk asks for it (CwCellSource's
+// cellInfo): 0 done, 1 for an index outside the table (out zeroed, rank 0).
+int SatCwCellInfo(int i, CwCellInfo* out);
 
 #endif

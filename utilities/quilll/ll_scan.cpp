@@ -378,15 +378,7 @@ int SInfo(void*, int index, CwCellInfo* out) {
   }
   CwCellInfo& k = Cache.info[(size_t)index];
   if (!Cache.infoMade[(size_t)index]) {
-    const CellInfo& c = Cells.cell[index];
-    std::memset(&k, 0, sizeof k);
-    std::snprintf(k.name, sizeof k.name, "%s", c.name);
-    k.rank = c.flags & 0x1f;
-    k.l = c.l;
-    k.b = c.b;
-    k.r = c.r;
-    k.t = c.t;
-    k.nInst = c.nc;
+    SatCwCellInfo(index, &k);
     Cache.infoMade[(size_t)index] = 1;
   }
   *out = k;

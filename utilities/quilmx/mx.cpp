@@ -1236,19 +1236,7 @@ const CellRecs* LearnRead(LearnSource& s, const char* cell) {
   return &at->second;
 }
 
-int LearnInfo(void*, int index, CwCellInfo* out) {
-  std::memset(out, 0, sizeof *out);
-  if (index < 1 || index > Cells.count) return 1;
-  const CellInfo& c = Cells.cell[index];
-  snprintf(out->name, sizeof out->name, "%s", c.name);
-  out->rank = c.flags & 0x1f;
-  out->l = c.l;
-  out->b = c.b;
-  out->r = c.r;
-  out->t = c.t;
-  out->nInst = c.nc;
-  return 0;
-}
+int LearnInfo(void*, int index, CwCellInfo* out) { return SatCwCellInfo(index, out); }
 
 int LearnObjects(void* ctx, const char* cell) {
   LearnSource& s = *static_cast<LearnSource*>(ctx);
