@@ -228,6 +228,8 @@ int main(int argc, char** argv) {
                         : straps ? cktfix::InverterStrappedRows(n)
                         : rows ? cktfix::InverterRows(n) : cktfix::InverterArray(n);
     d.Get("INV").Text(12, 2, -3, "MN").Text(12, 2, 33, "MP");  // device texts
+    // A MOS device needs its bulk too: tied to the source, as in a plain row.
+    for (const char* t : {"NMOS", "PMOS"}) d.Get(t).Text(11, 5, 5, "4");
     d.Write(folder);
     FILE* f = fopen((folder + "bench.paf").c_str(), "w");
     if (f) {
