@@ -80,7 +80,7 @@ int HcpyBadField(HWND d) {
   int n = clip ? 3 : 4;
   for (int i = 0; i < n; ++i) {
     double v;
-    if (!DlgFieldRead(d, ids[i], ids[i] == HCPY_MAP_WIDTH ? FIELD_WHOLE : FIELD_VALUE, -1000000000, 1000000000, &v))
+    if (!DlgFieldRead(d, ids[i], ids[i] == HCPY_MAP_WIDTH ? FIELD_WHOLE : FIELD_VALUE, 1, 1000000000, &v))
       return ids[i];
     char t[64] = "";
     GetDlgItemTextA(d, ids[i], t, sizeof t);

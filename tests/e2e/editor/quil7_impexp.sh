@@ -393,9 +393,17 @@ sysmode)
   [ "$(robot -has 1506 get-text ReLayer 1506)/$(robot -has 1506 get-text ReLayer 1507)" = "0/0" ] ||
     fail "layers do not start at 0"
   robot -has 1506 set-text ReLayer 1502 "*" >/dev/null
+  # A layer that is no whole number is named (strtol took "1e3" and "7.9"
+  # as layers 1 and 7).
+  for bad in "1e3|is Not a Number" "7.9|must be a Whole Number from 1 to 256" "0x10|is Not a Number" \
+    "|is Empty"; do
+    robot -has 1506 set-text ReLayer 1506 "${bad%|*}" >/dev/null
+    robot -has 1506 press ReLayer OK >/dev/null
+    answer ReLayer "Layer ${bad#*|}" OK
+  done
   robot -has 1506 set-text ReLayer 1506 2 >/dev/null
   robot -has 1506 press ReLayer OK >/dev/null
-  answer ReLayer "Wrong Layers" OK
+  answer ReLayer "To Layer must be a Whole Number from 1 to 256: \"0\"" OK
   robot -has 1506 click ReLayer Delete >/dev/null || fail "no Delete choice"
   [ "$(robot -has 1506 state ReLayer 1507)" = "disabled shown" ] || fail "To Layer open for Delete"
   robot -has 1506 click ReLayer Move >/dev/null || fail "no Move choice"
