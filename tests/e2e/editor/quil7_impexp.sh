@@ -745,6 +745,57 @@ numbers)
   robot press "System Mode" Exit >/dev/null
   editor_close
   ;;
+fields)
+  # The command dialogs' number fields, found from the templates (their
+  # labels as the check of the templates lists them): a typed non-number is
+  # refused by the field's label and why, the dialog staying; a good number
+  # is taken and the dialog closes. Before, Depth kept "1,5" silently and
+  # Text Size, Path Width and Snap asked again with the typed text lost.
+  dir=$(sample_drawing quil7_fields)
+  fields=$(python3 "$QUIL_SOURCE/tests/unit/editor/field_check.py" --list "$QUIL_SOURCE") || fail "no field list"
+  label_of() { awk -F'\t' -v d="$1" -v id="$2" '$1 == d && $2 == id { sub(/[ =:]+$/, "", $3); print $3; exit }' <<<"$fields"; }
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  # command | template | caption | OK button | field | typed texts refused (;) | why of each (;) | good
+  while IFS='|' read -r cmd tmpl caption ok id bads whys good; do
+    label=$(label_of "$tmpl" "$id")
+    [ -n "$label" ] || fail "$tmpl $id is no number field of the templates"
+    # The line runs its dialog inside the delivery: it returns once the
+    # dialog is closed.
+    robot copydata QUIL7 "$cmd" >/dev/null 2>&1 &
+    sender=$!
+    robot_wait 30 -has "$id" wait-dialog "$caption" >/dev/null || fail "no $caption dialog: $(robot dialogs)"
+    IFS=';' read -ra badl <<<"$bads"
+    IFS=';' read -ra whyl <<<"$whys"
+    for i in "${!badl[@]}"; do
+      bad=${badl[$i]}
+      [ "$bad" = "<empty>" ] && bad=""
+      robot -has "$id" set-text "$caption" "$id" "$bad" >/dev/null || fail "no field $id in $caption"
+      robot -has "$id" press "$caption" "$ok" >/dev/null || fail "no $ok in $caption"
+      said=$(robot_wait 30 -lacks "$id" wait-dialog "$caption") || fail "$caption: \"$bad\" taken: $(robot dialogs)"
+      echo "$said" | grep -qF "$label ${whyl[$i]}" || fail "$caption \"$bad\": $said"
+      robot -lacks "$id" press "$caption" OK >/dev/null
+      [ "$(robot -has "$id" get-text "$caption" "$id")" = "$bad" ] || fail "$caption lost the typed \"$bad\""
+    done
+    if [ -z "$good" ]; then
+      # Snap would change the drawing: its good number is left to Cancel.
+      robot -has "$id" press "$caption" Cancel >/dev/null
+      good="(cancelled)"
+    else
+      robot -has "$id" set-text "$caption" "$id" "$good" >/dev/null
+      robot -has "$id" press "$caption" "$ok" >/dev/null
+    fi
+    dialog_gone "$caption" 30 || fail "$caption did not take \"$good\": $(robot dialogs)"
+    wait "$sender" || fail "$cmd not delivered"
+  done <<'ROWS'
+Dpth|DPTH|Depth|Apply|1274|1,5;0x10;2.5;<empty>|is Not a Number;is Not a Number;must be a Whole Number;is Empty|0
+Tsiz|TSIZ|Text Size|OK|159|1e309;inf;abc|is Not a Number;is Not a Number;is Not a Number|2
+Wdth|WDTH|Path Width|OK|163|nan;1,5;0x10|is Not a Number;is Not a Number;is Not a Number|2
+Snap|SNAP|Snap|OK|151|1e309;<empty>|is Not a Number;is Empty|
+ROWS
+  editor_close
+  ;;
 *)
   fail "unknown case $case_name"
   ;;

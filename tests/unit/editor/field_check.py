@@ -23,6 +23,7 @@ rules (TypedNumber, DlgNumberRead, WholeNumber) found there fail the check.
 
     field_check.py <source root>   exit 0 clean, 1 with the offenders listed
     field_check.py --self-test     the check finds the faults it is for
+    field_check.py --list <root>   the number fields: dialog, id and label, one a line
 """
 import os
 import re
@@ -257,6 +258,12 @@ def self_test():
 def main():
     if len(sys.argv) == 2 and sys.argv[1] == "--self-test":
         return self_test()
+    if len(sys.argv) == 3 and sys.argv[1] == "--list":
+        for _, text in templates(os.path.abspath(sys.argv[2])):
+            for dialog, fid, label in fields(text):
+                if (dialog, fid) not in TEXT_FIELDS:
+                    print("%s\t%d\t%s" % (dialog, fid, label or ""))
+        return 0
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
