@@ -418,7 +418,7 @@ int TypedFieldRead(const char* label, const char* field, int kind, long lo, long
     snprintf(text, size, "%s is Empty", name);
     return 0;
   }
-  if (!TypedNumber(field, &d)) {
+  if (!(kind == FIELD_VALUE ? TypedValue(field, &d) : TypedNumber(field, &d))) {
     snprintf(text, size, "%s is Not a Number: \"%.40s\"", name, field);
     return 0;
   }

@@ -67,12 +67,13 @@ int TypedNumber(const char* text, double* v);
 int TypedValue(const char* text, double* v);
 
 // A number a person typed into the field labelled label, through the one
-// reader of typed numbers (TypedNumber); kind FIELD_WHOLE also wants a whole number within lo..hi.
+// reader of typed numbers (TypedNumber); kind FIELD_WHOLE also wants a whole number within lo..hi,
+// kind FIELD_VALUE takes a measured value's exponent too (TypedValue).
 // 1 with the value, else 0 and why in text (size bytes), naming the field
 // by its label without a closing "=" or ":": "Angle is Not a Number:
 // \"1,5\"", "New Rank is Empty", "Layer must be a Whole Number from 1 to
 // 256: \"7.9\"".
-enum { FIELD_NUMBER = 0, FIELD_WHOLE = 1 };
+enum { FIELD_NUMBER = 0, FIELD_WHOLE = 1, FIELD_VALUE = 2 };
 int TypedFieldRead(const char* label, const char* field, int kind, long lo, long hi, double* v, char* text,
                    size_t size);
 

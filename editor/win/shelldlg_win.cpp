@@ -14,6 +14,7 @@
 #include "cmdwin.h"
 #include "mainsetup.h"
 #include "palette.h"
+#include "satutil.h"
 #include "shelldlg.h"
 #include "shellwin.h"
 #include "trace.h"
@@ -462,15 +463,17 @@ void ColorsShow(HWND dlg, const SetupRgb* table) {
 
 // The fields stored into the table: 1, or 0 with the refused field selected.
 int ColorsStore(HWND dlg, SetupRgb* table) {
+  // Only the row's first field has text before it: each is named by its
+  // row and column ("Cyan G"), the refusal saying which and why.
+  for (int k = 0; k < COLOR_FIELDS; ++k) {
+    char label[32];
+    double v;
+    snprintf(label, sizeof label, "%s %c", ColorRowName[k / 3], "RGB"[k % 3]);
+    if (!DlgFieldReadAs(dlg, ID_FIELD_FIRST + k, label, FIELD_WHOLE, 0, 255, &v)) return 0;
+  }
   char f[COLOR_FIELDS][COLOR_FIELD_SIZE];
   for (int k = 0; k < COLOR_FIELDS; ++k) GetDlgItemTextA(dlg, ID_FIELD_FIRST + k, f[k], COLOR_FIELD_SIZE);
-  int bad = ColorFieldsStore(f, table);
-  if (bad < 0) return 1;
-  MsgBoxShow(dlg, "Color Values are 0 to 255", "Error ...", MB_OK);
-  HWND e = GetDlgItem(dlg, ID_FIELD_FIRST + bad);
-  SetFocus(e);
-  SendMessageA(e, EM_SETSEL, 0, -1);
-  return 0;
+  return ColorFieldsStore(f, table) < 0;
 }
 
 INT_PTR CALLBACK ColorsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {

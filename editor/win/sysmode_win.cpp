@@ -439,16 +439,6 @@ struct LayerIn {
   int a, b, kind;  // kind 1 Move, 2 Copy, 3 Delete
 };
 
-int LayerField(HWND h, int id) {
-  char t[32];
-  ItemText(h, id, t, sizeof t);
-  char* end = nullptr;
-  long v = strtol(t, &end, 10);
-  while (end && *end == ' ') ++end;
-  // Anything but a whole number counts as no layer.
-  return (end && end != t && !*end && v >= 0 && v <= LAYER_MAX) ? static_cast<int>(v) : 0;
-}
-
 INT_PTR CALLBACK ReLayerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   LayerIn* in = reinterpret_cast<LayerIn*>(GetWindowLongPtrA(h, DWLP_USER));
   switch (msg) {
@@ -470,18 +460,14 @@ INT_PTR CALLBACK ReLayerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
           return TRUE;
         case IDOK: {
           int kind = IsDlgButtonChecked(h, 1510) == BST_CHECKED ? 3 : IsDlgButtonChecked(h, 1509) == BST_CHECKED ? 2 : 1;
-          int a = LayerField(h, 1506), b = LayerField(h, 1507);
-          if (kind != 3 && (a < 1 || b < 1)) {
-            HostMsgBox("Wrong Layers", "ReLayer", HOST_CAP_OWN, HOST_OK);
-            return TRUE;
-          }
-          if (kind == 3 && a < 1) {
-            HostMsgBox("Wrong Layer", "ReLayer", HOST_CAP_OWN, HOST_OK);
-            return TRUE;
-          }
+          // Each layer is named when it is no layer ("1e3" and "7.9" were
+          // read as 1 and 7, a typo as no layer).
+          double a = 0, b = 0;
+          if (!DlgFieldRead(h, 1506, FIELD_WHOLE, 1, LAYER_MAX, &a)) return TRUE;
+          if (kind != 3 && !DlgFieldRead(h, 1507, FIELD_WHOLE, 1, LAYER_MAX, &b)) return TRUE;
           ItemText(h, 1502, in->name, sizeof in->name);
-          in->a = a;
-          in->b = kind == 3 ? 0 : b;
+          in->a = (int)a;
+          in->b = kind == 3 ? 0 : (int)b;
           in->kind = kind;
           EndDialog(h, 1);
           return TRUE;
@@ -576,9 +562,10 @@ int Operation(int id) {
       if (!NameAsk(&in)) return 0;
       {
         double mult;
+        char why[256];
         // A typo is no multiplier (it was taken as 0, the smallest).
-        if (!DlgNumberRead(in.second, &mult)) {
-          HostMsgBox("Multiplier is Not a Number", "ReSize", HOST_CAP_OWN, HOST_OK);
+        if (!TypedFieldRead("Multiplier", in.second, FIELD_NUMBER, 0, 0, &mult, why, sizeof why)) {
+          HostMsgBox(why, "ReSize", HOST_CAP_OWN, HOST_OK);
           return 0;
         }
         return SysReSize(in.first, mult);

@@ -56,6 +56,13 @@ INT_PTR CALLBACK DepthProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       if (id == 1) {
+        // The fields in use are named when they are no number.
+        int single = IsDlgButtonChecked(dlg, 1317) == BST_CHECKED;
+        static const int kLevels[] = {1274, 1277};
+        double v;
+        for (int i = 0; i < 2 && !single; ++i)
+          if (!DlgFieldRead(dlg, kLevels[i], FIELD_WHOLE, -1000000, 1000000, &v)) return TRUE;
+        if (single && !DlgFieldRead(dlg, 1281, FIELD_WHOLE, -1000000, 1000000, &v)) return TRUE;
         char top[32], bot[32], rank[32];
         GetDlgItemTextA(dlg, 1274, top, sizeof top);
         GetDlgItemTextA(dlg, 1277, bot, sizeof bot);
@@ -87,6 +94,41 @@ struct FieldDlg {
   int extended;  // WDTH/CWTH: -1 no radio pair, else the Extended state
 };
 
+// A one-field dialog's typed text where it is no value the command takes:
+// named and kept for the correction (the dialog came back with the old
+// value, or asked again without a word). 1 when taken.
+int FieldTaken(HWND dlg, int edit, const char* typed) {
+  char label[64], why[256];
+  double v;
+  int32_t got;
+  if (edit == 163) {
+    // A width is a number, a number and "*", or "*" alone (end style only).
+    int star = 0;
+    if (WidthAccept(typed, MainSetup.scale, &got, &star)) return 1;
+    char num[64];
+    size_t n = strcspn(typed, "*");
+    snprintf(num, sizeof num, "%.*s", (int)(n < sizeof num ? n : sizeof num - 1), typed);
+    DlgFieldLabel(dlg, edit, label, sizeof label);
+    if (!(star && strspn(num, " \t-") == strlen(num)) &&
+        !TypedFieldRead(label, num, FIELD_NUMBER, 0, 0, &v, why, sizeof why)) {
+      DlgFieldRefuse(dlg, edit, why);
+      return 0;
+    }
+    snprintf(why, sizeof why, "%s must be 0 or Even, 2 to %ld Drawing Units: \"%.40s\"", label,
+             (long)PATH_WIDTH_MAX, typed);
+    DlgFieldRefuse(dlg, edit, why);
+    return 0;
+  }
+  if (edit != 159 && edit != 146 && edit != 138 && edit != 151) return 1;
+  if (!DlgFieldRead(dlg, edit, FIELD_NUMBER, 0, 0, &v)) return 0;
+  if (edit != 159 || SizeAccept(typed, MainSetup.scale, &got)) return 1;
+  DlgFieldLabel(dlg, edit, label, sizeof label);
+  snprintf(why, sizeof why, "%s must be %d to %d Drawing Units: \"%.40s\"", label, (int)TEXT_SIZE_MIN, (int)TEXT_SIZE_MAX,
+           typed);
+  DlgFieldRefuse(dlg, edit, why);
+  return 0;
+}
+
 INT_PTR CALLBACK FieldProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (CmdDlgCancel(dlg, msg, wParam)) return TRUE;
   FieldDlg* d = (FieldDlg*)GetWindowLongPtrA(dlg, DWLP_USER);
@@ -102,6 +144,7 @@ INT_PTR CALLBACK FieldProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == 1) {
         char typed[CMD_LINE_SIZE];
         GetDlgItemTextA(dlg, d->edit, typed, sizeof typed);
+        if (!FieldTaken(dlg, d->edit, typed)) return TRUE;
         if (d->edit == 2006) {
           // A custom grid that is no positive length is named here, the
           // typed text kept for the correction (the dialog came back with
@@ -179,15 +222,14 @@ INT_PTR CALLBACK ScaleProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
       if (LOWORD(wParam) == 1) {
         char t[64];
         double scale;
-        GetDlgItemTextA(dlg, 1021, t, sizeof t);
         // Anything but a whole number in range asks again, the field
-        // marked for the correction.
+        // marked for the correction; the scale also wants digits alone.
+        if (!DlgFieldRead(dlg, 1021, FIELD_WHOLE, 1, SCALE_MAX, &scale)) return TRUE;
+        GetDlgItemTextA(dlg, 1021, t, sizeof t);
         if (!ScaleAccept(t, &scale)) {
           char label[64], why[256];
           DlgFieldLabel(dlg, 1021, label, sizeof label);
-          double v;
-          if (TypedFieldRead(label, t, FIELD_WHOLE, 1, SCALE_MAX, &v, why, sizeof why))
-            snprintf(why, sizeof why, "%s must be a Whole Number from 1 to %d: \"%.40s\"", label, SCALE_MAX, t);
+          snprintf(why, sizeof why, "%s must be a Whole Number from 1 to %d: \"%.40s\"", label, SCALE_MAX, t);
           DlgFieldRefuse(dlg, 1021, why);
           return TRUE;
         }
@@ -293,10 +335,15 @@ INT_PTR CALLBACK CnfgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         for (int i = 0; i < 3; ++i) f.outline[i] = IsDlgButtonChecked(dlg, CnfgOutlineIds[i]) == BST_CHECKED;
         // A numeric field that is no number is named (it was refused
         // without a word); the common text is no number.
+        // The grid rows show their name before the first field only: the
+        // others are named by row and place ("Dgrid 3").
         double v;
-        for (int i = 0; i < GRID_PRESETS; ++i)
-          if (!DlgFieldRead(dlg, 1100 + i, FIELD_NUMBER, 0, 0, &v) || !DlgFieldRead(dlg, 1110 + i, FIELD_NUMBER, 0, 0, &v))
-            return TRUE;
+        for (int row = 0; row < 2; ++row)
+          for (int i = 0; i < GRID_PRESETS; ++i) {
+            char label[32];
+            snprintf(label, sizeof label, "%s %d", row ? "Dgrid" : "Wgrid", i + 1);
+            if (!DlgFieldReadAs(dlg, 1100 + 10 * row + i, label, FIELD_NUMBER, 0, 0, &v)) return TRUE;
+          }
         for (int id : {1337, 2101, 1338})
           if (!DlgFieldRead(dlg, id, FIELD_NUMBER, 0, 0, &v)) return TRUE;
         int r = CnfgApply(f);

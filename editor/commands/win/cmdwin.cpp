@@ -38,11 +38,7 @@ int CmdDlgCancel(HWND dlg, UINT msg, WPARAM wParam) {
 
 int CmdDlgNumGet(HWND dlg, int id, double* v) { return DlgFieldRead(dlg, id, FIELD_NUMBER, 0, 0, v); }
 
-int CmdDlgValueGet(HWND dlg, int id, double* v) {
-  char t[256];
-  GetDlgItemTextA(dlg, id, t, sizeof t);
-  return TypedValue(t, v);
-}
+int CmdDlgValueGet(HWND dlg, int id, double* v) { return DlgFieldRead(dlg, id, FIELD_VALUE, 0, 0, v); }
 
 void CmdDlgNumSet(HWND dlg, int id, double v) {
   char t[64];
@@ -365,8 +361,10 @@ INT_PTR CALLBACK ArcProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
           return TRUE;
         }
         case 1: {
-          BOOL ok = FALSE;
-          int32_t n = (int32_t)GetDlgItemInt(dlg, 2024, &ok, TRUE);
+          // A typo was 0 segments (no arc) without a word.
+          double segs;
+          if (!DlgFieldRead(dlg, 2024, FIELD_WHOLE, 1, 1000000, &segs)) return TRUE;
+          int32_t n = (int32_t)segs;
           if (!ArcSegsAccept(&n)) {
             SetDlgItemInt(dlg, 2024, (UINT)n, TRUE);
             return TRUE;

@@ -10,6 +10,8 @@
 #include "cmdview.h"
 #include "cmdwin.h"
 #include "mainsetup.h"
+#include "satutil.h"
+#include "shellwin.h"
 
 namespace {
 
@@ -36,21 +38,10 @@ INT_PTR CALLBACK RotProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       if (id != 1 && id != 1268) break;
-      char t[64];
       double angle, steps = 0;
-      GetDlgItemTextA(dlg, 147, t, sizeof t);
-      // A field that is no number keeps the dialog open.
-      if (!DlgNumberRead(t, &angle)) {
-        SetFocus(GetDlgItem(dlg, 147));
-        return TRUE;
-      }
-      if (id == 1) {
-        GetDlgItemTextA(dlg, 2106, t, sizeof t);
-        if (!DlgNumberRead(t, &steps) || steps < 0 || steps > 1000000 || steps != (double)(long)steps) {
-          SetFocus(GetDlgItem(dlg, 2106));
-          return TRUE;
-        }
-      }
+      // A field that is no number keeps the dialog open, named.
+      if (!DlgFieldRead(dlg, 147, FIELD_NUMBER, 0, 0, &angle)) return TRUE;
+      if (id == 1 && !DlgFieldRead(dlg, 2106, FIELD_WHOLE, 0, 1000000, &steps)) return TRUE;
       a->angle = angle;
       a->steps = id == 1 ? (int)steps : 0;
       a->textOnly = id == 1268;

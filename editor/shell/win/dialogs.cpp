@@ -279,13 +279,18 @@ void DlgFieldRefuse(HWND dlg, int id, const char* why) {
   }
 }
 
-int DlgFieldRead(HWND dlg, int id, int kind, long lo, long hi, double* v) {
-  char label[64], text[256], why[256];
-  DlgFieldLabel(dlg, id, label, sizeof label);
+int DlgFieldReadAs(HWND dlg, int id, const char* label, int kind, long lo, long hi, double* v) {
+  char text[256], why[256];
   GetDlgItemTextA(dlg, id, text, sizeof text);
   if (TypedFieldRead(label, text, kind, lo, hi, v, why, sizeof why)) return 1;
   DlgFieldRefuse(dlg, id, why);
   return 0;
+}
+
+int DlgFieldRead(HWND dlg, int id, int kind, long lo, long hi, double* v) {
+  char label[64];
+  DlgFieldLabel(dlg, id, label, sizeof label);
+  return DlgFieldReadAs(dlg, id, label, kind, lo, hi, v);
 }
 
 int MsgBoxShow(HWND owner, const char* text, const char* caption, int type) {

@@ -19,6 +19,7 @@
 #include "print.h"
 #include "redraw.h"
 #include "render.h"
+#include "satutil.h"
 #include "shellwin.h"
 #include "trace.h"
 #include "view.h"
@@ -69,7 +70,8 @@ double GetNum(HWND d, int id, double dflt) {
   return PrintFieldRead(id, t, &v) ? v : dflt;
 }
 
-// The first field in use that holds no number in its range, 0 when none.
+// The first field in use that holds no number in its range, named in a
+// refusal; 0 when none.
 int HcpyBadField(HWND d) {
   static const int kClip[] = {HCPY_MAP_WIDTH, HCPY_HSHIFT, HCPY_VSHIFT};
   static const int kPage[] = {HCPY_SCALE, HCPY_UPI, HCPY_HSHIFT, HCPY_VSHIFT};
@@ -77,10 +79,18 @@ int HcpyBadField(HWND d) {
   const int* ids = clip ? kClip : kPage;
   int n = clip ? 3 : 4;
   for (int i = 0; i < n; ++i) {
+    double v;
+    if (!DlgFieldRead(d, ids[i], ids[i] == HCPY_MAP_WIDTH ? FIELD_WHOLE : FIELD_VALUE, 1, 1000000000, &v))
+      return ids[i];
     char t[64] = "";
     GetDlgItemTextA(d, ids[i], t, sizeof t);
-    double v;
-    if (!PrintFieldRead(ids[i], t, &v)) return ids[i];
+    if (!PrintFieldRead(ids[i], t, &v)) {
+      char label[64], why[256];
+      DlgFieldLabel(d, ids[i], label, sizeof label);
+      snprintf(why, sizeof why, "%s is Out of Range: \"%.40s\"", label, t);
+      DlgFieldRefuse(d, ids[i], why);
+      return ids[i];
+    }
   }
   return 0;
 }
@@ -243,11 +253,7 @@ INT_PTR CALLBACK HcpyProc(HWND d, UINT msg, WPARAM wParam, LPARAM) {
           // A field out of its range is refused, as the other dialogs do:
           // the dialog stays with the field marked.
           int bad = HcpyBadField(d);
-          if (bad) {
-            SetFocus(GetDlgItem(d, bad));
-            SendDlgItemMessageA(d, bad, EM_SETSEL, 0, -1);
-            return TRUE;
-          }
+          if (bad) return TRUE;
           HcpyUpdate(d, 0);
           if (!Prn.haveDc && !Prn.clip) return TRUE;
           EndDialog(d, 1);

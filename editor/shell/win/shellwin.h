@@ -99,6 +99,9 @@ void EditorHostInstall();
 // before it in the dialog) and why, in a message over the dialog, and the
 // field is selected for the correction: 0.
 int DlgFieldRead(HWND dlg, int id, int kind, long lo, long hi, double* v);
+// The same for a field with no text of its own before it (one of a row or
+// a column of fields): the caller names it.
+int DlgFieldReadAs(HWND dlg, int id, const char* label, int kind, long lo, long hi, double* v);
 // The same refusal for a field whose text the caller judged (why given).
 void DlgFieldRefuse(HWND dlg, int id, const char* why);
 // The label a dialog shows before field id ("" when none).

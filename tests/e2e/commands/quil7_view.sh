@@ -34,14 +34,15 @@ ctrl_dialog() {
   wait "$held"
 }
 
-# ok_again CAPTION ID TEXT: a value typed and OK pressed; the dialog must
-# come back (the value is refused).
-ok_again() {
-  robot set-text "$1" "$2" "$3" >/dev/null || fail "no field $2 in $1"
-  robot press "$1" OK >/dev/null
-  sleep 0.5
-  robot_wait 30 wait-dialog "$1" >/dev/null || fail "$1 did not come back after '$3'"
-  [ "$(robot get-text "$1" "$2")" != "$3" ] || fail "$1 kept the refused '$3'"
+# refused CAPTION ID TEXT WHY: a value typed and OK pressed is refused in a
+# message saying WHY; the dialog stays with the typed text for the correction.
+refused() {
+  robot -has "$2" set-text "$1" "$2" "$3" >/dev/null || fail "no field $2 in $1"
+  robot -has "$2" press "$1" OK >/dev/null
+  said=$(robot_wait 30 -lacks "$2" wait-dialog "$1") || fail "$1 took '$3': $(robot dialogs)"
+  echo "$said" | grep -qF "$4" || fail "$1 '$3': $said"
+  robot -lacks "$2" press "$1" OK >/dev/null
+  [ "$(robot -has "$2" get-text "$1" "$2")" = "$3" ] || fail "$1 lost the typed '$3'"
 }
 
 pane() { robot ctl-text QUIL7 "$1"; }
@@ -68,10 +69,10 @@ dialogs)
   sleep 0.5
   case "$(pane 604)" in " Depth(0-24) "*) ;; *) fail "pane 604 after Last: '$(pane 604)'" ;; esac
 
-  # Wdth: 0.0031 is an odd width of 3 units, asked again; 0.5 Extended.
+  # Wdth: 0.0031 is an odd width of 3 units, refused; 0.5 Extended.
   button 163
   robot_wait 30 wait-dialog "Path Width" >/dev/null || fail "no WDTH dialog"
-  ok_again "Path Width" 163 0.0031
+  refused "Path Width" 163 0.0031 'Width must be 0 or Even, 2 to 1048576 Drawing Units: "0.0031"'
   robot set-text "Path Width" 163 0.5 >/dev/null || fail "Path Width field 163 not set"
   robot click "Path Width" Extended >/dev/null || fail "no Extended button"
   robot press "Path Width" OK >/dev/null
@@ -79,10 +80,10 @@ dialogs)
   sleep 0.5
   case "$(pane 603)" in *"Wdth=-0.5um"*) ;; *) fail "pane 603 after Wdth: '$(pane 603)'" ;; esac
 
-  # Tsiz: below 15 units is asked again; 0.31 is kept as 0.315 (15s).
+  # Tsiz: below 15 units is refused; 0.31 is kept as 0.315 (15s).
   button 159
   robot_wait 30 wait-dialog "Text Size" >/dev/null || fail "no TSIZ dialog"
-  ok_again "Text Size" 159 0.001
+  refused "Text Size" 159 0.001 'Size must be 15 to'
   robot set-text "Text Size" 159 0.31 >/dev/null || fail "Text Size field 159 not set"
   robot press "Text Size" OK >/dev/null
   wait_no_dialog "Text Size"

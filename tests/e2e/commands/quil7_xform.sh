@@ -88,11 +88,12 @@ xform)
   press Flip OK
   button 146
   dialog Resize
-  set_text Resize 146 abc  # no number: the dialog again
-  robot press Resize OK >/dev/null
-  sleep 0.5
-  dialog Resize
-  set_text Resize 146 2
+  set_text Resize 146 abc  # no number: named, the dialog stays
+  robot -has 146 press Resize OK >/dev/null
+  said=$(robot_wait 30 -lacks 146 wait-dialog Resize) || fail "abc taken as a multiplier"
+  echo "$said" | grep -qF 'Multiplier is Not a Number: "abc"' || fail "Resize said: $said"
+  robot -lacks 146 press Resize OK >/dev/null
+  robot -has 146 set-text Resize 146 2 >/dev/null || fail "no field 146 in Resize"
   press Resize OK
   check rot,flp,resz
   before

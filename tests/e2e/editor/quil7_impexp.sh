@@ -393,9 +393,17 @@ sysmode)
   [ "$(robot -has 1506 get-text ReLayer 1506)/$(robot -has 1506 get-text ReLayer 1507)" = "0/0" ] ||
     fail "layers do not start at 0"
   robot -has 1506 set-text ReLayer 1502 "*" >/dev/null
+  # A layer that is no whole number is named (strtol took "1e3" and "7.9"
+  # as layers 1 and 7).
+  for bad in "1e3|is Not a Number" "7.9|must be a Whole Number from 1 to 256" "0x10|is Not a Number" \
+    "|is Empty"; do
+    robot -has 1506 set-text ReLayer 1506 "${bad%|*}" >/dev/null
+    robot -has 1506 press ReLayer OK >/dev/null
+    answer ReLayer "Layer ${bad#*|}" OK
+  done
   robot -has 1506 set-text ReLayer 1506 2 >/dev/null
   robot -has 1506 press ReLayer OK >/dev/null
-  answer ReLayer "Wrong Layers" OK
+  answer ReLayer "To Layer must be a Whole Number from 1 to 256: \"0\"" OK
   robot -has 1506 click ReLayer Delete >/dev/null || fail "no Delete choice"
   [ "$(robot -has 1506 state ReLayer 1507)" = "disabled shown" ] || fail "To Layer open for Delete"
   robot -has 1506 click ReLayer Move >/dev/null || fail "no Move choice"
@@ -735,6 +743,57 @@ numbers)
   [ "$(md5sum <"$dir/QUIL7.CRF")" = "$crf" ] || fail "a refused number changed the cell list"
   tr -d '\r' <"$dir/QUIL7.USF" | grep -q '^mctlayer=7$' && fail "layer 7.9 reached the setup"
   robot press "System Mode" Exit >/dev/null
+  editor_close
+  ;;
+fields)
+  # The command dialogs' number fields, found from the templates (their
+  # labels as the check of the templates lists them): a typed non-number is
+  # refused by the field's label and why, the dialog staying; a good number
+  # is taken and the dialog closes. Before, Depth kept "1,5" silently and
+  # Text Size, Path Width and Snap asked again with the typed text lost.
+  dir=$(sample_drawing quil7_fields)
+  fields=$(python3 "$QUIL_SOURCE/tests/unit/editor/field_check.py" --list "$QUIL_SOURCE") || fail "no field list"
+  label_of() { awk -F'\t' -v d="$1" -v id="$2" '$1 == d && $2 == id { sub(/[ =:]+$/, "", $3); print $3; exit }' <<<"$fields"; }
+  editor_start "$dir"
+  editor_ready
+  trace_settle
+  # command | template | caption | OK button | field | typed texts refused (;) | why of each (;) | good
+  while IFS='|' read -r cmd tmpl caption ok id bads whys good; do
+    label=$(label_of "$tmpl" "$id")
+    [ -n "$label" ] || fail "$tmpl $id is no number field of the templates"
+    # The line runs its dialog inside the delivery: it returns once the
+    # dialog is closed.
+    robot copydata QUIL7 "$cmd" >/dev/null 2>&1 &
+    sender=$!
+    robot_wait 30 -has "$id" wait-dialog "$caption" >/dev/null || fail "no $caption dialog: $(robot dialogs)"
+    IFS=';' read -ra badl <<<"$bads"
+    IFS=';' read -ra whyl <<<"$whys"
+    for i in "${!badl[@]}"; do
+      bad=${badl[$i]}
+      [ "$bad" = "<empty>" ] && bad=""
+      robot -has "$id" set-text "$caption" "$id" "$bad" >/dev/null || fail "no field $id in $caption"
+      robot -has "$id" press "$caption" "$ok" >/dev/null || fail "no $ok in $caption"
+      said=$(robot_wait 30 -lacks "$id" wait-dialog "$caption") || fail "$caption: \"$bad\" taken: $(robot dialogs)"
+      echo "$said" | grep -qF "$label ${whyl[$i]}" || fail "$caption \"$bad\": $said"
+      robot -lacks "$id" press "$caption" OK >/dev/null
+      [ "$(robot -has "$id" get-text "$caption" "$id")" = "$bad" ] || fail "$caption lost the typed \"$bad\""
+    done
+    if [ -z "$good" ]; then
+      # Snap would change the drawing: its good number is left to Cancel.
+      robot -has "$id" press "$caption" Cancel >/dev/null
+      good="(cancelled)"
+    else
+      robot -has "$id" set-text "$caption" "$id" "$good" >/dev/null
+      robot -has "$id" press "$caption" "$ok" >/dev/null
+    fi
+    dialog_gone "$caption" 30 || fail "$caption did not take \"$good\": $(robot dialogs)"
+    wait "$sender" || fail "$cmd not delivered"
+  done <<'ROWS'
+Dpth|DPTH|Depth|Apply|1274|1,5;0x10;2.5;<empty>|is Not a Number;is Not a Number;must be a Whole Number;is Empty|0
+Tsiz|TSIZ|Text Size|OK|159|1e309;inf;abc|is Not a Number;is Not a Number;is Not a Number|2
+Wdth|WDTH|Path Width|OK|163|nan;1,5;0x10|is Not a Number;is Not a Number;is Not a Number|2
+Snap|SNAP|Snap|OK|151|1e309;<empty>|is Not a Number;is Empty|
+ROWS
   editor_close
   ;;
 *)

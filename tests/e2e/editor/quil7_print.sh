@@ -167,16 +167,20 @@ clipboard)
   robot click "$DLG" ClipBoard >/dev/null || fail "no ClipBoard box"
   # The screen's colours counted whole, not cut to an int.
   robot dialog-text "$DLG" | grep -q "Colors: 2147483647" && fail "colours cut: $(robot dialog-text "$DLG")"
-  # A field that holds no number in its range is refused: the dialog stays
-  # and nothing is printed.
-  for bad in "1607 abc" "1607 12.5" "1601 1e9" "1600 -101"; do
-    robot set-text "$DLG" 1607 512 >/dev/null || fail "no map width field"
-    robot set-text "$DLG" 1601 0 >/dev/null
-    robot set-text "$DLG" 1600 0 >/dev/null
-    robot set-text "$DLG" ${bad% *} "${bad#* }" >/dev/null
-    robot press "$DLG" "Start Print" >/dev/null || fail "no Start Print button"
-    sleep 0.5
-    robot dialog-text "$DLG" >/dev/null 2>&1 || fail "field ${bad% *} \"${bad#* }\" taken"
+  # A field that holds no number in its range is refused by its name and
+  # why: the dialog stays and nothing is printed.
+  for bad in "1607|abc|Map Width is Not a Number" "1607|12.5|Map Width must be a Whole Number" \
+    "1607|0x10|Map Width is Not a Number" "1601|1e9|H Shift is Out of Range" "1600|-101|V Shift is Out of Range" \
+    "1600||V Shift is Empty"; do
+    IFS='|' read -r id text why <<<"$bad"
+    robot -has 1607 set-text "$DLG" 1607 512 >/dev/null || fail "no map width field"
+    robot -has 1607 set-text "$DLG" 1601 0 >/dev/null
+    robot -has 1607 set-text "$DLG" 1600 0 >/dev/null
+    robot -has 1607 set-text "$DLG" "$id" "$text" >/dev/null
+    robot -has 1607 press "$DLG" "Start Print" >/dev/null || fail "no Start Print button"
+    said=$(robot_wait 30 -lacks 1607 wait-dialog "$DLG") || fail "field $id \"$text\" taken: $(robot dialogs)"
+    echo "$said" | grep -qF "$why" || fail "field $id \"$text\": $said"
+    robot -lacks 1607 press "$DLG" OK >/dev/null
   done
   [ "$(trace_count '^print clipboard: ')" = 0 ] || fail "a refused field printed: $(grep '^print clipboard' "$TRACE")"
   robot set-text "$DLG" 1600 0 >/dev/null

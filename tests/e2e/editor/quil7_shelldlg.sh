@@ -183,9 +183,10 @@ cnfg)
   n=$(trace_count '^draw ')
   robot set-text "Color Definitions" 1530 300 >/dev/null
   robot press "Color Definitions" Apply >/dev/null
-  robot_wait 30 wait-dialog "Error ..." >/dev/null || fail "300 was not refused"
-  robot press "Error ..." OK >/dev/null
-  dialog_gone "Error ..." 30 || fail "the message stayed"
+  # Refused by the field's row and column, over the dialog.
+  said=$(robot_wait 30 -lacks 1530 wait-dialog "Color Definitions") || fail "300 was not refused"
+  echo "$said" | grep -qF 'Magenta R must be a Whole Number from 0 to 255: "300"' || fail "COLORS said: $said"
+  robot -lacks 1530 press "Color Definitions" OK >/dev/null
   [ "$(trace_count '^colors applied')" = 0 ] || fail "300 was applied"
   for f in "1530 0" "1531 255" "1532 0"; do
     set -- $f

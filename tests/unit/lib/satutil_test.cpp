@@ -425,6 +425,13 @@ TEST(TypedFieldRead, ValueOrWhyNamingTheField) {
       {"Missing Cell Layer", "7.9", FIELD_WHOLE, 1, 256, 0,
        "Missing Cell Layer must be a Whole Number from 1 to 256: \"7.9\""},
       {"", "x", FIELD_NUMBER, 0, 0, 0, "Field is Not a Number: \"x\""},
+      // A measured value may stand with the exponent the dialog shows.
+      {"Scale", "1e-05", FIELD_VALUE, 0, 0, 1e-5, ""},
+      {"Scale", "2.5E3", FIELD_VALUE, 0, 0, 2500, ""},
+      {"Scale", "1e309", FIELD_VALUE, 0, 0, 0, "Scale is Not a Number: \"1e309\""},
+      {"Scale", "inf", FIELD_VALUE, 0, 0, 0, "Scale is Not a Number: \"inf\""},
+      {"Scale", "0x10", FIELD_VALUE, 0, 0, 0, "Scale is Not a Number: \"0x10\""},
+      {"Scale", "", FIELD_VALUE, 0, 0, 0, "Scale is Empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.text);
