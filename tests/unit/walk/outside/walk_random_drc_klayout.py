@@ -27,6 +27,10 @@ import pya
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walk_random_draw import drawing, layout, window, write  # noqa: E402
 
+# The rule checker's log read as the fixtures' cross-check reads it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "e2e", "drc"))
+from crosscheck import log_areas  # noqa: E402
+
 tool = globals().get("tool")
 seed = int(globals().get("seed") or os.environ.get("WALK_RANDOM_SEED") or random.randrange(1 << 30))
 count = int(globals().get("count") or os.environ.get("WALK_RANDOM_COUNT") or 4)
@@ -78,20 +82,6 @@ operators= {
   hcpy
 }
 """ % (D, RES, D, RES, D, RES)
-
-
-def log_areas(path):
-    # Check number -> the areas it lists, in um.
-    areas, check = {}, None
-    for line in open(path):
-        m = re.match(r"Check (\d+): ", line)
-        if m:
-            check = int(m.group(1))
-            areas.setdefault(check, [])
-        m = re.match(r"Area: L= (\S+) B= (\S+) R= (\S+) T= (\S+) ", line)
-        if m and check is not None:
-            areas[check].append(tuple(float(v) for v in m.groups()))
-    return areas
 
 
 def marker_boxes(pairs):
