@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The builds and the Wine prefix take a few gigabytes: a run that fails for
+# want of space says so here rather than only through a test's cascade.
+space() { echo "== free space ($1)"; df -h . /tmp 2>/dev/null | awk 'NR == 1 || !seen[$1]++'; }
+space start
+
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in win64 win32 native fuzz; do
   echo "== build $preset"
@@ -20,6 +25,7 @@ echo "== checks against outside tools"
 ctest --preset native -L outside -j "$jobs"
 echo "== fuzz corpus replay"
 ctest --preset fuzz -L fuzz -j "$jobs" --no-tests=ignore
+space "before the end-to-end tests"
 echo "== end-to-end tests under Wine"
 rm -f build/native/e2e/starts.log
 ctest --preset native -L e2e
