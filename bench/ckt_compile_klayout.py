@@ -17,13 +17,18 @@ top = ly.top_cell()
 t_read = time.time()
 
 
-def extract():
+def extract(devices=False):
+    """The netlist; with devices, the transistors recognised first."""
     l2n = pya.LayoutToNetlist(pya.RecursiveShapeIterator(ly, top, []))
 
     def layer(n):
         return l2n.make_layer(ly.layer(n, 0), "l%d" % n)
 
     active, poly, contact, metal1, via, metal2 = (layer(n) for n in (2, 5, 6, 7, 8, 9))
+    if devices:
+        gate = poly & active.sized(5)
+        l2n.register(gate, "gate")
+        l2n.extract_devices(pya.DeviceExtractorMOS3Transistor("MOS"), {"SD": active, "G": gate, "P": poly})
     for a in (active, poly, contact, metal1, via, metal2):
         l2n.connect(a)
     l2n.connect(active, contact)
@@ -50,23 +55,7 @@ print("klayout_nets %d circuits %d" % (len(list(circuit.each_net())) if circuit 
 
 
 if "count" in globals():
-    l2n = pya.LayoutToNetlist(pya.RecursiveShapeIterator(ly, top, []))
-
-    def layer(n):
-        return l2n.make_layer(ly.layer(n, 0), "l%d" % n)
-
-    active, poly, contact, metal1, via, metal2 = (layer(n) for n in (2, 5, 6, 7, 8, 9))
-    gate = poly & active.sized(5)
-    l2n.register(gate, "gate")
-    l2n.extract_devices(pya.DeviceExtractorMOS3Transistor("MOS"), {"SD": active, "G": gate, "P": poly})
-    for a in (active, poly, contact, metal1, via, metal2):
-        l2n.connect(a)
-    l2n.connect(active, contact)
-    l2n.connect(poly, contact)
-    l2n.connect(contact, metal1)
-    l2n.connect(metal1, via)
-    l2n.connect(via, metal2)
-    l2n.extract_netlist()
+    l2n = extract(devices=True)
     nl = l2n.netlist()
     nl.flatten()
     flat = nl.circuit_by_name(top.name)

@@ -84,22 +84,29 @@ def leaf_kinds(r):
     return [0, 0, 1, 1, 2, 2, 3, 4, 4, 5] if r % 3 == 0 else [0, 1, 1, 2, 2, 4, 4]
 
 
+def leaf_row(rng, kinds, cols, pitch, row_w):
+    """A row of abutting leaves LEAFk of random kinds k from kinds (cols[k]
+    columns of pitch wide), every other one at random mirrored left to
+    right, until it is row_w long or more: its placements and its length."""
+    insts, x, n = [], 0, 0
+    while x < row_w:
+        k = rng.choice(kinds)
+        w = cols[k] * pitch
+        if n % 2 and rng.random() < 0.5:
+            insts.append(("LEAF%d" % k, 6, x + w, 0))  # mirrored left to right
+        else:
+            insts.append(("LEAF%d" % k, 0, x, 0))
+        x += w
+        n += 1
+    return insts, x
+
+
 def rows_and_blocks(cells, nr, nb, rng, kinds=leaf_kinds, cols=LEAF_COLS):
     """NR rows of about ROW_W of abutting leaves of random kinds (kinds(r),
-    every other one at random mirrored left to right), then NB blocks of
-    BLOCK_ROWS rows picked at random (every second one mirrored top to
-    bottom)."""
+    leaf_row), then NB blocks of BLOCK_ROWS rows picked at random (every
+    second one mirrored top to bottom)."""
     for r in range(nr):
-        insts, x, n = [], 0, 0
-        while x < ROW_W:
-            k = rng.choice(kinds(r))
-            w = cols[k] * PITCH
-            if n % 2 and rng.random() < 0.5:
-                insts.append(("LEAF%d" % k, 6, x + w, 0))  # mirrored left to right
-            else:
-                insts.append(("LEAF%d" % k, 0, x, 0))
-            x += w
-            n += 1
+        insts, _ = leaf_row(rng, kinds(r), cols, PITCH, ROW_W)
         cells["ROW%d" % r] = {"rank": 2, "boxes": [], "insts": insts}
     for b in range(nb):
         insts = []

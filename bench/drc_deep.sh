@@ -22,24 +22,10 @@ clean=""
 echo "== ${gx} x ${gy} blocks of ${nb} kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells${clean:+, no errors}"
 figures="$work/figures"
 : >"$figures"
-ours() { # TOOL NAME
-  local line
-  line="$("$1" "$work" | grep '^quil ')"
-  echo "$2 ${line#quil }"
-  echo "$2 $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
-}
 theirs() { drc_klayout_round bench/drc_deep_klayout.drc "$work/deep.gds"; }
-for ((i = 1; i <= rounds; ++i)); do
-  echo "-- round $i (load $(cut -d' ' -f1 /proc/loadavg))"
-  if ((i % 2)); then
-    ours "$quil" quil
-    [[ -n "$before" ]] && ours "$before" before
-    theirs
-  else
-    theirs
-    [[ -n "$before" ]] && ours "$before" before
-    ours "$quil" quil
-  fi
-done
+steps=('drc_ours_round quil "$quil"')
+[[ -n "$before" ]] && steps+=('drc_ours_round before "$before"')
+steps+=(theirs)
+drc_rounds "$rounds" "${steps[@]}"
 echo "areas logged: $(grep -c '^Area:' "$work/QuilDrc.log"), klayout markers: $(grep -c '<item>' "$work/markers.lyrdb" || true)"
 drc_rounds_report "$figures" before quil

@@ -32,44 +32,19 @@ echo "== ${gx} x ${gy} quads of ${nq} kinds, ${nb} kinds of block, ${nr} kinds o
 figures="$work/figures"
 : >"$figures"
 ours() { # TOOL NAME
-  local line
-  line="$("$1" "$work" | grep '^quil ')"
-  echo "$2 ${line#quil }"
-  echo "$2 $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
+  drc_ours_round "$2" "$1"
   tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$2.log"
 }
 theirs() { drc_klayout_round bench/drc_levels_klayout.drc "$work/levels.gds"; }
-for ((i = 1; i <= rounds; ++i)); do
-  echo "-- round $i (load $(cut -d' ' -f1-3 /proc/loadavg))"
-  if ((i % 2)); then
-    ours "$quil" quil
-    theirs
-    [[ -n "$before" ]] && ours "$before" before
-    ours "$quil" again
-  else
-    ours "$quil" again
-    [[ -n "$before" ]] && ours "$before" before
-    theirs
-    ours "$quil" quil
-  fi
-done
+steps=('ours "$quil" quil' theirs)
+[[ -n "$before" ]] && steps+=('ours "$before" before')
+steps+=('ours "$quil" again')
+load_fields=1-3 drc_rounds "$rounds" "${steps[@]}"
 if [[ -n "$before" ]]; then
   cmp -s "$work/quil.log" "$work/before.log" && echo "logs: ours and before identical" ||
     { echo "logs: ours and before DIFFER"; exit 1; }
 fi
-guard="$(/usr/bin/python3 - "$work/QuilDrc.log" <<'PY'
-import re, sys
-areas = [tuple(map(float, m.groups())) for m in
-         (re.match(r"Area: L= (\S+) B= (\S+) R= (\S+) T= ", l) for l in open(sys.argv[1])) if m]
-laps = [a[2] - b[0] for a in areas for b in areas if a[1] == b[1] and a[0] < b[0] < a[2]]
-print("%.6g" % (min(laps) / 2 if laps else 0.07))
-PY
-)"
-/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
-  $checks | grep '^check' || true
-/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
-  $checks >/dev/null && echo "results: every marker in a logged area, every logged area holds one" ||
-  echo "results: DISAGREE"
+drc_crosscheck 0.07 $checks
 drc_rounds_report "$figures" quil again before
 /usr/bin/python3 - "$figures" <<'PY'
 import statistics, sys

@@ -43,7 +43,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drc_chip_make import UM, extents, orient, write_cells
+from drc_chip_make import UM, extents, leaf_row, orient, write_cells
 from make_args import make_args
 
 M1, M2, POLY, VIA1, CONT, DIFF = 1, 2, 3, 4, 5, 6
@@ -137,17 +137,8 @@ def main():
     for k, cols in enumerate(COLS):
         cells["LEAF%d" % k] = {"rank": 1, "boxes": leaf_boxes(k, cols, rng, clean), "insts": []}
     for r in range(nr):
-        insts, x, n = [], 0, 0
         kinds = [0, 1, 2, 3, 4, 5, 6, 7] if r % 20 == 0 and not clean else [0, 1, 2, 3, 4, 5]
-        while x < ROW_W:
-            k = rng.choice(kinds)
-            w = COLS[k] * PITCH
-            if n % 2 and rng.random() < 0.5:
-                insts.append(("LEAF%d" % k, 6, x + w, 0))  # mirrored left to right
-            else:
-                insts.append(("LEAF%d" % k, 0, x, 0))
-            x += w
-            n += 1
+        insts, x = leaf_row(rng, kinds, COLS, PITCH, ROW_W)
         if r == 0 and not clean:  # broken 0.08 um apart
             boxes = [(M2, 200, 650, x // 2, 950), (M2, x // 2 + 80, 650, x - 200, 950)]
         else:

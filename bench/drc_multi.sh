@@ -39,41 +39,14 @@ echo "== ${gx} x ${gy} blocks, ${nb} logic kinds, ${nr} kinds of rows, $(ls "$wo
 figures="$work/figures"
 : >"$figures"
 ours() { # NAME [ENV...]
-  local name="$1" line
+  local name="$1"
   shift
-  line="$(env "$@" "$quil" "$work" | grep '^quil ')"
-  echo "$name ${line#quil }"
-  echo "$name $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
+  drc_ours_round "$name" env "$@" "$quil"
   tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$name.log"
 }
 theirs() { drc_klayout_round "bench/drc_${kind}_klayout.drc" "$work/$kind.gds"; }
-for ((i = 1; i <= rounds; ++i)); do
-  echo "-- round $i (load $(cut -d' ' -f1 /proc/loadavg))"
-  if ((i % 2)); then
-    ours quil
-    ours older DRC_DEEP_NO_LAYERS=1
-    theirs
-  else
-    theirs
-    ours older DRC_DEEP_NO_LAYERS=1
-    ours quil
-  fi
-done
+drc_rounds "$rounds" "ours quil" "ours older DRC_DEEP_NO_LAYERS=1" theirs
 cmp -s "$work/quil.log" "$work/older.log" && echo "logs: ours and older identical" ||
   { echo "logs: ours and older DIFFER"; exit 1; }
-# The guard band: half the overlap of neighbouring areas of a row (0.14 um
-# when no two logged areas are neighbours).
-guard="$(/usr/bin/python3 - "$work/QuilDrc.log" <<'PY'
-import re, sys
-areas = [tuple(map(float, m.groups())) for m in
-         (re.match(r"Area: L= (\S+) B= (\S+) R= (\S+) T= ", l) for l in open(sys.argv[1])) if m]
-laps = [a[2] - b[0] for a in areas for b in areas if a[1] == b[1] and a[0] < b[0] < a[2]]
-print("%.6g" % (min(laps) / 2 if laps else 0.14))
-PY
-)"
-/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
-  $checks | grep '^check' || true
-/usr/bin/python3 tests/e2e/drc/crosscheck.py "$work/QuilDrc.log" "$work/markers.lyrdb" "$guard" \
-  $checks >/dev/null && echo "results: every marker in a logged area, every logged area holds one" ||
-  echo "results: DISAGREE"
+drc_crosscheck 0.14 $checks
 drc_rounds_report "$figures" older quil

@@ -19,6 +19,7 @@
 #include "gdsout.h"
 #include "host.h"
 #include "ll.h"
+#include "program_use.h"
 #include "q3d.h"
 #include "q7tlcrw.h"
 #include "satlib.h"
@@ -58,13 +59,8 @@ void EditorOpens(const char* path) {
 int Go3d() {
   static std::unique_ptr<StackState> st;
   st.reset(new StackState());
-  static SatProgram p = {};
-  p.displayName = "Quil3D";
-  p.keys = StackKeys;
-  p.defaults = StackDefaults;
-  p.lists = StackLists(*st);
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p, st.get());
+  static SatProgram p;
+  program_runs::ProgramUse(p, "Quil3D", StackKeys, StackDefaults, StackLists(*st), st.get());
   SatSetup = SatSetupState();
   snprintf(UsfSlot(STACK_SFN), SAT_SLOT_SIZE, "TOP");
   snprintf(UsfSlot(STACK_STP), SAT_SLOT_SIZE, "10");
@@ -77,12 +73,8 @@ int Go3d() {
 }
 
 int GoLl() {
-  static SatProgram p = {};
-  p.displayName = "QuilLL";
-  p.keys = LlKeys;
-  p.defaults = LlDefaults;
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p);
+  static SatProgram p;
+  program_runs::ProgramUse(p, "QuilLL", LlKeys, LlDefaults);
   SatSetup = SatSetupState();
   CellInfoReset();
   std::unique_ptr<LlState> st(new LlState());

@@ -28,6 +28,7 @@
 #include "flatten.h"
 #include "gdsout.h"
 #include "plot.h"
+#include "program_use.h"
 #include "q7tlcrw.h"
 #include "satlib.h"
 #include "satsetup.h"
@@ -41,19 +42,6 @@ using Settings = std::vector<std::pair<int, const char*>>;
 template <size_t N>
 void SetAll(char (*val)[N], const Settings& more) {
   for (const auto& kv : more) snprintf(val[kv.first], N, "%s", kv.second);
-}
-
-// The frame's program for an engine run without its window.
-template <typename State>
-void ProgramUse(SatProgram& p, const char* name, const char* const* keys, const char* const* defaults,
-                SatUsfList* lists, State* st) {
-  p = SatProgram();
-  p.displayName = name;
-  p.keys = keys;
-  p.defaults = defaults;
-  p.lists = lists;
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p, st);
 }
 
 inline int Flat(const std::string& target) {

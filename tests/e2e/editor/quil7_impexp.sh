@@ -21,6 +21,17 @@ ended() {
   done
 }
 
+# refused DIALOG FIELD TEXT BUTTON: TEXT typed into the dialog's FIELD and
+# BUTTON pressed must bring a message box, the dialog staying (the box is
+# the dialog's caption lacking the field); the box's text into $said, the
+# box closed.
+refused() {
+  robot -has "$2" set-text "$1" "$2" "$3" >/dev/null || fail "no field $2 in $1"
+  robot -has "$2" press "$1" "$4" >/dev/null || fail "no $4 in $1"
+  said=$(robot_wait 30 -lacks "$2" wait-dialog "$1") || fail "$1: \"$3\" was not refused: $(robot dialogs)"
+  robot -lacks "$2" press "$1" OK >/dev/null
+}
+
 case "$case_name" in
 tld | tld_sysmode)
   # tld: from the tool strip (winemods=0). tld_sysmode: from System Mode's
@@ -711,11 +722,8 @@ numbers)
   button 103
   robot_wait 30 -has 1302 wait-dialog Spiral >/dev/null || fail "no Spiral dialog from Arc: $(robot dialogs)"
   clipped=$(robot -has 1302 clipped Spiral) || fail "Spiral clips its texts: $clipped"
-  robot -has 1302 set-text Spiral 1302 "1,5" >/dev/null || fail "no Segs/Turn field"
-  robot -has 1302 press Spiral OK >/dev/null
-  said=$(robot_wait 30 -lacks 1302 wait-dialog Spiral) || fail "Segs/Turn \"1,5\" was not refused"
+  refused Spiral 1302 "1,5" OK
   echo "$said" | grep -qF 'Segs/Turn is Not a Number: "1,5"' || fail "Spiral said: $said"
-  robot -lacks 1302 press Spiral OK >/dev/null
   robot -has 1302 press Spiral Cancel >/dev/null
   dialog_gone Spiral 30 || fail "Spiral stays: $(robot dialogs)"
   robot command QUIL7 13 >/dev/null
@@ -725,19 +733,13 @@ numbers)
     robot press "System Mode" ReRank >/dev/null || fail "no ReRank button"
     robot_wait 30 -has 1502 wait-dialog ReRank >/dev/null || fail "no ReRank dialog"
     robot -has 1502 set-text ReRank 1502 NMOS >/dev/null
-    robot -has 1502 set-text ReRank 1504 "$bad" >/dev/null
-    robot -has 1502 press ReRank OK >/dev/null
-    said=$(robot_wait 30 -lacks 1502 wait-dialog ReRank) || fail "rank \"$bad\" was not refused: $(robot dialogs)"
+    refused ReRank 1504 "$bad" OK
     echo "$said" | grep -qF "New Rank " && echo "$said" | grep -qF "\"$bad\"" || fail "rank \"$bad\": $said"
-    robot -lacks 1502 press ReRank OK >/dev/null
   done
   robot press "System Mode" Import >/dev/null || fail "no Import button"
   robot_wait 30 -has 1109 wait-dialog Import >/dev/null || fail "no Import dialog"
-  robot -has 1109 set-text Import 1109 7.9 >/dev/null || fail "no layer field"
-  robot -has 1109 press Import OK >/dev/null
-  said=$(robot_wait 30 -lacks 1109 wait-dialog Import) || fail "layer 7.9 was not refused: $(robot dialogs)"
+  refused Import 1109 7.9 OK
   echo "$said" | grep -qF "$layer_label must be a Whole Number from 1 to 256: \"7.9\"" || fail "Import said: $said"
-  robot -lacks 1109 press Import OK >/dev/null
   robot -has 1109 press Import Cancel >/dev/null
   dialog_gone Import 30 || fail "Import stays: $(robot dialogs)"
   [ "$(md5sum <"$dir/QUIL7.CRF")" = "$crf" ] || fail "a refused number changed the cell list"
@@ -771,11 +773,8 @@ fields)
     for i in "${!badl[@]}"; do
       bad=${badl[$i]}
       [ "$bad" = "<empty>" ] && bad=""
-      robot -has "$id" set-text "$caption" "$id" "$bad" >/dev/null || fail "no field $id in $caption"
-      robot -has "$id" press "$caption" "$ok" >/dev/null || fail "no $ok in $caption"
-      said=$(robot_wait 30 -lacks "$id" wait-dialog "$caption") || fail "$caption: \"$bad\" taken: $(robot dialogs)"
+      refused "$caption" "$id" "$bad" "$ok"
       echo "$said" | grep -qF "$label ${whyl[$i]}" || fail "$caption \"$bad\": $said"
-      robot -lacks "$id" press "$caption" OK >/dev/null
       [ "$(robot -has "$id" get-text "$caption" "$id")" = "$bad" ] || fail "$caption lost the typed \"$bad\""
     done
     if [ -z "$good" ]; then

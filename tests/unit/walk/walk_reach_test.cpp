@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,10 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "drc_run.h"
-#include "drc_setup.h"
-#include "drc_state.h"
-#include "drc_store.h"
+#include "drc_go.h"
 #include "host_record.h"
 #include "ll.h"
 #include "../utilities/quilll/ll_test_support.h"
@@ -220,34 +216,12 @@ const char* kSpace =
     "resolution= 0.05\n"
     "operators= {\n map,1\n push,1\n expr\n testr\n dspr,g,1\n hcpy\n}\n";
 
-// A rule check of TOP over the window: its closing text.
+// A rule check of TOP over the window, maps of 512 x 320 (areas 23.2 um
+// apart): its closing text.
 std::string Check(const char* wl, const char* wb, const char* wr, const char* wt) {
   std::ofstream("rules.drc") << kSpace;
-  std::unique_ptr<DrcState> st(new DrcState());
-  DrcEngineReset(*st);
-  DrcStoreReset();
-  CellInfoReset();
-  SatCrfRead();
-  st->run.src = DrcStoreSource(*st);
-  st->run.findCell = DrcStoreFind;
-  snprintf(st->run.folder, sizeof st->run.folder, "%s", std::filesystem::current_path().string().c_str());
-  auto set = [&](int key, const char* v) { std::snprintf(st->set.v[key], 256, "%s", v); };
-  set(K_CLN, "TOP");
-  set(K_CKF, "rules.drc");
-  set(K_ENP, "N");
-  set(K_WR2, "drc.log");
-  set(K_WL, wl);
-  set(K_WB, wb);
-  set(K_WR, wr);
-  set(K_WT, wt);
-  set(K_MSZ, "1");  // maps of 512 x 320: areas 23.2 um apart
-  DrcSetupApply(*st, 0);
-  HostRecordGet().messages.clear();
-  DrcGo(*st);
-  DrcStoreReset();
-  std::vector<std::string> texts = HostRecordTexts();
-  std::string last = texts.empty() ? "" : texts.back();
-  return last.substr(0, last.find("\n\nTotal Run Time"));
+  const char* const win[] = {wl, wb, wr, wt};
+  return DrcWindowClosing("rules.drc", win);
 }
 
 // LEAF's extended path ends in a corner at (24142, 10000); the list says its

@@ -246,7 +246,9 @@ void LlClosing(void*, int result, char* text, size_t size) {
   LlText = text;
 }
 
-Outcome LayerLogic() {
+// Layer logic of TOP (layer 1 as it is) into RES.tlc over a window (left,
+// bottom, right, top in um) on map cells of res um.
+Outcome LayerLogicOver(const char* res, const char* const* win) {
   static SatProgram p;
   auto st = std::make_unique<LlState>();
   Ll = st.get();
@@ -254,9 +256,9 @@ Outcome LayerLogic() {
   p.run = LlGoRun;
   p.closing = LlClosing;
   FreshLists();
-  const std::pair<int, const char*> slots[] = {{LL_CLN, "TOP"}, {LL_TLC, "RES"},   {LL_RES, "0.001"},
-                                               {LL_BL, "-0.1"}, {LL_BB, "-0.1"},   {LL_BR, "0.2"},
-                                               {LL_BT, "0.1"},  {LL_LAYRB, "0"},   {LL_LOG, "1"}};
+  const std::pair<int, const char*> slots[] = {{LL_CLN, "TOP"}, {LL_TLC, "RES"}, {LL_RES, res},
+                                               {LL_BL, win[0]}, {LL_BB, win[1]}, {LL_BR, win[2]},
+                                               {LL_BT, win[3]}, {LL_LAYRB, "0"}, {LL_LOG, "1"}};
   for (auto& s : slots) snprintf(UsfSlot(s.first), SAT_SLOT_SIZE, "%s", s.second);
   LlSetupApply(*st, 0);
   LlText.clear();
@@ -267,21 +269,20 @@ Outcome LayerLogic() {
   return {r && LlText.rfind("Completed", 0) == 0, Read("RES.tlc"), LlText};
 }
 
-Outcome Plot() {
+Outcome LayerLogic() {
+  const char* const win[] = {"-0.1", "-0.1", "0.2", "0.1"};
+  return LayerLogicOver("0.001", win);
+}
+
+// The plot of TOP into top.plt with these settings besides.
+Outcome PlotWith(const std::vector<std::pair<int, const char*>>& keys) {
   std::unique_ptr<PlotState> st(new PlotState());
   FreshLists();
   DrcStoreReset();
   PlotUseStore(*st);
   snprintf(st->set.v[PK_CLN], PLOT_TEXT, "TOP");
   snprintf(st->set.v[PK_PFN], PLOT_TEXT, "top.plt");
-  snprintf(st->set.v[PK_WRT], PLOT_TEXT, "0.1");
-  snprintf(st->set.v[PK_WTP], PLOT_TEXT, "0.1");
-  snprintf(st->set.v[PK_PSC], PLOT_TEXT, "100000");
-  snprintf(st->set.v[PK_MSZ], PLOT_TEXT, "0.001");
-  for (int row = 0; row < 3; ++row) {
-    snprintf(st->set.v[PK_L0 + row], PLOT_TEXT, "%d", row + 1);
-    snprintf(st->set.v[PK_P0 + row], PLOT_TEXT, "1");
-  }
+  for (auto& k : keys) snprintf(st->set.v[k.first], PLOT_TEXT, "%s", k.second);
   SetupApply(*st);
   ParamsApply(*st);
   LayerTableBuild(*st);
@@ -290,6 +291,19 @@ Outcome Plot() {
   PlotClosing(*st, r, text, sizeof text);
   DrcStoreReset();
   return {strstr(text, "Plot Finished") != nullptr, Read("top.plt"), text};
+}
+
+Outcome Plot() {
+  return PlotWith({{PK_WRT, "0.1"},
+                   {PK_WTP, "0.1"},
+                   {PK_PSC, "100000"},
+                   {PK_MSZ, "0.001"},
+                   {PK_L0, "1"},
+                   {PK_L0 + 1, "2"},
+                   {PK_L0 + 2, "3"},
+                   {PK_P0, "1"},
+                   {PK_P0 + 1, "1"},
+                   {PK_P0 + 2, "1"}});
 }
 
 Outcome Drc() {
@@ -539,67 +553,21 @@ std::string Records(std::string tlc) {
 }
 
 std::string CornerLayerLogic(const char* const* win) {
-  static SatProgram p;
-  auto st = std::make_unique<LlState>();
-  Ll = st.get();
-  ProgramUse(p, "QuilLL", LlKeys, LlDefaults, nullptr, st.get());
-  p.run = LlGoRun;
-  p.closing = LlClosing;
-  FreshLists();
-  const std::pair<int, const char*> slots[] = {{LL_CLN, "TOP"}, {LL_TLC, "RES"}, {LL_RES, "0.01"},
-                                               {LL_BL, win[0]}, {LL_BB, win[1]}, {LL_BR, win[2]},
-                                               {LL_BT, win[3]}, {LL_LAYRB, "0"}, {LL_LOG, "1"}};
-  for (auto& s : slots) snprintf(UsfSlot(s.first), SAT_SLOT_SIZE, "%s", s.second);
-  LlSetupApply(*st, 0);
-  LlText.clear();
-  int r = LlMapsAlloc(*st) ? SatGoRun() : 0;
-  LlMapsFree(*st);
-  TlcWriter.hold = 0;
-  Ll = nullptr;
-  EXPECT_TRUE(r && LlText.rfind("Completed", 0) == 0) << LlText;
-  return Records(Read("RES.tlc"));
+  Outcome o = LayerLogicOver("0.01", win);
+  EXPECT_TRUE(o.clean) << o.closing;
+  return Records(o.output);
 }
 
 std::string CornerPlot(const char* const* win) {
-  std::unique_ptr<PlotState> st(new PlotState());
-  FreshLists();
-  DrcStoreReset();
-  PlotUseStore(*st);
-  const std::pair<int, const char*> keys[] = {{PK_CLN, "TOP"},  {PK_PFN, "top.plt"}, {PK_WLF, win[0]},
-                                              {PK_WBT, win[1]}, {PK_WRT, win[2]},     {PK_WTP, win[3]},
-                                              {PK_PSC, "1000"}, {PK_MSZ, "0.01"},     {PK_L0, "1"},
-                                              {PK_P0, "1"}};
-  for (auto& k : keys) snprintf(st->set.v[k.first], PLOT_TEXT, "%s", k.second);
-  SetupApply(*st);
-  ParamsApply(*st);
-  LayerTableBuild(*st);
-  int r = PlotRun(*st);
-  char text[SAT_TEXT_SIZE];
-  PlotClosing(*st, r, text, sizeof text);
-  DrcStoreReset();
-  EXPECT_NE(strstr(text, "Plot Finished"), nullptr) << text;
-  return Read("top.plt");
+  Outcome o = PlotWith({{PK_WLF, win[0]}, {PK_WBT, win[1]}, {PK_WRT, win[2]}, {PK_WTP, win[3]},
+                        {PK_PSC, "1000"}, {PK_MSZ, "0.01"}, {PK_L0, "1"}, {PK_P0, "1"}});
+  EXPECT_TRUE(o.clean) << o.closing;
+  return o.output;
 }
 
 std::string CornerDrc(const char* const* win) {
-  std::unique_ptr<DrcState> st(new DrcState());
-  DrcEngineReset(*st);
-  DrcStoreReset();
   FreshLists();
-  st->run.src = DrcStoreSource(*st);
-  st->run.findCell = DrcStoreFind;
-  snprintf(st->run.folder, sizeof st->run.folder, "%s", fs::current_path().string().c_str());
-  const std::pair<int, const char*> keys[] = {{K_CLN, "TOP"}, {K_CKF, "rules.drc"}, {K_ENP, "N"}, {K_WR2, "drc.log"},
-                                              {K_WL, win[0]}, {K_WB, win[1]},       {K_WR, win[2]}, {K_WT, win[3]},
-                                              {K_MSZ, "1"}};
-  for (auto& k : keys) snprintf(st->set.v[k.first], 256, "%s", k.second);
-  DrcSetupApply(*st, 0);
-  HostRecordGet().messages.clear();
-  DrcGo(*st);
-  DrcStoreReset();
-  std::vector<std::string> texts = HostRecordTexts();
-  std::string last = texts.empty() ? "" : texts.back();
-  return last.substr(0, last.find("\n\nTotal Run Time"));
+  return DrcWindowClosing("rules.drc", win);
 }
 
 TEST(WalkTable, APathCornerBeyondTheListedExtentsIsDrawnAtEveryWindowEdgeAndAreaSeam) {

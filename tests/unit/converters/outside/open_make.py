@@ -10,8 +10,10 @@
 # go down to the base beside the last step; each one stands 1,000,000
 # units right of the one before, so that no two touch.
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+from gds_records import boundary, library, record, structure  # noqa: E402
 
 COUNTS = [10, 1023, 1024, 1025, 2049]
 
@@ -43,34 +45,12 @@ def cif(path):
         f.write("DF;\nC 1;\nE\n")
 
 
-def rec(rtype, dtype=0, data=b""):
-    return struct.pack(">HBB", len(data) + 4, rtype, dtype) + data
-
-
-def real8(v):
-    # GDSII excess-64 base-16 real.
-    if v == 0:
-        return b"\0" * 8
-    e = 64
-    while v >= 1:
-        v /= 16.0
-        e += 1
-    while v < 1.0 / 16:
-        v *= 16.0
-        e -= 1
-    return bytes([e]) + int(round(v * (1 << 56))).to_bytes(7, "big")
-
-
 def gds(path):
-    date = struct.pack(">12h", 126, 1, 2, 3, 4, 5, 126, 1, 2, 3, 4, 5)
-    out = rec(0x00, 2, struct.pack(">h", 600)) + rec(0x01, 2, date) + rec(0x02, 6, b"LIB\0")
-    out += rec(0x03, 5, real8(1e-3) + real8(1e-9))
-    out += rec(0x05, 2, date) + rec(0x06, 6, b"TOP\0")
+    date = (126, 1, 2, 3, 4, 5)
+    out = library(b"LIB", date) + structure(b"TOP", date)
     for layer, pts in FIGURES:
-        xy = b"".join(struct.pack(">ii", x, y) for x, y in pts)
-        out += rec(0x08) + rec(0x0D, 2, struct.pack(">h", layer)) + rec(0x0E, 2, struct.pack(">h", 0))
-        out += rec(0x10, 3, xy) + rec(0x11)
-    out += rec(0x07) + rec(0x04)
+        out += boundary(layer, pts)
+    out += record(0x07) + record(0x04)
     with open(path, "wb") as f:
         f.write(out)
 

@@ -9,6 +9,7 @@
 
 #include "host.h"
 #include "ll.h"
+#include "program_use.h"
 #include "satlib.h"
 #include "satsetup.h"
 
@@ -18,12 +19,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::filesystem::current_path(argv[1]);
-  static SatProgram p = {};
-  p.displayName = "QuilLL";
-  p.keys = LlKeys;
-  p.defaults = LlDefaults;
-  p.edition = &SatEditionPlain;
-  SatProgramSet(&p);
+  static SatProgram p;
+  program_runs::ProgramUse(p, "QuilLL", LlKeys, LlDefaults);
   SatSetup = SatSetupState();
   CellInfoReset();
   UsfMainRead();

@@ -7,6 +7,8 @@
 # beyond them), and the same drawing as a klayout layout.
 import math
 import os
+import random
+import tempfile
 
 import pya
 
@@ -156,3 +158,40 @@ def window(rng, cells, bbox):
             if e[2] - e[0] >= 2000 and e[3] - e[1] >= 2000:
                 edge = e
     return edge
+
+
+def run_settings(given, count):
+    """What klayout's -rd values (given: the script's globals) ask of the
+    runs: the tool, the number of drawings (count when none is given),
+    whether paths bend (-rd bends=0: none), and the random source of the
+    seed given (-rd seed, else WALK_RANDOM_SEED, else a new one), printed."""
+    seed = int(given.get("seed") or os.environ.get("WALK_RANDOM_SEED") or random.randrange(1 << 30))
+    print("seed", seed)
+    return given.get("tool"), int(given.get("count") or count), int(given.get("bends") or 1), random.Random(seed)
+
+
+def fresh(rng, bends, prefix):
+    """A random drawing written into a new folder: its cells, the folder,
+    and klayout's layer 1 of it flattened with the band round its outlines
+    (as layout gives them)."""
+    cells = drawing(rng, bends)
+    folder = tempfile.mkdtemp(prefix=prefix)
+    write(folder, cells)
+    _, ref, band = layout(cells)
+    return cells, folder, ref, band
+
+
+def differences(ref, got, band, clip, x0, y0, m):
+    """Where two layers differ within clip, less the band round the
+    outlines: the centres (x, y) of the cells of the grid of m from (x0, y0)
+    that lie there, set on one side only."""
+    d = ((ref ^ got) - band) & clip
+    bad = []
+    for poly in d.each():
+        bb = poly.bbox()
+        for j in range((bb.bottom - y0) // m, (bb.top - y0) // m + 1):
+            for i in range((bb.left - x0) // m, (bb.right - x0) // m + 1):
+                c = pya.Point(x0 + i * m + m // 2, y0 + j * m + m // 2)
+                if poly.inside(c):
+                    bad.append((c.x, c.y))
+    return bad

@@ -15,28 +15,21 @@
 # failed drawings are kept and named.
 import math
 import os
-import random
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walk_random_draw import drawing, layout, window, write  # noqa: E402
+from walk_random_draw import differences, fresh, run_settings, window  # noqa: E402
 
 # The rule checker's log read as the fixtures' cross-check reads it.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "e2e", "drc"))
 from crosscheck import log_areas  # noqa: E402
 
-tool = globals().get("tool")
-seed = int(globals().get("seed") or os.environ.get("WALK_RANDOM_SEED") or random.randrange(1 << 30))
-count = int(globals().get("count") or os.environ.get("WALK_RANDOM_COUNT") or 4)
-BENDS = int(globals().get("bends") or 1)
-print("seed", seed)
-rng = random.Random(seed)
+tool, count, BENDS, rng = run_settings(globals(), os.environ.get("WALK_RANDOM_COUNT") or 4)
 
 # The checks at D um on pixels of RES um (areas of 512 x 320 pixels, 5.12
 # x 3.2 um, so that every window spans many and errors are few in each).
@@ -145,14 +138,8 @@ def layer_differences(folder, ref, band, guard):
             for run in re.finditer("1+", rows[328 - i][16:16 + (r - l) // p]):
                 got.insert(pya.Box(l + run.start() * p, b + i * p, l + run.end() * p, b + (i + 1) * p))
         got.merge()
-        d = ((ref ^ got) - band) & core
-        for poly in d.each():
-            bb = poly.bbox()
-            for i in range((bb.bottom - b) // p, (bb.top - b) // p + 1):
-                for j in range((bb.left - l) // p, (bb.right - l) // p + 1):
-                    c = pya.Point(l + j * p + p // 2, b + i * p + p // 2)
-                    if poly.inside(c):
-                        bad.append("layer pixel at %s in %s differs" % (c, name))
+        bad += ["layer pixel at %d,%d in %s differs" % (x, y, name)
+                for (x, y) in differences(ref, got, band, core, l, b, p)]
     return bad
 
 
@@ -191,10 +178,7 @@ def compare(areas, guard, ref, win, seen):
 
 failed = 0
 for run in range(count):
-    cells = drawing(rng, BENDS)
-    folder = tempfile.mkdtemp(prefix="walkdrc")
-    write(folder, cells)
-    ly, ref, band = layout(cells)
+    cells, folder, ref, band = fresh(rng, BENDS, "walkdrc")
     bbox = ref.bbox()
     wl, wb, wr, wt = window(rng, cells, bbox)
     win = (wl / 1000.0, wb / 1000.0, wr / 1000.0, wt / 1000.0)

@@ -9,46 +9,20 @@
 # The seed is printed; WALK_RANDOM_SEED=N or -rd seed=N repeats a run. The
 # folders of failed drawings are kept and named.
 import os
-import random
 import shutil
 import subprocess
 import sys
-import tempfile
 
 import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walk_random_draw import drawing, layout, window, write  # noqa: E402
+from walk_random_draw import differences, fresh, run_settings, window  # noqa: E402
 
-tool = globals().get("tool")
-seed = int(globals().get("seed") or os.environ.get("WALK_RANDOM_SEED") or random.randrange(1 << 30))
-count = int(globals().get("count") or 30)
-BENDS = int(globals().get("bends") or 1)
-print("seed", seed)
-rng = random.Random(seed)
-
-
-def differences(ref, got, band, clip, x0, y0, m):
-    # Where the two differ, less the band round the outlines: a map cell
-    # whose centre lies there is set on one side only.
-    d = ((ref ^ got) - band) & clip
-    bad = []
-    for poly in d.each():
-        bb = poly.bbox()
-        for j in range((bb.bottom - y0) // m, (bb.top - y0) // m + 1):
-            for i in range((bb.left - x0) // m, (bb.right - x0) // m + 1):
-                c = pya.Point(x0 + i * m + m // 2, y0 + j * m + m // 2)
-                if poly.inside(c):
-                    bad.append((c.x, c.y))
-    return bad
-
+tool, count, BENDS, rng = run_settings(globals(), 30)
 
 failed = 0
 for run in range(count):
-    cells = drawing(rng, BENDS)
-    folder = tempfile.mkdtemp(prefix="walkrand")
-    write(folder, cells)
-    ly, ref, band = layout(cells)
+    cells, folder, ref, band = fresh(rng, BENDS, "walkrand")
     m = rng.choice((10, 16, 24))
     bbox = ref.bbox()
     bl, bb_, br, bt = window(rng, cells, bbox)
