@@ -6,10 +6,12 @@
 # trace, then the redraws after zooming into a 64 um view, out to fit and
 # into another 64 um view. Drawings: drc_levels_make.py's five levels
 # (LEVELS="GX GY NR NB NQ", default its rule-check sizes, 493 cells) and
-# drc_chip_make.py's four (CHIP="GX GY NR NB", default drc_deep.sh's sizes).
+# drc_chip_make.py's four (CHIP="GX GY NR NB", default 8 x 8 blocks:
+# drc_deep.sh's 20 x 20 takes longer than the robot waits under load).
 # QUIL_BIN_BEFORE names another build's program folder, timed in the same
-# rounds; "again" is this build a second time in each round, the control
-# pair. The order within a round alternates; medians and worst of each
+# rounds as "before"; PAINT_OTHERS="LABEL=FOLDER ..." more builds, each
+# under its label. "again" is this build a second time in each round, the
+# control pair. The order within a round alternates; medians and worst of each
 # figure, with the machine's load at each round.
 #   bash bench/paint_wine.sh [ROUNDS]     (after the win64 build)
 set -u
@@ -39,7 +41,7 @@ make() {
 # shellcheck disable=SC2086
 make levels drc_levels_make.py ${LEVELS:-6 6 400 60 24}
 # shellcheck disable=SC2086
-make chip drc_chip_make.py ${CHIP:-20 20 1440 360}
+make chip drc_chip_make.py ${CHIP:-8 8 1440 360}
 
 ms() { echo $(($(date +%s%N) / 1000000)); }
 last_draw_ms() { grep '^draw ' "$TRACE" | tail -n1 | sed 's/.* ms //'; }
@@ -95,20 +97,35 @@ views() {
 
 : >"$work/figures"
 after="$after_bin"
+others=()
+[ -n "$before_bin" ] && others+=("before=$before_bin")
+# shellcheck disable=SC2206
+others+=(${PAINT_OTHERS:-})
+# the others, in the order given or reversed
+others_run() {
+  local name="$1" rev="$2" o
+  shift 2
+  local list=("${others[@]}")
+  if [ "$rev" = 1 ]; then
+    list=()
+    for o in "${others[@]}"; do list=("$o" "${list[@]}"); done
+  fi
+  for o in "${list[@]}"; do run "${o%%=*}" "${o#*=}" "$name" "$@"; done
+}
 for name in levels chip; do
   mapfile -t zooms < <(views "$name")
   run warm-up "$after" "$name" "${zooms[@]}" >/dev/null
-  [ -n "$before_bin" ] && run warm-up "$before_bin" "$name" "${zooms[@]}" >/dev/null
+  others_run "$name" 0 "${zooms[@]}" >/dev/null
   : >"$work/figures"
   for ((i = 1; i <= rounds; ++i)); do
     echo "-- $name round $i (load $(cut -d' ' -f1-3 /proc/loadavg))"
     if ((i % 2)); then
       run after "$after" "$name" "${zooms[@]}"
-      [ -n "$before_bin" ] && run before "$before_bin" "$name" "${zooms[@]}"
+      others_run "$name" 0 "${zooms[@]}"
       run again "$after" "$name" "${zooms[@]}"
     else
       run again "$after" "$name" "${zooms[@]}"
-      [ -n "$before_bin" ] && run before "$before_bin" "$name" "${zooms[@]}"
+      others_run "$name" 1 "${zooms[@]}"
       run after "$after" "$name" "${zooms[@]}"
     fi
   done
