@@ -164,24 +164,50 @@ void LevelPush(int k, int i) {
   const DrawView& v = Rd.view;
   // Passed by only when nothing the cell draws reaches the view: a wide
   // path's corner lies beyond the listed extents, which the outline keeps.
-  int64_t reach[4];
-  CellReach(L.cell, reach);
-  int64_t rx1 = f.a * reach[0] + f.b * reach[1] + f.ox, ry1 = f.c * reach[0] + f.d * reach[1] + f.oy;
-  int64_t rx2 = f.a * reach[2] + f.b * reach[3] + f.ox, ry2 = f.c * reach[2] + f.d * reach[3] + f.oy;
-  const int64_t rl = std::min(rx1, rx2), rr = std::max(rx1, rx2), rb = std::min(ry1, ry2), rt = std::max(ry1, ry2);
-  L.inView = !(rr < v.winL || rl > v.winR || rt < v.winB || rb > v.winT);
+  // What the cell reaches holds its listed extents, so listed extents that
+  // meet the view settle it; only a placement they keep out is asked, and
+  // the first ask reads the cell and everything below it from their files.
+  // A first paint at fit, its placements all listed in view, reads nothing
+  // more than it draws.
+  int64_t rl = L.l, rr = L.r, rb = L.b, rt = L.t;
+  int asked = 0;
+  auto reachOf = [&]() {
+    if (asked) return;
+    asked = 1;
+    int64_t reach[4];
+    CellReach(L.cell, reach);
+    int64_t rx1 = f.a * reach[0] + f.b * reach[1] + f.ox, ry1 = f.c * reach[0] + f.d * reach[1] + f.oy;
+    int64_t rx2 = f.a * reach[2] + f.b * reach[3] + f.ox, ry2 = f.c * reach[2] + f.d * reach[3] + f.oy;
+    rl = std::min(rx1, rx2);
+    rr = std::max(rx1, rx2);
+    rb = std::min(ry1, ry2);
+    rt = std::max(ry1, ry2);
+  };
+  auto meetsView = [&]() { return !(rr < v.winL || rl > v.winR || rt < v.winB || rb > v.winT); };
+  L.inView = meetsView();
+  if (!L.inView) {
+    reachOf();
+    L.inView = meetsView();
+  }
   L.small = (L.r - L.l) <= v.cellMin && (L.t - L.b) <= v.cellMin && !Rd.ctrl && !Rd.fullRes;
   L.outline = (word & INST_OUTLINE) != 0;
   if (k == 0) {
     L.selected = (word & INST_SELECTED) != 0;
     L.visible = 1;
     if (Rw.updateRegion) {
-      double ax, ay, bx, by;
-      DrawToDevice((double)rl, (double)rt, &ax, &ay);
-      DrawToDevice((double)rr, (double)rb, &bx, &by);
-      double x1d = std::max(ax + v.ox, (double)v.areaL), x2d = std::min(bx + v.ox, (double)v.areaR);
-      double y1d = std::max(ay + v.oy, (double)v.areaT), y2d = std::min(by + v.oy, (double)v.areaB);
-      L.visible = !(x2d < Rw.updL || x1d > Rw.updR || y2d < Rw.updT || y1d > Rw.updB);
+      auto meetsUpdate = [&]() {
+        double ax, ay, bx, by;
+        DrawToDevice((double)rl, (double)rt, &ax, &ay);
+        DrawToDevice((double)rr, (double)rb, &bx, &by);
+        double x1d = std::max(ax + v.ox, (double)v.areaL), x2d = std::min(bx + v.ox, (double)v.areaR);
+        double y1d = std::max(ay + v.oy, (double)v.areaT), y2d = std::min(by + v.oy, (double)v.areaB);
+        return !(x2d < Rw.updL || x1d > Rw.updR || y2d < Rw.updT || y1d > Rw.updB);
+      };
+      L.visible = meetsUpdate();
+      if (!L.visible && !asked) {
+        reachOf();
+        L.visible = meetsUpdate();
+      }
     }
   }
 }
