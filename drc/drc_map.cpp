@@ -190,6 +190,19 @@ void MapFree(DrcState& st) {
   st.maps.allocated = 0;
 }
 
+void MapAllClear(DrcState& st) {
+  const size_t bytes = sizeof(uint64_t) * (size_t)(st.maps.maph + 3) * (size_t)st.maps.stride;
+  DrcMap* work[WORK_MAPS];
+  WorkMaps(st, work);
+  for (DrcMap* m : work)
+    if (m->w) std::memset(m->w, 0, bytes);
+  for (auto& s : st.maps.slot) {
+    if (s.w) std::memset(s.w, 0, bytes);
+    s.tag = 0;
+    s.valid = 0;
+  }
+}
+
 void LayerMapFree(DrcState& st) {
   for (auto& s : st.maps.slot) {
     std::free(s.w);
@@ -278,7 +291,21 @@ int MapRetrieveTake(DrcState& st, DrcMap& dst, const char* name) {
 }
 
 void MapRowCacheClear(DrcState& st) {
-  for (auto& c : st.maps.rowCache) c = DrcRowCache();
+  // Emptied, their storage kept for the next check.
+  for (auto& c : st.maps.rowCache) {
+    c.param = -1;
+    c.reach = c.words = c.outs = 0;
+    c.rows.clear();
+    c.rowSums.clear();
+    c.rowNext.clear();
+    c.rowHead.clear();
+    c.keys.clear();
+    c.keyNext.clear();
+    c.keyHead.clear();
+    c.bytes = 0;
+    c.hits = 0;
+    c.plain = 0;
+  }
 }
 
 void MapSlotsInvalidate(DrcState& st) {
