@@ -124,7 +124,9 @@ void LaneRun(DrcAreaLanes* a, DrcState* l) {
     int64_t k;
     {
       std::unique_lock<std::mutex> lock(a->mu);
+      a->lanesWait++;
       a->roomCv.wait(lock, [&] { return a->quit || a->next >= n || a->next < a->taken + size; });
+      a->lanesWait--;
       if (a->quit || a->next >= n) return;
       k = a->next++;
     }
@@ -134,14 +136,16 @@ void LaneRun(DrcAreaLanes* a, DrcState* l) {
       area.answers.clear();
       area.ok = 0;
     }
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(a->mu);
       DrcLaneArea& slot = a->ring[(size_t)(k % size)];
       slot.answers.swap(area.answers);
       slot.ok = area.ok;
       slot.done = 1;
+      wake = a->runWaits;
     }
-    a->doneCv.notify_all();
+    if (wake) a->doneCv.notify_one();
   }
 }
 
@@ -190,18 +194,22 @@ const DrcLaneArea& DrcLanesWait(DrcState& st, int64_t k) {
   DrcAreaLanes& a = st.lanes;
   DrcLaneArea& slot = a.ring[(size_t)(k % (int64_t)a.ring.size())];
   std::unique_lock<std::mutex> lock(a.mu);
+  a.runWaits = true;
   a.doneCv.wait(lock, [&] { return slot.done != 0; });
+  a.runWaits = false;
   return slot;
 }
 
 void DrcLanesRelease(DrcState& st, int64_t k) {
   DrcAreaLanes& a = st.lanes;
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(a.mu);
     a.ring[(size_t)(k % (int64_t)a.ring.size())].done = 0;
     a.taken = k + 1;
+    wake = a.lanesWait > 0;
   }
-  a.roomCv.notify_all();
+  if (wake) a.roomCv.notify_all();
 }
 
 void DrcLanesEnd(DrcState& st) {

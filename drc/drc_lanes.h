@@ -45,6 +45,10 @@ struct DrcAreaLanes {
   std::vector<DrcLaneArea> ring;                // area k in ring[k % size]
   int64_t next = 0, taken = 0;                  // next area to hand out; areas the run has taken
   bool quit = false;
+  // Who waits: the run's thread for an area, lanes for room ahead; a wake
+  // is sent only to one that does (under mu).
+  bool runWaits = false;
+  int lanesWait = 0;
   std::mutex mu;
   std::condition_variable doneCv, roomCv;
   int64_t played = 0;  // figures: areas the lanes played from earlier ones

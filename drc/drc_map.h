@@ -98,6 +98,7 @@ struct DrcMapSet {
 
 // Forgets the kept rows of results (a new check, or a new map size).
 void MapRowCacheClear(DrcState& st);
+void RowCacheEmpty(DrcRowCache& c);
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
 enum { DRC_BAND_ROWS = 256 };
