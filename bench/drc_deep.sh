@@ -5,7 +5,8 @@
 # (drc_deep_klayout.drc, timed after the layout is read). Paired rounds,
 # the order within a round alternating; the medians and the worst pair.
 # DRC_DEEP_BEFORE names a drc_deep of another tree to run in the same rounds;
-# DRC_DEEP_CLEAN=1 draws the same hierarchy without its errors.
+# DRC_DEEP_CLEAN=1 draws the same hierarchy without its errors. "again" is
+# this tree's program run a second time in each round (the control pair).
 #   bash bench/drc_deep.sh [ROUNDS] [GX GY NR NB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,7 @@ ours() { # TOOL NAME
   line="$("$1" "$work" | grep '^quil ')"
   echo "$2 ${line#quil }"
   echo "$2 $(sed 's/.*checks_seconds=\([0-9.]*\).*/\1/' <<<"$line")" >>"$figures"
+  tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$2.log"
 }
 theirs() { drc_klayout_round bench/drc_deep_klayout.drc "$work/deep.gds"; }
 for ((i = 1; i <= rounds; ++i)); do
@@ -35,11 +37,17 @@ for ((i = 1; i <= rounds; ++i)); do
     ours "$quil" quil
     [[ -n "$before" ]] && ours "$before" before
     theirs
+    ours "$quil" again
   else
+    ours "$quil" again
     theirs
     [[ -n "$before" ]] && ours "$before" before
     ours "$quil" quil
   fi
 done
+if [[ -n "$before" ]]; then
+  cmp -s "$work/quil.log" "$work/before.log" && echo "logs: ours and before identical" ||
+    { echo "logs: ours and before DIFFER"; exit 1; }
+fi
 echo "areas logged: $(grep -c '^Area:' "$work/QuilDrc.log"), klayout markers: $(grep -c '<item>' "$work/markers.lyrdb" || true)"
-drc_rounds_report "$figures" before quil
+drc_rounds_report "$figures" before quil again
