@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
   st.run.src = &Drawing.src;
   st.run.findCell = [](void* ctx, const char* name) { return DrcMemFind(*static_cast<DrcMemDrawing*>(ctx), name); };
   DrcSetupApply(st, 0);
+  // The lanes the checks may use (1: one area at a time, its passes split).
+  if (const char* lanes = std::getenv("DRC_DEEP_LANES")) st.pool.forced = std::atoi(lanes);
   t0 = std::chrono::steady_clock::now();
   int r = DrcGo(st);
   double secs = Since(t0);
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &ru);
   std::printf("quil read_seconds=%.3f checks_seconds=%.3f result=%d maps=%d areas=%lld played=%lld bands=%lld clear=%lld "
               "unworked=%lld unplanned=%lld peak_rss_mb=%.1f\n",
-              readSecs, secs, r, st.x.mapsRun, (long long)st.run.areaVisits, (long long)st.reuse.hits,
+              readSecs, secs, r, st.x.mapsRun, (long long)st.run.areaVisits, (long long)(st.reuse.hits + st.lanes.played),
               (long long)st.maps.bandPasses, (long long)st.maps.bandsSkipped, (long long)st.maps.bandsLeft, (long long)st.maps.plansSkipped,
               ru.ru_maxrss / 1024.0);
   DrcMapReset(st);

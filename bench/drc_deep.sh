@@ -5,7 +5,8 @@
 # (drc_deep_klayout.drc, timed after the layout is read). Paired rounds,
 # the order within a round alternating; the medians and the worst pair.
 # DRC_DEEP_BEFORE names a drc_deep of another tree to run in the same rounds;
-# DRC_DEEP_CLEAN=1 draws the same hierarchy without its errors.
+# DRC_DEEP_CLEAN=1 draws the same hierarchy without its errors. "again" is
+# this tree's program run a second time in each round (the control pair).
 #   bash bench/drc_deep.sh [ROUNDS] [GX GY NR NB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,10 +23,15 @@ clean=""
 echo "== ${gx} x ${gy} blocks of ${nb} kinds, ${nr} kinds of rows, $(ls "$work"/*.TLC | wc -l) cells${clean:+, no errors}"
 figures="$work/figures"
 : >"$figures"
+ours() { # TOOL NAME
+  drc_ours_round "$2" "$1"
+  tail -n +2 "$work/QuilDrc.log" | grep -v 'Total Run Time' >"$work/$2.log"
+}
 theirs() { drc_klayout_round bench/drc_deep_klayout.drc "$work/deep.gds"; }
-steps=('drc_ours_round quil "$quil"')
-[[ -n "$before" ]] && steps+=('drc_ours_round before "$before"')
-steps+=(theirs)
+steps=('ours "$quil" quil')
+[[ -n "$before" ]] && steps+=('ours "$before" before')
+steps+=(theirs 'ours "$quil" again')
 drc_rounds "$rounds" "${steps[@]}"
+drc_logs_same
 echo "areas logged: $(grep -c '^Area:' "$work/QuilDrc.log"), klayout markers: $(grep -c '<item>' "$work/markers.lyrdb" || true)"
-drc_rounds_report "$figures" before quil
+drc_rounds_report "$figures" before quil again

@@ -19,7 +19,9 @@
 # the program's cell source with a map file for every area with results;
 # and one quad of bench/drc_levels_make.py (geometry on every level in all
 # eight orientations, ten checks on six layers, two of them enclosures)
-# the same way. Exit 1 on any difference.
+# the same way; and, run by drc_deep, a 2 x 2 quad case of the same as its
+# checks stand (no map files: the areas go to several lanes at once). Exit
+# 1 on any difference.
 #   bash bench/drc_identity.sh [REVISION] [N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +51,9 @@ mkdir "$work/flat" "$work/hier" "$work/array" "$work/chip" "$work/tested"
 /usr/bin/python3 bench/drc_multi_make.py "$work/multi" 3 3 60 12
 /usr/bin/python3 bench/drc_leaf_make.py "$work/leaf" 3 3 60 12
 /usr/bin/python3 bench/drc_levels_make.py "$work/levels" 1 1 40 8 4
+# Its checks as they stand (nothing shown or written), run by drc_deep: the
+# areas worked out on several lanes at once.
+/usr/bin/python3 bench/drc_levels_make.py "$work/lanes" 2 2 80 16 8
 # The array's and the chip case's checks show and copy their maps, with room
 # for every area's file.
 for case in array chip multi leaf levels; do
@@ -58,14 +63,14 @@ done
 
 bad=0
 cases="flat hier array deep chip tested leaf levels"
-[ -x "$work/old-build/bin/drc_deep" ] && cases="$cases multi"
+[ -x "$work/old-build/bin/drc_deep" ] && cases="$cases multi lanes"
 for case in $cases; do
   cp -r "$work/$case" "$work/$case.old"
   mv "$work/$case" "$work/$case.new"
   for side in old new; do
     if [ "$side" = old ]; then bin="$work/old-build/bin"; else bin="$build/bin"; fi
     start=$(date +%s%N)
-    if [ "$case" = multi ]; then  # its log's first line holds the date and time of the run
+    if [ "$case" = multi ] || [ "$case" = lanes ]; then  # its log's first line holds the date and time of the run
       "$bin/drc_deep" "$work/$case.$side" | grep -v '^quil ' > "$work/$case.$side.messages" || true
       sed -i 1d "$work/$case.$side/QuilDrc.log"
     else

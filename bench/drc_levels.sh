@@ -40,10 +40,7 @@ steps=('ours "$quil" quil' theirs)
 [[ -n "$before" ]] && steps+=('ours "$before" before')
 steps+=('ours "$quil" again')
 load_fields=1-3 drc_rounds "$rounds" "${steps[@]}"
-if [[ -n "$before" ]]; then
-  cmp -s "$work/quil.log" "$work/before.log" && echo "logs: ours and before identical" ||
-    { echo "logs: ours and before DIFFER"; exit 1; }
-fi
+drc_logs_same
 drc_crosscheck 0.07 $checks
 drc_rounds_report "$figures" quil again before
 /usr/bin/python3 - "$figures" <<'PY'

@@ -68,6 +68,14 @@ drc_rounds() {
   done
 }
 
+# With a before tree in $before: its last log ($work/before.log) must be
+# ours ($work/quil.log), byte for byte, or the benchmark fails.
+drc_logs_same() {
+  [[ -n "$before" ]] || return 0
+  cmp -s "$work/quil.log" "$work/before.log" && echo "logs: ours and before identical" ||
+    { echo "logs: ours and before DIFFER"; exit 1; }
+}
+
 # DEFAULT CHECK...: ours against klayout's markers: every klayout marker
 # ($work/markers.lyrdb) must lie in the core of an area ours logs
 # ($work/QuilDrc.log) for that check, and every logged area's core must hold

@@ -190,6 +190,19 @@ void MapFree(DrcState& st) {
   st.maps.allocated = 0;
 }
 
+void MapAllClear(DrcState& st) {
+  const size_t bytes = sizeof(uint64_t) * (size_t)(st.maps.maph + 3) * (size_t)st.maps.stride;
+  DrcMap* work[WORK_MAPS];
+  WorkMaps(st, work);
+  for (DrcMap* m : work)
+    if (m->w) std::memset(m->w, 0, bytes);
+  for (auto& s : st.maps.slot) {
+    if (s.w) std::memset(s.w, 0, bytes);
+    s.tag = 0;
+    s.valid = 0;
+  }
+}
+
 void LayerMapFree(DrcState& st) {
   for (auto& s : st.maps.slot) {
     std::free(s.w);
@@ -278,7 +291,7 @@ int MapRetrieveTake(DrcState& st, DrcMap& dst, const char* name) {
 }
 
 void MapRowCacheClear(DrcState& st) {
-  for (auto& c : st.maps.rowCache) c = DrcRowCache();
+  for (auto& c : st.maps.rowCache) RowCacheEmpty(c);
 }
 
 void MapSlotsInvalidate(DrcState& st) {
@@ -590,6 +603,27 @@ inline uint64_t KeySum(const int32_t* k, int n) {
   return s ^ (s >> 29);
 }
 
+}  // namespace
+
+void RowCacheEmpty(DrcRowCache& c) {
+  // Emptied with its storage kept: the rows of the next check or map size
+  // are written where these were, without the system's first touch again.
+  c.param = -1;
+  c.reach = c.words = c.outs = 0;
+  c.rows.clear();
+  c.rowSums.clear();
+  c.rowNext.clear();
+  c.rowHead.clear();
+  c.keys.clear();
+  c.keyNext.clear();
+  c.keyHead.clear();
+  c.bytes = 0;
+  c.hits = 0;
+  c.plain = 0;
+}
+
+namespace {
+
 size_t CacheBytes(const DrcState& st) { return st.maps.rowCache[0].bytes + st.maps.rowCache[1].bytes; }
 
 // The number of row r among the kept rows; with `keep`, kept now if it was
@@ -602,6 +636,9 @@ int32_t CacheRow(DrcState& st, DrcRowCache& c, const uint64_t* r, uint64_t sum, 
   size_t cost = rowBytes + 64;
   if (!keep || CacheBytes(st) + cost > DRC_ROW_CACHE_BUDGET || c.rowSums.size() >= INT32_MAX / 2) return -1;
   int32_t i = (int32_t)c.rowSums.size();
+  // Room for the budget at once: a vector grown by doubling would copy its
+  // rows and touch fresh pages at every step.
+  if (c.rows.capacity() < DRC_ROW_CACHE_BUDGET / sizeof(uint64_t)) c.rows.reserve(DRC_ROW_CACHE_BUDGET / sizeof(uint64_t));
   c.rows.insert(c.rows.end(), r, r + c.words);
   c.rowSums.push_back(sum);
   c.rowNext.push_back(at == c.rowHead.end() ? -1 : at->second);
@@ -654,6 +691,7 @@ void CacheResults(DrcState& st, const RowPlan& p, const DrcMap& in, const DrcMap
     int32_t e = (int32_t)c.keyNext.size();
     uint64_t s = KeySum(key.data(), n);
     auto at = c.keyHead.find(s);
+    if (c.keys.capacity() < DRC_ROW_CACHE_BUDGET / sizeof(int32_t)) c.keys.reserve(DRC_ROW_CACHE_BUDGET / sizeof(int32_t));
     c.keys.insert(c.keys.end(), key.begin(), key.end());
     c.keyNext.push_back(at == c.keyHead.end() ? -1 : at->second);
     c.keyHead[s] = e;
@@ -736,7 +774,7 @@ int PlanRows(DrcState& st, const DrcMap& m, int64_t d, RowPlan* p, DrcRowCache* 
     ms.rowPeriod = count[best] * 4 >= h ? best : 0;
   }
   if (cache && (cache->param != param || cache->reach != reach || cache->words != nw || cache->outs != outs)) {
-    *cache = DrcRowCache();
+    RowCacheEmpty(*cache);
     cache->param = param;
     cache->reach = reach;
     cache->words = nw;

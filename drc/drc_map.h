@@ -98,6 +98,7 @@ struct DrcMapSet {
 
 // Forgets the kept rows of results (a new check, or a new map size).
 void MapRowCacheClear(DrcState& st);
+void RowCacheEmpty(DrcRowCache& c);
 
 enum { DRC_RING_ROWS = 4 * 5 + 6 };
 enum { DRC_BAND_ROWS = 256 };
@@ -118,6 +119,10 @@ void DrcMapSize(DrcState& st, int k);
 int MapAlloc(DrcState& st);         // 1, or 0 when an allocation failed (nothing is kept)
 void MapFree(DrcState& st);
 void LayerMapFree(DrcState& st);    // releases every saved map
+// Every working and saved map clear and every slot free of its name, their
+// storage kept: as allocated anew, without the system's first touch of
+// each page again.
+void MapAllClear(DrcState& st);
 
 // Tag of a saved-map name: leading integer n >= 1 gives n + 2, "S" (any case)
 // 1, anything else ("R", "0", "-3", "XYZ") 2.

@@ -146,6 +146,106 @@ void LayersFind(DrcMemDrawing& d) {
 
 }  // namespace
 
+namespace {
+
+DrcMemLane& L(void* ctx) { return *static_cast<DrcMemLane*>(ctx); }
+
+int LaneFind(const DrcMemLane& v, const char* name) {
+  auto at = v.names.find(name);
+  if (at == v.names.end()) at = v.names.find(Upper(name));
+  return at == v.names.end() ? 0 : at->second;
+}
+
+int LaneCellInfo(void* ctx, int index, DrcCellInfo* out) {
+  return CellInfo(const_cast<DrcMemDrawing*>(L(ctx).d), index, out);
+}
+
+int LaneReadObjects(void* ctx, const char* cell) {
+  DrcMemLane& v = L(ctx);
+  const auto& cells = v.d->cells;
+  if (!(v.loaded >= 1 && v.loaded <= (int)cells.size() && cells[v.loaded - 1].name == cell))
+    v.loaded = LaneFind(v, cell);
+  return v.loaded ? 0 : 1;
+}
+
+int32_t LaneBoxCount(void* ctx) {
+  DrcMemLane& v = L(ctx);
+  return v.loaded ? (int32_t)v.d->cells[v.loaded - 1].boxes.size() : 0;
+}
+
+void LaneBox(void* ctx, int32_t i, DrcBoxRec* out) {
+  DrcMemLane& v = L(ctx);
+  *out = v.d->cells[v.loaded - 1].boxes[i - 1];
+}
+
+int32_t LanePathCount(void* ctx) {
+  DrcMemLane& v = L(ctx);
+  return v.loaded ? (int32_t)v.d->cells[v.loaded - 1].paths.size() : 0;
+}
+
+void LanePath(void* ctx, int32_t i, DrcPathRec* out) {
+  DrcMemLane& v = L(ctx);
+  const DrcMemPath& p = v.d->cells[v.loaded - 1].paths[i - 1];
+  out->word0 = p.word0;
+  out->width = p.width;
+  out->nv = (int32_t)(p.xy.size() / 2);
+  out->xy = p.xy.data();
+}
+
+int LaneReadInstances(void* ctx, const char* cell, int level) {
+  DrcMemLane& v = L(ctx);
+  if (level < 0 || level >= DRC_LEVELS) return 1;
+  for (int l = level; l < DRC_LEVELS; ++l) v.bank[l].clear();
+  int c = LaneFind(v, cell);
+  if (!c) return 1;
+  for (const DrcMemInst& in : v.d->cells[c - 1].insts)
+    v.bank[level].push_back({(uint32_t)LaneFind(v, in.cell.c_str()) | ((uint32_t)(in.orient & 7) << 17), in.x, in.y});
+  return 0;
+}
+
+int32_t LaneInstCount(void* ctx, int level) { return (int32_t)L(ctx).bank[level].size(); }
+
+void LaneInst(void* ctx, int level, int32_t i, DrcInstRec* out) { *out = L(ctx).bank[level][i - 1]; }
+
+int LaneKept(void* ctx, int level) { return level >= 0 || L(ctx).loaded != 0; }
+
+const uint64_t* LaneCellLayers(void* ctx, int cell, int own) {
+  return CellLayers(const_cast<DrcMemDrawing*>(L(ctx).d), cell, own);
+}
+
+const DrcCellSource* LaneSource(void* ctx, int lane) {
+  DrcMemDrawing& d = D(ctx);
+  if (lane < 1 || lane > 64) return nullptr;
+  while ((int)d.lanes.size() < lane) d.lanes.push_back(std::make_unique<DrcMemLane>());
+  DrcMemLane& v = *d.lanes[(size_t)lane - 1];
+  // Cells are only ever added behind the others, a name's first cell
+  // staying first: the names change only where the count did.
+  v.loaded = 0;
+  for (auto& b : v.bank) b.clear();
+  if (v.d != &d || v.names.size() > d.cells.size() || v.cellsNamed != d.cells.size()) {
+    v.d = &d;
+    v.names.clear();
+    for (size_t i = 0; i < d.cells.size(); ++i) v.names.emplace(d.cells[i].name, (int)i + 1);
+    v.cellsNamed = d.cells.size();
+  }
+  DrcCellSource& s = v.src;
+  s.ctx = &v;
+  s.cellInfo = LaneCellInfo;
+  s.readObjects = LaneReadObjects;
+  s.boxCount = LaneBoxCount;
+  s.box = LaneBox;
+  s.pathCount = LanePathCount;
+  s.path = LanePath;
+  s.readInstances = LaneReadInstances;
+  s.instCount = LaneInstCount;
+  s.inst = LaneInst;
+  s.kept = LaneKept;
+  s.cellLayers = LaneCellLayers;
+  return &s;
+}
+
+}  // namespace
+
 int DrcMemFind(const DrcMemDrawing& d, const char* name) {
   std::string u = Upper(name);
   auto at = d.found.find(u);
@@ -285,4 +385,5 @@ void DrcMemSource(DrcMemDrawing& d) {
   d.src.inst = Inst;
   d.src.kept = Kept;
   d.src.cellLayers = CellLayers;
+  d.src.laneSource = LaneSource;
 }

@@ -5,6 +5,7 @@
 #define QUIL_DRC_MEMSRC_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,20 @@ struct DrcMemCell {
   std::vector<DrcMemInst> insts;
 };
 
+struct DrcMemDrawing;
+
+// A lane's view of the drawing: its own loaded cell, banks and names, so
+// that several lanes walk the same cells at once without writing anything
+// of the drawing's (whose look-ups remember what they found).
+struct DrcMemLane {
+  const DrcMemDrawing* d = nullptr;
+  int loaded = 0;
+  std::vector<DrcInstRec> bank[DRC_LEVELS];
+  std::unordered_map<std::string, int> names;  // upper-case name to its first cell
+  size_t cellsNamed = 0;
+  DrcCellSource src = {};
+};
+
 struct DrcMemDrawing {
   std::vector<DrcMemCell> cells;  // index + 1 is the cell-table index
   // Store state of the walk.
@@ -48,6 +63,9 @@ struct DrcMemDrawing {
   // everything below it (8). Made by DrcMemFinish; any change of the cells
   // drops them (the walk then looks at every cell).
   std::vector<uint64_t> layerMasks;
+  // The lanes' own sources (src.laneSource): each its own store state and
+  // name look-up over the cells, which it only reads.
+  std::vector<std::unique_ptr<DrcMemLane>> lanes;
 };
 
 // Cell-table index (1-based) of a name, ignoring case; 0 when absent.

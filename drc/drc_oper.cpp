@@ -134,7 +134,8 @@ void Rasterise(DrcState& st, int layer) {
   st.ras.res = st.x.geo.pixUnits > 0 ? st.x.geo.pixUnits : 1;
 }
 
-void Status(const char* fmt, const char* s = nullptr, int n = 0) {
+void Status(const DrcState& st, const char* fmt, const char* s = nullptr, int n = 0) {
+  if (st.g.lane) return;
   char t[160];
   if (s) std::snprintf(t, sizeof t, fmt, s);
   else std::snprintf(t, sizeof t, fmt, n);
@@ -164,6 +165,7 @@ void DrcExecReset(DrcState& st) {
 }
 
 void DrcPausePoll(DrcState& st, int ms) {
+  if (st.g.lane) return;
   if (HostAbortPoll()) {
     if (HostAskYesNo("Abort DRC ... OK ?\n\n You can restart where you left off", "Pause ...") == HOST_IDYES)
       st.g.abortFlag = 1;
@@ -275,7 +277,7 @@ int OpGoOnIfAnyClear(DrcState& st, const DrcOpParsed&, int) { return MapAnyClear
 void ResultsCounted(DrcState& st) {
   st.x.mapsRun++;
   st.x.mapsCheck++;
-  HostStatus("Reporting ...");
+  if (!st.g.lane) HostStatus("Reporting ...");
   st.x.areaResults = 1;
 }
 
@@ -361,7 +363,7 @@ int OpCopy(DrcState& st, const DrcOpParsed&, int) {
   }
   st.x.pcxSeq++;
   std::snprintf(st.x.mapFile, sizeof st.x.mapFile, "%s_%d_%d.pcx", st.x.cell, st.x.checkNo, st.x.pcxSeq);
-  Status("Copying Map to %s ...", st.x.mapFile);
+  Status(st, "Copying Map to %s ...", st.x.mapFile);
   if (!st.mapper.created) {
     int a = (int)(st.x.geo.guard / (st.x.geo.pixUnits > 0 ? st.x.geo.pixUnits : 1) / st.maps.k);
     MapperCreate(st, a);
@@ -457,11 +459,12 @@ const DrcOperatorRule* DrcOperatorRuleOf(int code) {
 
 namespace {
 
-void StatusOf(const DrcOperatorRule& rule, const DrcOpParsed& op) {
+void StatusOf(const DrcState& st, const DrcOperatorRule& rule, const DrcOpParsed& op) {
+  if (st.g.lane) return;
   switch (rule.status) {
     case DRC_STATUS_TEXT: HostStatus(rule.text); break;
-    case DRC_STATUS_NUMBER: Status(rule.text, nullptr, op.n); break;
-    case DRC_STATUS_NAME: Status(rule.text, op.name); break;
+    case DRC_STATUS_NUMBER: Status(st, rule.text, nullptr, op.n); break;
+    case DRC_STATUS_NAME: Status(st, rule.text, op.name); break;
     default: break;
   }
 }
@@ -471,14 +474,14 @@ void StatusOf(const DrcOperatorRule& rule, const DrcOpParsed& op) {
 int DrcOperatorRun(DrcState& st, const DrcOpParsed& op) {
   const DrcOperatorRule* rule = DrcOperatorRuleOf(op.code);
   if (!rule) return -1;
-  StatusOf(*rule, op);
+  StatusOf(st, *rule, op);
   return rule->run(st, op, rule->arg);
 }
 
 int DrcOperatorPlay(DrcState& st, const DrcOpParsed& op, int answer) {
   const DrcOperatorRule* rule = DrcOperatorRuleOf(op.code);
   if (!rule) return -1;
-  StatusOf(*rule, op);
+  StatusOf(st, *rule, op);
   switch (op.code) {
     case OP_JRN:
       if (answer == 1) ResultsCounted(st);

@@ -155,8 +155,10 @@ void PathFetch(DrcState& st, const DrcPathRec& p, int depth) {
 }
 
 void ReadError(DrcState& st, const char* cell, int code) {
-  HostMsgBox(cell, "TLC Read Error ...", HOST_CAP_OWN, HOST_OK);
-  HostPause(20);
+  if (!st.g.lane) {
+    HostMsgBox(cell, "TLC Read Error ...", HOST_CAP_OWN, HOST_OK);
+    HostPause(20);
+  }
   st.g.stopCode = code;
 }
 
@@ -171,7 +173,7 @@ bool NameReadable(DrcState& st, const char* cell) {
     if (std::strlen(cell) < sizeof st.ras.nameOk) std::snprintf(st.ras.nameOk, sizeof st.ras.nameOk, "%s", cell);
     return true;
   }
-  CellNameCheck(cell, 0);
+  if (!st.g.lane) CellNameCheck(cell, 0);
   ReadError(st, cell, DRC_STOP_C_READ);
   return false;
 }

@@ -248,6 +248,10 @@ void Decode(const DrcState& st, const std::vector<uint64_t>& in, const DrcMap& m
 
 }  // namespace
 
+bool DrcReuseAreasAlone(const std::vector<DrcOpParsed>& ops) {
+  return !SFromBefore(ops) && SavedNames(ops) <= DRC_SLOTS;
+}
+
 void DrcReuseReset(DrcState& st) {
   int enabled = st.reuse.enabled;
   st.reuse = DrcReuse();
@@ -273,7 +277,7 @@ void DrcReuseCheckBegin(DrcState& st) {
     if ((op.code == OP_MAP && op.n >= 1) || op.code == OP_OVRLAP || op.code == OP_SIZE) u.walks = 1;
     u.ops.push_back(op);
   }
-  u.usable = u.enabled && !SFromBefore(u.ops) && SavedNames(u.ops) <= DRC_SLOTS;
+  u.usable = u.enabled && DrcReuseAreasAlone(u.ops);
   u.clearR = StartRRead(u.ops);
 }
 

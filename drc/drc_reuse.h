@@ -65,6 +65,10 @@ struct DrcReuse {
 enum { DRC_REUSE_BUDGET = 1 << 20 };
 
 void DrcReuseReset(DrcState& st);
+// Whether each area's outcome under the list rests on its own input alone:
+// the list writes S before it reads it, and names no more saved maps than
+// there are slots.
+bool DrcReuseAreasAlone(const std::vector<DrcOpParsed>& ops);
 // A new check: forget every area, decide whether its list allows reuse.
 void DrcReuseCheckBegin(DrcState& st);
 // The current area (st.x.area*) entered: 1 when its list is to be played

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "drc_lanes.h"
 #include "drc_map.h"
 #include "drc_oper.h"
 #include "drc_pcx.h"
@@ -65,6 +66,7 @@ int Final(DrcState& st, const char* text) {
 }
 
 void ReleaseAll(DrcState& st) {
+  DrcLanesEnd(st);
   DrcPoolReset(st);
   LayerMapFree(st);
   MapFree(st);
@@ -107,6 +109,7 @@ void DrcRunReset(DrcState& st) {
 }
 
 void DrcEngineReset(DrcState& st) {
+  DrcLanesReset(st);
   DrcPoolReset(st);
   DrcSharedReset(st);
   DrcMapReset(st);
@@ -209,6 +212,7 @@ void RunBegin(DrcState& st) {
   MapperFree(st);
   // A second run maps the cells as they are now, not as a first run saw them.
   DrcRasterForget(st);
+  DrcLanesReset(st);
   DrcCheckReset(st.chk);
 }
 
@@ -448,7 +452,9 @@ bool CheckPrepare(DrcState& st) {
   return true;
 }
 
-void AreaEnter(DrcState& st, int64_t left, int64_t bottom) {
+// The area's corners, progress and counts as it starts, wherever its maps
+// are made.
+void AreaStart(DrcState& st, int64_t left, int64_t bottom) {
   const DrcGeom& g = st.x.geo;
   st.x.areaL = left;
   st.x.areaB = bottom;
@@ -457,10 +463,20 @@ void AreaEnter(DrcState& st, int64_t left, int64_t bottom) {
   HostProgress((long)(g.totalAreas - DrcAreaCount(g, bottom, left)), (long)g.totalAreas);
   st.x.areaResults = 0;
   std::strcpy(st.x.mapFile, "No File");
+}
+
+// The area's maps made here: saved maps dropped, and a start from an earlier
+// area's results or a clear R.
+void AreaMapsBegin(DrcState& st) {
   MapSlotsInvalidate(st);
   // An area played from an earlier one makes no map; nor does a list that
   // never reads the R it starts with need it cleared.
   if (!DrcReuseAreaBegin(st) && st.reuse.clearR) MapClear(st, st.maps.R);
+}
+
+void AreaEnter(DrcState& st, int64_t left, int64_t bottom) {
+  AreaStart(st, left, bottom);
+  AreaMapsBegin(st);
   st.run.areaVisits++;
 }
 
@@ -480,6 +496,16 @@ int AreaOperators(DrcState& st) {
     if (st.g.abortFlag) return 1;
     if (u == 0) break;
   }
+  return 0;
+}
+
+// An area a lane worked out: its list played from the lane's answers, as
+// an area from an earlier one (status lines and counts here).
+int AreaPlayed(DrcState& st, const DrcLaneArea& a) {
+  st.reuse.replay = nullptr;
+  st.reuse.keyOk = 0;
+  for (size_t i = 0; i < a.answers.size() && i < st.reuse.ops.size(); ++i)
+    if (DrcOperatorPlay(st, st.reuse.ops[i], a.answers[i]) == 0) break;
   return 0;
 }
 
@@ -511,14 +537,31 @@ void FileLimitAsk(DrcState& st) {
 }
 
 // Every area of the check, row by row; 1 done, 0 interrupted (the restart
-// point saved).
+// point saved). Where the lanes work the areas out, each is played here in
+// its turn, or checked here when its lane met something to report.
 int CheckAreas(DrcState& st) {
+  const bool lanes = DrcLanesBegin(st) != 0;
   int64_t left = st.x.geo.areaL, bottom = st.x.geo.areaB;
   int64_t areaNo = 0;
   while (st.x.geo.winT >= bottom) {
     while (st.x.geo.winR >= left) {
-      AreaEnter(st, left, bottom);
-      int r = AreaOperators(st);
+      int r;
+      if (lanes) {
+        AreaStart(st, left, bottom);
+        st.run.areaVisits++;
+        const DrcLaneArea& a = DrcLanesWait(st, areaNo);
+        if (a.ok) {
+          r = AreaPlayed(st, a);
+          st.lanes.areas++;
+        } else {
+          AreaMapsBegin(st);
+          r = AreaOperators(st);
+        }
+        DrcLanesRelease(st, areaNo);
+      } else {
+        AreaEnter(st, left, bottom);
+        r = AreaOperators(st);
+      }
       if (r < 0) return Interrupt(st, left, bottom);
       AreaLeave(st, r == 1);
       if (r == 1) return Interrupt(st, left, bottom);

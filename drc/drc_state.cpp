@@ -7,6 +7,7 @@
 DrcState::DrcState() { DrcEngineReset(*this); }
 
 DrcState::~DrcState() {
+  DrcLanesReset(*this);
   DrcPoolReset(*this);
   MapperFree(*this);
   DrcMapReset(*this);
@@ -21,5 +22,5 @@ void DrcSharedReset(DrcState& st) {
 
 void DrcErrorShow(DrcState& st, const char* text) {
   st.g.abortFlag = 1;
-  HostError(text);
+  if (!st.g.lane) HostError(text);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drc_lanes.h"
 #include "drc_map.h"
 #include "drc_oper.h"
 #include "drc_pcx.h"
@@ -32,6 +33,7 @@ struct DrcShared {
   int abortFlag;         // set by a confirmed Escape or an error box
   int stopCode;          // DRC_STOP_*
   int wineMode;          // winemods= of the main setup
+  int lane;              // the state of an area lane: nothing it meets reaches the host
 };
 
 struct DrcState {
@@ -48,6 +50,7 @@ struct DrcState {
   DrcRunState run{};
   DrcReuse reuse;        // results of areas that come again
   DrcPool pool;          // worker threads of the passes in bands
+  DrcAreaLanes lanes;    // areas of a check worked out on several lanes at once
 
   // Every part at its start, as DrcEngineReset leaves it.
   DrcState();

@@ -337,14 +337,16 @@ const uint64_t* CellLayersS(void*, int cell, int own) {
 }
 
 const DrcCellSource kSource = {nullptr, CellInfoS,      ReadObjectsS, BoxCountS, BoxS,  PathCountS,
-                               PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS, nullptr, CellLayersS};
+                               PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS, nullptr, CellLayersS,
+                               nullptr};
 
 // Kept cells would keep what one set of layers gave: the source that keeps
 // none passes the others over.
 void OnlyLayersS(void*, const unsigned char* layers) { TlcStore.onlyLayers = layers; }
 
 const DrcCellSource kSourceAll = {nullptr,    CellInfoS, ReadObjectsS,   BoxCountS,  BoxS,  PathCountS,
-                                  PathAllS,   ReadInstancesS, InstCountS, InstS, nullptr, OnlyLayersS, nullptr};
+                                  PathAllS,   ReadInstancesS, InstCountS, InstS, nullptr, OnlyLayersS, nullptr,
+                                  nullptr};
 
 }  // namespace
 

@@ -80,6 +80,12 @@ struct CwCellSource {
   // nonzero, else those of everything placed below it too. Null, or a null
   // answer: not known, and the tool must look at the cell itself.
   const uint64_t* (*cellLayers)(void* ctx, int cell, int own);
+  // Optional: a source of its own for lane `lane` (1 .. 8) that one other
+  // thread may read while this source and the other lanes' are read, the
+  // drawing itself left unchanged meanwhile. Asked on the thread that reads
+  // this source, before the lane's thread starts. Null, or a null answer:
+  // the source is read by one thread only.
+  const CwCellSource* (*laneSource)(void* ctx, int lane);
 };
 
 // Whether a layer mask from cellLayers marks layer n (0..511).

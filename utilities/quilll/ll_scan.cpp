@@ -471,7 +471,8 @@ void SInst(void*, int level, int32_t i, CwInstRec* out) { *out = Cache.bank[leve
 
 const CwCellSource* LlStoreSource(LlState& st) {
   Cache.st = &st;
-  Cache.src = {&st, SInfo, SReadObjects, SBoxCount, SBox, SPathCount, SPath, SReadInstances, SInstCount, SInst, SKept, nullptr, nullptr};
+  Cache.src = {&st, SInfo, SReadObjects, SBoxCount, SBox, SPathCount, SPath, SReadInstances, SInstCount, SInst, SKept, nullptr, nullptr,
+               nullptr};
   return &Cache.src;
 }
 
