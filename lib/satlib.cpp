@@ -127,6 +127,8 @@ int SettingsRefuse() {
 
 void SettingFaultsReset() { SatLib.faultCount = 0; }
 
+void SettingFaultClear(const char* key) { FaultNote(key, "", SETNUM_OK); }
+
 void SatProgramSet(const SatProgram* prog, void* st) {
   if (SatFrame.log) GateFclose(SatFrame.log, 1);
   GateReset();  // a program starts with nothing protected but what it reads

@@ -107,6 +107,8 @@ int SettingBad(const char* key);
 // names it, its text and why: 1, and the run must not start. 0 when none.
 int SettingsRefuse();
 void SettingFaultsReset();
+// Forgets key's fault: what it named was replaced by other means.
+void SettingFaultClear(const char* key);
 
 // The frame's per-process state.
 struct SatFrameState {
