@@ -315,10 +315,15 @@ void SatRectFit(int l, int t, int r, int b) {
   int* v[4] = {nullptr, nullptr, nullptr, nullptr};
   int val[4];
   int idx[4] = {l, t, r, b};
+  int bad = 0;
   for (int k = 0; k < 4; ++k) {
-    val[k] = atoi(UsfSlot(idx[k]));
+    if (!WindowPlaceRead(UsfSlot(idx[k]), &val[k])) bad = 1;
     v[k] = &val[k];
   }
+  // A rectangle with a part that is no number is no rectangle: the window
+  // takes its default place.
+  if (bad)
+    for (int& x : val) x = 0;
   int full[2] = {SatFrame.fullW, SatFrame.fullH};
   for (int axis = 0; axis < 2; ++axis) {
     int& lo = *v[axis];

@@ -276,6 +276,13 @@ int SettingWhole(const char* text, long* v, const char* unit) {
   return SETNUM_OK;
 }
 
+int WindowPlaceRead(const char* text, int* v) {
+  long w = 0;
+  if (SettingWhole(text, &w) != SETNUM_OK) return 0;
+  *v = (int)w;
+  return 1;
+}
+
 const char* SettingWhy(int status) {
   switch (status) {
     case SETNUM_BAD: return "Not a Decimal Number";

@@ -92,6 +92,10 @@ int SettingNumber(const char* text, double* v, const char* unit = nullptr);
 // whole and within a 32-bit int (20 nines are no int); SETNUM_FRACTION for
 // a fraction, SETNUM_RANGE beyond the int.
 int SettingWhole(const char* text, long* v, const char* unit = nullptr);
+// Where a window sits, as a settings file keeps it ("%d"): 1 with the
+// value when it is a whole number of SettingWhole, else 0 -- and the window
+// quietly takes its default place (never a reason to stop a run).
+int WindowPlaceRead(const char* text, int* v);
 // Why a status of the readers refuses a text, for messages ("" for OK, EMPTY).
 const char* SettingWhy(int status);
 

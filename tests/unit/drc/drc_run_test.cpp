@@ -570,6 +570,48 @@ TEST_F(RunTest, AWindowBeyondTheDrawingRangeIsRefused) {
   }
 }
 
+// The window the editor hands on the command line ("TOP cx cy w"): one
+// that is no number is named when Go is pressed and nothing is checked or
+// written; before, it checked a window around 0. A window set in Setup
+// then replaces it.
+TEST_F(RunTest, ACommandLineWindowThatIsNoNumberStartsNoRun) {
+  Rules(kSpacing);
+  Geometry("<B>\n1 0 0 5000 5000\n</B>\n<B>\n1 5500 0 9000 5000\n</B>\n");
+  Window("0", "0", "20", "20");
+  struct Case {
+    const char* args;
+    const char* said;
+  } cases[] = {
+      {"TOP abc 10 20", "Setting \"Command Line X\" is \"abc\": Not a Decimal Number"},
+      {"TOP 10 0x10 20", "Setting \"Command Line Y\" is \"0x10\": Not a Decimal Number"},
+      {"TOP 10 10 1e309", "Setting \"Command Line Width\" is \"1e309\": Out of Range"},
+      {"TOP 10 10 nan", "Setting \"Command Line Width\" is \"nan\": Not a Decimal Number"},
+      {"TOP 1,5 10 20", "Setting \"Command Line X\" is \"1,5\": Not a Decimal Number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    DrcApplyArguments(st, c.args);
+    EXPECT_EQ(std::string(st.set.v[K_WL]), "0um");  // the window stays as it was
+    rec->messages.clear();
+    Visits().clear();
+    EXPECT_EQ(DrcGo(st), 0);
+    ASSERT_FALSE(rec->messages.empty());
+    EXPECT_EQ(rec->messages[0].text, std::string(c.said) + "\n\nCan't Start");
+    EXPECT_TRUE(Visits().empty());
+    EXPECT_FALSE(fs::exists(dir / "QuilDrc.log"));
+    // Setup's OK takes the window shown there.
+    DrcSetupApply(st, 1);
+    rec->messages.clear();
+    EXPECT_EQ(DrcGo(st), 1);
+    fs::remove(dir / "QuilDrc.log");
+  }
+  // Numbers as the editor writes them are taken.
+  DrcApplyArguments(st, "TOP 10 -1e-1 20");
+  EXPECT_EQ(std::string(st.set.v[K_WL]), "0um");
+  EXPECT_EQ(std::string(st.set.v[K_WB]), "-8.1um");
+  EXPECT_EQ(std::string(st.set.v[K_WR]), "20um");
+}
+
 // Cell names that lead out of the drawing folder: nothing read, nothing written.
 TEST_F(RunTest, CellNamesLeadingOutOfTheDrawingAreRefused) {
   Rules(kSpacing);
