@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host.h"
+#include "layerset.h"
 #include "outgate.h"
 #include "q7tlcrw.h"
 #include "satutil.h"
@@ -45,13 +46,6 @@ SatLibState SatLib;
 }  // namespace
 
 void SatSetupReset() { SatSetup = SatSetupState(); }
-
-int SatScaleRead(const char* text, double* v) {
-  double d = 0;
-  if (SettingNumber(text, &d) != SETNUM_OK || !(d >= SAT_SCALE_MIN && d <= SAT_SCALE_MAX)) return 0;
-  *v = d;
-  return 1;
-}
 
 namespace {
 
@@ -97,6 +91,12 @@ long SettingInt(const char* key, const char* text, long empty) {
   FaultNote(key, text ? text : "", r);
   if (r == SETNUM_EMPTY) return empty;
   return r == SETNUM_OK ? v : 0;
+}
+
+int SettingLayers(const char* key, const char* text) {
+  int ok = LyrSelValid(text);
+  FaultNote(key, text ? text : "", ok ? SETNUM_OK : SETNUM_LAYERS);
+  return ok;
 }
 
 int SettingBad(const char* key) {

@@ -16,6 +16,7 @@
 #include "mainsetup.h"
 #include "pending.h"
 #include "redraw.h"
+#include "satutil.h"
 #include "tlcwrite.h"
 #include "trace.h"
 #include "undo.h"
@@ -346,12 +347,9 @@ static void ErrorF(const char* fmt, const char* a, int b = 0, int c = 0) {
   HostError(msg);
 }
 
-// Reads one decimal number token; 1 when the whole token is a number.
-static int NumberToken(const char* tok, double* v) {
-  char* end = nullptr;
-  *v = strtod(tok, &end);
-  return end != tok && *end == '\0';
-}
+// Reads one decimal number token through the one number reader; 1 when the
+// whole token is a number ("0x10", "inf" and "nan" are none).
+static int NumberToken(const char* tok, double* v) { return SettingNumber(tok, v) == SETNUM_OK; }
 
 int CmdLineRun(CmdEngineState& st, const char* line) {
   if (!line) return 0;

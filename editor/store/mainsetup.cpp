@@ -2,7 +2,6 @@
 
 #include "host.h"
 #include "outgate.h"
-#include "satlib.h"
 #include "satutil.h"
 #include "version.h"
 
