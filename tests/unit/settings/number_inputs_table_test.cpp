@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "ckt_fresh.h"
+#include "ckt_settings.h"
 #include "drawing_folder.h"
 #include "drc_go.h"
 #include "file_text.h"
@@ -96,6 +98,19 @@ std::string FlatLayers(const char* text) {
     int r = SatGoRun();
     FlatReset(st.get());
     return r;
+  });
+}
+
+// The circuit compiler with an insulator list of the trace table.
+std::string CktInsulators(const char* text) {
+  return RefusedRun([&] {
+    using namespace ckt;
+    std::unique_ptr<CktState> st = CktFreshInFolder();
+    UsfRead(*st, "QuilCkt.usf");
+    snprintf(st->set.val[GRP_MAIN][S_CFN], CKT_VALUE, "%s", "TOP");
+    snprintf(st->set.val[GRP_TRACE][16], CKT_VALUE, "%s", text);
+    SetupApply(*st, GRP_TRACE, 0);
+    return CktCompileFinished(*st);
   });
 }
 
@@ -224,6 +239,20 @@ std::vector<Row> Rows() {
       {"GDSIN7", "lta= layer list", "1-5 abc", Refused("lta", "1-5 abc", layerList), layers([](const char* v) { return GdsIn("IN.gds", {{IK_LTA, v}}); },
               [] { GdsOut("IN.gds", GK_GFN); })},
       {"QUILFLAT7", "ltc= layer list", "1--5", Refused("ltc", "1--5", layerList), FlatLayers},
+      {"QUILCKT7", "trace table insulator list", "3 7.9", "@7.9", [](const char* v) {
+         // The message names the list's key, whatever the table calls it.
+         std::string said = CktInsulators(v);
+         std::string want = Refused(ckt::SetupKey(ckt::GRP_TRACE, 16), "7.9", "Not a Whole Number");
+         want.erase(want.find('='), 1);
+         return said == want ? "@7.9" : said;
+       }},
+      // The converters' layer map file: a line with a word that is no whole
+      // number is no entry of layer 1.
+      {"GDSOUT7", "layer map line", "1e3,0,1", "LDM File is Incorrect or Missing ... Can't Continue",
+       [](const char* v) {
+         return RefusedRun([] { return GdsOut("", -1, {{GK_LDF, "TOP.ldm"}}); }, nullptr,
+                           [v] { Put("TOP.ldm", std::string(v) + "\n"); });
+       }},
       // The editor's main setup file: the setting keeps its default, and the
       // drawing's opening names the line.
       {"QUIL7", "QUIL7.USF drawres=", "0x10", "1000 | drawres=\"0x10\" is Not a Decimal Number",
