@@ -234,10 +234,14 @@ badarg)
   esac
   robot press "Error ..." OK >/dev/null || fail "OK not pressed"
   dialog_gone "Error ..." 30 || fail "the error stays"
-  sleep 1
+  # The run's closing says it did not run.
+  robot_wait 30 wait-dialog QuilDrc >/dev/null || fail "no closing message: $(robot dialogs)"
+  closing=$(robot dialog-text QuilDrc)
+  case "$closing" in *"Aborted ... DRC may be Incomplete"*) ;; *) fail "closing text: $closing" ;; esac
+  robot press QuilDrc OK >/dev/null || fail "no OK on the closing message"
+  dialog_gone QuilDrc 30 || fail "the closing message stays"
   [ -e QuilDrc.log ] && fail "a log was written: $(tail -5 QuilDrc.log)"
   ls | grep -i '\.pcx$' && fail "map files written"
-  robot dialogs | grep -q 'QuilDrc$' && fail "a closing message came: $(robot dialogs)"
   robot close QuilDrc7 >/dev/null || fail "close not posted"
   wait_gone "$pid" 20 || fail "rule checker still running 20 s after WM_CLOSE"
   note "refused: $(echo "$txt" | head -1)"
