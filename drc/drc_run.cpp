@@ -345,7 +345,7 @@ int CheckNext(DrcState& st, DrcRuleSrc* src, int cfn, int checksRun) {
 // The smallest map factor from msz= up whose areas leave room for the guard
 // band on both sides.
 bool MapSizeFit(DrcState& st) {
-  int m = std::atoi(st.set.v[K_MSZ]);
+  int m = (int)SettingInt(DrcKeyName[K_MSZ], st.set.v[K_MSZ]);
   int k = m >= 2 ? 1 << (m - 1) : 1;
   st.run.mapDoubled = 0;
   DrcGeomInput in;
@@ -579,7 +579,9 @@ int DrcRun(DrcState& st) {
   if (DrcFlag(st, K_EPX)) PcxDeleteOwn(st.run.folder, st.set.v[K_CLN]);
   DrcRuleSrc src;
   DrcRuleSrcFile(&src, rules.get());
-  int csn = std::atoi(st.set.v[K_CSN]), cfn = std::atoi(st.set.v[K_CFN]);
+  // As the setup read them ("1e1" is check 10, not 1).
+  int csn = (int)SettingInt(DrcKeyName[K_CSN], st.set.v[K_CSN]);
+  int cfn = (int)SettingInt(DrcKeyName[K_CFN], st.set.v[K_CFN]);
   if (!RangeStart(st, &src, csn, cfn)) return 0;
   return ChecksRun(st, &src, cfn);
 }

@@ -28,12 +28,15 @@ int LyrSelTest(const LayerSet* set, int n) {
   return (set->w[(n - 1) / 64] >> ((n - 1) % 64)) & 1 ? 1 : 0;
 }
 
-// The digits a piece starts with (LyrSelValid tells whether that is all of
-// it): at most 7 characters, so any value fits an int.
+// The digits a piece starts with, after a minus sign (LyrSelValid tells
+// whether that is all of it): at most 7 characters, so any value fits an int.
 static int PieceNumber(const char* piece) {
+  const char* p = piece;
+  int neg = *p == '-';
+  if (neg) ++p;
   int v = 0;
-  for (const char* p = piece; *p >= '0' && *p <= '9'; ++p) v = v * 10 + (*p - '0');
-  return v;
+  for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + (*p - '0');
+  return neg ? -v : v;
 }
 
 int LyrSelValid(const char* text) {

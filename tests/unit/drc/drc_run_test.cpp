@@ -412,6 +412,9 @@ TEST_F(RunTest, BadRuleFilesStopBeforeAnyArea) {
        "Check Start 3 is beyond the last Check of the DRC File ... Can't Continue"},
       {"title=a\nop={testr}\n", "2", "2", "Check 2 is not in the DRC File ... Can't Continue"},
       {"title=a\nop={testr}\n", "2", "1", "Check Finish 1 is before Check Start 2 ... Can't Continue"},
+      // The range as the setup reads it, not by its first digits.
+      {"title=a\nop={testr}\n", "1e1", "1e1",
+       "Check Start 10 is beyond the last Check of the DRC File ... Can't Continue"},
       // A number of the rule file that is no number would silently check
       // with 0: the keyword, its line and why.
       {"title=a\ndistance= 0,2\nop={testr}\n", "1", "1",
