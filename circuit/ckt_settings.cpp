@@ -107,8 +107,12 @@ int DigitRuns(const char* s, int* out, int max) {
   return n;
 }
 
-int IntOf(const char* s) {
-  long v = strtol(s, nullptr, 10);
+// A whole number of the one reader, clamped to +-1e9; fallback for any
+// other text (a window place that is no number is the default place, a
+// main setup option keeps its value).
+int IntOf(const char* s, int fallback = 0) {
+  long v;
+  if (SettingWhole(s, &v) != SETNUM_OK) return fallback;
   if (v > 1000000000L) v = 1000000000L;
   if (v < -1000000000L) v = -1000000000L;
   return (int)v;
@@ -299,11 +303,17 @@ void TraceTableParse(CktState& st) {
     char buf[CKT_VALUE];
     snprintf(buf, sizeof buf, "%s", Val(st, GRP_TRACE, 16 + i));
     int n = 0;
+    char bad[CKT_VALUE] = "";
     for (char* tok = strtok(buf, " ,"); tok && n < CKT_LIST; tok = strtok(nullptr, " ,")) {
-      int v = IntOf(tok);
+      long w = 0;
+      if (SettingWhole(tok, &w) != SETNUM_OK && !bad[0]) snprintf(bad, sizeof bad, "%s", tok);
+      int v = (int)w;
       if (v < 0 || v > 256) v = 0;  // not a layer: an empty entry
       st.set.insul[i][n++] = v;
     }
+    // A piece that is no whole number ("7.9", "0x10", "12abc") names the
+    // list and starts no run, rather than add layer 7, 0 or 12.
+    SettingInt(SetupKey(GRP_TRACE, 16 + i), bad[0] ? bad : "0");
   }
   memset(st.set.layerKind, 0, sizeof st.set.layerKind);
   for (int i = 0; i < CKT_TRACE_LEVELS; i++)
@@ -457,13 +467,13 @@ int UsfMainRead(CktState& st, const char* path) {
       } else if (strncasecmp(line, "physunit=", 9) == 0) {
         snprintf(st.run.physUnit, sizeof st.run.physUnit, "%s", v);
       } else if (strncasecmp(line, "notips=", 7) == 0) {
-        st.run.noTips = IntOf(v);
+        st.run.noTips = IntOf(v, st.run.noTips);
       } else if (strncasecmp(line, "stdmsgbox=", 10) == 0) {
-        st.run.stdMsgBox = IntOf(v);
+        st.run.stdMsgBox = IntOf(v, st.run.stdMsgBox);
       } else if (strncasecmp(line, "texttoolbar=", 12) == 0) {
-        st.run.textToolbar = IntOf(v);
+        st.run.textToolbar = IntOf(v, st.run.textToolbar);
       } else if (strncasecmp(line, "winemods=", 9) == 0) {
-        st.run.wineMods = IntOf(v);
+        st.run.wineMods = IntOf(v, st.run.wineMods);
       }
     }
     if (c == EOF) break;

@@ -26,9 +26,16 @@ bool Filled(const char* t) {
 }
 
 // A setting's text as the setup judged it: the number and the drawing's
-// unit after it ("0.1um"). The setup refuses a run on one that is no number;
-// here any text stays a value.
-double Number(const char* t) { return std::atof(t); }
+// unit after it ("0.1um"), through the one reader. The setup and the rule
+// reader refuse a run on one that is no number before it gets here.
+bool NumberOf(const char* t, const char* unit, double* v) {
+  *v = 0;
+  return SettingNumber(t, v, unit) == SETNUM_OK;
+}
+double Number(const char* t, const char* unit) {
+  double v;
+  return NumberOf(t, unit, &v) ? v : 0;
+}
 double Finite(double v) { return std::isfinite(v) ? v : 0; }
 
 }  // namespace
@@ -47,12 +54,12 @@ int DrcPixelGeometry(const DrcGeomInput& in, DrcGeom* g) {
   double resolution = DrcRound(RES * in.rescale * sc) / sc;
   g->resGiven = in.resolutionGiven ? 1 : 0;
   if (Filled(in.res)) {
-    RES = std::fabs(Finite(Number(in.res)));
+    RES = std::fabs(Finite(Number(in.res, in.unit)));
     resolution = DrcRound(RES * sc) / sc;
     g->resGiven = 1;
   }
   if (Filled(in.dis)) {
-    DIST = std::fabs(Finite(Number(in.dis)));
+    DIST = std::fabs(Finite(Number(in.dis, in.unit)));
     distance = DrcRound(DIST * sc) / sc;
   }
   resolution = std::fmax(resolution, 1.0 / sc);
@@ -92,11 +99,15 @@ int DrcPixelGeometry(const DrcGeomInput& in, DrcGeom* g) {
   // First area. A restart point is read as a number and must lie on the
   // window (a stale one from another window would skip or invent areas).
   bool l = Filled(in.ckl), b = Filled(in.ckb);
-  double dl = l ? DrcRound(Number(in.ckl) * sc) : 0, db = b ? DrcRound(Number(in.ckb) * sc) : 0;
+  double dl = 0, db = 0;
+  bool unread = (l && !NumberOf(in.ckl, in.unit, &dl)) || (b && !NumberOf(in.ckb, in.unit, &db));
+  dl = DrcRound(dl * sc);
+  db = DrcRound(db * sc);
   // One from a settings file may be any number: off every coordinate it is
-  // off the window too, and is never made an integer.
+  // off the window too, and is never made an integer; one that is no number
+  // is no point at all.
   const double far = 4294967296.0;
-  bool off = !(std::fabs(dl) < far) || !(std::fabs(db) < far);
+  bool off = unread || !(std::fabs(dl) < far) || !(std::fabs(db) < far);
   int64_t rl = off ? 0 : (int64_t)dl, rb = off ? 0 : (int64_t)db;
   if (off || (l && (rl < g->winL - g->guard || rl > g->winR)) || (b && (rb < g->winB - g->guard || rb > g->winT))) {
     g->restartIgnored = 1;

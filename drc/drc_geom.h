@@ -15,6 +15,7 @@ struct DrcGeomInput {
   double arp;                   // arp= largest automatic resolution
   const char* ckl;              // restart left (empty: none)
   const char* ckb;              // restart bottom
+  const char* unit;             // the drawing's unit after those numbers ("um")
   double DISTANCE, RESOLUTION, GUARDBAND;  // the check's values, physical
   int resolutionGiven;          // the check has a RESOLUTION line
   int mapw, maph;               // map size in pixels

@@ -79,10 +79,24 @@ bool Same(const char* a, const char* b) {
   return *a == *b;
 }
 
-uint32_t ColourArg(const char* t) {
-  long v = std::atol(t);
-  if (v != 0) return (uint32_t)v & 0xFFFFFFu;
-  return DrcColour(t);
+// A colour: a whole number (the colour value) or a name (its first letter).
+// One that begins as a number is one whole ("12abc", "0x10" and "1.5" are
+// syntax errors, not colours 12, 0 and 1).
+bool ColourArg(const char* t, uint32_t* colour) {
+  if (std::isdigit((unsigned char)t[0]) || t[0] == '-' || t[0] == '+' || t[0] == '.') {
+    int v;
+    if (!Integer(t, &v)) return false;
+    *colour = v != 0 ? (uint32_t)v & 0xFFFFFFu : 0;
+    return true;
+  }
+  *colour = DrcColour(t);
+  return true;
+}
+
+// A map name that begins as a number is a whole layer number.
+bool MapName(const char* t) {
+  int v;
+  return !(std::isdigit((unsigned char)t[0]) || t[0] == '-' || t[0] == '+') || Integer(t, &v);
 }
 
 bool Stopped(DrcState& st) { return st.g.abortFlag || st.g.stopCode; }
@@ -195,7 +209,7 @@ int DrcOperatorParse(const char* line, DrcOpParsed* op) {
       if (g.n < 1 || !Integer(g.a[0], &op->n) || op->n < 1 || op->n > 256) return -1;
       break;
     case OP_PUSH:
-      if (g.n < 1) return -1;
+      if (g.n < 1 || !MapName(g.a[0])) return -1;
       std::snprintf(op->name, sizeof op->name, "%s", g.a[0]);
       break;
     case OP_EXPR:
@@ -207,14 +221,14 @@ int DrcOperatorParse(const char* line, DrcOpParsed* op) {
       if (g.n >= 1 && !Integer(g.a[0], &op->n)) return -1;
       break;
     case OP_DSP:
-      if (g.n < 3 || !Integer(g.a[2], &op->n)) return -1;
+      if (g.n < 3 || !Integer(g.a[2], &op->n) || !MapName(g.a[0])) return -1;
       std::snprintf(op->name, sizeof op->name, "%s", g.a[0]);
-      op->colour = ColourArg(g.a[1]);
+      if (!ColourArg(g.a[1], &op->colour)) return -1;
       break;
     case OP_DSPR:
     case OP_DSPS:
       if (g.n < 2 || !Integer(g.a[1], &op->n)) return -1;
-      op->colour = ColourArg(g.a[0]);
+      if (!ColourArg(g.a[0], &op->colour)) return -1;
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "satutil.h"
 
@@ -30,6 +31,7 @@ int RawGet(DrcRuleSrc* s) {
     c = s->pos < s->len ? s->buf[s->pos++] : EOF;
   }
   if (c == EOF) s->eof = 1;
+  if (c == '\n') s->lines++;
   return c;
 }
 
@@ -53,33 +55,40 @@ void SkipLine(DrcRuleSrc* s) {
   }
 }
 
-double Value(DrcRuleSrc* s) {
-  char v[DRC_VALUE];
-  RestOfLine(s, v, sizeof v);
-  double d = 0;
-  SettingNumber(v, &d);  // a value that is no number reads as 0
-  return std::fabs(d);
-}
-
 void Trim(char* t);
 void Fault(DrcCheckRec& chk, const char* text);
 
-// DISTANCE sets what every check measures, so a value that is not a finite
-// number followed by a blank or the line end ("0,2", "O.2", "inf") is a
-// fault rather than a silent 0.
-double DistanceValue(DrcCheckRec& chk, DrcRuleSrc* s) {
+// A number of the rule file (DISTANCE, RESOLUTION, GUARDBAND, a LOCATION
+// coordinate): the first word of its text, through the one number reader;
+// what follows a blank is the writer's note ("12 lam (SUBM DEEP)"). These
+// set what every check measures, so anything else ("0,2", "O.2", "inf",
+// "0x10", "1e309") is a fault naming the keyword and the line: the run
+// stops before any area rather than check with a silent 0.
+bool RuleNumber(DrcCheckRec& chk, const char* keyword, int line, const char* text, double* v) {
+  char word[DRC_VALUE];
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  size_t n = std::strcspn(p, " \t");
+  if (n >= sizeof word) n = sizeof word - 1;
+  std::memcpy(word, p, n);
+  word[n] = 0;
+  int r = SettingNumber(word, v);
+  if (r == SETNUM_OK) return true;
+  char t[160];
+  std::snprintf(t, sizeof t, "%s on Line %d is \"%.60s\": %s", keyword, line, p,
+                r == SETNUM_RANGE ? SettingWhy(r) : "Not a Decimal Number");
+  Fault(chk, t);
+  *v = 0;
+  return false;
+}
+
+double Value(DrcCheckRec& chk, DrcRuleSrc* s, const char* keyword) {
+  const int line = s->lines + 1;
   char v[DRC_VALUE];
   RestOfLine(s, v, sizeof v);
   Trim(v);
-  char* end = v;
   double d = 0;
-  if (v[0] == '+' || v[0] == '-' || v[0] == '.' || (v[0] >= '0' && v[0] <= '9')) d = std::strtod(v, &end);
-  if (end == v || !std::isfinite(d) || (*end && *end != ' ' && *end != '\t')) {
-    char t[160];
-    std::snprintf(t, sizeof t, "DISTANCE is not a Number: \"%.100s\"", v);
-    Fault(chk, t);
-    return 0;
-  }
+  RuleNumber(chk, keyword, line, v, &d);
   return std::fabs(d);
 }
 
@@ -222,16 +231,17 @@ int DrcCheckRead(DrcCheckRec& chk, DrcRuleSrc* s) {
       chk.title[n] = 0;
       chk.anything = 1;
     } else if (k0 == 'R' && k1 == 'E') {
-      chk.RESOLUTION = Value(s);
+      chk.RESOLUTION = Value(chk, s, "RESOLUTION");
       chk.resolutionGiven = 1;
       chk.anything = 1;
     } else if (k0 == 'D' && k1 == 'I') {
-      chk.DISTANCE = DistanceValue(chk, s);
+      chk.DISTANCE = Value(chk, s, "DISTANCE");
       chk.anything = 1;
     } else if (k0 == 'G' && k1 == 'U') {
-      chk.GUARDBAND = Value(s);
+      chk.GUARDBAND = Value(chk, s, "GUARDBAND");
       chk.anything = 1;
     } else if (k0 == 'L' && k1 == 'O') {
+      const int line = s->lines + 1;
       char v[DRC_VALUE];
       RestOfLine(s, v, sizeof v);
       char* comma = std::strchr(v, ',');
@@ -245,6 +255,12 @@ int DrcCheckRead(DrcCheckRec& chk, DrcRuleSrc* s) {
       std::snprintf(chk.ckl, sizeof chk.ckl, "%s", v);
       Trim(chk.ckl);
       Trim(chk.ckb);
+      // Either coordinate may be left out; one given is a number, kept
+      // without the note after it.
+      for (char* c : {chk.ckl, chk.ckb}) {
+        double d;
+        if (c[0] && RuleNumber(chk, "LOCATION", line, c, &d)) c[std::strcspn(c, " \t")] = 0;
+      }
       chk.locationGiven = 1;
       chk.anything = 1;
     } else if (k0 == 'O' && k1 == 'P') {

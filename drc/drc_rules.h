@@ -27,6 +27,7 @@ struct DrcRuleSrc {
   size_t len, pos;
   int eof;
   int cls;  // class of the last character read
+  int lines;  // line ends read so far: the line being read is lines + 1
 };
 
 void DrcRuleSrcFile(DrcRuleSrc* s, FILE* f);

@@ -173,18 +173,29 @@ void DrcApplyArguments(DrcState& st, const char* args) {
   }
   if (st.run.findCell && st.run.src && st.run.findCell(st.run.src->ctx, tok[1]))
     std::snprintf(st.set.v[K_CLN], sizeof st.set.v[K_CLN], "%s", tok[1]);
+  // The window the editor asks for: one that is no number is named when Go
+  // is pressed and no run starts, rather than checking a window around 0.
+  double xyw[3] = {0, 0, 0};
+  int bad = 0;
   if (n >= 5) {
-    double x = 0, y = 0, w = 0;
-    SettingNumber(tok[2], &x);
-    SettingNumber(tok[3], &y);
-    SettingNumber(tok[4], &w);
-    st.set.pending = 1;
-    st.set.pendL = x - 0.5 * w;
-    st.set.pendR = x + 0.5 * w;
-    st.set.pendB = y - 0.4 * w;
-    st.set.pendT = y + 0.4 * w;
+    for (int i = 0; i < 3; ++i) {
+      xyw[i] = SettingReal(DrcArgKeyName[i], tok[2 + i]);
+      if (SettingBad(DrcArgKeyName[i])) bad = 1;
+    }
+    if (!bad) {
+      const double x = xyw[0], y = xyw[1], w = xyw[2];
+      st.set.pending = 1;
+      st.set.pendL = x - 0.5 * w;
+      st.set.pendR = x + 0.5 * w;
+      st.set.pendB = y - 0.4 * w;
+      st.set.pendT = y + 0.4 * w;
+    }
   }
   DrcSetupApply(st, 1);
+  // The setup's own apply lets go of a bad command line (a window typed in
+  // Setup replaces it); this one keeps it.
+  if (bad)
+    for (int i = 0; i < 3; ++i) SettingReal(DrcArgKeyName[i], tok[2 + i]);
 }
 
 namespace {
@@ -338,7 +349,7 @@ int CheckNext(DrcState& st, DrcRuleSrc* src, int cfn, int checksRun) {
 // The smallest map factor from msz= up whose areas leave room for the guard
 // band on both sides.
 bool MapSizeFit(DrcState& st) {
-  int m = std::atoi(st.set.v[K_MSZ]);
+  int m = (int)SettingInt(DrcKeyName[K_MSZ], st.set.v[K_MSZ]);
   int k = m >= 2 ? 1 << (m - 1) : 1;
   st.run.mapDoubled = 0;
   DrcGeomInput in;
@@ -366,6 +377,7 @@ bool MapSizeFit(DrcState& st) {
     in.arp = DrcNum(st, K_ARP);
     in.ckl = st.set.v[K_CKL];
     in.ckb = st.set.v[K_CKB];
+    in.unit = st.g.physunit;
     in.DISTANCE = st.chk.DISTANCE;
     in.RESOLUTION = st.chk.RESOLUTION;
     in.GUARDBAND = st.chk.GUARDBAND;
@@ -610,7 +622,9 @@ int DrcRun(DrcState& st) {
   if (DrcFlag(st, K_EPX)) PcxDeleteOwn(st.run.folder, st.set.v[K_CLN]);
   DrcRuleSrc src;
   DrcRuleSrcFile(&src, rules.get());
-  int csn = std::atoi(st.set.v[K_CSN]), cfn = std::atoi(st.set.v[K_CFN]);
+  // As the setup read them ("1e1" is check 10, not 1).
+  int csn = (int)SettingInt(DrcKeyName[K_CSN], st.set.v[K_CSN]);
+  int cfn = (int)SettingInt(DrcKeyName[K_CFN], st.set.v[K_CFN]);
   if (!RangeStart(st, &src, csn, cfn)) return 0;
   return ChecksRun(st, &src, cfn);
 }

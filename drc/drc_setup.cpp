@@ -19,6 +19,8 @@ const char* const DrcKeyName[K_COUNT] = {
     "ckb=", "wl=",  "wb=",  "wr=",  "wt=",  "enh=", "enp=", "ers=",  "epx=", "lft=", "top=", "rgt=", "bot=",
 };
 
+const char* const DrcArgKeyName[3] = {"Command Line X", "Command Line Y", "Command Line Width"};
+
 namespace {
 
 const char* const kDefault[K_COUNT] = {
@@ -145,7 +147,8 @@ int DrcUsfWrite(DrcState& st, const char* path) {
 }
 
 void DrcSetupApply(DrcState& st, int nameChecks) {
-  (void)nameChecks;
+  if (nameChecks)
+    for (const char* key : DrcArgKeyName) SettingFaultClear(key);
   const double sc = st.g.scale > 0 ? st.g.scale : 1000.0;
   for (char* p = st.set.v[K_CLN]; *p; ++p) *p = (char)std::toupper((unsigned char)*p);
   if (Empty(st, K_CSN)) Set(st, K_CSN, "1");

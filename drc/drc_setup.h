@@ -26,6 +26,8 @@ struct DrcSettings {
 
 // A global because it is a constant table, the same for every run.
 extern const char* const DrcKeyName[K_COUNT];
+// The names of the command line's window ("TOP cx cy w") in a refusal.
+extern const char* const DrcArgKeyName[3];
 
 void DrcSetupReset(DrcState& st);           // the defaults
 // Reads the file; 0 when missing (defaults stay), else 1.

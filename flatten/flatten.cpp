@@ -427,6 +427,7 @@ void SetupApply(FlatState* st, int flag) {
     st->outPath[0] = '\0';
   char* ltc = UsfSlot(FLAT_LTC);
   if (!ltc[0]) snprintf(ltc, SAT_SLOT_SIZE, "-");
+  SettingLayers(kKeys[FLAT_LTC], ltc);
   LyrSelParse(&st->layers, ltc);
   const char* dflt[4] = {"1", "2", "3", "4"};
   int* lyr[4] = {&st->nodeLyr, &st->conLyr, &st->devLyr, &st->paramLyr};

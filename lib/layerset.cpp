@@ -28,9 +28,34 @@ int LyrSelTest(const LayerSet* set, int n) {
   return (set->w[(n - 1) / 64] >> ((n - 1) % 64)) & 1 ? 1 : 0;
 }
 
-// atoi of a short piece that cannot overflow: the piece holds at most 7
-// characters, so any value fits an int.
-static int PieceNumber(const char* piece) { return atoi(piece); }
+// The digits a piece starts with, after a minus sign (LyrSelValid tells
+// whether that is all of it): at most 7 characters, so any value fits an int.
+static int PieceNumber(const char* piece) {
+  const char* p = piece;
+  int neg = *p == '-';
+  if (neg) ++p;
+  int v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) v = v * 10 + (*p - '0');
+  return neg ? -v : v;
+}
+
+int LyrSelValid(const char* text) {
+  if (!text) return 1;
+  for (const char* p = text; *p;) {
+    if (*p == ' ') {
+      ++p;
+      continue;
+    }
+    int dashes = 0, digits = 0;
+    for (; *p && *p != ' '; ++p) {
+      if (*p == '-') ++dashes;
+      else if (*p >= '0' && *p <= '9') ++digits;
+      else return 0;
+    }
+    if (dashes > 1 || (!dashes && !digits)) return 0;
+  }
+  return 1;
+}
 
 void LyrSelRange(LayerSet* set, const char* token) {
   if (!token) return;

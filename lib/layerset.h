@@ -35,6 +35,10 @@ void LyrSelRange(LayerSet* set, const char* token);
 // text (or only blanks) leaves the set unchanged; otherwise the set is
 // cleared first.
 void LyrSelParse(LayerSet* set, const char* text);
+// 1 when every token of the text is a layer number or a range of them as
+// above: digits alone around at most one '-' ("1e3", "7.9", "0x10", "abc"
+// are none), else 0. An empty text is valid.
+int LyrSelValid(const char* text);
 
 // Appends the set bits of one 64-bit word as ranges: bit i - 1 stands for
 // layer offset + i; each single layer or run "a-b" is followed by one blank

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host.h"
+#include "layerset.h"
 #include "outgate.h"
 #include "q7tlcrw.h"
 #include "satutil.h"
@@ -45,13 +46,6 @@ SatLibState SatLib;
 }  // namespace
 
 void SatSetupReset() { SatSetup = SatSetupState(); }
-
-int SatScaleRead(const char* text, double* v) {
-  double d = 0;
-  if (SettingNumber(text, &d) != SETNUM_OK || !(d >= SAT_SCALE_MIN && d <= SAT_SCALE_MAX)) return 0;
-  *v = d;
-  return 1;
-}
 
 namespace {
 
@@ -99,6 +93,12 @@ long SettingInt(const char* key, const char* text, long empty) {
   return r == SETNUM_OK ? v : 0;
 }
 
+int SettingLayers(const char* key, const char* text) {
+  int ok = LyrSelValid(text);
+  FaultNote(key, text ? text : "", ok ? SETNUM_OK : SETNUM_LAYERS);
+  return ok;
+}
+
 int SettingBad(const char* key) {
   char name[24];
   snprintf(name, sizeof name, "%s", key ? key : "");
@@ -126,6 +126,8 @@ int SettingsRefuse() {
 }
 
 void SettingFaultsReset() { SatLib.faultCount = 0; }
+
+void SettingFaultClear(const char* key) { FaultNote(key, "", SETNUM_OK); }
 
 void SatProgramSet(const SatProgram* prog, void* st) {
   if (SatFrame.log) GateFclose(SatFrame.log, 1);
@@ -313,10 +315,15 @@ void SatRectFit(int l, int t, int r, int b) {
   int* v[4] = {nullptr, nullptr, nullptr, nullptr};
   int val[4];
   int idx[4] = {l, t, r, b};
+  int bad = 0;
   for (int k = 0; k < 4; ++k) {
-    val[k] = atoi(UsfSlot(idx[k]));
+    if (!WindowPlaceRead(UsfSlot(idx[k]), &val[k])) bad = 1;
     v[k] = &val[k];
   }
+  // A rectangle with a part that is no number is no rectangle: the window
+  // takes its default place.
+  if (bad)
+    for (int& x : val) x = 0;
   int full[2] = {SatFrame.fullW, SatFrame.fullH};
   for (int axis = 0; axis < 2; ++axis) {
     int& lo = *v[axis];

@@ -87,10 +87,7 @@ struct SatSetupState {
 };
 extern SatSetupState SatSetup;
 
-// The main scale's text: 1 with the value when it is a number the programs
-// can divide and multiply coordinates by (SAT_SCALE_MIN..SAT_SCALE_MAX), else 0.
-constexpr double SAT_SCALE_MIN = 0.001, SAT_SCALE_MAX = 1e9;
-int SatScaleRead(const char* text, double* v);
+// SatScaleRead (satutil.h) reads the main scale.
 
 // Every program reads its numeric settings here, by key (the settings
 // file's key, "lam=") and text (as the file and the setup dialog keep
@@ -100,6 +97,9 @@ int SatScaleRead(const char* text, double* v);
 // no run starts while one is kept (SettingsRefuse).
 double SettingReal(const char* key, const char* text, double empty = 0, const char* unit = nullptr);
 long SettingInt(const char* key, const char* text, long empty = 0);
+// A layer list of the settings ("ftr=", "1-5 9 12-"): 1 when every token
+// is layers (LyrSelValid); else 0, and the key is kept as a fault as above.
+int SettingLayers(const char* key, const char* text);
 // 1 while key holds a fault: its text is then left as typed, not written
 // over with what 0 would have given.
 int SettingBad(const char* key);
@@ -107,6 +107,8 @@ int SettingBad(const char* key);
 // names it, its text and why: 1, and the run must not start. 0 when none.
 int SettingsRefuse();
 void SettingFaultsReset();
+// Forgets key's fault: what it named was replaced by other means.
+void SettingFaultClear(const char* key);
 
 // The frame's per-process state.
 struct SatFrameState {

@@ -61,6 +61,18 @@ void CellInfoReset() {
   memset(Cells.cell, 0, sizeof Cells.cell);
 }
 
+namespace {
+
+// A flag of the main setup file, as the editor writes it ("%d"): one that
+// is no whole number is not taken (the option keeps its default) rather
+// than read as 0 or as the digits it starts with.
+void SetupFlag(const char* text, int* flag) {
+  long v = 0;
+  if (SettingWhole(text, &v) == SETNUM_OK) *flag = (int)v;
+}
+
+}  // namespace
+
 int UsfMainRead() {
   GateProtectAlways("QUIL7.USF");  // a drawing file: never an output
   FILE* f = SatOpen("QUIL7.USF", "r");
@@ -84,15 +96,15 @@ int UsfMainRead() {
         }
       }
     } else if (KeyIs(line, "notips=")) {
-      if (len > 7) SatSetup.notips = atoi(AfterEquals(line));
+      if (len > 7) SetupFlag(AfterEquals(line), &SatSetup.notips);
     } else if (KeyIs(line, "physunit=")) {
       if (len > 9) snprintf(SatSetup.physunit, sizeof SatSetup.physunit, "%s", AfterEquals(line));
     } else if (KeyIs(line, "stdmsgbox=")) {
-      if (len > 7) SatSetup.stdmsgbox = atoi(AfterEquals(line));
+      if (len > 7) SetupFlag(AfterEquals(line), &SatSetup.stdmsgbox);
     } else if (KeyIs(line, "texttoolbar=")) {
-      if (len > 7) SatSetup.texttoolbar = atoi(AfterEquals(line));
+      if (len > 7) SetupFlag(AfterEquals(line), &SatSetup.texttoolbar);
     } else if (KeyIs(line, "winemods=")) {
-      if (len > 7) SatSetup.winemods = atoi(AfterEquals(line));
+      if (len > 7) SetupFlag(AfterEquals(line), &SatSetup.winemods);
     }
   }
   fclose(f);
@@ -234,9 +246,17 @@ int SatCrfReadAs(const char* badCountText) {
   if (!f) return 1;
   Cells.count = 0;
   char line[1024];
-  int announced = 0;
-  if (fgets(line, sizeof line, f)) announced = atoi(strclip(line, 0));
-  if (announced < 0) announced = 0;
+  // The count line as the editor writes it; one that is no count (damaged
+  // or edited) reads the entries the file holds and says the file is bad,
+  // never an empty table from a count read as 0.
+  int announced = 0, countBad = 0;
+  long count = 0;
+  if (fgets(line, sizeof line, f)) {
+    int r = SettingWhole(strclip(line, 0), &count);
+    if (r == SETNUM_OK && count >= 0) announced = (int)count;
+    else if (r != SETNUM_EMPTY) countBad = 1;
+  }
+  if (countBad) announced = CELL_INFO_MAX + 1;
   int valid = 0, tooMany = 0;
   for (int i = 0; i < announced; ++i) {
     if (!fgets(line, sizeof line, f)) break;
@@ -279,7 +299,7 @@ int SatCrfReadAs(const char* badCountText) {
     char text[SAT_TEXT_SIZE];
     snprintf(text, sizeof text, "Too Many Cells in Cell Reference File ... %d Kept", CELL_INFO_MAX);
     WarningShow(text);
-  } else if (valid != announced) {
+  } else if (valid != announced || countBad) {
     WarningShow(badCountText);
   }
   return 0;

@@ -276,12 +276,27 @@ int SettingWhole(const char* text, long* v, const char* unit) {
   return SETNUM_OK;
 }
 
+int SatScaleRead(const char* text, double* v) {
+  double d = 0;
+  if (SettingNumber(text, &d) != SETNUM_OK || !(d >= SAT_SCALE_MIN && d <= SAT_SCALE_MAX)) return 0;
+  *v = d;
+  return 1;
+}
+
+int WindowPlaceRead(const char* text, int* v) {
+  long w = 0;
+  if (SettingWhole(text, &w) != SETNUM_OK) return 0;
+  *v = (int)w;
+  return 1;
+}
+
 const char* SettingWhy(int status) {
   switch (status) {
     case SETNUM_BAD: return "Not a Decimal Number";
     case SETNUM_RANGE: return "Out of Range";
     case SETNUM_FRACTION: return "Not a Whole Number";
     case SETNUM_UNIT: return "Not in the Drawing's Unit";
+    case SETNUM_LAYERS: return "Not a List of Layer Numbers";
     default: return "";
   }
 }

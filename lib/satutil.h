@@ -86,12 +86,30 @@ int TypedFieldRead(const char* label, const char* field, int kind, long lo, long
 // "nan", no value beyond a double's range ("1e309") or below its normal
 // range ("1e-320": it would lose its digits in the arithmetic).
 // SETNUM_UNIT: a number followed by a unit other than the one given.
-enum { SETNUM_OK = 0, SETNUM_EMPTY = 1, SETNUM_BAD = 2, SETNUM_RANGE = 3, SETNUM_FRACTION = 4, SETNUM_UNIT = 5 };
+// SETNUM_LAYERS: a layer list ("1-5 9 12-") with a token of no layer numbers.
+enum {
+  SETNUM_OK = 0,
+  SETNUM_EMPTY = 1,
+  SETNUM_BAD = 2,
+  SETNUM_RANGE = 3,
+  SETNUM_FRACTION = 4,
+  SETNUM_UNIT = 5,
+  SETNUM_LAYERS = 6
+};
 int SettingNumber(const char* text, double* v, const char* unit = nullptr);
 // The same for a whole-number setting: a number of the reader above that is
 // whole and within a 32-bit int (20 nines are no int); SETNUM_FRACTION for
 // a fraction, SETNUM_RANGE beyond the int.
 int SettingWhole(const char* text, long* v, const char* unit = nullptr);
+// The main scale's text: 1 with the value when it is a number the programs
+// can divide and multiply coordinates by (SAT_SCALE_MIN..SAT_SCALE_MAX), else 0.
+constexpr double SAT_SCALE_MIN = 0.001, SAT_SCALE_MAX = 1e9;
+int SatScaleRead(const char* text, double* v);
+
+// Where a window sits, as a settings file keeps it ("%d"): 1 with the
+// value when it is a whole number of SettingWhole, else 0 -- and the window
+// quietly takes its default place (never a reason to stop a run).
+int WindowPlaceRead(const char* text, int* v);
 // Why a status of the readers refuses a text, for messages ("" for OK, EMPTY).
 const char* SettingWhy(int status);
 

@@ -125,6 +125,7 @@ int CifOutSetupApply(CifOutState* st, int check) {
   // One that is no number keeps its text: the run is refused by its name.
   if (!SettingBad(CifOutKeys[CK_LAM])) SetVal(st, CK_LAM, buf);
   if (!st->val[CK_FTR][0]) SetVal(st, CK_FTR, "-");
+  SettingLayers(CifOutKeys[CK_FTR], st->val[CK_FTR]);
   st->g = CnvYesNo(st->val[CK_CG1], CIFOUT_VALLEN) ? 0.01 : 0.001;
   st->ltx = CnvYesNo(st->val[CK_LTX], CIFOUT_VALLEN);
   st->mpp = CnvYesNo(st->val[CK_MPP], CIFOUT_VALLEN);

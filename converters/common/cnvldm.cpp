@@ -43,11 +43,11 @@ static int LdmLine(const char* p, int v[3]) {
     if (!*p) break;
     char* end = nullptr;
     long x = strtol(p, &end, 10);
-    if (end == p) return 0;
+    // A number is the whole word: "1e3" or "12abc" is no layer 1 or 12.
+    if (end == p || (*end && *end != ' ' && *end != ',' && *end != '\t')) return 0;
     if (x < -100000 || x > 100000) x = -1;
     v[n++] = (int)x;
     p = end;
-    while (*p && *p != ' ' && *p != ',' && *p != '\t') ++p;
   }
   return n == 3;
 }

@@ -92,6 +92,7 @@ int DxfOutSetupApply(DxfOutState* st, int check) {
   if (!st->val[DK_XFN][0] && st->val[DK_TFN][0]) WithExt(st, DK_XFN, st->val[DK_TFN], ".dxf");
   if (st->val[DK_XFN][0] && st->val[DK_TFN][0]) WithExt(st, DK_XFN, st->val[DK_XFN], ".dxf");
   if (!st->val[DK_FTR][0]) SetVal(st, DK_FTR, "-");
+  SettingLayers(DxfOutKeys[DK_FTR], st->val[DK_FTR]);
   if (!st->val[DK_LYN][0]) SetVal(st, DK_LYN, "LAYER_");
   st->texts = CnvYesNo(st->val[DK_TXT], DXFOUT_VALLEN);
   st->inlineEnds = CnvYesNo(st->val[DK_IPE], DXFOUT_VALLEN);

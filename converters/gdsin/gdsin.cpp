@@ -102,6 +102,7 @@ int GdsInSetupApply(GdsInState* st, int check) {
   if (st->val[IK_LDF][0]) Tidy(st, IK_LDF);
   if (!st->val[IK_WR2][0]) SetVal(st, IK_WR2, "GdsIn.log");
   if (!st->val[IK_LTA][0]) SetVal(st, IK_LTA, "-");
+  SettingLayers(GdsInKeys[IK_LTA], st->val[IK_LTA]);
   if (!st->val[IK_PUN][0]) SetVal(st, IK_PUN, "um");
   double scale = std::fabs(SettingReal(GdsInKeys[IK_LSU], st->val[IK_LSU], 1000));
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;

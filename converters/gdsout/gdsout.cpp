@@ -145,6 +145,7 @@ int GdsOutSetupApply(GdsOutState* st, int check) {
   SetVal(st, GK_DLN, buf);
 
   if (!st->val[GK_FTR][0]) SetVal(st, GK_FTR, "-");
+  SettingLayers(GdsOutKeys[GK_FTR], st->val[GK_FTR]);
   st->dro = YesNo(st, GK_DRO);
   st->lcn = YesNo(st, GK_LCN);
   st->ctx = YesNo(st, GK_CTX);

@@ -26,6 +26,7 @@
 #include "satframe.h"
 #include "satlib.h"
 #include "satsetup.h"
+#include "satutil.h"
 
 namespace {
 
@@ -788,8 +789,10 @@ void Started() {
 
 // The saved rectangle's place and width; the tool bar gave the height.
 void Placed(HWND main) {
-  int l = atoi(Drc.set.v[K_LFT]), t = atoi(Drc.set.v[K_TOP]), r = atoi(Drc.set.v[K_RGT]);
-  if (l > 0 && t > 0 && r > l) {
+  // A place that is no number leaves the window where the frame put it.
+  int l = 0, t = 0, r = 0;
+  if (WindowPlaceRead(Drc.set.v[K_LFT], &l) && WindowPlaceRead(Drc.set.v[K_TOP], &t) &&
+      WindowPlaceRead(Drc.set.v[K_RGT], &r) && l > 0 && t > 0 && r > l) {
     RECT wr;
     GetWindowRect(main, &wr);
     MoveWindow(main, l, t, r - l, wr.bottom - wr.top, FALSE);

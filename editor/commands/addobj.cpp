@@ -16,6 +16,7 @@
 #include "mainsetup.h"
 #include "objkind.h"
 #include "pending.h"
+#include "satutil.h"
 #include "store.h"
 #include "undo.h"
 #include "view.h"
@@ -438,10 +439,16 @@ void HandlerObj(CmdEngineState& st) {
   CmdDone(st, st.mode);
 }
 
+// The orientation a line gives a new instance, 0 when it gives none; -1
+// when it is no whole number ("abc", "1e3", "2.5" are no orientation 0, 1
+// or 2).
 static int ArgOrient(CmdEngineState& st) {
-  char tok[16];
+  char tok[CMD_LINE_SIZE];
   if (!LineArgsGiven(st) || !LineFirstArg(st, tok, sizeof tok)) return 0;
-  long o = strtol(tok, nullptr, 10);
+  long o;
+  double d;
+  if (SettingNumber(tok, &d) != SETNUM_OK || d != std::floor(d) || std::fabs(d) > 1e9) return -1;
+  o = (long)d;
   return (int)(((o % 8) + 8) % 8);
 }
 
@@ -509,8 +516,14 @@ void HandlerAdd(CmdEngineState& st) {
         InstAdd(st.objCell, 0, 0, 0);  // reports the rank
         st.scriptStop = 1;
       } else {
-        UndoSave(st, 4);
-        InstAdd(st.objCell, ArgOrient(st), View.slot[1].x, View.slot[1].y);
+        int orient = ArgOrient(st);
+        if (orient < 0) {
+          HostError("Add: the Orientation is Not a Whole Number");
+          st.scriptStop = 1;
+        } else {
+          UndoSave(st, 4);
+          InstAdd(st.objCell, orient, View.slot[1].x, View.slot[1].y);
+        }
       }
     }
   }

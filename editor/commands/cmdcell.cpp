@@ -23,6 +23,7 @@
 #include "orient.h"
 #include "pending.h"
 #include "render.h"
+#include "satutil.h"
 #include "store.h"
 #include "swap.h"
 #include "tlcread.h"
@@ -951,9 +952,7 @@ void HandlerCopy(CmdEngineState& st) {
     snprintf(a.name, sizeof a.name, "%.32s", tok[0]);
     double v[3] = {0, 0, 0};
     for (int i = 1; i < n; ++i) {
-      char* end = nullptr;
-      v[i - 1] = strtod(tok[i], &end);
-      if (end == tok[i] || *end || !std::isfinite(v[i - 1]))
+      if (SettingNumber(tok[i], &v[i - 1]) != SETNUM_OK)
         return LineRefused(st, "Copy takes a Cellname, then X and Y Offsets and 1 to Import");
     }
     a.dx = v[0];

@@ -16,6 +16,7 @@
 #include "mainsetup.h"
 #include "pending.h"
 #include "redraw.h"
+#include "satutil.h"
 #include "tlcwrite.h"
 #include "trace.h"
 #include "undo.h"
@@ -346,11 +347,18 @@ static void ErrorF(const char* fmt, const char* a, int b = 0, int c = 0) {
   HostError(msg);
 }
 
-// Reads one decimal number token; 1 when the whole token is a number.
-static int NumberToken(const char* tok, double* v) {
+// Reads one decimal number token through the one number reader: 1 when the
+// whole token is a number; 0 when it is no number at all (the coordinates
+// end there); -1 when it is one in another spelling ("0x10", "+5") or beyond
+// a coordinate ("inf", "nan", "1e309"), which is refused -- why in *why.
+static int NumberToken(const char* tok, double* v, const char** why) {
+  int r = SettingNumber(tok, v);
+  if (r == SETNUM_OK) return 1;
   char* end = nullptr;
-  *v = strtod(tok, &end);
-  return end != tok && *end == '\0';
+  double d = strtod(tok, &end);
+  if (end == tok || *end) return 0;
+  *why = r == SETNUM_RANGE || !std::isfinite(d) ? "a Coordinate out of Range" : "a Coordinate that is Not a Decimal Number";
+  return -1;
 }
 
 int CmdLineRun(CmdEngineState& st, const char* line) {
@@ -411,13 +419,15 @@ int CmdLineRun(CmdEngineState& st, const char* line) {
     char tok[CMD_LINE_SIZE];
     if (!token(tok, sizeof tok)) break;
     double v;
-    if (!NumberToken(tok, &v)) {
+    const char* why = "a Coordinate out of Range";
+    int got = NumberToken(tok, &v, &why);
+    if (got == 0) {
       p = save;
       break;
     }
-    if (!CmdCoordConvert(v, MainSetup.scale, &coords[count])) {
+    if (got < 0 || !CmdCoordConvert(v, MainSetup.scale, &coords[count])) {
       char msg[200];
-      snprintf(msg, sizeof msg, "%s has a Coordinate out of Range\n\n%.40s", CmdTable[index].name, tok);
+      snprintf(msg, sizeof msg, "%s has %s\n\n%.40s", CmdTable[index].name, why, tok);
       HostError(msg);
       return 0;
     }

@@ -18,6 +18,7 @@
 #include "layerview.h"
 #include "mainsetup.h"
 #include "pending.h"
+#include "satutil.h"
 #include "store.h"
 #include "undo.h"
 #include "view.h"
@@ -910,9 +911,8 @@ static int StepArgs(CmdEngineState& st, StepAnswers* a) {
   if (n != 4 && n != 5) return 0;
   int sequential = 0;
   if (n == 5) {
-    char* end = nullptr;
-    double v = strtod(tok[4], &end);
-    if (end == tok[4] || *end || (v != 0 && v != 1)) return 0;
+    double v;
+    if (SettingNumber(tok[4], &v) != SETNUM_OK || (v != 0 && v != 1)) return 0;
     sequential = v != 0;
   }
   return StepAccept(tok[0], tok[2], tok[1], tok[3], sequential, MainSetup.scale, a);

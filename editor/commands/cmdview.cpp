@@ -21,6 +21,7 @@
 #include "orient.h"
 #include "pending.h"
 #include "redraw.h"
+#include "satutil.h"
 #include "store.h"
 #include "undo.h"
 #include "view.h"
@@ -77,8 +78,7 @@ int LayerArg(CmdEngineState& st, int* layer) {
 int LengthArg(CmdEngineState& st, int32_t* out) {
   char tok[CMD_LINE_SIZE];
   double v;
-  char* end = nullptr;
-  if (!LineFirstArg(st, tok, sizeof tok) || (v = strtod(tok, &end), end == tok || *end) ||
+  if (!LineFirstArg(st, tok, sizeof tok) || SettingNumber(tok, &v) != SETNUM_OK ||
       !CmdCoordConvert(v, MainSetup.scale, out)) {
     LineRefuse(st, "Number is Missing or Out of Range");
     return 0;

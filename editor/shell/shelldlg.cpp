@@ -9,6 +9,7 @@
 
 #include "layerview.h"
 #include "render.h"
+#include "satutil.h"
 
 namespace {
 
@@ -97,9 +98,9 @@ void ResParse(const char* line, SheetRes* r, int* commentCut) {
     size_t n = len < sizeof buf - 1 ? len : sizeof buf - 1;
     memcpy(buf, w, n);
     buf[n] = '\0';
-    char* end = nullptr;
-    double v = n ? strtod(buf, &end) : 0;
-    *nums[t] = std::isfinite(v) ? v : 0;
+    double v = 0;
+    if (n && SettingNumber(buf, &v) != SETNUM_OK) v = 0;  // BadNumberWord refuses such a row first
+    *nums[t] = v;
     p = w + len;
   }
   size_t len;
@@ -124,13 +125,12 @@ int BadNumberWord(const char* line, const char* seps, int first, int last, int w
     if (len >= sizeof buf) return t;
     memcpy(buf, w, len);
     buf[len] = '\0';
-    char* end = nullptr;
     if (whole) {
       long v;
       if (!WholeNumber(buf, len, &v)) return t;
     } else {
-      double v = strtod(buf, &end);
-      if (end == buf || *end || !std::isfinite(v)) return t;
+      double v;
+      if (SettingNumber(buf, &v) != SETNUM_OK) return t;
     }
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include "host.h"
 #include "outgate.h"
+#include "satutil.h"
 #include "version.h"
 
 #include <cctype>
@@ -108,7 +109,9 @@ const IntKey kEarlyKeys[] = {
     {"winemods=", &MainSetupState::winemods, 0, kAny, kAny},
 };
 
-enum { POSITIVE = 1 };  // DoubleKey::check: the value must be > 0
+// DoubleKey::check: the value must be > 0; the drawing's scale as every
+// program takes it (SatScaleRead).
+enum { POSITIVE = 1, SCALE = 2 };
 
 struct DoubleKey {
   const char* key;
@@ -129,7 +132,7 @@ const DoubleKey kDoubleKeys[] = {
     {"rotangle=", &MainSetupState::rotangle, 90, 0},
     // Coordinates are divided by the scale everywhere: an empty, zero or
     // negative scale would break every readout, so it is never taken.
-    {"scale=", &MainSetupState::scale, 1000, POSITIVE},
+    {"scale=", &MainSetupState::scale, 1000, SCALE},
     {"xarcctr=", &MainSetupState::xarcctr, 0, 0},
     {"yarcctr=", &MainSetupState::yarcctr, 0, 0},
     {"xarcradius=", &MainSetupState::xarcradius, 10, 0},
@@ -188,37 +191,62 @@ void CopyField(char* dst, size_t size, const char* src) {
   TrimRight(dst);
 }
 
-// Decimal integer as atoi reads it (leading white space, sign, digits; no
-// digits gives 0), saturating instead of overflowing.
-int64_t DecimalValue(const char* s) {
-  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\v' || *s == '\f' || *s == '\r') ++s;
-  int neg = 0;
-  if (*s == '+' || *s == '-') neg = (*s++ == '-');
-  int64_t v = 0;
-  const int64_t cap = int64_t(1) << 40;
-  while (*s >= '0' && *s <= '9') {
-    if (v < cap) v = v * 10 + (*s - '0');
-    ++s;
+// A value of the file through the one number reader. A value that is no
+// number the programs write ("abc", "0x10", "1e3" for a whole number,
+// "1e309") is not taken: the setting keeps what it held, and the first such
+// line is kept to be named when the drawing is opened. An empty value is
+// left out quietly, as a key without a value always was.
+void NumberFault(MainSetupState* st, const char* key, const char* value, int why) {
+  if (why == SETNUM_EMPTY || st->numberFault[0]) return;
+  snprintf(st->numberFault, sizeof st->numberFault, "%.24s%s\"%.40s\" is %s", key, key[strlen(key) - 1] == '=' ? "" : "=",
+           value, SettingWhy(why));
+}
+
+int WholeOf(MainSetupState* st, const char* key, const char* value, int64_t* v) {
+  long w = 0;
+  int r = SettingWhole(value, &w);
+  if (r != SETNUM_OK) {
+    NumberFault(st, key, value, r);
+    return 0;
   }
-  return neg ? -v : v;
+  *v = w;
+  return 1;
 }
 
-double RealValue(const char* s) {
-  double v = strtod(s, nullptr);
-  return v;
+int RealOf(MainSetupState* st, const char* key, const char* value, double* v) {
+  int r = SettingNumber(value, v);
+  if (r != SETNUM_OK) NumberFault(st, key, value, r);
+  return r == SETNUM_OK;
 }
 
-// Applies an integer key's value; returns 1 (the line is always taken).
 void SetInt(MainSetupState* st, const IntKey& k, const char* value) {
-  int64_t v = DecimalValue(value);
-  if (v < INT32_MIN || v > INT32_MAX) return;
+  int64_t v;
+  // Where the main window sits is never worth a word: one that is no
+  // number leaves the window where the system puts it.
+  if (!strncmp(k.key, "screen", 6)) {
+    long w;
+    if (SettingWhole(value, &w) != SETNUM_OK) return;
+    v = w;
+  } else if (!WholeOf(st, k.key, value, &v)) {
+    return;
+  }
   if (!(k.lo == kAny && k.hi == kAny) && (v < k.lo || v > k.hi)) return;
   st->*(k.field) = static_cast<int32_t>(v);
 }
 
 void SetDouble(MainSetupState* st, const DoubleKey& k, const char* value) {
-  double v = RealValue(value);
-  if (!std::isfinite(v)) return;
+  double v;
+  if (k.check == SCALE) {
+    // Coordinates are divided and multiplied by it everywhere.
+    if (!SatScaleRead(value, &v)) {
+      if (!st->numberFault[0] && SettingNumber(value, &v) != SETNUM_EMPTY)
+        snprintf(st->numberFault, sizeof st->numberFault, "scale=\"%.40s\" is Not a Number from %g to %.0f", value,
+                 SAT_SCALE_MIN, SAT_SCALE_MAX);
+      return;
+    }
+  } else if (!RealOf(st, k.key, value, &v)) {
+    return;
+  }
   if (k.check == POSITIVE && !(v > 0)) return;
   st->*(k.field) = v;
 }
@@ -250,8 +278,9 @@ void ReadLayer(MainSetupState* st, const char* value) {
   while (*p && *p != ' ') ++p;
   size_t nameLen = static_cast<size_t>(p - name);
   while (*p == ' ') ++p;
-  int64_t number = *p ? DecimalValue(p) : 0;
-  // A number outside 0..256 takes no slot: the next layer line takes it.
+  int64_t number = 0;
+  // A number outside 0..256, or none, takes no slot: the next layer line takes it.
+  if (*p && !WholeOf(st, "layer=", p, &number)) return;
   if (number < 0 || number > LAYER_MAX) return;
   LayerEntry& e = st->layers[st->layerCount++];
   if (nameLen == 0) {
@@ -280,23 +309,28 @@ void ReadRes(MainSetupState* st, const char* value) {
     }
     token[n] = '\0';
     if (t < 4) {
-      double v = n ? RealValue(token) : 0;
-      *nums[t] = std::isfinite(v) ? v : 0;
+      double v = 0;
+      if (n && !RealOf(st, "res=", token, &v)) v = 0;
+      *nums[t] = v;
     } else {
       CopyField(r.comment, sizeof r.comment, token);
     }
   }
 }
 
-void ReadAttr(MainSetupState* st, int layer, const char* value) {
+void ReadAttr(MainSetupState* st, const char* key, int layer, const char* value) {
   LayerAttr& a = st->attr[layer - 1];
   int64_t v[3] = {7, 0, 0};
   const char* p = value;
   for (int t = 0; t < 3; ++t) {
     while (*p == ' ') ++p;
     if (!*p) break;
-    v[t] = DecimalValue(p);
-    while (*p && *p != ' ') ++p;
+    char token[32];
+    size_t n = strcspn(p, " ");
+    snprintf(token, sizeof token, "%.*s", (int)(n < sizeof token ? n : sizeof token - 1), p);
+    int64_t w;
+    if (WholeOf(st, key, token, &w)) v[t] = w;
+    p += n;
   }
   // The colour indexes the palette and the fill the pattern brushes.
   a.colour = (v[0] >= 0 && v[0] < PALETTE_SIZE) ? static_cast<int32_t>(v[0]) : 7;
@@ -304,24 +338,29 @@ void ReadAttr(MainSetupState* st, int layer, const char* value) {
   a.dash = (v[2] >= INT32_MIN && v[2] <= INT32_MAX) ? static_cast<int32_t>(v[2]) : 0;
 }
 
-void ReadRgb(SetupRgb* c, const char* value) {
-  int64_t v = DecimalValue(value);
+void ReadRgb(MainSetupState* st, const char* key, SetupRgb* c, const char* value) {
+  int64_t v;
+  if (!WholeOf(st, key, value, &v)) return;
   uint32_t u = static_cast<uint32_t>(static_cast<uint64_t>(v));
   c->r = u & 0xFF;
   c->g = (u >> 8) & 0xFF;
   c->b = (u >> 16) & 0xFF;
 }
 
-uint64_t Unsigned64(const char* s) {
+// A layer map as "%I64u" writes it: digits alone, within 64 bits; 0 for
+// any other text (the map is not taken).
+int Unsigned64(const char* s, uint64_t* out) {
   while (*s == ' ') ++s;
   uint64_t v = 0;
-  while (*s >= '0' && *s <= '9') {
+  if (!*s) return 0;
+  for (; *s; ++s) {
+    if (!(*s >= '0' && *s <= '9')) return 0;
     unsigned d = static_cast<unsigned>(*s - '0');
-    if (v > (UINT64_MAX - d) / 10) return UINT64_MAX;
+    if (v > (UINT64_MAX - d) / 10) return 0;
     v = v * 10 + d;
-    ++s;
   }
-  return v;
+  *out = v;
+  return 1;
 }
 
 // Splits a numbered key "name<a>=" or "name<a>_<b>=" (lower case, numbers
@@ -361,30 +400,33 @@ int ReadNumbered(MainSetupState* st, const char* key, const char* value) {
   if (b >= 0) {
     // "vmap%d_%d=" and "omap%d_%d=": word, then rank.
     if (a > 3 || b < 1 || b > RANK_MAX) return 0;
-    if (!strcmp(name, "vmap")) st->vmap[b][a] = Unsigned64(value);
-    else if (!strcmp(name, "omap")) st->omap[b][a] = Unsigned64(value);
+    uint64_t* map;
+    if (!strcmp(name, "vmap")) map = &st->vmap[b][a];
+    else if (!strcmp(name, "omap")) map = &st->omap[b][a];
     else return 0;
+    if (!Unsigned64(value, map) && !st->numberFault[0] && value[0])
+      snprintf(st->numberFault, sizeof st->numberFault, "%.24s\"%.40s\" is Not a Layer Set", key, value);
     return 1;
   }
   auto in = [a](int lo, int hi) { return a >= lo && a <= hi; };
   auto setInt = [&](int32_t* f) {
-    int64_t v = DecimalValue(value);
-    if (v >= INT32_MIN && v <= INT32_MAX) *f = static_cast<int32_t>(v);
+    int64_t v;
+    if (WholeOf(st, key, value, &v)) *f = static_cast<int32_t>(v);
   };
   auto setReal = [&](double* f) {
-    double v = RealValue(value);
-    if (std::isfinite(v)) *f = v;
+    double v;
+    if (RealOf(st, key, value, &v)) *f = v;
   };
-  if (!strcmp(name, "attr") && in(1, LAYER_MAX)) ReadAttr(st, a, value);
+  if (!strcmp(name, "attr") && in(1, LAYER_MAX)) ReadAttr(st, key, a, value);
   else if (!strcmp(name, "wgrid") && in(1, GRID_PRESETS)) setInt(&st->wgrid[a - 1]);
   else if (!strcmp(name, "dgrid") && in(1, GRID_PRESETS)) setInt(&st->dgrid[a - 1]);
   else if (!strcmp(name, "nwgrid") && in(1, RANK_MAX)) {
     // An index into the eleven working grids.
-    int64_t v = DecimalValue(value);
-    if (v >= 0 && v <= GRID_PRESETS) st->rankView[a].nwgrid = static_cast<int32_t>(v);
+    int64_t v;
+    if (WholeOf(st, key, value, &v) && v >= 0 && v <= GRID_PRESETS) st->rankView[a].nwgrid = static_cast<int32_t>(v);
   } else if (!strcmp(name, "ndgrid") && in(1, RANK_MAX)) {
-    int64_t v = DecimalValue(value);
-    if (v >= 0 && v <= GRID_PRESETS) st->rankView[a].ndgrid = static_cast<int32_t>(v);
+    int64_t v;
+    if (WholeOf(st, key, value, &v) && v >= 0 && v <= GRID_PRESETS) st->rankView[a].ndgrid = static_cast<int32_t>(v);
   } else if (!strcmp(name, "vgrid") && in(1, RANK_MAX)) setInt(&st->rankView[a].vgrid);
   else if (!strcmp(name, "winw") && in(1, RANK_MAX)) setInt(&st->rankView[a].winw);
   else if (!strcmp(name, "winx") && in(1, RANK_MAX)) setInt(&st->rankView[a].winx);
@@ -397,8 +439,8 @@ int ReadNumbered(MainSetupState* st, const char* key, const char* value) {
   else if (!strcmp(name, "cmdline") && in(0, CMDLINE_MAX - 1)) CopyField(st->cmdline[a], CMDLINE_SIZE, value);
   else if (!strcmp(name, "scriptfile") && in(0, SCRIPTFILE_MAX - 1))
     CopyField(st->scriptfile[a], SETUP_PATH_SIZE, value);
-  else if (!strcmp(name, "scnrgb") && in(0, PALETTE_SIZE - 1)) ReadRgb(&st->scnrgb[a], value);
-  else if (!strcmp(name, "prnrgb") && in(0, PALETTE_SIZE - 1)) ReadRgb(&st->prnrgb[a], value);
+  else if (!strcmp(name, "scnrgb") && in(0, PALETTE_SIZE - 1)) ReadRgb(st, key, &st->scnrgb[a], value);
+  else if (!strcmp(name, "prnrgb") && in(0, PALETTE_SIZE - 1)) ReadRgb(st, key, &st->prnrgb[a], value);
   else if (!strcmp(name, "rdp") && in(0, RECENT_MAX - 1)) CopyField(st->rdp[a], SETUP_PATH_SIZE, value);
   else if (!strcmp(name, "rdf") && in(0, RECENT_MAX - 1)) CopyField(st->rdf[a], SETUP_PATH_SIZE, value);
   else return 0;
@@ -483,6 +525,7 @@ FILE* OpenSetup(const char** used) {
 }
 
 void ResetReadCounts(MainSetupState* st) {
+  st->numberFault[0] = '\0';
   st->layerCount = 0;
   st->fkeyCount = 0;
   st->resCount = 0;
@@ -642,7 +685,14 @@ int MainSetupWrite() {
 }
 
 int MainSetupLoad() {
-  if (MainSetupRead()) return 1;
+  if (MainSetupRead()) {
+    if (MainSetup.numberFault[0]) {
+      char text[256];
+      snprintf(text, sizeof text, "QUIL7.USF: %s\n\nThe Setting Keeps its Default", MainSetup.numberFault);
+      HostMsgBox(text, nullptr, HOST_CAP_WARNING, HOST_OK);
+    }
+    return 1;
+  }
   if (!MainSetupWrite()) {
     HostError("Unable to Write QUIL7.USF File ... Unknown Reason");
     return 0;

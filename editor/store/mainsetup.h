@@ -124,6 +124,9 @@ struct MainSetupState {
   SetupRgb prnrgb[PALETTE_SIZE];
   char rdp[RECENT_MAX][SETUP_PATH_SIZE];
   char rdf[RECENT_MAX][SETUP_PATH_SIZE];
+  // The first line of the last read whose number was not taken (the
+  // setting kept what it held): key, value and why; "" none.
+  char numberFault[128];
 };
 
 // Global: the one drawing's setup file, read and written by every part of the editor.
@@ -168,7 +171,8 @@ int MainSetupWriteStream(FILE* f);
 // tidied first. Returns 1 when a key took it.
 int MainSetupLine(char* line);
 
-// Drawing load's part: reads QUIL7.USF; when neither file exists it writes
+// Drawing load's part: reads QUIL7.USF (a value that is no number is named
+// in a warning, the setting keeping its default); when neither file exists it writes
 // the default file and then tells the user so ("A Default Setup File was
 // written to the Drawing Folder"), or reports "Unable to Write QUIL7.USF File
 // ... Unknown Reason" when that fails. Returns 1 when the drawing has a setup

@@ -52,9 +52,11 @@ int SlotOfKey(const char* key) {
   return -1;
 }
 
+// A window place of the settings; 0 when there is none or it is no number
+// (the window then takes its default place).
 int SlotInt(const char* key) {
-  int i = SlotOfKey(key);
-  return i < 0 ? 0 : atoi(UsfSlot(i));
+  int i = SlotOfKey(key), v = 0;
+  return i >= 0 && WindowPlaceRead(UsfSlot(i), &v) ? v : 0;
 }
 
 void SlotSetInt(const char* key, int v) {
@@ -624,7 +626,7 @@ void ToolbarPlace() {
   if (width < least) width = least;
   int height = SatWin.capH + 2 * SatWin.frameH + btnH + 10;
   int l = SlotInt("lft="), t = SlotInt("top="), r = SlotInt("rgt=");
-  if (l > 0 && t > 0)
+  if (l > 0 && t > 0 && r > l)
     MoveWindow(SatWin.main, l, t, r - l, height, FALSE);
   else
     MoveWindow(SatWin.main, 3 * SatWin.frameW, height, width, height, FALSE);

@@ -540,7 +540,11 @@ int MxNodeBusBuild(MxState& st, const char* text, size_t size) {
     if (colon != std::string::npos && !(line[0] == ' ' || line[0] == '\t')) {
       any = true;
       std::string name = line.substr(0, colon);
-      int seq = std::atoi(line.c_str() + colon + 1);
+      // The extractor writes "NAME:N": a number that is no whole number is a
+      // damaged list, not node 0 or the digits it starts with.
+      long seq = 0;
+      if (SettingWhole(line.c_str() + colon + 1, &seq) != SETNUM_OK)
+        return ErrorF("Node %.40s in the Node File has No Node Number: \"%.40s\"", name.c_str(), line.c_str() + colon + 1);
       if (MxOmitted(st, name.c_str()) || name.empty()) {
         bus = -1;
         continue;
@@ -551,7 +555,7 @@ int MxNodeBusBuild(MxState& st, const char* text, size_t size) {
       }
       MxBus b;
       b.name = name;
-      b.seq = seq;
+      b.seq = (int)seq;
       b.lo = INT64_MAX;
       b.hi = INT64_MIN;
       // Pins the extractor could not name are no net: routing them as one
@@ -587,7 +591,12 @@ void MxNodeListMatch(MxState& st, const char* entry, int bus) {
   const char* dot = std::strchr(entry, '.');
   if (!dot) return;
   std::string dev(entry, (size_t)(dot - entry));
-  int num = std::atoi(dot + 1);
+  long whole = 0;
+  if (SettingWhole(dot + 1, &whole) != SETNUM_OK || whole < INT32_MIN || whole > INT32_MAX) {
+    ErrorF("Connector \"%.40s\" in Node List is Not a Connector Number", entry);
+    return;
+  }
+  int num = (int)whole;
   const MxPlaced* cell = nullptr;
   for (const MxPlaced& p : st.placed)
     if (SameName(p.dev, dev.c_str())) {

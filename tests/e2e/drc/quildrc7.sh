@@ -5,6 +5,7 @@
 #   quildrc7.sh go DRCRUN
 #   quildrc7.sh shown DRCRUN   the map window at a PAUSE against the map file
 #   quildrc7.sh maps_full|maps_readonly DRCRUN   no map file can be written
+#   quildrc7.sh badarg DRCRUN   a window on the command line that is no number
 source "$(dirname "$0")/../harness.sh"
 
 case_name="${1:?case}"
@@ -35,9 +36,14 @@ shown)
     sed -i 's/^enp=N$/enp=Y\nptm=3/' "$d/QuilDrc.usf"
   done
   ;;
+badarg)
+  args="TOP abc 50 250"
+  ;;
 esac
 
-"$drcrun" "$native" $args >"$native/messages.txt" || fail "native run: $(cat "$native/messages.txt")"
+if [ "$case_name" != badarg ]; then
+  "$drcrun" "$native" $args >"$native/messages.txt" || fail "native run: $(cat "$native/messages.txt")"
+fi
 
 case "$case_name" in
 maps_full | maps_readonly)
@@ -215,6 +221,30 @@ maps_full | maps_readonly)
   tr -d '\r' <"$log" | grep '^Area: ' | grep -v 'No File$' && fail "a map is logged as written"
   ls "$dir" | grep -i '\.pcx$' && fail "map files left in the drawing"
   note "$maps maps, none written, asked once"
+  ;;
+badarg)
+  # Go names the command line's number in an error; nothing is checked,
+  # no log or map file is written, and the window goes on.
+  robot command QuilDrc7 14 >/dev/null || fail "Go not posted"
+  robot_wait 60 wait-dialog "Error ..." >/dev/null || fail "no error for the command line: $(robot dialogs)"
+  txt=$(robot dialog-text "Error ...")
+  case "$txt" in
+  *'Setting "Command Line X" is "abc": Not a Decimal Number'*"Can't Start"*) ;;
+  *) fail "error text: $txt" ;;
+  esac
+  robot press "Error ..." OK >/dev/null || fail "OK not pressed"
+  dialog_gone "Error ..." 30 || fail "the error stays"
+  # The run's closing says it did not run.
+  robot_wait 30 wait-dialog QuilDrc >/dev/null || fail "no closing message: $(robot dialogs)"
+  closing=$(robot dialog-text QuilDrc)
+  case "$closing" in *"Aborted ... DRC may be Incomplete"*) ;; *) fail "closing text: $closing" ;; esac
+  robot press QuilDrc OK >/dev/null || fail "no OK on the closing message"
+  dialog_gone QuilDrc 30 || fail "the closing message stays"
+  [ -e QuilDrc.log ] && fail "a log was written: $(tail -5 QuilDrc.log)"
+  ls | grep -i '\.pcx$' && fail "map files written"
+  robot close QuilDrc7 >/dev/null || fail "close not posted"
+  wait_gone "$pid" 20 || fail "rule checker still running 20 s after WM_CLOSE"
+  note "refused: $(echo "$txt" | head -1)"
   ;;
 locate)
   # The editor (its window class QUIL7) in a drawing of its own traces the

@@ -169,6 +169,7 @@ DrcGeomInput Input(double dist, double res, int given) {
   in.arp = 0.1;
   in.ckl = "";
   in.ckb = "";
+  in.unit = "um";
   in.DISTANCE = dist;
   in.RESOLUTION = res;
   in.resolutionGiven = given;

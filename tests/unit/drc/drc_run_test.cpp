@@ -412,19 +412,46 @@ TEST_F(RunTest, BadRuleFilesStopBeforeAnyArea) {
        "Check Start 3 is beyond the last Check of the DRC File ... Can't Continue"},
       {"title=a\nop={testr}\n", "2", "2", "Check 2 is not in the DRC File ... Can't Continue"},
       {"title=a\nop={testr}\n", "2", "1", "Check Finish 1 is before Check Start 2 ... Can't Continue"},
-      // A DISTANCE that is no number would silently check nothing.
+      // The range as the setup reads it, not by its first digits.
+      {"title=a\nop={testr}\n", "1e1", "1e1",
+       "Check Start 10 is beyond the last Check of the DRC File ... Can't Continue"},
+      // A number of the rule file that is no number would silently check
+      // with 0: the keyword, its line and why.
       {"title=a\ndistance= 0,2\nop={testr}\n", "1", "1",
-       "Check 1: DISTANCE is not a Number: \"0,2\" ... Can't Continue"},
+       "Check 1: DISTANCE on Line 2 is \"0,2\": Not a Decimal Number ... Can't Continue"},
       {"title=a\ndistance= O.2\nop={testr}\n", "1", "1",
-       "Check 1: DISTANCE is not a Number: \"O.2\" ... Can't Continue"},
+       "Check 1: DISTANCE on Line 2 is \"O.2\": Not a Decimal Number ... Can't Continue"},
       {"title=a\ndistance= two\nop={testr}\n", "1", "1",
-       "Check 1: DISTANCE is not a Number: \"two\" ... Can't Continue"},
+       "Check 1: DISTANCE on Line 2 is \"two\": Not a Decimal Number ... Can't Continue"},
       {"title=a\ndistance=inf\nop={testr}\n", "1", "1",
-       "Check 1: DISTANCE is not a Number: \"inf\" ... Can't Continue"},
+       "Check 1: DISTANCE on Line 2 is \"inf\": Not a Decimal Number ... Can't Continue"},
       {"title=a\ndistance= nan \nop={testr}\n", "1", "1",
-       "Check 1: DISTANCE is not a Number: \"nan\" ... Can't Continue"},
+       "Check 1: DISTANCE on Line 2 is \"nan\": Not a Decimal Number ... Can't Continue"},
       {"title=a\ndistance=\nop={testr}\n", "1", "1",
-       "Check 1: DISTANCE is not a Number: \"\" ... Can't Continue"},
+       "Check 1: DISTANCE on Line 2 is \"\": Not a Decimal Number ... Can't Continue"},
+      {"title=a\ndistance= 0x10\nop={testr}\n", "1", "1",
+       "Check 1: DISTANCE on Line 2 is \"0x10\": Not a Decimal Number ... Can't Continue"},
+      {"title=a\ndistance= 1e309\nop={testr}\n", "1", "1",
+       "Check 1: DISTANCE on Line 2 is \"1e309\": Out of Range ... Can't Continue"},
+      {"title=a\n\ndistance= 1\nresolution= abc\nop={testr}\n", "1", "1",
+       "Check 1: RESOLUTION on Line 4 is \"abc\": Not a Decimal Number ... Can't Continue"},
+      {"title=a\ndistance= 1\nresolution= 1e-320\nop={testr}\n", "1", "1",
+       "Check 1: RESOLUTION on Line 3 is \"1e-320\": Out of Range ... Can't Continue"},
+      {"title=a\ndistance= 1\nresolution= 0.1.2\nop={testr}\n", "1", "1",
+       "Check 1: RESOLUTION on Line 3 is \"0.1.2\": Not a Decimal Number ... Can't Continue"},
+      {"title=a\ndistance= 1\nguardband= 2x\nop={testr}\n", "1", "1",
+       "Check 1: GUARDBAND on Line 3 is \"2x\": Not a Decimal Number ... Can't Continue"},
+      {"title=a\ndistance= 1\nlocation= 1,abc\nop={testr}\n", "1", "1",
+       "Check 1: LOCATION on Line 3 is \"abc\": Not a Decimal Number ... Can't Continue"},
+      {"title=a\ndistance= 1\nlocation= +1,2\nop={testr}\n", "1", "1",
+       "Check 1: LOCATION on Line 3 is \"+1\": Not a Decimal Number ... Can't Continue"},
+      // The second check's line, counted through the first check.
+      {"title=a\ndistance= 1\nop={testr}\ntitle=b\nresolution= 5e\nop={testr}\n", "2", "2",
+       "Check 2: RESOLUTION on Line 5 is \"5e\": Not a Decimal Number ... Can't Continue"},
+      // An operator's number or colour that begins as a number is one whole.
+      {"title=a\ndistance= 1\nop={\nmap,1\ndspr,12abc,1\n}\n", "1", "1", "Syntax Error: \"dspr,12abc,1\""},
+      {"title=a\ndistance= 1\nop={\nmap,1\ndspr,0x10,1\n}\n", "1", "1", "Syntax Error: \"dspr,0x10,1\""},
+      {"title=a\ndistance= 1\nop={\nmap,1\nmaps\npush,1e3\n}\n", "1", "1", "Syntax Error: \"push,1e3\""},
       // Values beyond 32-bit database units.
       {"title=a\ndistance= 1e300\nop={testr}\n", "1", "1",
        "Check 1: DISTANCE 1e+300 is too Large for the Drawing ... Can't Continue"},
@@ -544,6 +571,48 @@ TEST_F(RunTest, AWindowBeyondTheDrawingRangeIsRefused) {
     EXPECT_EQ(rec->messages[0].text, c.message);
     EXPECT_TRUE(Visits().empty());
   }
+}
+
+// The window the editor hands on the command line ("TOP cx cy w"): one
+// that is no number is named when Go is pressed and nothing is checked or
+// written; before, it checked a window around 0. A window set in Setup
+// then replaces it.
+TEST_F(RunTest, ACommandLineWindowThatIsNoNumberStartsNoRun) {
+  Rules(kSpacing);
+  Geometry("<B>\n1 0 0 5000 5000\n</B>\n<B>\n1 5500 0 9000 5000\n</B>\n");
+  Window("0", "0", "20", "20");
+  struct Case {
+    const char* args;
+    const char* said;
+  } cases[] = {
+      {"TOP abc 10 20", "Setting \"Command Line X\" is \"abc\": Not a Decimal Number"},
+      {"TOP 10 0x10 20", "Setting \"Command Line Y\" is \"0x10\": Not a Decimal Number"},
+      {"TOP 10 10 1e309", "Setting \"Command Line Width\" is \"1e309\": Out of Range"},
+      {"TOP 10 10 nan", "Setting \"Command Line Width\" is \"nan\": Not a Decimal Number"},
+      {"TOP 1,5 10 20", "Setting \"Command Line X\" is \"1,5\": Not a Decimal Number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    DrcApplyArguments(st, c.args);
+    EXPECT_EQ(std::string(st.set.v[K_WL]), "0um");  // the window stays as it was
+    rec->messages.clear();
+    Visits().clear();
+    EXPECT_EQ(DrcGo(st), 0);
+    ASSERT_FALSE(rec->messages.empty());
+    EXPECT_EQ(rec->messages[0].text, std::string(c.said) + "\n\nCan't Start");
+    EXPECT_TRUE(Visits().empty());
+    EXPECT_FALSE(fs::exists(dir / "QuilDrc.log"));
+    // Setup's OK takes the window shown there.
+    DrcSetupApply(st, 1);
+    rec->messages.clear();
+    EXPECT_EQ(DrcGo(st), 1);
+    fs::remove(dir / "QuilDrc.log");
+  }
+  // Numbers as the editor writes them are taken.
+  DrcApplyArguments(st, "TOP 10 -1e-1 20");
+  EXPECT_EQ(std::string(st.set.v[K_WL]), "0um");
+  EXPECT_EQ(std::string(st.set.v[K_WB]), "-8.1um");
+  EXPECT_EQ(std::string(st.set.v[K_WR]), "20um");
 }
 
 // Cell names that lead out of the drawing folder: nothing read, nothing written.

@@ -39,6 +39,9 @@ TEST_F(LineCmd, AcceptanceAndMessages) {
       {TYPED, ",,", 0, ""},
       {TYPED, "cntr inf 0", 0, "Cntr has a Coordinate out of Range\n\ninf"},
       {TYPED, "cntr nan 0", 0, "Cntr has a Coordinate out of Range\n\nnan"},
+      // A number in another spelling is no coordinate 16 or 5.
+      {TYPED, "cntr 0x10 0", 0, "Cntr has a Coordinate that is Not a Decimal Number\n\n0x10"},
+      {TYPED, "cntr 0 +5", 0, "Cntr has a Coordinate that is Not a Decimal Number\n\n+5"},
       {TYPED, "cntr 1e300 0", 0, "Cntr has a Coordinate out of Range\n\n1e300"},
       {TYPED, "cntr 536871 0", 0, "Cntr has a Coordinate out of Range\n\n536871"},
       {TYPED, "cntr 536870 0", 1, ""},

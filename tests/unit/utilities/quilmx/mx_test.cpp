@@ -187,6 +187,10 @@ TEST(MxNodeList, Reading) {
       {"entries before the first node", "[INV]\n M1.1 \nA:0\n M2.2 \n::\n", {"A"}, {1}, 1},
       {"no block", "[NAND]\nA:0\n M1.1 \n::\n", {}, {}, 0},
       {"an unknown device", "[INV]\nA:0\n M9.1 \n::\n", {"A"}, {0}, 0},
+      // Numbers that are no whole number: a damaged list, not node 0 or
+      // connector 12.
+      {"a node number that is none", "[INV]\nA:x1\n M1.1 \n::\n", {}, {}, 0},
+      {"a connector number that is none", "[INV]\nA:0\n M1.12abc \n::\n", {"A"}, {0}, 0},
   };
   for (const NodCase& c : cases) {
     HostRecordInstall();
