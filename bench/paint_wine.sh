@@ -72,12 +72,7 @@ run() {
     k=$((k + 1))
     draws=$(trace_count '^draw ')
     robot copydata QUIL7 "$zoom" >/dev/null || fail "zoom not delivered"
-    n=0
-    until [ "$(trace_count '^draw ')" -gt "$draws" ]; do
-      [ $n -ge 1200 ] && fail "$label $name: no redraw after $zoom"
-      sleep 0.1
-      n=$((n + 1))
-    done
+    trace_wait '^draw ' $((draws + 1)) 1200 || fail "$label $name: no redraw after $zoom"
     line="$line z$k $(last_draw_ms) cells $(last_draw_cells)"
   done
   editor_close

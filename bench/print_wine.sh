@@ -57,12 +57,7 @@ run_cell() {
     sleep 1
     n=$((n + 1))
   done
-  n=0
-  until [ "$(trace_count '^draw ')" -gt "$draws" ]; do
-    [ $n -ge 1200 ] && fail "no redraw after $zoom"
-    sleep 0.1
-    n=$((n + 1))
-  done
+  trace_wait '^draw ' $((draws + 1)) 1200 || fail "no redraw after $zoom"
   k=0
   for sort in None Ascending; do
     robot command QUIL7 12 >/dev/null

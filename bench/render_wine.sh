@@ -44,12 +44,7 @@ run_cell() {
       local draws
       draws=$(trace_count '^draw ')
       robot copydata QUIL7 "$line" >/dev/null || fail "zoom not delivered"
-      n=0
-      until [ "$(trace_count '^draw ')" -gt "$draws" ]; do
-        [ $n -ge 1200 ] && fail "no redraw after $line"
-        sleep 0.1
-        n=$((n + 1))
-      done
+      trace_wait '^draw ' $((draws + 1)) 1200 || fail "no redraw after $line"
       grep '^draw ' "$TRACE" | tail -n1 | sed "s/^draw [^ ]* [^ ]* [^ ]* area [^ ]* togs [^ ]* /$cell $label: /"
     done
   done

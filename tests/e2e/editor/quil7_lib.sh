@@ -34,11 +34,12 @@ editor_ready() {
 # trace_count PATTERN: lines of the trace matching a pattern.
 trace_count() { grep -c -- "$1" "$TRACE" 2>/dev/null || true; }
 
-# trace_wait PATTERN COUNT: waits until COUNT lines match.
+# trace_wait PATTERN COUNT [TENTHS]: waits until COUNT lines match, at most
+# TENTHS tenths of a second (10 s when not given).
 trace_wait() {
   local n=0
   while [ "$(trace_count "$1")" -lt "$2" ]; do
-    [ $n -ge 100 ] && return 1
+    [ $n -ge "${3:-100}" ] && return 1
     sleep 0.1
     n=$((n + 1))
   done
