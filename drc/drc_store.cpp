@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -40,7 +42,9 @@ const size_t kKeptBudget = (size_t)512 << 20;  // bytes of kept records, as a ru
 
 struct Keep {
   std::unordered_map<std::string, size_t> slot;  // cell name -> cells index
-  std::vector<KeptCell> cells;
+  // A kept cell stays where it is until the reset: the lanes read it while
+  // the run's thread may keep more.
+  std::deque<KeptCell> cells;
   size_t bytes = 0;
   size_t budget = kKeptBudget;
   const KeptCell* current = nullptr;  // the cell read last, when kept
@@ -336,9 +340,158 @@ const uint64_t* CellLayersS(void*, int cell, int own) {
   return m;
 }
 
+// The lanes read what the run kept and nothing else: the store and its
+// banks are the run's thread's alone, and so are the kept records' look-ups
+// and layer masks, which it changes as it keeps more. Each check's lanes get
+// a copy of the look-ups and masks, made by the run's thread before they
+// start; the records they point to never move or change until the reset.
+// Lanes are given only when every cell the walk learnt is kept, objects and
+// list, and none failed to read: a drawing beyond the budget, or one with a
+// cell that does not read, is checked on one lane as before, with the same
+// reads and messages.
+struct LaneView {
+  std::unordered_map<std::string, const KeptCell*> cells;
+  std::unordered_map<std::string, const std::vector<DrcInstRec>*> lists;
+  std::vector<uint64_t> own, all;  // 8 words a cell-table index
+  std::vector<char> ownKnown, allKnown;  // by index
+  int count = 0;                   // cell-table size the masks are for
+};
+LaneView View;
+
+struct StoreLane {
+  const KeptCell* current = nullptr;
+  const std::vector<DrcInstRec>* bank[NRANK + 1] = {};
+  DrcCellSource src = {};
+};
+std::vector<std::unique_ptr<StoreLane>> Lanes;
+
+StoreLane& LaneOf(void* ctx) { return *static_cast<StoreLane*>(ctx); }
+
+// A cell not kept is an error here, which leaves the area to the run's
+// thread (no lane reports anything).
+int LaneReadObjects(void* ctx, const char* cell) {
+  StoreLane& v = LaneOf(ctx);
+  auto at = View.cells.find(cell ? cell : "");
+  v.current = at == View.cells.end() ? nullptr : at->second;
+  return v.current ? 0 : 1;
+}
+
+int32_t LaneBoxCount(void* ctx) {
+  const KeptCell* k = LaneOf(ctx).current;
+  return k ? (int32_t)k->boxes.size() : 0;
+}
+
+void LaneBox(void* ctx, int32_t i, DrcBoxRec* out) { *out = LaneOf(ctx).current->boxes[(size_t)i - 1]; }
+
+int32_t LanePathCount(void* ctx) {
+  const KeptCell* k = LaneOf(ctx).current;
+  return k ? (int32_t)k->paths.size() : 0;
+}
+
+void LanePath(void* ctx, int32_t i, DrcPathRec* out) {
+  static const int32_t none[2] = {0, 0};
+  const KeptCell& k = *LaneOf(ctx).current;
+  const KeptPath& q = k.paths[(size_t)i - 1];
+  out->word0 = q.word0;
+  out->width = q.width;
+  out->nv = q.nv;
+  out->xy = q.nv ? &k.xy[q.at] : none;
+}
+
+int LaneReadInstances(void* ctx, const char* cell, int level) {
+  StoreLane& v = LaneOf(ctx);
+  if (level < 0 || level > NRANK) return 1;
+  for (int d = level; d <= NRANK; ++d) v.bank[d] = nullptr;
+  auto at = View.lists.find(cell ? cell : "");
+  if (at == View.lists.end()) return 1;
+  v.bank[level] = at->second;
+  return 0;
+}
+
+int32_t LaneInstCount(void* ctx, int level) {
+  if (level < 0 || level > NRANK) return 0;
+  const std::vector<DrcInstRec>* list = LaneOf(ctx).bank[level];
+  return list ? (int32_t)list->size() : 0;
+}
+
+void LaneInst(void* ctx, int level, int32_t i, DrcInstRec* out) { *out = (*LaneOf(ctx).bank[level])[(size_t)i - 1]; }
+
+int LaneKept(void* ctx, int level) {
+  StoreLane& v = LaneOf(ctx);
+  if (level < 0) return v.current != nullptr;
+  return level <= NRANK && v.bank[level] != nullptr;
+}
+
+const uint64_t* LaneCellLayers(void*, int cell, int own) {
+  if (cell < 1 || cell > View.count) return nullptr;
+  if (own) return View.ownKnown[(size_t)cell] ? &View.own[8 * (size_t)cell] : nullptr;
+  return View.allKnown[(size_t)cell] ? &View.all[8 * (size_t)cell] : nullptr;
+}
+
+// Whether every cell the run's walk learnt is kept whole.
+bool AllKept(const DrcState& st) {
+  if (TlcStore.oomFlag || !FailedLists.empty() || !st.walk.unread.empty() || st.walk.learnt.empty()) return false;
+  for (size_t i = 1; i < st.walk.learnt.size(); ++i) {
+    if (st.walk.learnt[i].state == 0 || st.walk.learnt[i].state == 3) continue;
+    if (st.walk.learnt[i].state != 2 || (int)i > Cells.count) return false;
+    const char* name = Cells.cell[i].name;
+    if (!Kept.slot.count(name)) return false;
+    if ((st.walk.learnt[i].nInst > 0 || SatCellPlaces((int)i)) && !KeptLists.count(name)) return false;
+  }
+  return true;
+}
+
+// Made once a check, for its first lane, on the run's thread while no lane
+// runs.
+void ViewMake() {
+  View = LaneView();
+  for (const auto& c : Kept.slot) View.cells.emplace(c.first, &Kept.cells[c.second]);
+  for (const auto& l : KeptLists) View.lists.emplace(l.first, &l.second);
+  View.count = Cells.count;
+  const size_t n = (size_t)Cells.count + 1;
+  View.own.assign(8 * n, 0);
+  View.all.assign(8 * n, 0);
+  View.ownKnown.assign(n, 0);
+  View.allKnown.assign(n, 0);
+  for (int i = 1; i <= Cells.count; ++i) {
+    if (const KeptCell* k = KeptOf(i)) {
+      std::memcpy(&View.own[8 * (size_t)i], k->layers, sizeof k->layers);
+      View.ownKnown[(size_t)i] = 1;
+    }
+    if (const uint64_t* m = AllLayers(i, 0)) {
+      std::memcpy(&View.all[8 * (size_t)i], m, 8 * sizeof(uint64_t));
+      View.allKnown[(size_t)i] = 1;
+    }
+  }
+}
+
+const DrcCellSource* LaneSourceS(void* ctx, int lane) {
+  if (!ctx || lane < 1 || lane > 64 || !AllKept(*static_cast<const DrcState*>(ctx))) return nullptr;
+  if (lane == 1) ViewMake();
+  while ((int)Lanes.size() < lane) Lanes.push_back(std::make_unique<StoreLane>());
+  StoreLane& v = *Lanes[(size_t)lane - 1];
+  v.current = nullptr;
+  for (auto& b : v.bank) b = nullptr;
+  DrcCellSource& s = v.src;
+  s = DrcCellSource();
+  s.ctx = &v;
+  s.cellInfo = CellInfoS;
+  s.readObjects = LaneReadObjects;
+  s.boxCount = LaneBoxCount;
+  s.box = LaneBox;
+  s.pathCount = LanePathCount;
+  s.path = LanePath;
+  s.readInstances = LaneReadInstances;
+  s.instCount = LaneInstCount;
+  s.inst = LaneInst;
+  s.kept = LaneKept;
+  s.cellLayers = LaneCellLayers;
+  return &s;
+}
+
 const DrcCellSource kSource = {nullptr, CellInfoS,      ReadObjectsS, BoxCountS, BoxS,  PathCountS,
                                PathS,   ReadInstancesS, InstCountS,   InstS,     KeptS, nullptr, CellLayersS,
-                               nullptr};
+                               LaneSourceS};
 
 // Kept cells would keep what one set of layers gave: the source that keeps
 // none passes the others over.
@@ -374,5 +527,7 @@ void DrcStoreReset() {
   for (auto& b : BankList) b = nullptr;
   Kept = Keep();
   Masks = LayerMasks();
+  View = LaneView();
+  Lanes.clear();
   TlcStoreReset();
 }

@@ -14,7 +14,8 @@ struct DrcState;
 // read count stay globals beside it.
 
 // A source reading "<cell>.TLC" files through the satellites' store. Its
-// context is st, whose stop code hears of a store out of memory.
+// context is st, whose stop code hears of a store out of memory. It gives
+// lanes sources of their own once the run kept every cell st's walk learnt.
 const DrcCellSource* DrcStoreSource(DrcState& st);
 // The same source without a state, its paths with their vertices also for
 // texts (the plotter draws them); a store out of memory shows in

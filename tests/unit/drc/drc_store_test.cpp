@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "drc_map.h"
+#include "file_text.h"
 #include "drc_memsrc.h"
 #include "drc_raster.h"
 #include "drc_run.h"
@@ -367,6 +373,137 @@ TEST_F(StoreTest, WhatTheWalkCannotDrawIsSaidWhateverTheLayers) {
       EXPECT_EQ(SatFrame.runShort, c.closing == leftOut ? 1 : 0);
       DrcStoreReset();
     }
+  }
+}
+
+
+// The store's cells checked on several lanes give what one lane gives: the
+// log, the map files of a check that writes them, status lines and messages.
+// Lanes read only what the run kept: a drawing beyond the budget, or one
+// with a cell whose file does not read (met by the walk in one area in the
+// middle of the run), is checked on one lane as before.
+TEST_F(StoreTest, SeveralLanesGiveWhatOneGives) {
+  // Leaves with a width fault, a spacing fault, layer 2 outside layer 1,
+  // and none; rows of them, mirrored and turned, with boxes of their own;
+  // the main cell places rows and leaves and holds boxes too.
+  std::vector<std::pair<std::string, std::string>> cells = {
+      {"THIN", "<B>\n1 0 0 6000 500\n</B>\n<B>\n1 0 1500 3000 5000\n</B>\n"},
+      {"NEAR", "<B>\n1 0 0 3000 4000\n</B>\n<B>\n1 3500 0 7000 4000\n</B>\n"},
+      {"OUT", "<B>\n1 0 0 4000 4000\n</B>\n<B>\n2 3000 1000 5000 2000\n</B>\n"},
+      {"CLEAN", "<B>\n1 0 0 4000 4000\n</B>\n<B>\n2 1000 1000 2000 2000\n</B>\n"
+                "<P>\n1 600 2\n0 0 6000 4000 6000\n</P>\n"},
+      {"LOST", "<B>\n1 0 0 4000 4000\n</B>\n"},
+  };
+  const char* leaves[] = {"THIN", "NEAR", "OUT", "CLEAN"};
+  std::mt19937 rnd(73);
+  std::string row = "<B>\n1 0 -3000 60000 -2500\n</B>\n";
+  for (int i = 0; i < 6; ++i)
+    row += "<C>\n" + std::string(leaves[rnd() % 10 < 7 ? 3 : rnd() % 3]) + "\n" + std::to_string(rnd() % 8) + " " +
+           std::to_string(i * 10000) + " 0 0\n</C>\n";
+  cells.push_back({"ROW", row});
+  std::string top = "<B>\n1 100000 100000 140000 100400\n</B>\n<B>\n2 20000 20000 30000 30000\n</B>\n";
+  for (int i = 0; i < 12; ++i)
+    top += "<C>\nROW\n" + std::to_string(rnd() % 8) + " " + std::to_string(10000 + rnd() % 200000) + " " +
+           std::to_string(10000 + rnd() % 120000) + " 0\n</C>\n";
+  for (int i = 0; i < 20; ++i)
+    top += "<C>\n" + std::string(leaves[rnd() % 4]) + "\n" + std::to_string(rnd() % 8) + " " +
+           std::to_string(5000 + rnd() % 290000) + " " + std::to_string(5000 + rnd() % 140000) + " 0\n</C>\n";
+  top += "<C>\nLOST\n0 150000 70000 0\n</C>\n";
+  cells.push_back({"TOP", top});
+  Cells3(cells);
+  std::ofstream(dir / "rules.drc")
+      << "title= Width\ndistance= 1\nresolution= 0.1\n"
+         "operators= {\n map,1\n push,1\n notr\n gagr\n testr\n}\n"
+         "title= Outside\n"
+         "operators= {\n map,1\n map,2\n push,2\n jrc\n push,1\n notr\n andrs\n testr\n}\n"
+         "title= Shown\n"
+         "operators= {\n map,1\n push,1\n expr\n testr\n dspr,r,1\n hcpy\n}\n"
+         "title= Spacing\n"
+         "operators= {\n map,1\n push,1\n expr\n testr\n}\n";
+
+  struct Outcome {
+    int result = 0;
+    std::string log;
+    std::map<std::string, std::string> maps;
+    std::vector<std::string> statuses, messages;
+    int64_t onLanes = 0;
+  };
+  auto run = [&](int lanes, size_t budget) {
+    HostRecord& rec = HostRecordInstall();
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".pcx" || e.path().extension() == ".log") fs::remove(e.path());
+    std::unique_ptr<DrcState> run(new DrcState());
+    DrcEngineReset(*run);
+    DrcStoreReset();
+    DrcStoreKeepBudget(budget);
+    run->run.src = DrcStoreSource(*run);
+    run->run.findCell = DrcStoreFind;
+    std::snprintf(run->run.folder, sizeof run->run.folder, "%s", dir.string().c_str());
+    std::strcpy(run->run.dateText, "15-Dec-2026");
+    std::strcpy(run->run.timeText, "09:00:00");
+    auto set = [&](int key, const char* v) { std::snprintf(run->set.v[key], 256, "%s", v); };
+    set(K_CLN, "TOP");
+    set(K_CKF, "rules.drc");
+    set(K_ENP, "N");
+    set(K_ENH, "Y");
+    set(K_HCL, "1000");
+    set(K_MSZ, "1");
+    set(K_CSN, "1");
+    set(K_CFN, "4");
+    set(K_WL, "0");
+    set(K_WB, "0");
+    set(K_WR, "300");
+    set(K_WT, "150");
+    DrcSetupApply(*run, 0);
+    run->pool.forced = lanes;
+    Outcome o;
+    o.result = DrcGo(*run);
+    o.onLanes = run->lanes.areas;
+    std::istringstream in(FileText(dir / "QuilDrc.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Total Run Time:", 0) != 0) o.log += line + "\n";
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".pcx") o.maps[e.path().filename().string()] = FileText(e.path());
+    o.statuses = rec.statuses;
+    for (const auto& m : rec.messages)
+      if (m.text.find("Total Run Time") == std::string::npos) o.messages.push_back(m.text);
+    run.reset();
+    DrcStoreReset();
+    return o;
+  };
+
+  struct Case {
+    const char* what;
+    size_t budget;
+    bool lostFile;  // LOST.TLC removed: its area stops the run
+    bool onLanes;
+  } cases[] = {
+      {"every cell kept", (size_t)512 << 20, false, true},
+      {"beyond the budget", 200, false, false},
+      {"nothing kept", 0, false, false},
+      {"a cell that does not read", (size_t)512 << 20, true, false},
+  };
+  const std::string lost = FileText(dir / "LOST.TLC");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.lostFile) fs::remove(dir / "LOST.TLC");
+    else std::ofstream(dir / "LOST.TLC") << lost;
+    Outcome one = run(1, c.budget);
+    EXPECT_EQ(one.result, c.lostFile ? 0 : 1);
+    EXPECT_EQ(one.onLanes, 0);
+    EXPECT_EQ(one.maps.empty(), c.lostFile);
+    EXPECT_NE(one.log.find("\nArea: "), std::string::npos);
+    if (c.lostFile) {
+      ASSERT_FALSE(one.messages.empty());
+      EXPECT_NE(std::find(one.messages.begin(), one.messages.end(), "LOST"), one.messages.end());
+    }
+    Outcome four = run(4, c.budget);
+    EXPECT_EQ(four.onLanes > 0, c.onLanes);
+    EXPECT_EQ(four.result, one.result);
+    EXPECT_EQ(four.log, one.log);
+    EXPECT_TRUE(four.maps == one.maps);
+    EXPECT_EQ(four.statuses, one.statuses);
+    EXPECT_EQ(four.messages, one.messages);
   }
 }
 
