@@ -229,10 +229,29 @@ int32_t FirstNumber(const char* text) {
   return (int32_t)v;
 }
 
+namespace {
+// The layer number of a suffix: the digits after the semicolon, blanks
+// around them allowed, up to the text's end or its next semicolon; 0 when
+// what follows is no whole number ("OUT;12abc" is a name, not OUT
+// restricted to layer 12).
+// Past 999 it is held at 999, out of every layer's range either way.
+long SuffixNumber(const char* afterSemi) {
+  const char* p = afterSemi;
+  while (*p == ' ') p++;
+  if (!isdigit((unsigned char)*p)) return 0;
+  long v = 0;
+  while (isdigit((unsigned char)*p)) {
+    v = std::min(v * 10 + (*p++ - '0'), 999L);
+  }
+  while (*p == ' ') p++;
+  return (*p && *p != ';') ? 0 : v;
+}
+}  // namespace
+
 int ConnectorLayerSuffix(const char* text) {
   const char* semi = strchr(text, ';');
   if (!semi) return 0;
-  long v = strtol(semi + 1, nullptr, 10);
+  long v = SuffixNumber(semi + 1);
   return (v >= 1 && v <= 256) ? (int)v : 0;
 }
 
@@ -260,7 +279,7 @@ int SuffixFits(CktState& st, int32_t number, int layer) {
   const char* full = NodeNameFull(st, number);
   const char* semi = strrchr(full, ';');
   if (!semi) return 1;
-  long v = strtol(semi + 1, nullptr, 10);
+  long v = SuffixNumber(semi + 1);
   if (v == 0) return 1;
   if (v < 1 || v > 256 || !ConductorLayer(st, (int)v)) return 0;
   return v == (layer & 0x1ff);

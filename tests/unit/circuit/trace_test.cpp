@@ -254,7 +254,11 @@ struct SuffixCase {
 };
 
 TEST(CktTrace, LayerSuffixLimitsTheText) {
-  const SuffixCase cases[] = {{"OUT;7", true, false}, {"OUT;0", true, true}, {"OUT", true, true}, {"OUT;6", false, false}};
+  // What follows the semicolon is a layer only when it is a whole number;
+  // otherwise it is part of the name and limits nothing.
+  const SuffixCase cases[] = {{"OUT;7", true, false},   {"OUT;0", true, true},    {"OUT", true, true},
+                              {"OUT;6", false, false},  {"OUT;7abc", true, true}, {"OUT;-7", true, true},
+                              {"OUT;007", true, false}, {"OUT;x;7", true, false}, {"OUT;300", false, false}};
   for (const SuffixCase& c : cases) {
     Engine e;
     CktState& st = e.st;
@@ -374,8 +378,12 @@ TEST(CktTrace, NamesOfNumbers) {
   EXPECT_EQ(FirstNumber("pin12x3"), 12);
   EXPECT_EQ(FirstNumber("none"), 0);
   EXPECT_EQ(FirstNumber("99999999999999"), INT32_MAX);
-  EXPECT_EQ(ConnectorLayerSuffix("3;49"), 49);
-  EXPECT_EQ(ConnectorLayerSuffix("3;300"), 0);
+  const struct {
+    const char* text;
+    int layer;
+  } suffixes[] = {{"3;49", 49}, {"3;300", 0},   {"3;49abc", 0}, {"3; 49 ", 49}, {"3;", 0},
+                  {"3;-5", 0},  {"3;5;7", 5},   {"3;x;7", 0},   {"3;99999999999", 0}};
+  for (const auto& k : suffixes) EXPECT_EQ(ConnectorLayerSuffix(k.text), k.layer) << k.text;
 }
 
 // A cell's own connector with a layer suffix takes the node of its layer's
@@ -386,7 +394,7 @@ TEST(CktTrace, ConnectorSuffixChoosesTheLayerOfItsOwnNode) {
   struct Case {
     const char* text;
     int32_t node, pinOnLines;
-  } cases[] = {{"1;7", -1, 0}, {"1;5", -2, -2}, {"1;2", 0, 0}, {"1", -2, -2}};
+  } cases[] = {{"1;7", -1, 0}, {"1;5", -2, -2}, {"1;2", 0, 0}, {"1", -2, -2}, {"1;7x", -2, -2}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
     Engine e;
